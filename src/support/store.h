@@ -1,0 +1,98 @@
+#pragma once
+// The key-value JSON store: one file per name under the program's data folder
+// ($XDG_DATA_HOME/com.tovk.app/NAME). Every opener of a name shares one instance,
+// so a write is seen at once by all users.
+//
+// Values are nlohmann::json, whose objects keep their members sorted by key in
+// byte order: the file's members (and those of nested objects such as the history
+// entries) are written in that order, whatever order the file had. Nothing reads
+// member order.
+//
+// A change schedules a save SAVE_DELAY after the last change (on the runtime's
+// clock); save() writes at once; flush_all_stores() writes every store with unsaved
+// changes (at exit). Files are written atomically. A file that does not parse is
+// moved aside to NAME.bak (logged) and the store starts empty; only I/O failures
+// are errors. All members are thread-safe.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/atomic_file.h"
+#include "support/runtime.h"
+
+namespace tovk::store {
+
+using Value = nlohmann::json;
+
+inline constexpr std::chrono::milliseconds SAVE_DELAY{100};
+
+class Store : public std::enable_shared_from_this<Store> {
+public:
+  Store(std::string name, std::filesystem::path file, Value content, rt::Clock &clock);
+  ~Store();
+  Store(const Store &) = delete;
+  Store &operator=(const Store &) = delete;
+
+  const std::string &name() const { return name_; }
+  const std::filesystem::path &file() const { return file_; }
+
+  // The key's value (a copy), or none when absent.
+  std::optional<Value> get(std::string_view key) const;
+  bool has(std::string_view key) const;
+  std::vector<std::string> keys() const; // byte order
+  Value content() const;                 // the whole store as one object
+
+  // Replace or add the key's value in memory and schedule a delayed save.
+  void set(std::string_view key, Value value);
+  // Removes the key (and schedules a save); false when it was absent.
+  bool remove(std::string_view key);
+  void clear();
+
+  // Writes the whole content now (and cancels a pending delayed save). Error:
+  // "Could not write {path}: {reason}".
+  std::expected<void, std::string> save();
+  // Whether a change is not saved yet.
+  bool has_unsaved_changes() const;
+
+  // For files that may hold a secret: written owner-only (0600) from now on.
+  void set_file_mode(files::FileMode mode);
+
+private:
+  void schedule_save_locked();
+  void delayed_save();
+
+  const std::string name_;
+  const std::filesystem::path file_;
+  rt::Clock &clock_;
+  mutable std::mutex mutex_; // content_, revisions, mode_, pending_
+  std::mutex save_mutex_;    // one writer of the file at a time
+  Value content_;
+  std::uint64_t revision_ = 0;
+  std::uint64_t saved_revision_ = 0;
+  files::FileMode mode_ = files::FileMode::normal;
+  rt::TimerHandle pending_;
+};
+
+// The one instance of the store NAME (a plain file name such as "settings.json"),
+// loading its file on first open. Errors: "Invalid store name: {name}" for names
+// with a folder part; the data folder's error; "Could not read {path}: {reason}";
+// "Could not move {path} aside: {reason}".
+std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view name);
+
+// Saves every open store with unsaved changes; the first error is returned, the
+// others are logged. Called at exit.
+std::expected<void, std::string> flush_all_stores();
+
+// Tests: forget every open store (without saving) and use `clock` for the delayed
+// saves of stores opened from now on (nullptr: the real clock).
+void reset_stores_for_tests(rt::Clock *clock = nullptr);
+
+} // namespace tovk::store
