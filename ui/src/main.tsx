@@ -1,0 +1,16 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { HashRouter } from "react-router";
+import { AppRoutes } from "./app";
+import "./styles/index.css";
+
+const root = document.getElementById("root");
+if (!root) throw new Error("The page has no root element.");
+
+createRoot(root).render(
+  <StrictMode>
+    <HashRouter>
+      <AppRoutes />
+    </HashRouter>
+  </StrictMode>,
+);
