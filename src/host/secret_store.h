@@ -1,0 +1,50 @@
+#pragma once
+// A place for secrets (the AI service's key) outside the settings file: the
+// desktop's secret service on Linux (libsecret), an in-memory fake in tests.
+// Secrets are never logged and never put into an error text. Thread-safe.
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovk::host {
+
+class SecretStore {
+public:
+  virtual ~SecretStore() = default;
+
+  // Whether a secret service answers. Back-ends may cache the answer.
+  bool available() { return do_available(); }
+
+  // The secret stored under `name`, or none. Errors never contain a secret.
+  std::expected<std::optional<std::string>, std::string> get(std::string_view name) {
+    if (name.empty())
+      return std::unexpected(std::string("Secret name is empty."));
+    return do_get(name);
+  }
+
+  // Stores `secret` under `name`; an empty secret removes the entry.
+  std::expected<void, std::string> set(std::string_view name, std::string_view secret) {
+    if (name.empty())
+      return std::unexpected(std::string("Secret name is empty."));
+    if (secret.empty())
+      return do_remove(name);
+    return do_set(name, secret);
+  }
+
+protected:
+  virtual bool do_available() = 0;
+  virtual std::expected<std::optional<std::string>, std::string> do_get(std::string_view name) = 0;
+  virtual std::expected<void, std::string> do_set(std::string_view name,
+                                                  std::string_view secret) = 0;
+  // Removing an absent entry is a success.
+  virtual std::expected<void, std::string> do_remove(std::string_view name) = 0;
+};
+
+// The platform's secret store (libsecret on Linux), defined by the platform host;
+// only the host's start-up calls it. Never fails: when no secret service answers,
+// available() is false.
+std::unique_ptr<SecretStore> make_platform_secret_store();
+
+} // namespace tovk::host
