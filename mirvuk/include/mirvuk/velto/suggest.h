@@ -1,0 +1,94 @@
+#pragma once
+// Dictionary word search: which dictionary words a Roman word can spell
+// (`suggest_phonetic`), and which words continue a Bangla prefix by a few
+// letters (`suggest_bangla_prefix`). Searches are pure functions of their
+// arguments and read-only data; any thread may run them at once. Results are
+// unique and in no defined order: callers sort them.
+#include <array>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mirvuk/word_set.h"
+
+namespace mirvuk {
+
+// The 23 suffixes that may follow any chunk, in their fixed order.
+extern const std::array<std::string_view, 23> OPTIONAL_SUFFIXES;
+// The 61 letters and signs that may extend a Bangla prefix, in their fixed order.
+extern const std::array<char32_t, 61> BANGLA_ALPHABET;
+
+// One chunk's Bangla spellings, in file order.
+struct Block {
+  std::vector<std::string> transliterate;
+  std::optional<bool> entire_block_optional;
+};
+
+// The built-in dictionary and chunk-key word-sets, opened on first use (once per
+// process, safe from several threads). Broken built-in data ends the process.
+const WordSet &builtin_dictionary();
+const WordSet &builtin_chunk_keys();
+
+class PhoneticSuggester {
+public:
+  // A word finder over given data. The word-sets must outlive the finder; the
+  // chunk-key set must hold exactly the blocks' member names. Fails with a text
+  // naming the fault when the blocks JSON is not an object of block records.
+  static std::expected<PhoneticSuggester, std::string>
+  from_data(std::string_view blocks_json, std::vector<std::string> optional_suffixes,
+            const WordSet &dictionary, const WordSet &chunk_keys);
+
+  const std::unordered_map<std::string, Block> &blocks() const { return blocks_; }
+  const std::vector<std::string> &optional_suffixes() const { return suffixes_; }
+
+  // Prepared form of a spelling: its text and its word-set key.
+  struct Piece {
+    std::string text;
+    std::string key;
+  };
+  struct PreparedBlock {
+    std::vector<Piece> spellings;
+    bool optional = false;
+  };
+
+private:
+  friend PhoneticSuggester build_phonetic_suggester();
+  friend std::vector<std::string> suggest_phonetic(const PhoneticSuggester &, std::string_view);
+
+  const WordSet &dictionary() const;
+  const WordSet &chunk_keys() const;
+
+  std::unordered_map<std::string, Block> blocks_;
+  std::vector<std::string> suffixes_;
+  std::unordered_map<std::string, PreparedBlock> prepared_;
+  PreparedBlock prepared_suffixes_;
+  // Null for the built-in sets, which open lazily on the first search.
+  const WordSet *dictionary_ = nullptr;
+  const WordSet *chunk_keys_ = nullptr;
+};
+
+// The word finder over the built-in blocks and optional suffixes; broken
+// built-in data ends the process.
+PhoneticSuggester build_phonetic_suggester();
+
+// Roman text to the dictionary words it can spell. Never fails: empty, blank or
+// punctuation-only text gives an empty list.
+std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
+                                          std::string_view text);
+
+// Dictionary words that are `prefix` followed by one letter of `BANGLA_ALPHABET`
+// (prefix of one to three characters) or by one to five (four or more). The
+// prefix itself is never in the result.
+std::vector<std::string> suggest_bangla_prefix(std::string_view prefix);
+std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary, std::string_view prefix);
+
+// The ASCII chunk string a Roman text is searched by: trimmed, letters folded to
+// lower case, "O" for an o that starts the text or follows a non-letter,
+// anything but letters, digits and backticks dropped.
+std::string normalise_roman(std::string_view text);
+
+} // namespace mirvuk

@@ -1,0 +1,59 @@
+#pragma once
+// A compact sorted word-set: a minimal acyclic automaton over bytes.
+//
+// Keys are byte strings. Dictionary words are turned into keys by `word_set_key`:
+// one byte per character, the low 8 bits of its code point, so characters that
+// share a low byte are the same to the set. Searches walk the set with `root`,
+// `step` and `is_final` only; the texts they return are built from the walked
+// spellings, never decoded from keys.
+//
+// Serialised form (all integers little-endian):
+//   header  "MVWS", version 3, type 0, two zero bytes
+//   nodes   per node: one byte (bit 7 final, bits 5-6 target width w, bits 0-4
+//           transition count n, 31 meaning "31 + next byte"), then n labels in
+//           ascending order, then n targets of w bytes each: signed offsets from
+//           the end of the node. w = 0 only when n = 1 and the target follows.
+//   trailer key count (u32), root offset (u32), FNV-1a of everything before it (u32)
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvuk {
+
+// The low byte of every code point of a UTF-8 text.
+std::string word_set_key(std::string_view utf8);
+
+class WordSet {
+public:
+  using Node = std::uint32_t;
+
+  // Checks the header, trailer and checksum; the bytes must outlive the set and
+  // are not copied or parsed further. Error texts name what is wrong.
+  static std::expected<WordSet, std::string> open(std::string_view bytes);
+
+  Node root() const { return root_; }
+  // The node reached from `node` by `byte`, or none.
+  std::optional<Node> step(Node node, std::uint8_t byte) const;
+  // Whether `node` ends a complete key.
+  bool is_final(Node node) const;
+  // Walks `key` from `node`; none as soon as a byte has no transition.
+  std::optional<Node> walk(Node node, std::string_view key) const;
+  bool contains(std::string_view key) const;
+
+  std::uint32_t key_count() const { return key_count_; }
+  std::size_t byte_size() const { return bytes_.size(); }
+
+private:
+  std::string_view bytes_;
+  std::uint32_t body_end_ = 0;
+  Node root_ = 0;
+  std::uint32_t key_count_ = 0;
+};
+
+// Serialises the minimal automaton of `keys` (any order, duplicates allowed).
+std::string build_word_set(std::vector<std::string> keys);
+
+} // namespace mirvuk

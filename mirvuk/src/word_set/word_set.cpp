@@ -1,0 +1,262 @@
+#include "mirvuk/word_set.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "utf8_p.h"
+
+namespace mirvuk {
+namespace {
+
+constexpr std::string_view kMagic = "MVWS";
+constexpr std::uint8_t kVersion = 3;
+constexpr std::uint8_t kType = 0;
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kTrailerSize = 12;
+
+std::uint32_t fnv1a(std::string_view bytes) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+std::uint32_t read_u32(std::string_view s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+void put_u32(std::string &out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+std::string word_set_key(std::string_view utf8) {
+  std::string key;
+  key.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size())
+    key.push_back(static_cast<char>(detail::decode_utf8(utf8, pos) & 0xFF));
+  return key;
+}
+
+std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize + kTrailerSize)
+    return std::unexpected("word-set is too short");
+  if (bytes.substr(0, 4) != kMagic)
+    return std::unexpected("word-set has no valid header");
+  if (static_cast<std::uint8_t>(bytes[4]) != kVersion)
+    return std::unexpected("word-set has an unknown format version");
+  if (static_cast<std::uint8_t>(bytes[5]) != kType)
+    return std::unexpected("word-set has an unknown type");
+  const std::size_t trailer = bytes.size() - kTrailerSize;
+  if (fnv1a(bytes.substr(0, trailer + 8)) != read_u32(bytes, trailer + 8))
+    return std::unexpected("word-set checksum does not match");
+  WordSet set;
+  set.bytes_ = bytes;
+  set.body_end_ = static_cast<std::uint32_t>(trailer);
+  set.key_count_ = read_u32(bytes, trailer);
+  set.root_ = read_u32(bytes, trailer + 4);
+  if (set.root_ < kHeaderSize || set.root_ >= set.body_end_)
+    return std::unexpected("word-set root is out of range");
+  return set;
+}
+
+bool WordSet::is_final(Node node) const {
+  return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;
+}
+
+std::optional<WordSet::Node> WordSet::step(Node node, std::uint8_t byte) const {
+  if (node >= body_end_)
+    return std::nullopt;
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());
+  const unsigned head = p[node];
+  std::size_t at = node + 1;
+  std::size_t n = head & 0x1F;
+  if (n == 31) {
+    if (at >= body_end_)
+      return std::nullopt;
+    n += p[at++];
+  }
+  const unsigned width = (head >> 5) & 0x3;
+  const std::size_t end = at + n + n * width;
+  if (end > body_end_ || n == 0)
+    return std::nullopt;
+  const void *hit = std::memchr(p + at, byte, n);
+  if (hit == nullptr)
+    return std::nullopt;
+  if (width == 0)
+    return static_cast<Node>(end);
+  const std::size_t i = static_cast<const unsigned char *>(hit) - (p + at);
+  const unsigned char *t = p + at + n + i * width;
+  std::uint32_t raw = 0;
+  for (unsigned b = 0; b < width; ++b)
+    raw |= static_cast<std::uint32_t>(t[b]) << (8 * b);
+  // Sign-extend the width-byte offset.
+  const std::uint32_t sign = 1u << (8 * width - 1);
+  const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
+  const std::int64_t target = static_cast<std::int64_t>(end) + delta;
+  if (target < static_cast<std::int64_t>(kHeaderSize) || target >= body_end_)
+    return std::nullopt;
+  return static_cast<Node>(target);
+}
+
+std::optional<WordSet::Node> WordSet::walk(Node node, std::string_view key) const {
+  std::optional<Node> at = node;
+  for (char c : key) {
+    at = step(*at, static_cast<std::uint8_t>(c));
+    if (!at)
+      break;
+  }
+  return at;
+}
+
+bool WordSet::contains(std::string_view key) const {
+  const auto node = walk(root_, key);
+  return node && is_final(*node);
+}
+
+// Building: a trie of the sorted keys, merged bottom-up into equal-signature
+// nodes, then laid out depth first so a lone child usually follows its parent.
+std::string build_word_set(std::vector<std::string> keys) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+  struct TrieNode {
+    bool final = false;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> edges;
+  };
+  std::vector<TrieNode> trie(1);
+  for (const std::string &key : keys) {
+    std::uint32_t at = 0;
+    for (char c : key) {
+      const auto label = static_cast<std::uint8_t>(c);
+      auto &edges = trie[at].edges;
+      // Sorted input: a shared prefix always ends on the last edge.
+      if (!edges.empty() && edges.back().first == label) {
+        at = edges.back().second;
+      } else {
+        const auto next = static_cast<std::uint32_t>(trie.size());
+        trie[at].edges.emplace_back(label, next);
+        trie.emplace_back();
+        at = next;
+      }
+    }
+    trie[at].final = true;
+  }
+
+  // Children always have larger ids than their parent, so a reverse pass sees
+  // every child merged before its parent.
+  std::vector<TrieNode> nodes;
+  std::vector<std::uint32_t> canon(trie.size());
+  std::unordered_map<std::string, std::uint32_t> registry;
+  for (std::size_t i = trie.size(); i-- > 0;) {
+    TrieNode merged{trie[i].final, {}};
+    std::string sig(1, merged.final ? '\1' : '\0');
+    for (auto [label, child] : trie[i].edges) {
+      merged.edges.emplace_back(label, canon[child]);
+      sig.push_back(static_cast<char>(label));
+      sig.append(reinterpret_cast<const char *>(&canon[child]), 4);
+    }
+    auto [it, fresh] =
+        registry.try_emplace(std::move(sig), static_cast<std::uint32_t>(nodes.size()));
+    if (fresh)
+      nodes.push_back(std::move(merged));
+    canon[i] = it->second;
+  }
+  const std::uint32_t root = canon[0];
+  trie.clear();
+
+  // Depth-first order from the root.
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> position(nodes.size(), UINT32_MAX);
+  std::vector<std::uint32_t> stack{root};
+  while (!stack.empty()) {
+    const std::uint32_t n = stack.back();
+    stack.pop_back();
+    if (position[n] != UINT32_MAX)
+      continue;
+    position[n] = static_cast<std::uint32_t>(order.size());
+    order.push_back(n);
+    const auto &edges = nodes[n].edges;
+    for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+      if (position[it->second] == UINT32_MAX)
+        stack.push_back(it->second);
+  }
+
+  // Widths only grow, so this settles after a few passes.
+  std::vector<std::uint8_t> width(order.size(), 1);
+  std::vector<std::uint32_t> offset(order.size());
+  auto fixed_width = [&](std::size_t i) {
+    const auto &edges = nodes[order[i]].edges;
+    return edges.size() == 1 && position[edges[0].second] == i + 1;
+  };
+  auto node_size = [&](std::size_t i) {
+    const std::size_t n = nodes[order[i]].edges.size();
+    const std::size_t w = fixed_width(i) ? 0 : width[i];
+    return 1 + (n >= 31 ? 1 : 0) + n + n * w;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::uint32_t at = kHeaderSize;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      offset[i] = at;
+      at += static_cast<std::uint32_t>(node_size(i));
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (fixed_width(i))
+        continue;
+      const std::int64_t end = offset[i] + static_cast<std::int64_t>(node_size(i));
+      std::uint8_t need = 1;
+      for (auto [label, child] : nodes[order[i]].edges) {
+        const std::int64_t d = static_cast<std::int64_t>(offset[position[child]]) - end;
+        while (need < 3 && (d < -(std::int64_t{1} << (8 * need - 1)) ||
+                            d >= (std::int64_t{1} << (8 * need - 1))))
+          ++need;
+        if (d < -(std::int64_t{1} << 23) || d >= (std::int64_t{1} << 23))
+          throw std::length_error("word-set larger than 8 MiB");
+      }
+      if (need > width[i]) {
+        width[i] = need;
+        changed = true;
+      }
+    }
+  }
+
+  std::string out(kMagic);
+  out.push_back(static_cast<char>(kVersion));
+  out.push_back(static_cast<char>(kType));
+  out.append(2, '\0');
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const TrieNode &node = nodes[order[i]];
+    const std::size_t n = node.edges.size();
+    const unsigned w = fixed_width(i) ? 0 : width[i];
+    out.push_back(
+        static_cast<char>((node.final ? 0x80 : 0) | (w << 5) | std::min<std::size_t>(n, 31)));
+    if (n >= 31)
+      out.push_back(static_cast<char>(n - 31));
+    for (auto [label, child] : node.edges)
+      out.push_back(static_cast<char>(label));
+    const std::int64_t end = offset[i] + static_cast<std::int64_t>(node_size(i));
+    for (auto [label, child] : node.edges) {
+      const std::int64_t d = static_cast<std::int64_t>(offset[position[child]]) - end;
+      for (unsigned b = 0; b < w; ++b)
+        out.push_back(static_cast<char>((static_cast<std::uint64_t>(d) >> (8 * b)) & 0xFF));
+    }
+  }
+  put_u32(out, static_cast<std::uint32_t>(keys.size()));
+  put_u32(out, offset[position[root]]);
+  put_u32(out, fnv1a(out));
+  return out;
+}
+
+} // namespace mirvuk

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Builds data/blocks.json: for each Roman chunk key, the Bangla spellings it may stand for.
+
+Our own table, no outside source. Each Roman unit (a letter or a letter group
+that the Velto scheme reads as one sound) has a list of alternative spellings:
+independent vowel and vowel-sign forms, ya-phala forms, the forms after U+200C
+and U+200D, digits with their number words. A chunk key's block is the key's
+own unit (when it is one) followed by every way of cutting the key into units:
+the spellings of the pieces in turn, with nothing or a hasanta between two
+consonant pieces. Spellings keep their first place; repeats are dropped.
+
+Usage: generate.py [OUTPUT]   (default: data/blocks.json next to tools/)
+"""
+import itertools
+import json
+import pathlib
+import sys
+
+ZWNJ, ZWJ, HASANTA = "\u200c", "\u200d", "\u09cd"
+
+# The 166 chunk keys in the data set's order.
+CHUNK_KEYS = (
+    "0 1 2 3 4 5 6 7 8 9 O a aa ai au az b bb bd bdh bh bhl bv c cc cch ch chchh chh ck cn cng "
+    "d db dbh dd ddh dg dgh dh dhm dhn e ee ey f ff g gdh gg ggh gh ghn h hh hl hm hn i ia j jh "
+    "jj jjh jng k kh kk kkh kkhm kkhn ks ksh kshm kshn kx kxm kxn l lb lbh ld ldh lg lgh lk lkh "
+    "ll lp lph m mb mbh mm mp mph mt mth n nc nch nd ndh ng ngc ngch ngg nggh ngh ngj ngjh ngk "
+    "ngkh ngkkh ngksh ngkx ngm ngx nj njh nk nkh nn nsh nt nth o oi oo ou p ph phl pp q qq r rh "
+    "ri rri s sh shm shn shsh ss ssh t t`` th thth tt tth u uu v vv w x xm xn y z zh zz zzh"
+).split()
+
+O_FORMS = ["অ", "ও", "ো", "অ্য", "য়", "য়ো"]
+VOWELS = {
+    "a": ["অ্য", "অ্যা", "এ্য", "এ্যা", "অ", "আ", "এ", "া", "্যা",
+          ZWNJ + "া", ZWNJ + "্যা", ZWJ + "া", ZWJ + "্যা", "য়া"],
+    "aa": ["আ", "া", "য়া"],
+    "ai": ["ঐ", "ৈ", "আই", "াই", "য়াই"],
+    "au": ["ঔ", "ৌ", "আউ", "াউ"],
+    "e": ["এ", "ে", "য়ে", "অ্যা", "্যা", "এ্যা", ZWNJ + "ে"],
+    "ee": ["ঈ", "ী", "ই", "ি", "য়ী", "য়ি"],
+    "i": ["ই", "ঈ", "ি", "ী", "য়ি", "য়ী", ZWNJ + "ি"],
+    "ia": ["ইয়া", "িয়া", "ীয়া", "ঈয়া"],
+    "O": O_FORMS,
+    "o": O_FORMS,
+    "oi": ["ঐ", "ৈ", "ওই", "োই", "অই", "য়ই"],
+    "oo": ["উ", "ু", "ঊ", "ূ"],
+    "ou": ["ঔ", "ৌ", "ওউ", "োউ", "অউ"],
+    "u": ["উ", "ঊ", "ু", "ূ", "য়ু", "য়ূ", ZWNJ + "ু"],
+    "uu": ["ঊ", "ূ", "উ", "ু"],
+    "ri": ["ঋ", "ৃ"],
+    "rri": ["ঋ", "ৃ"],
+}
+CONSONANTS = {
+    "b": ["ব"], "bh": ["ভ"], "c": ["চ"], "ch": ["ছ", "চ"], "chh": ["ছ", "চ্ছ", "চ"],
+    "d": ["দ", "ড"], "dh": ["ধ", "ঢ"], "f": ["ফ"], "g": ["গ"], "gh": ["ঘ"],
+    "h": ["ঃ", "হ", "হ" + HASANTA, "হ" + HASANTA + ZWNJ],
+    "j": ["জ", "য"], "jh": ["ঝ"], "k": ["ক"], "kh": ["খ", "ক্ষ"], "kkh": ["ক্ষ"],
+    "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ"],
+    "ng": ["ং", "ঙ", "ঙ্গ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
+    "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
+    "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব"],
+    "x": ["ক্স", "এক্স", "ক্ষ"], "y": ["য়", "ইয়", "্য", ZWNJ + "্য", ZWJ + "্য"],
+    "z": ["য", "জ", "্য"], "zh": ["ঝ"],
+}
+DIGITS = ["শূন্য", "এক", "দুই", "তিন", "চার", "পাঁচ", "ছয়", "সাত", "আট", "নয়"]
+UNITS = {**VOWELS, **CONSONANTS}
+for d in range(10):
+    UNITS[str(d)] = [chr(0x09E6 + d), str(d), DIGITS[d]]
+
+# Units that never join a neighbour through a hasanta.
+NON_CONSONANT = set(VOWELS) | {str(d) for d in range(10)}
+
+
+def cuts(key: str) -> list[list[str]]:
+    """Every way of writing `key` as two or more units, longer first pieces first."""
+    found = []
+    for n in range(len(key), 0, -1):
+        head = key[:n]
+        if head not in UNITS:
+            continue
+        rest = key[n:]
+        if not rest:
+            continue
+        if rest in UNITS:
+            found.append([head, rest])
+        found += [[head] + tail for tail in cuts(rest) if len(tail) >= 2]
+    return found
+
+
+def spell(pieces: list[str]) -> list[str]:
+    # Between two consonant pieces: the inherent vowel (nothing) or a hasanta.
+    choices: list[list[str]] = [UNITS[pieces[0]]]
+    for left, right in zip(pieces, pieces[1:]):
+        both = left not in NON_CONSONANT and right not in NON_CONSONANT
+        choices.append(["", HASANTA] if both else [""])
+        choices.append(UNITS[right])
+    return ["".join(combo) for combo in itertools.product(*choices)]
+
+
+def block(key: str) -> list[str]:
+    spellings = list(UNITS.get(key, []))
+    for pieces in cuts(key):
+        spellings += spell(pieces)
+    return list(dict.fromkeys(spellings))
+
+
+# Blocks whose exact content and order are fixed; the output is checked against them.
+QUOTED = {
+    "0": ["০", "0", "শূন্য"],
+    "O": O_FORMS,
+    "o": O_FORMS,
+    "a": VOWELS["a"],
+    "t": ["ট", "ত", "ৎ"],
+    "t``": ["ৎ"],
+    "kh": ["খ", "ক্ষ", "কঃ", "কহ", "কহ্", "কহ্" + ZWNJ, "ক্ঃ", "ক্হ", "ক্হ্", "ক্হ্" + ZWNJ],
+    "y": ["য়", "ইয়", "্য", ZWNJ + "্য", ZWJ + "্য"],
+    "b": ["ব"], "k": ["ক"], "q": ["ক"],
+}
+
+
+def main() -> None:
+    root = pathlib.Path(__file__).resolve().parents[2]
+    target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data" / "blocks.json"
+    assert len(CHUNK_KEYS) == 166 and len(set(CHUNK_KEYS)) == 166
+    lines = []
+    total = 0
+    for key in CHUNK_KEYS:
+        spellings = block(key)
+        if not spellings:
+            raise SystemExit(f"chunk {key!r} has no spelling")
+        if key in QUOTED and spellings != QUOTED[key]:
+            raise SystemExit(f"chunk {key!r} differs from its fixed block: {spellings}")
+        record = {"transliterate": spellings, "count": len(spellings)}
+        if key == "o":
+            record["entireBlockOptional"] = True
+        lines.append(json.dumps(key) + ":" + json.dumps(record, ensure_ascii=False))
+        total += len(spellings)
+    target.write_text("{\n" + ",\n".join(lines) + "\n}\n", encoding="utf-8")
+    print(f"{len(CHUNK_KEYS)} blocks, {total} spellings written to {target}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,66 @@
+// Builds a serialised word-set at build time:
+//   wordset lines WORDS.txt OUT      one word per line (UTF-8)
+//   wordset json-keys FILE.json OUT  the member names of a JSON object
+// Every word becomes a key of one byte per character (the low byte of its code point).
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "mirvuk/word_set.h"
+
+namespace {
+
+std::string read_all(const char *path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error(std::string("cannot read ") + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 4) {
+    std::cerr << "usage: wordset lines|json-keys INPUT OUTPUT\n";
+    return 2;
+  }
+  try {
+    const std::string mode = argv[1];
+    const std::string text = read_all(argv[2]);
+    std::vector<std::string> keys;
+    if (mode == "lines") {
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        if (!line.empty())
+          keys.push_back(mirvuk::word_set_key(line));
+      }
+    } else if (mode == "json-keys") {
+      const auto json = nlohmann::json::parse(text);
+      if (!json.is_object())
+        throw std::runtime_error("the JSON input is not an object");
+      for (const auto &[name, value] : json.items())
+        keys.push_back(mirvuk::word_set_key(name));
+    } else {
+      throw std::runtime_error("unknown mode " + mode);
+    }
+    const std::string bytes = mirvuk::build_word_set(std::move(keys));
+    if (!mirvuk::WordSet::open(bytes))
+      throw std::runtime_error("built word-set does not open");
+    std::ofstream out(argv[3], std::ios::binary);
+    out << bytes;
+    if (!out)
+      throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    return 0;
+  } catch (const std::exception &e) {
+    std::cerr << "wordset: " << e.what() << "\n";
+    return 1;
+  }
+}
