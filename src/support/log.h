@@ -24,7 +24,7 @@ void init_from_env();
 // Examples: "info", "tovk_lib::commands=debug,warn".
 void set_filter(std::string_view spec);
 
-// Whether a record of `level` for `target` would be written. Lock-free read.
+// Whether a record of `level` for `target` would be written. Cheap; any thread.
 bool enabled(Level level, std::string_view target);
 
 // Writes one record (no filtering: use the macros). Any thread.

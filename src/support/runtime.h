@@ -4,8 +4,10 @@
 // delays (the store's delayed save, debounces) can be tested without sleeping.
 // A task that throws is caught and logged (target "tovk_lib"); it never ends the
 // process. Everything here may be called from any thread.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
@@ -18,12 +20,20 @@ namespace tovk::rt {
 using Duration = std::chrono::steady_clock::duration;
 using TimePoint = std::chrono::steady_clock::time_point;
 
+// Shared by a timer's handle and its scheduler: the callback runs only while
+// `cancelled` is false; `on_cancel` (set before the handle is returned) lets the
+// scheduler free the timer early.
+struct TimerToken {
+  std::atomic<bool> cancelled{false};
+  std::function<void()> on_cancel;
+};
+
 // A scheduled callback. Dropping the handle (or cancel()) cancels it unless it has
 // started already; detach() lets it run with no handle. Move-only.
 class [[nodiscard]] TimerHandle {
 public:
   TimerHandle() = default;
-  explicit TimerHandle(std::shared_ptr<void> token) : token_(std::move(token)) {}
+  explicit TimerHandle(std::shared_ptr<TimerToken> token) : token_(std::move(token)) {}
   TimerHandle(TimerHandle &&) noexcept = default;
   TimerHandle &operator=(TimerHandle &&other) noexcept;
   TimerHandle(const TimerHandle &) = delete;
@@ -34,8 +44,7 @@ public:
   void detach() { token_.reset(); }
 
 private:
-  // Shared with the scheduler, which runs the callback only while it is set.
-  std::shared_ptr<void> token_;
+  std::shared_ptr<TimerToken> token_;
 };
 
 // Time and timers. The real clock fires on the runtime's threads; ManualClock fires
@@ -87,8 +96,8 @@ template <class F> auto spawn_future(F fn) -> std::future<std::invoke_result_t<F
   return fut;
 }
 
-// Stops both pools after the tasks already queued have run, and joins their threads.
-// Called once at exit; later spawns are dropped with a logged warning.
+// Stops both pools: running tasks are waited for, queued ones and pending timers are
+// dropped. Called once at exit; later spawns are dropped with a logged warning.
 void shutdown();
 
 } // namespace tovk::rt

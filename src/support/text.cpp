@@ -5,7 +5,8 @@ namespace tovk::text {
 char32_t decode_next(std::string_view s, std::size_t &pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   auto cont = [&](std::size_t i) -> int {
-    if (pos + i >= s.size()) return -1;
+    if (pos + i >= s.size())
+      return -1;
     const auto b = static_cast<unsigned char>(s[pos + i]);
     return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
   };
@@ -63,26 +64,30 @@ void append_utf8(std::string &out, char32_t c) {
 std::string to_utf8(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t c : s) append_utf8(out, c);
+  for (char32_t c : s)
+    append_utf8(out, c);
   return out;
 }
 
 std::u32string to_utf32(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  for (std::size_t pos = 0; pos < s.size();) out.push_back(decode_next(s, pos));
+  for (std::size_t pos = 0; pos < s.size();)
+    out.push_back(decode_next(s, pos));
   return out;
 }
 
 std::size_t count_scalars(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t pos = 0; pos < s.size(); ++n) decode_next(s, pos);
+  for (std::size_t pos = 0; pos < s.size(); ++n)
+    decode_next(s, pos);
   return n;
 }
 
 std::size_t scalar_offset(std::string_view s, std::size_t n) {
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < n && pos < s.size(); ++i) decode_next(s, pos);
+  for (std::size_t i = 0; i < n && pos < s.size(); ++i)
+    decode_next(s, pos);
   return pos;
 }
 
@@ -92,8 +97,20 @@ std::string_view take_scalars(std::string_view s, std::size_t n) {
 
 bool is_unicode_space(char32_t c) {
   switch (c) {
-  case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-  case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+  case 0x09:
+  case 0x0A:
+  case 0x0B:
+  case 0x0C:
+  case 0x0D:
+  case 0x20:
+  case 0x85:
+  case 0xA0:
+  case 0x1680:
+  case 0x2028:
+  case 0x2029:
+  case 0x202F:
+  case 0x205F:
+  case 0x3000:
     return true;
   default:
     return c >= 0x2000 && c <= 0x200A;
@@ -104,7 +121,8 @@ std::string_view trim_start(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
     std::size_t next = pos;
-    if (!is_unicode_space(decode_next(s, next))) break;
+    if (!is_unicode_space(decode_next(s, next)))
+      break;
     pos = next;
   }
   return s.substr(pos);
@@ -114,19 +132,24 @@ std::string_view trim_end(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0) {
     std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+      --start;
     std::size_t pos = start;
-    if (!is_unicode_space(decode_next(s, pos)) || pos != end) break;
+    if (!is_unicode_space(decode_next(s, pos)) || pos != end)
+      break;
     end = start;
   }
   return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+  return trim_end(trim_start(s));
+}
 
 std::size_t count_utf16_units(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t pos = 0; pos < s.size();) n += decode_next(s, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < s.size();)
+    n += decode_next(s, pos) >= 0x10000 ? 2 : 1;
   return n;
 }
 
