@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <optional>
+
+#include "humanize/fixes_p.h"
+#include "humanize/humanize.h"
+#include "humanize/rules_p.h"
+#include "humanize/text_p.h"
+#include "humanize/url_p.h"
+
+namespace tovk::humanize {
+namespace {
+
+bool is_trailing_punctuation(char c) {
+  return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?';
+}
+
+bool is_tracking_key(std::string_view key) {
+  if (key.size() < 4)
+    return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = key[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+    if (c != "utm_"[i])
+      return false;
+  }
+  return true;
+}
+
+// The address with its tracking keys gone, or nothing when it keeps every
+// key (or does not parse) and must stay exactly as written.
+std::optional<std::string> without_tracking(std::string_view address) {
+  auto url = parse_url(address);
+  if (!url || !url->query)
+    return std::nullopt;
+  FormPairs pairs = parse_form_urlencoded(*url->query);
+  const auto kept = std::remove_if(pairs.begin(), pairs.end(),
+                                   [](const auto &pair) { return is_tracking_key(pair.first); });
+  if (kept == pairs.end())
+    return std::nullopt;
+  pairs.erase(kept, pairs.end());
+  url->query.reset();
+  if (!pairs.empty())
+    url->query = serialize_form_urlencoded(pairs);
+  return serialize_url(*url);
+}
+
+} // namespace
+
+CleanedSegment clean_text_segment(std::string_view stretch) {
+  MatchScratch scratch;
+  CleanedSegment result;
+  std::string first;
+  first.reserve(stretch.size());
+  std::size_t copied = 0;
+  url_pattern().for_each(stretch, scratch, [&](MatchRange m) {
+    first.append(stretch, copied, m.start - copied);
+    copied = m.end;
+    std::string_view address = stretch.substr(m.start, m.end - m.start);
+    std::size_t tail = address.size();
+    while (tail > 0 && is_trailing_punctuation(address[tail - 1]))
+      --tail;
+    const std::string_view punctuation = address.substr(tail);
+    address = address.substr(0, tail);
+    if (auto rewritten = without_tracking(address)) {
+      first += *rewritten;
+      ++result.fix_count;
+    } else {
+      first += address;
+    }
+    first += punctuation;
+  });
+  first.append(stretch, copied);
+
+  result.text.reserve(first.size());
+  copied = 0;
+  artifact_pattern().for_each(first, scratch, [&](MatchRange m) {
+    result.text.append(first, copied, m.start - copied);
+    copied = m.end;
+    ++result.fix_count;
+  });
+  result.text.append(first, copied);
+  return result;
+}
+
+FixedText apply_humanize_fixes(std::string_view input) {
+  const std::optional<std::string> repaired = repair_utf8(input);
+  const std::string_view text = repaired ? std::string_view(*repaired) : input;
+  FixedText out;
+  out.text.reserve(text.size());
+  std::size_t from = 0;
+  auto clean = [&](std::size_t to) {
+    CleanedSegment seg = clean_text_segment(text.substr(from, to - from));
+    out.text += seg.text;
+    out.applied_fix_count += seg.fix_count;
+  };
+  for (const ByteRange &span : protected_spans(text, false)) {
+    clean(span.start);
+    out.text.append(text, span.start, span.end - span.start);
+    from = span.end;
+  }
+  clean(text.size());
+  return out;
+}
+
+HumanizeReport build_humanize_report(std::string_view input_text,
+                                     std::vector<HumanizeFinding> before,
+                                     std::vector<HumanizeFinding> after,
+                                     std::uint64_t applied_fix_count) {
+  HumanizeReport report;
+  report.language = std::string(detect_text_language(input_text));
+  report.input_issue_count = before.size();
+  report.remaining_issue_count = after.size();
+  report.applied_fix_count = applied_fix_count;
+  report.is_clean = after.empty();
+  for (const HumanizeFinding &f : after)
+    report.remaining_categories.push_back(f.category);
+  // std::string compares as unsigned bytes, which is UTF-8 byte order.
+  std::sort(report.remaining_categories.begin(), report.remaining_categories.end());
+  report.remaining_categories.erase(
+      std::unique(report.remaining_categories.begin(), report.remaining_categories.end()),
+      report.remaining_categories.end());
+  report.before = std::move(before);
+  report.after = std::move(after);
+  return report;
+}
+
+} // namespace tovk::humanize

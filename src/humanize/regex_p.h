@@ -1,0 +1,88 @@
+#pragma once
+// A thin PCRE2 wrapper for the checker's built-in patterns. Patterns are written
+// in the checker's own syntax and translated once at compile time (see
+// translate_pattern). A compiled Regex is immutable and shared between threads;
+// every search brings its own MatchScratch.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
+
+namespace tovk::humanize {
+
+struct MatchRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+// Per-call scratch memory for matching; cheap to create, never shared.
+class MatchScratch {
+public:
+  MatchScratch();
+  ~MatchScratch();
+  MatchScratch(const MatchScratch &) = delete;
+  MatchScratch &operator=(const MatchScratch &) = delete;
+  pcre2_real_match_data_8 *get() const { return data_; }
+
+private:
+  pcre2_real_match_data_8 *data_;
+};
+
+// Rewrites a pattern into PCRE2 syntax with the same meaning:
+// - "\b" becomes an explicit Unicode word boundary. A word character is one of
+//   \p{Alphabetic}, \p{M} (marks), \p{Nd}, \p{Pc} and \p{Join_Control} (the
+//   UTS #18 definition). PCRE2's own \b knows only letters, numbers and "_",
+//   so it would see a boundary inside "delvé" written with a combining accent.
+// - "\s" becomes the explicit Unicode White_Space set; PCRE2's UCP \s also
+//   takes U+180E, which is no longer white space.
+// Everything else keeps its PCRE2 meaning under UTF + UCP: \d is \p{Nd},
+// \p{L}/\p{N} are the general categories, "(?i)" folds case by Unicode simple
+// folding, "." stops only at a line feed, and "$" without "(?m)" matches only
+// at the very end (DOLLAR_ENDONLY).
+std::string translate_pattern(std::string_view pattern);
+
+class Regex {
+public:
+  // Aborts with `abort_message` when the pattern does not compile: the
+  // patterns are built in, so a failure is a broken build.
+  Regex(std::string_view pattern, const char *abort_message);
+  ~Regex();
+  Regex(const Regex &) = delete;
+  Regex &operator=(const Regex &) = delete;
+  Regex(Regex &&other) noexcept : code_(std::exchange(other.code_, nullptr)) {}
+  Regex &operator=(Regex &&) = delete;
+
+  // The leftmost match starting at or after `from`. `subject` is the whole
+  // text (lookbehinds see what precedes `from`) and must be valid UTF-8.
+  std::optional<MatchRange> find(std::string_view subject, std::size_t from,
+                                 MatchScratch &scratch) const;
+
+  // Calls f(MatchRange) for every successive non-overlapping match.
+  template <class F> void for_each(std::string_view subject, MatchScratch &scratch, F &&f) const {
+    std::size_t from = 0;
+    while (from <= subject.size()) {
+      auto m = find(subject, from, scratch);
+      if (!m)
+        break;
+      f(*m);
+      from = m->end;
+      // None of the patterns can match empty; step over one character anyway
+      // so that such a match could never loop.
+      if (m->end == m->start) {
+        ++from;
+        while (from < subject.size() && (static_cast<unsigned char>(subject[from]) & 0xC0) == 0x80)
+          ++from;
+      }
+    }
+  }
+
+private:
+  pcre2_real_code_8 *code_;
+};
+
+} // namespace tovk::humanize

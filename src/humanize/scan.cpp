@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "humanize/humanize.h"
+#include "humanize/rules_p.h"
+#include "humanize/text_p.h"
+#include "support/text.h"
+
+namespace tovk::humanize {
+namespace {
+
+bool has_bangla(std::string_view s) {
+  // U+0980..U+09FF is E0 A6 80 .. E0 A7 BF in UTF-8.
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) == 0xE0) {
+      const auto b = static_cast<unsigned char>(s[i + 1]);
+      if (b == 0xA6 || b == 0xA7)
+        return true;
+    }
+  }
+  return false;
+}
+
+bool has_ascii_letter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+std::vector<ByteRange> spans_of(std::string_view text, bool with_links, MatchScratch &scratch) {
+  std::vector<ByteRange> ranges;
+  for (const Regex *re : protected_patterns(with_links))
+    re->for_each(text, scratch, [&](MatchRange m) { ranges.push_back(ByteRange{m.start, m.end}); });
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const ByteRange &a, const ByteRange &b) { return a.start < b.start; });
+  std::vector<ByteRange> merged;
+  for (const ByteRange &r : ranges) {
+    if (!merged.empty() && r.start <= merged.back().end)
+      merged.back().end = std::max(merged.back().end, r.end);
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+struct RawFinding {
+  std::size_t start;
+  std::size_t end;
+  const FindingTexts *texts;
+};
+
+// Successive words of [from, to) in `masked`, at most `limit` of them.
+std::size_t words_in(const Regex &word, std::string_view masked, std::size_t from, std::size_t to,
+                     MatchScratch &scratch, MatchRange *out, std::size_t limit) {
+  const std::string_view sentence = masked.substr(0, to);
+  std::size_t n = 0;
+  while (n < limit) {
+    auto m = word.find(sentence, from, scratch);
+    if (!m)
+      break;
+    out[n++] = *m;
+    from = m->end;
+  }
+  return n;
+}
+
+void find_repeated_openings(std::string_view text, std::string_view masked, MatchScratch &scratch,
+                            std::vector<RawFinding> &out) {
+  const Regex &word = word_pattern();
+  std::unordered_map<std::string, unsigned> counts;
+  sentence_pattern().for_each(masked, scratch, [&](MatchRange sentence) {
+    MatchRange words[4];
+    // Only the first two words and whether there are at least four matter.
+    if (words_in(word, masked, sentence.start, sentence.end, scratch, words, 4) < 4)
+      return;
+    std::string key = lower_word(masked.substr(words[0].start, words[0].end - words[0].start));
+    key += ' ';
+    key += lower_word(masked.substr(words[1].start, words[1].end - words[1].start));
+    if (++counts[std::move(key)] != 2)
+      return;
+    const std::string_view matched = text.substr(words[0].start, words[1].end - words[0].start);
+    out.push_back(RawFinding{words[0].start, words[1].end,
+                             has_bangla(matched) ? &REPEATED_OPENING_BN : &REPEATED_OPENING_EN});
+  });
+}
+
+} // namespace
+
+std::string_view detect_text_language(std::string_view text) {
+  const bool bn = has_bangla(text);
+  const bool latin = has_ascii_letter(text);
+  if (bn && latin)
+    return "mixed";
+  return bn ? "bn" : "en";
+}
+
+std::vector<ByteRange> protected_spans(std::string_view text, bool with_links) {
+  const std::optional<std::string> repaired = repair_utf8(text);
+  MatchScratch scratch;
+  return spans_of(repaired ? std::string_view(*repaired) : text, with_links, scratch);
+}
+
+std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
+  const std::optional<std::string> repaired = repair_utf8(input);
+  const std::string_view text = repaired ? std::string_view(*repaired) : input;
+  MatchScratch scratch;
+
+  std::string masked(text);
+  for (const ByteRange &span : spans_of(text, true, scratch))
+    for (std::size_t i = span.start; i < span.end; ++i)
+      if (masked[i] != '\n' && masked[i] != '\r')
+        masked[i] = ' ';
+
+  std::vector<RawFinding> raw;
+  for (const HumanizeRule &rule : humanize_rules())
+    rule.pattern.for_each(masked, scratch, [&](MatchRange m) {
+      raw.push_back(RawFinding{m.start, m.end, &rule.texts});
+    });
+  find_repeated_openings(text, masked, scratch, raw);
+
+  // Byte order is line-then-column order, and one sweep then gives positions.
+  std::stable_sort(raw.begin(), raw.end(),
+                   [](const RawFinding &a, const RawFinding &b) { return a.start < b.start; });
+  std::vector<HumanizeFinding> findings;
+  findings.reserve(raw.size());
+  std::size_t pos = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+  for (const RawFinding &r : raw) {
+    for (; pos < r.start; ++pos) {
+      const auto b = static_cast<unsigned char>(text[pos]);
+      if (b == '\n') {
+        ++line;
+        column = 1;
+      } else if ((b & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    findings.push_back(HumanizeFinding{
+        .code = std::string(r.texts->code),
+        .category = std::string(r.texts->category),
+        .language = std::string(r.texts->language),
+        .line = line,
+        .column = column,
+        .matched_text = std::string(text.substr(r.start, r.end - r.start)),
+        .suggestion = std::string(r.texts->suggestion),
+    });
+  }
+  return findings;
+}
+
+} // namespace tovk::humanize

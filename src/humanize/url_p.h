@@ -1,0 +1,37 @@
+#pragma once
+// Just enough of the WHATWG URL standard for the fixes: absolute http and
+// https addresses, parsed and serialised as the standard does, plus
+// application/x-www-form-urlencoded query pairs. Hosts with characters
+// outside ASCII (after percent-decoding) are refused rather than converted
+// to punycode, so such an address is left as written.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovk::humanize {
+
+struct Url {
+  std::string scheme; // "http" or "https"
+  std::string username;
+  std::string password;
+  std::string host;                  // serialised: domain, dotted IPv4 or "[IPv6]"
+  std::optional<std::uint16_t> port; // none when absent or the default
+  std::vector<std::string> path;     // segments, percent-encoded
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
+};
+
+// None when the text is not a valid http(s) address.
+std::optional<Url> parse_url(std::string_view input);
+std::string serialize_url(const Url &url);
+
+using FormPairs = std::vector<std::pair<std::string, std::string>>;
+// Split at "&" and the first "=", "+" as space, percent-decoded, empty
+// pieces skipped; invalid UTF-8 after decoding becomes U+FFFD.
+FormPairs parse_form_urlencoded(std::string_view query);
+std::string serialize_form_urlencoded(const FormPairs &pairs);
+
+} // namespace tovk::humanize
