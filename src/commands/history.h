@@ -1,0 +1,85 @@
+#pragma once
+// The transform history (newest first, at most 200 after an addition) and the token
+// counters, both kept in "settings.json" beside the settings keys. Every change saves
+// the store at once.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/records.h"
+#include "support/json_read.h"
+#include "support/store.h"
+
+namespace tovk {
+
+inline constexpr std::size_t HISTORY_LIMIT = 200;
+inline constexpr std::string_view HISTORY_KEY = "history";
+inline constexpr std::string_view TOTAL_TOKENS_KEY = "total_tokens_used";
+// Beside the store's file: the raw stored history, written before unreadable entries
+// are dropped from it.
+inline constexpr std::string_view HISTORY_BACKUP_SUFFIX = ".history.bak";
+
+// Process-wide history state. `cache` is none until first loaded; the mutex is held
+// across a whole read-change-write-save. `session_tokens` (SESSION_TOKENS) counts the
+// tokens of this run's AI answers that the interface has not reported yet.
+struct HistoryState {
+  std::mutex mutex;
+  std::optional<std::vector<TransformResult>> cache; // HISTORY_CACHE
+  std::atomic<std::uint64_t> session_tokens{0};      // SESSION_TOKENS
+};
+HistoryState &history_state();
+// Tests: cache back to not loaded, session counter 0.
+void reset_history_for_tests();
+
+// The stored array as a list; any bad element fails the whole conversion. Pure.
+std::expected<std::vector<TransformResult>, std::string>
+history_from_value(const json::Value &value);
+
+// The stored value read entry by entry: unreadable entries are skipped and counted
+// (a value that is not an array counts as one unreadable whole). Pure.
+struct HistoryRead {
+  std::vector<TransformResult> entries;
+  std::size_t skipped = 0;
+};
+HistoryRead read_history_value(const json::Value &value);
+
+// A JSON array of the entries' value forms (objects sorted by key). Pure.
+json::Value history_to_value(const std::vector<TransformResult> &history);
+
+// Adds `result` at the front, keeps the newest 200, stores and saves at once (a failed
+// save is logged; the value goes to the file with a later save). Never fails. Any
+// thread.
+void add_history_entry(store::Store &store, TransformResult result);
+
+// Commands (inline, on the thread that delivers the request).
+// get_history: the stored history as a JSON array text (declaration-order members),
+// unreadable entries left out; the store's error text. Reads the store, not the cache.
+std::expected<std::string, std::string> get_history();
+// delete_history_item: removes every entry with this id (exact); the store's or the
+// save's error text.
+std::expected<void, std::string> delete_history_item(std::string_view id);
+// clear_history: an empty history, stored and saved.
+std::expected<void, std::string> clear_history();
+// report_token_usage: adds `tokens` to the stored total (saturating) and saves; the
+// same number of this run's tokens is taken off SESSION_TOKENS, which already holds
+// them, so get_token_usage counts each answer once. 0 does nothing.
+std::expected<void, std::string> report_token_usage(std::uint32_t tokens);
+// get_token_usage: the stored total plus SESSION_TOKENS (saturating). Never fails.
+std::uint64_t get_token_usage();
+
+// The stored total: a JSON integer 0..2^64-1, else 0 (also when the store cannot be
+// opened).
+std::uint64_t read_total_tokens();
+std::uint64_t read_total_tokens_from(const store::Store &store);
+
+// Adds the tokens of one AI answer to SESSION_TOKENS (saturating). Any thread.
+void add_session_tokens(std::uint64_t tokens);
+std::uint64_t session_tokens();
+
+} // namespace tovk

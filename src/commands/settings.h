@@ -1,0 +1,121 @@
+#pragma once
+// The user's settings record, its three sets of defaults, its reading from the
+// settings store and from the interface, and its JSON text form. The API key is
+// kept in the secret store when a secret service answers (settings.json then holds
+// ""), else in settings.json, which is then written owner-only.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/secret_store.h"
+#include "support/json_read.h"
+#include "support/store.h"
+
+namespace tovk {
+
+inline constexpr std::string_view SETTINGS_STORE = "settings.json";
+
+inline constexpr std::array<std::string_view, 9> DEFAULT_PRIORITY_ORDER = {
+    "polish",   "humanize", "formalize",    "informalize", "expand",
+    "contract", "explain",  "translate_bn", "email_writer"};
+
+// The name of the API key's entry in the secret store.
+inline constexpr std::string_view API_KEY_SECRET_NAME = "groq_api_key";
+
+std::vector<std::string> default_priority_order();
+
+// Member initialisers are the store reader's defaults.
+struct AppSettings {
+  std::string profile_name = "Veltrin";
+  std::string groq_api_key;
+  std::vector<std::string> priority_order = default_priority_order();
+  bool preview_panel = true;
+  std::string hotkey = "Alt+R";
+  std::string prompt_style = "ide";
+  bool run_at_startup = true;
+  float auto_select_delay = 0.5f; // seconds
+  std::map<std::string, std::string> custom_prompts;
+  std::string theme = "auto";
+  std::string ui_language = "en";
+  std::string quick_ask_hotkey = "Alt+Space";
+  std::string voice_hotkey = "F1";
+  std::string phonetic_hotkey = "F12";
+  bool quick_ask_close_on_blur = true;
+  bool show_tovk_bar = false;
+  std::string voice_primary_language = "bangla";
+  bool show_translation_card = true;
+  bool operator==(const AppSettings &) const = default;
+};
+
+// Defaults of the record the interface sends (differ from the store reader's in
+// theme "dark" and show_tovk_bar true).
+std::string default_profile_name();
+std::string default_hotkey();
+std::string default_prompt_style();
+float default_auto_select_delay();
+std::string default_theme();
+std::string default_ui_language();
+std::string default_quick_ask_hotkey();
+std::string default_voice_hotkey();
+std::string default_phonetic_hotkey();
+std::string default_voice_primary_language();
+
+// Keeps the first occurrence of each of the nine action names (exact), puts
+// "humanize" after "polish" (or first) when it was missing, then appends the
+// missing names in default order. Always nine names, each once. Pure.
+std::vector<std::string> normalize_priority_order(std::vector<std::string> order);
+
+// The double nearest to a JSON number converted to the nearest float; values beyond
+// the float range give +-infinity (never undefined behaviour).
+float narrow_to_float(double d);
+
+// Reads the whole record from `store`, per key and leniently: a value of the wrong
+// type takes the store reader's default; one bad element empties priority_order or
+// custom_prompts; a non-finite auto_select_delay reads as 0.5. The key comes from
+// the secret store; a plain-text key found in the file is moved there once (the file
+// then holds "" and is saved). Never fails. Any thread.
+AppSettings load_settings_from(store::Store &store);
+
+// Opens "settings.json" and reads it as above; the store's error text on failure.
+std::expected<AppSettings, std::string> load_settings();
+
+// Compact JSON text, members in declaration order; auto_select_delay as the shortest
+// text that reads back as the same float ("0.5", "2.0"), null when not finite.
+std::string write_settings_json(const AppSettings &settings);
+
+// Command get_settings: the record's JSON text, or the store's error text. Inline.
+std::expected<std::string, std::string> get_settings();
+
+// Reads the record the interface sends (an object, or an array of the 18 values in
+// declaration order). groq_api_key, priority_order and preview_panel are required;
+// null and wrong types are refused with the reader's message. Nothing is trimmed or
+// normalised here. Pure.
+json::Read<AppSettings> app_settings_from_value(const json::Value &v);
+
+// Sets the 18 keys in the order of a save (key, profile_name, priority_order, ...),
+// auto_select_delay as the float widened to a double. The key goes to the secret
+// store (the file gets "") when one answers, else into the file, written owner-only.
+// Does not save. Any thread.
+void set_settings_in_store(store::Store &store, const AppSettings &settings);
+
+// The API key for a request: the secret store's, else the file's string value, else
+// "" (not trimmed). Moves a plain-text key into the secret store as load does.
+std::string read_api_key(store::Store &store);
+
+// Setup's first-run values for the seven keys that are absent ("history" []
+// included); returns whether anything was written (then the caller saves).
+bool write_first_run_defaults(store::Store &store);
+
+// The secret store used from now on (none: the key stays in settings.json). Set once
+// by start-up; tests install a fake. Any thread.
+void install_secret_store(std::shared_ptr<host::SecretStore> secrets);
+
+// Tests: forget the secret store, the cached key and the once-only warning.
+void reset_settings_for_tests();
+
+} // namespace tovk
