@@ -1,0 +1,106 @@
+// The secret store on Linux: the desktop's secret service through libsecret.
+#include <libsecret/secret.h>
+
+#include <mutex>
+#include <optional>
+
+#include "host/secret_store.h"
+
+namespace tovk::host {
+namespace {
+
+// One schema for all of the program's secrets, told apart by the attribute "name".
+const SecretSchema *tovk_schema() {
+  static const SecretSchema schema = {
+      "com.tovk.app.Secret",
+      SECRET_SCHEMA_NONE,
+      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
+  return &schema;
+}
+
+// Takes over a GError and gives its message (never holds a secret).
+std::string take_error(GError *error, const char *what) {
+  std::string text = what;
+  if (error) {
+    text += ": ";
+    text += error->message;
+    g_error_free(error);
+  }
+  return text;
+}
+
+class LibsecretStore final : public SecretStore {
+protected:
+  bool do_available() override {
+    std::lock_guard lock(mutex_);
+    if (!available_) {
+      // Opening a session really talks to the service; merely getting a proxy would
+      // succeed on a bus where nothing answers.
+      GError *error = nullptr;
+      SecretService *service =
+          secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+      available_ = service != nullptr;
+      if (service)
+        g_object_unref(service);
+      if (error)
+        g_error_free(error);
+    }
+    return *available_;
+  }
+
+  std::expected<std::optional<std::string>, std::string> do_get(std::string_view name) override {
+    const std::string key(name);
+    GError *error = nullptr;
+    gchar *secret =
+        secret_password_lookup_sync(tovk_schema(), nullptr, &error, "name", key.c_str(), nullptr);
+    if (error)
+      return std::unexpected(take_error(error, "The secret service could not look up a secret"));
+    if (!secret)
+      return std::optional<std::string>{};
+    std::optional<std::string> out{std::string(secret)};
+    secret_password_free(secret); // wipes the copy libsecret made
+    return out;
+  }
+
+  std::expected<void, std::string> do_set(std::string_view name, std::string_view secret) override {
+    const std::string key(name);
+    const std::string value(secret);
+    const std::string label = "Tovra " + key;
+    GError *error = nullptr;
+    const gboolean ok =
+        secret_password_store_sync(tovk_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                   value.c_str(), nullptr, &error, "name", key.c_str(), nullptr);
+    if (!ok || error)
+      return std::unexpected(take_error(error, "The secret service could not store a secret"));
+    return {};
+  }
+
+  std::expected<void, std::string> do_remove(std::string_view name) override {
+    const std::string key(name);
+    GError *error = nullptr;
+    secret_password_clear_sync(tovk_schema(), nullptr, &error, "name", key.c_str(), nullptr);
+    if (error)
+      return std::unexpected(take_error(error, "The secret service could not remove a secret"));
+    return {};
+  }
+
+private:
+  std::mutex mutex_;
+  std::optional<bool> available_;
+};
+
+} // namespace
+
+std::unique_ptr<SecretStore> make_platform_secret_store() {
+  return std::make_unique<LibsecretStore>();
+}
+
+} // namespace tovk::host
