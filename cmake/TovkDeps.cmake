@@ -8,14 +8,16 @@ find_package(CURL REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
-# asio and cpp-httplib are header-only.
+# asio is header-only.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(tovk_asio INTERFACE)
 target_include_directories(tovk_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(tovk_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian ships cpp-httplib compiled (libcpp-httplib.so): its header must see the same
+# definitions the library was built with (pkg-config gives them) and link against it.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tovk_httplib INTERFACE)
-target_include_directories(tovk_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
+target_link_libraries(tovk_httplib INTERFACE PkgConfig::HTTPLIB)
 
 if(TOVK_BUILD_HOST)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
