@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "humanize/url_p.h"
+
+namespace tovk::humanize {
+namespace {
+
+TEST(Url, ParsesAndSerialisesLikeTheUrlStandard) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"HTTP://EXAMPLE.com", "http://example.com/"},
+      {"http://example.com:80/a", "http://example.com/a"},
+      {"https://e.com:443", "https://e.com/"},
+      {"https://e.com:0443/", "https://e.com/"},
+      {"https://e.com:8443/", "https://e.com:8443/"},
+      {"http://e.com:/x", "http://e.com/x"},
+      {"http:///e.com//a", "http://e.com//a"},
+      {"http://e.com\\a\\b", "http://e.com/a/b"},
+      {"http://e.com/a/./b/../c", "http://e.com/a/c"},
+      {"http://e.com/a/%2E%2e/b/.", "http://e.com/b/"},
+      {"http://e.com/..", "http://e.com/"},
+      {"http://e.com?x#y", "http://e.com/?x#y"},
+      {"http://us@er:p@e.com/", "http://us%40er:p@e.com/"},
+      {"http://u:@e.com/", "http://u@e.com/"},
+      {"http://%41.com/", "http://a.com/"},
+      {"http://0x7f.1/", "http://127.0.0.1/"},
+      {"http://3232235521/", "http://192.168.0.1/"},
+      {"http://010.0.0.1./", "http://8.0.0.1/"},
+      {"http://[::1]/", "http://[::1]/"},
+      {"http://[0:0:0:0:0:0:0:1]:8080", "http://[::1]:8080/"},
+      {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
+      {"http://[1:0:2:0:3:0:4:0]/", "http://[1:0:2:0:3:0:4:0]/"},
+      {"http://[::FFFF:1.2.3.4]/", "http://[::ffff:102:304]/"},
+      {"http://e.com/\u00e4{}?\u00fc'#\u00f6`", "http://e.com/%C3%A4%7B%7D?%C3%BC%27#%C3%B6%60"},
+      {"http://e.com/%zz?a=%7e", "http://e.com/%zz?a=%7e"},
+  };
+  for (const auto &c : cases) {
+    const auto url = parse_url(c.in);
+    ASSERT_TRUE(url.has_value()) << c.in;
+    EXPECT_EQ(serialize_url(*url), c.out) << c.in;
+  }
+}
+
+TEST(Url, RefusesWhatTheStandardRefuses) {
+  const std::string_view cases[] = {
+      "ftp://e.com/",        "http://",
+      "http://e.com:99999/", "http://e.com:8x/",
+      "http://user@/",       "http://a b/",
+      "http://e%2fx.com/",   "http://1.2.3.4.5/",
+      "http://1.2.3.256/",   "http://[::1/",
+      "http://[1::2::3]/",   "http://[::1.2.3]/",
+      "http://\u00e4.de/",   "http://e%C3%A4.de/",
+      "example.com",         "http://a^b/",
+  };
+  for (auto in : cases)
+    EXPECT_FALSE(parse_url(in).has_value()) << in;
+}
+
+TEST(Url, FormUrlencodedPairs) {
+  EXPECT_EQ(parse_form_urlencoded("a=1&&b=%20+c&d&=e&f=x=y"),
+            (FormPairs{{"a", "1"}, {"b", "  c"}, {"d", ""}, {"", "e"}, {"f", "x=y"}}));
+  EXPECT_EQ(parse_form_urlencoded("%FF=%"), (FormPairs{{"\uFFFD", "%"}}));
+  EXPECT_EQ(parse_form_urlencoded(""), FormPairs{});
+  EXPECT_EQ(serialize_form_urlencoded({{"a b", "x/y*-._~"}, {"\u00e4", ""}}),
+            "a+b=x%2Fy*-._%7E&%C3%A4=");
+}
+
+} // namespace
+} // namespace tovk::humanize
