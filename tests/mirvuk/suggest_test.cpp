@@ -1,0 +1,182 @@
+#include "mirvuk/velto/suggest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using mirvuk::PhoneticSuggester;
+using mirvuk::WordSet;
+using ::testing::UnorderedElementsAreArray;
+
+std::string word_set_of(const std::vector<std::string> &words) {
+  std::vector<std::string> keys;
+  for (const auto &w : words)
+    keys.push_back(mirvuk::word_set_key(w));
+  return mirvuk::build_word_set(std::move(keys));
+}
+
+// A few blocks shaped like the real ones: "o" may be skipped, "O" may not.
+constexpr std::string_view kBlocks = R"({
+  "k": {"transliterate": ["ক"], "count": 1},
+  "kh": {"transliterate": ["খ", "ক্ষ"], "count": 2},
+  "b": {"transliterate": ["ব"], "count": 1},
+  "c": {"transliterate": ["চ", "চ্"], "count": 2},
+  "i": {"transliterate": ["ই", "ি"], "count": 2},
+  "t": {"transliterate": ["ট", "ত", "ৎ"], "count": 3},
+  "t``": {"transliterate": ["ৎ"], "count": 1},
+  "a": {"transliterate": ["আ", "া"], "count": 2},
+  "m": {"transliterate": ["ম"], "count": 1},
+  "r": {"transliterate": ["র"], "count": 1},
+  "ng": {"transliterate": ["ং", "ঙ"], "count": 2},
+  "O": {"transliterate": ["অ", "ও", "ো"], "count": 3},
+  "o": {"transliterate": ["অ", "ও", "ো"], "count": 3, "entireBlockOptional": true},
+  "1": {"transliterate": ["১", "1", "এক"], "count": 3}
+})";
+
+const std::vector<std::string> kWords = {"ক",   "কো", "কবিতা", "কবি", "কত",  "ক্ত",  "আমি",
+                                         "অমি", "ওম", "অম",    "বাত", "বাট", "বাৎ", "রং",
+                                         "রঙ",  "খা", "ক্ষা",   "চ্",   "এক",  "রাং", "কাঁ"};
+
+class Suggest : public ::testing::Test {
+protected:
+  Suggest()
+      : dict_bytes_(word_set_of(kWords)), key_bytes_(chunk_keys()),
+        dict_(*WordSet::open(dict_bytes_)), keys_(*WordSet::open(key_bytes_)),
+        finder_(*PhoneticSuggester::from_data(
+            kBlocks, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()}, dict_,
+            keys_)) {}
+
+  static std::string chunk_keys() {
+    std::vector<std::string> keys;
+    const auto parsed = PhoneticSuggester::from_data(kBlocks, {}, dummy(), dummy());
+    for (const auto &[name, block] : parsed->blocks())
+      keys.push_back(name);
+    return mirvuk::build_word_set(keys);
+  }
+  static const WordSet &dummy() {
+    static const std::string bytes = mirvuk::build_word_set({});
+    static const WordSet set = *WordSet::open(bytes);
+    return set;
+  }
+
+  std::vector<std::string> suggest(std::string_view text) {
+    return mirvuk::suggest_phonetic(finder_, text);
+  }
+
+  std::string dict_bytes_, key_bytes_;
+  WordSet dict_, keys_;
+  PhoneticSuggester finder_;
+};
+
+TEST(NormaliseRoman, FoldsCaseMarksLeadingOAndDropsOtherCharacters) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"k.o", "kO"},  {"k-O", "kO"},      {"Kobita", "kobita"}, {"ko", "ko"},  {"kO", "ko"},
+      {"O", "O"},     {"o", "O"},         {" \t o\u00A0", "O"}, {"...", ""},   {"", ""},
+      {"t``", "t``"}, {"Ami12", "ami12"}, {"\u09E7\u0964", ""}, {"a o", "aO"}, {"ও", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(mirvuk::normalise_roman(c.in), c.out) << c.in;
+}
+
+TEST_F(Suggest, FindsDictionaryWordsChunkByChunk) {
+  const struct {
+    std::string_view roman;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"kobita", {"কবিতা"}},
+      {"Kobi", {"কবি"}},
+      {"ami", {"আমি"}},
+      // "o" may be skipped, so "ko" also finds the words for "k".
+      {"ko", {"ক", "কো"}},
+      // A leading o is "O", which is never skipped.
+      {"om", {"ওম", "অম"}},
+      {"  O  ", {}},
+      // k.o searches "k" then "O": the full stop makes the o a leading one.
+      {"k.o", {"কো"}},
+      // Optional suffixes after a chunk: the hasanta joins ক and ত, the
+      // candrabindu follows the vowel sign.
+      {"kt", {"কত", "ক্ত"}},
+      {"ka", {"কাঁ"}},
+      // Longest chunk first: "kh" is one chunk, not "k" then "h".
+      {"kha", {"খা", "ক্ষা"}},
+      {"1", {"এক"}},
+      {"", {}},
+      {"   ", {}},
+      {"...", {}},
+      {"\u09E7\u0964", {}},
+  };
+  for (const auto &c : cases)
+    EXPECT_THAT(suggest(c.roman), UnorderedElementsAreArray(c.words)) << c.roman;
+}
+
+TEST_F(Suggest, ChunkRulesAtTheEdges) {
+  // The first walk ends inside "t``" and no shorter key is tried.
+  EXPECT_TRUE(suggest("t`").empty());
+  // A later chunk falls back to the longest complete key; a remainder that starts
+  // no key is ignored.
+  EXPECT_THAT(suggest("bat`"), UnorderedElementsAreArray({"বাত", "বাট", "বাৎ"}));
+  EXPECT_THAT(suggest("k`"), UnorderedElementsAreArray({"ক"}));
+  // A first chunk that is no key at all.
+  EXPECT_TRUE(suggest("zz").empty());
+}
+
+TEST_F(Suggest, AWordReachedTwiceIsListedOnce) {
+  // "চ্" is both a spelling of "c" and "চ" followed by the hasanta suffix;
+  // "রং" and "রঙ" are two words, each listed once.
+  EXPECT_THAT(suggest("c"), UnorderedElementsAreArray({"চ্"}));
+  EXPECT_THAT(suggest("rong"), UnorderedElementsAreArray({"রং", "রঙ"}));
+  EXPECT_THAT(suggest("rang"), UnorderedElementsAreArray({"রাং"}));
+}
+
+TEST(SuggesterData, RefusesBlocksThatAreNotBlockRecords) {
+  const std::string bytes = mirvuk::build_word_set({});
+  const WordSet set = *WordSet::open(bytes);
+  const struct {
+    std::string_view json, error;
+  } cases[] = {
+      {"[]", "blocks are not a JSON object"},
+      {"{", "blocks are not a JSON object"},
+      {R"({"k": 1})", "block k is not an object"},
+      {R"({"k": {"count": 1}})", "block k has no transliterate array"},
+      {R"({"k": {"transliterate": [1]}})", "block k has a non-text spelling"},
+      {R"({"k": {"transliterate": [], "entireBlockOptional": "yes"}})",
+       "block k has a non-boolean entireBlockOptional"},
+  };
+  for (const auto &c : cases) {
+    const auto built = PhoneticSuggester::from_data(c.json, {}, set, set);
+    ASSERT_FALSE(built.has_value()) << c.json;
+    EXPECT_EQ(built.error(), c.error);
+  }
+  const auto lenient = PhoneticSuggester::from_data(
+      R"({"k": {"transliterate": ["ক"], "entireBlockOptional": null, "extra": 2}})", {}, set, set);
+  ASSERT_TRUE(lenient.has_value());
+  EXPECT_FALSE(lenient->blocks().at("k").entire_block_optional.has_value());
+}
+
+TEST(BanglaPrefix, ContinuesByOneLetterOrUpToFive) {
+  const std::string bytes = word_set_of({"কর", "করা", "করি", "করে", "করতে", "করতেছিলাম",
+                                         "করতেছিলামই", "করতেই", "করতেক\u09BC", "করতেো"});
+  const WordSet dict = *WordSet::open(bytes);
+  const struct {
+    std::string_view prefix;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"খ", {}},
+      // Two letters: one more letter only, never the prefix itself.
+      {"কর", {"করা", "করি", "করে"}},
+      // Four letters: up to five more; six more is too far, and a nukta is
+      // outside the alphabet.
+      {"করতে", {"করতেছিলাম", "করতেই", "করতেো"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_THAT(mirvuk::suggest_bangla_prefix(dict, c.prefix), UnorderedElementsAreArray(c.words))
+        << c.prefix;
+}
+
+} // namespace

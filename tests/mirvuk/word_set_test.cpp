@@ -1,0 +1,104 @@
+#include "mirvuk/word_set.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using mirvuk::build_word_set;
+using mirvuk::WordSet;
+
+WordSet open_ok(const std::string &bytes) {
+  auto set = WordSet::open(bytes);
+  EXPECT_TRUE(set.has_value()) << set.error();
+  return *set;
+}
+
+TEST(WordSet, HoldsExactlyItsKeys) {
+  const std::vector<std::string> keys = {
+      "a", "ab", "abc", "abd", "b", "xbc", "xbd", std::string("\xff\0", 2), "zzz"};
+  const std::string bytes = build_word_set({keys.rbegin(), keys.rend()}); // any order
+  const WordSet set = open_ok(bytes);
+  EXPECT_EQ(set.key_count(), keys.size());
+  for (const auto &key : keys)
+    EXPECT_TRUE(set.contains(key)) << key;
+  for (std::string_view absent : {"", "x", "xb", "abcd", "c", "zz", "\xff", "ba"})
+    EXPECT_FALSE(set.contains(absent)) << absent;
+  // Step by step: "ab" passes through "a", which is itself a key.
+  const auto a = set.step(set.root(), 'a');
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(set.is_final(*a));
+  EXPECT_FALSE(set.step(*a, 'z'));
+  EXPECT_FALSE(set.is_final(set.root()));
+}
+
+TEST(WordSet, EmptyKeyAndEmptySet) {
+  const std::string bytes = build_word_set({"", "q"});
+  const WordSet with_empty = open_ok(bytes);
+  EXPECT_TRUE(with_empty.is_final(with_empty.root()));
+  const std::string none = build_word_set({});
+  const WordSet empty = open_ok(none);
+  EXPECT_EQ(empty.key_count(), 0u);
+  EXPECT_FALSE(empty.contains(""));
+  EXPECT_FALSE(empty.step(empty.root(), 'a'));
+}
+
+// Enough random keys that node offsets need one, two and three bytes, and
+// nodes with more than 31 transitions.
+TEST(WordSet, MatchesASortedSetOnManyRandomKeys) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> len(1, 12), byte(0, 255), small(0x90, 0xBF);
+  std::set<std::string> keys;
+  while (keys.size() < 40000) {
+    std::string k;
+    const int n = len(rng);
+    for (int i = 0; i < n; ++i)
+      k.push_back(static_cast<char>(i == 0 ? byte(rng) : small(rng)));
+    keys.insert(k);
+  }
+  const std::string bytes = build_word_set({keys.begin(), keys.end()});
+  ASSERT_GT(bytes.size(), 1u << 16);
+  const WordSet set = open_ok(bytes);
+  EXPECT_EQ(set.key_count(), keys.size());
+  for (const auto &key : keys) {
+    ASSERT_TRUE(set.contains(key));
+    // A proper prefix is found only when it is itself a key.
+    const std::string head = key.substr(0, key.size() - 1);
+    ASSERT_EQ(set.contains(head), keys.contains(head));
+  }
+}
+
+TEST(WordSet, RefusesBrokenBytes) {
+  const std::string good = build_word_set({"ka", "kb"});
+  std::string bad_magic = good, bad_version = good, bad_type = good, bad_body = good;
+  bad_magic[0] = 'X';
+  bad_version[4] = 2;
+  bad_type[5] = 1;
+  bad_body[9] ^= 0x40;
+  const struct {
+    std::string bytes;
+    std::string_view error;
+  } cases[] = {
+      {good.substr(0, 10), "word-set is too short"},
+      {bad_magic, "word-set has no valid header"},
+      {bad_version, "word-set has an unknown format version"},
+      {bad_type, "word-set has an unknown type"},
+      {bad_body, "word-set checksum does not match"},
+  };
+  for (const auto &c : cases) {
+    const auto set = WordSet::open(c.bytes);
+    ASSERT_FALSE(set.has_value()) << c.error;
+    EXPECT_EQ(set.error(), c.error);
+  }
+}
+
+TEST(WordSet, KeyIsTheLowByteOfEachCodePoint) {
+  EXPECT_EQ(mirvuk::word_set_key("কা"), "\x95\xBE");
+  EXPECT_EQ(mirvuk::word_set_key("\u200C\u09DF"), "\x0C\xDF");
+  EXPECT_EQ(mirvuk::word_set_key("k0`"), "k0`");
+  EXPECT_EQ(mirvuk::word_set_key(""), "");
+}
+
+} // namespace
