@@ -1,0 +1,247 @@
+// The Linux host: GTK 3 main loop, WebKitGTK windows and the page bridge.
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <gtk/gtk.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include "host/host.h"
+#include "host/linux/smoke_probe.h"
+#include "host/linux/web_window.h"
+#include "support/log.h"
+
+namespace tovk::host {
+
+namespace {
+
+using linux_host::WebRuntime;
+using linux_host::WebWindow;
+
+constexpr std::string_view kTarget = "tovk_lib";
+
+// The GLib default main context run on the thread that built the host. Tasks go through
+// our own queue so that tasks still queued when the loop ends are dropped, never leaked
+// or run late.
+class GtkLoop final : public EventLoop {
+public:
+  GtkLoop() : thread_(std::this_thread::get_id()), loop_(g_main_loop_new(nullptr, FALSE)) {}
+  ~GtkLoop() override {
+    drop_queued();
+    g_main_loop_unref(loop_);
+  }
+
+  void post(std::function<void()> task) override {
+    std::unique_lock lock(mutex_);
+    if (ended_) {
+      lock.unlock();
+      return; // `task` is destroyed unrun
+    }
+    queue_.push_back(std::move(task));
+    if (scheduled_)
+      return;
+    scheduled_ = true;
+    lock.unlock();
+    g_main_context_invoke(nullptr, &GtkLoop::drain, this);
+  }
+
+  bool on_loop_thread() const override { return std::this_thread::get_id() == thread_; }
+
+  int run() override {
+    g_main_loop_run(loop_);
+    drop_queued();
+    return exit_code_.load();
+  }
+
+  void quit(int exit_code) override {
+    exit_code_ = exit_code;
+    g_main_loop_quit(loop_);
+  }
+
+private:
+  static gboolean drain(gpointer data) {
+    auto *self = static_cast<GtkLoop *>(data);
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(self->mutex_);
+      batch.swap(self->queue_);
+      self->scheduled_ = false;
+    }
+    for (auto &task : batch)
+      task();
+    return G_SOURCE_REMOVE;
+  }
+
+  void drop_queued() {
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+      dropped.swap(queue_);
+    }
+  }
+
+  std::thread::id thread_;
+  GMainLoop *loop_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool scheduled_ = false;
+  bool ended_ = false;
+  std::atomic<int> exit_code_{0};
+};
+
+class LinuxWindows final : public WindowHost {
+public:
+  LinuxWindows(EventLoop &loop, WebRuntime &runtime, CommandHandler on_command,
+               std::optional<std::filesystem::path> smoke_report)
+      : WindowHost(loop), runtime_(runtime), on_command_(std::move(on_command)),
+        smoke_report_(std::move(smoke_report)) {}
+
+  // Loop thread.
+  WebWindow *window(std::string_view label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+  template <class F> void each(F &&f) {
+    for (auto &[label, window] : windows_)
+      f(*window);
+  }
+
+protected:
+  std::expected<void, std::string> do_declare(const WindowDef &def) override {
+    const std::string label = def.label;
+    linux_host::WebWindowHooks hooks;
+    hooks.on_command = [this](CommandCall call, CommandReply reply) {
+      if (on_command_)
+        on_command_(std::move(call), std::move(reply));
+      else
+        reply(std::unexpected(fmt::format("Command {} not found", call.command)));
+    };
+    hooks.on_event = [this, label](WindowEventKind kind) {
+      if (kind == WindowEventKind::page_loaded && smoke_report_ && label == "main" && !probed_) {
+        probed_ = true;
+        if (WebWindow *w = window(label))
+          linux_host::run_smoke_probe(
+              *w, label,
+              [this, label] {
+                WebWindow *shown = window(label);
+                return shown && shown->visible();
+              },
+              *smoke_report_);
+      }
+      return notify(WindowEvent{label, kind});
+    };
+    hooks.on_destroyed = [this, label] {
+      forget(label);
+      windows_.erase(windows_.find(label));
+    };
+    windows_.emplace(label, std::make_unique<WebWindow>(runtime_, loop(), def, std::move(hooks)));
+    return {};
+  }
+
+  std::expected<void, std::string> do_show(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    w->show();
+    return {};
+  }
+
+  std::expected<void, std::string> do_hide(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    w->hide();
+    return {};
+  }
+
+  bool do_is_visible(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    return w && w->visible();
+  }
+
+private:
+  WebRuntime &runtime_;
+  CommandHandler on_command_;
+  std::optional<std::filesystem::path> smoke_report_;
+  bool probed_ = false;
+  std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+};
+
+// The payload is already compact JSON, which is also a JavaScript expression.
+std::string dispatch_script(std::string_view event, std::string_view payload_json) {
+  return fmt::format("window.__TOVK__&&window.__TOVK__.dispatch({},{});",
+                     nlohmann::json(std::string(event)).dump(), payload_json);
+}
+
+class LinuxEvents final : public EventEmitter {
+public:
+  LinuxEvents(EventLoop &loop, LinuxWindows &windows) : loop_(loop), windows_(windows) {}
+
+protected:
+  std::expected<void, std::string> do_broadcast(std::string_view event,
+                                                std::string_view payload_json) override {
+    loop_.post([this, script = dispatch_script(event, payload_json)] {
+      windows_.each([&](WebWindow &w) { w.run_script(script); });
+    });
+    return {};
+  }
+
+  std::expected<void, std::string> do_emit_to(std::string_view label, std::string_view event,
+                                              std::string_view payload_json) override {
+    if (!windows_.exists(label))
+      return std::unexpected(fmt::format("Window {} not found", label));
+    loop_.post([this, label = std::string(label), script = dispatch_script(event, payload_json)] {
+      if (WebWindow *w = windows_.window(label))
+        w->run_script(script);
+    });
+    return {};
+  }
+
+private:
+  EventLoop &loop_;
+  LinuxWindows &windows_;
+};
+
+class LinuxHost final : public Host {
+public:
+  LinuxHost(HostOptions options)
+      : runtime_(linux_host::WebRuntimeOptions{options.web_data_dir.string(),
+                                               options.web_cache_dir.string(),
+                                               options.web_console_to_stdout}),
+        windows_(loop_, runtime_, std::move(options.on_command), std::move(options.smoke_report)),
+        events_(loop_, windows_) {}
+
+  ~LinuxHost() override {
+    // Windows go before the web context they use.
+    for (const std::string &label : windows_.labels())
+      (void)windows_.hide(label);
+  }
+
+  EventLoop &loop() override { return loop_; }
+  WindowHost &windows() override { return windows_; }
+  EventEmitter &events() override { return events_; }
+
+private:
+  GtkLoop loop_;
+  WebRuntime runtime_;
+  LinuxWindows windows_;
+  LinuxEvents events_;
+};
+
+} // namespace
+
+std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **&argv,
+                                                              HostOptions options) {
+  if (!gtk_init_check(&argc, &argv))
+    return std::unexpected(std::string(kNoDisplayError));
+  TOVK_LOG_DEBUG(kTarget, "GTK started on display {}",
+                 gdk_display_get_name(gdk_display_get_default()));
+  return std::make_unique<LinuxHost>(std::move(options));
+}
+
+} // namespace tovk::host

@@ -1,0 +1,83 @@
+#include "host/linux/smoke_probe.h"
+
+#include <fstream>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "support/log.h"
+
+namespace tovk::host::linux_host {
+
+namespace {
+
+// Runs in the page. Waits (bounded) for React to render a screen and for the fonts, then
+// answers with what it found. `new Function` must fail: the content-security policy
+// forbids eval.
+constexpr const char *kProbe = R"JS(
+const deadline = Date.now() + 10000;
+let screen = null;
+while (!(screen = document.querySelector('[data-slot="screen"]')) && Date.now() < deadline)
+  await new Promise((resolve) => setTimeout(resolve, 50));
+await document.fonts.ready;
+let csp = false;
+try { new Function("return 1")(); } catch (e) { csp = true; }
+let storage = false;
+try { localStorage.setItem("tovk_smoke", "1"); storage = localStorage.getItem("tovk_smoke") === "1"; localStorage.removeItem("tovk_smoke"); } catch (e) {}
+let pong;
+try { pong = await window.__TOVK__.invoke("ping"); } catch (e) { pong = "error:" + String(e); }
+let unknown;
+try { await window.__TOVK__.invoke("no_such_command"); unknown = "resolved"; } catch (e) { unknown = String(e); }
+return JSON.stringify({
+  pong, unknown, csp, storage,
+  screen: screen ? screen.dataset.window : null,
+  fonts: [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "") + ":" + f.weight).sort().join(",") || "none",
+  fontStates: [...document.fonts].map((f) => f.family.replace(/"/g, "") + ":" + f.weight + ":" + f.status).join(","),
+  styled: getComputedStyle(document.body).fontFamily.includes("Inter"),
+});
+)JS";
+
+void write_report(const std::filesystem::path &report, const std::string &line) {
+  // Written whole and renamed, so the reader never sees half a line.
+  std::filesystem::path tmp = report;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << line << '\n';
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, report, ec);
+  if (ec)
+    TOVK_LOG_ERROR("tovk_lib", "Could not write the smoke report: {}", ec.message());
+}
+
+} // namespace
+
+void run_smoke_probe(WebWindow &window, const std::string &label, std::function<bool()> is_visible,
+                     const std::filesystem::path &report) {
+  window.call_async(kProbe, [is_visible, label, report](bool ok, std::string text) {
+    if (!ok) {
+      write_report(report, fmt::format("failed window={} error={}", label, text));
+      return;
+    }
+    const auto found = nlohmann::json::parse(text, nullptr, false);
+    if (!found.is_object()) {
+      write_report(report, fmt::format("failed window={} answer={}", label, text));
+      return;
+    }
+    auto field = [&](const char *key) {
+      auto it = found.find(key);
+      if (it == found.end() || it->is_null())
+        return std::string("none");
+      return it->is_string() ? it->get<std::string>() : it->dump();
+    };
+    write_report(report,
+                 fmt::format("ready window={} visible={} screen={} pong={} unknown=\"{}\" csp={} "
+                             "storage={} fonts=\"{}\" styled={}",
+                             label, is_visible(), field("screen"), field("pong"), field("unknown"),
+                             field("csp"), field("storage"), field("fonts"), field("styled")));
+  });
+}
+
+} // namespace tovk::host::linux_host

@@ -1,0 +1,394 @@
+#include "host/linux/web_window.h"
+
+#include <atomic>
+#include <utility>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <tovk_ui_files.h>
+
+#include "host/linux/app_origin.h"
+#include "support/log.h"
+
+namespace tovk::host::linux_host {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib";
+constexpr const char *kHandlerName = "tovk";
+
+// Answers a tovk:// request from the embedded files; anything else is a 404.
+void serve_app_request(WebKitURISchemeRequest *request, gpointer) {
+  const char *uri = webkit_uri_scheme_request_get_uri(request);
+  const char *path = webkit_uri_scheme_request_get_path(request);
+  std::optional<Asset> asset;
+  if (uri && is_app_uri(uri))
+    asset = find_asset(tovk_ui_files(), path ? path : "/");
+  static constexpr std::string_view kNotFound = "Not found";
+  const std::string_view body = asset ? asset->data : kNotFound;
+  GInputStream *stream =
+      g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
+  WebKitURISchemeResponse *response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, asset ? 200 : 404, asset ? "OK" : "Not Found");
+  const std::string mime(asset ? asset->mime_type : "text/plain");
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string csp(kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  if (!asset)
+    TOVK_LOG_WARN(kTarget, "No embedded file for {}", uri ? uri : "(no address)");
+}
+
+// Holds a page's pending answer until the program replies; answers with an error when the
+// reply is dropped unanswered, so the page's promise always settles. The GObjects are only
+// touched on the loop thread.
+class PendingReply {
+public:
+  PendingReply(EventLoop &loop, WebKitScriptMessageReply *reply, JSCContext *context)
+      : loop_(loop), reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(const PendingReply &) = delete;
+  PendingReply &operator=(const PendingReply &) = delete;
+  ~PendingReply() {
+    auto *reply = reply_;
+    auto *context = context_;
+    const bool answered = answered_;
+    auto finish = [reply, context, answered] {
+      if (!answered) {
+        const std::string text =
+            encode_answer(std::unexpected(std::string("The command ended without an answer.")));
+        send(reply, context, text);
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (loop_.on_loop_thread())
+      finish();
+    else
+      loop_.post(std::move(finish));
+  }
+
+  // Loop thread.
+  void answer(const std::string &text) {
+    if (answered_)
+      return;
+    answered_ = true;
+    send(reply_, context_, text);
+  }
+
+private:
+  static void send(WebKitScriptMessageReply *reply, JSCContext *context, const std::string &text) {
+    JSCValue *value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+
+  EventLoop &loop_;
+  WebKitScriptMessageReply *reply_;
+  JSCContext *context_;
+  bool answered_ = false;
+};
+
+} // namespace
+
+// ---- WebRuntime ---------------------------------------------------------------------
+
+struct WebRuntime::Impl {
+  WebKitWebContext *context = nullptr;
+  WebKitUserScript *bridge_script = nullptr; // null when the build embeds no bridge
+  bool console_to_stdout = false;
+};
+
+WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
+  WebKitWebsiteDataManager *data =
+      webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
+                                      "base-cache-directory", options.cache_dir.c_str(), nullptr);
+  impl_->context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  impl_->console_to_stdout = options.console_to_stdout;
+
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(impl_->context, scheme.c_str(), serve_app_request, nullptr,
+                                         nullptr);
+  // Secure: pages get a secure context (microphone, clipboard). CORS-enabled: module
+  // scripts load from it.
+  WebKitSecurityManager *security = webkit_web_context_get_security_manager(impl_->context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  if (auto shim = find_asset(tovk_ui_files(), "bridge/shim.js")) {
+    const std::string source(shim->data);
+    const std::string pattern = std::string(kAppOrigin) + "/*";
+    const char *allow[] = {pattern.c_str(), nullptr};
+    // Only pages of the app origin get the bridge; the handler checks the origin again.
+    impl_->bridge_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  } else {
+    TOVK_LOG_WARN(kTarget, "The embedded interface has no bridge script; pages cannot call the "
+                           "program");
+  }
+}
+
+WebRuntime::~WebRuntime() {
+  if (impl_->bridge_script)
+    webkit_user_script_unref(impl_->bridge_script);
+  if (impl_->context)
+    g_object_unref(impl_->context);
+}
+
+// ---- WebWindow ----------------------------------------------------------------------
+
+struct WebWindow::Impl {
+  EventLoop &loop;
+  std::string label;
+  WebWindowHooks hooks;
+  GtkWidget *window = nullptr;
+  WebKitWebView *view = nullptr;
+  WebKitUserContentManager *content = nullptr;
+  gulong destroy_handler = 0;
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+  Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
+      : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
+
+  static gboolean on_message(WebKitUserContentManager *, JSCValue *value,
+                             WebKitScriptMessageReply *reply, gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    const char *uri = self->view ? webkit_web_view_get_uri(self->view) : nullptr;
+    if (!uri || !is_app_uri(uri)) {
+      TOVK_LOG_WARN(kTarget, "Refused a command from a page outside the app in window {}",
+                    self->label);
+      webkit_script_message_reply_return_error_message(
+          reply, "Commands are accepted only from Tovra's own pages.");
+      return TRUE;
+    }
+    auto pending = std::make_shared<PendingReply>(self->loop, reply, jsc_value_get_context(value));
+    if (!jsc_value_is_string(value)) {
+      pending->answer(
+          encode_answer(std::unexpected(std::string("The command message is not text."))));
+      return TRUE;
+    }
+    gchar *text = jsc_value_to_string(value);
+    auto call = decode_command(self->label, text ? text : "");
+    g_free(text);
+    if (!call) {
+      pending->answer(encode_answer(std::unexpected(call.error())));
+      return TRUE;
+    }
+    EventLoop &loop = self->loop;
+    CommandReply respond = [pending, &loop](std::expected<nlohmann::json, std::string> answer) {
+      std::string encoded = encode_answer(answer);
+      if (loop.on_loop_thread())
+        pending->answer(encoded);
+      else
+        loop.post([pending, encoded = std::move(encoded)] { pending->answer(encoded); });
+    };
+    if (self->hooks.on_command)
+      self->hooks.on_command(std::move(*call), std::move(respond));
+    else
+      respond(std::unexpected(std::string("The program is not ready for commands yet.")));
+    return TRUE;
+  }
+
+  // Pages never leave the app origin: other addresses are refused, not opened.
+  static gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    WebKitNavigationAction *action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    const char *uri = webkit_uri_request_get_uri(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && is_app_uri(uri))
+      return FALSE;
+    TOVK_LOG_INFO(kTarget, "Blocked navigation away from the app in window {}",
+                  static_cast<Impl *>(data)->label);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    if (event == WEBKIT_LOAD_FINISHED && self->hooks.on_event)
+      self->hooks.on_event(WindowEventKind::page_loaded);
+  }
+
+  static gboolean on_load_failed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *error,
+                                 gpointer data) {
+    TOVK_LOG_ERROR(kTarget, "Window {} could not load {}: {}", static_cast<Impl *>(data)->label,
+                   uri ? uri : "", error ? error->message : "unknown error");
+    return FALSE;
+  }
+
+  static void on_web_process_terminated(WebKitWebView *, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    TOVK_LOG_ERROR(kTarget, "The web process of window {} ended ({})",
+                   static_cast<Impl *>(data)->label,
+                   reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
+  }
+
+  static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    if (!self->hooks.on_event)
+      return FALSE;
+    return self->hooks.on_event(WindowEventKind::close_requested).prevent ? TRUE : FALSE;
+  }
+
+  static void on_destroy(GtkWidget *, gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    self->window = nullptr;
+    self->view = nullptr;
+    // The owner deletes this window in response; not from inside GTK's own signal.
+    auto hook = self->hooks.on_destroyed;
+    std::weak_ptr<std::atomic<bool>> alive = self->alive;
+    if (hook)
+      self->loop.post([hook, alive] {
+        if (auto flag = alive.lock(); flag && *flag)
+          hook();
+      });
+  }
+};
+
+WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
+                     WebWindowHooks hooks)
+    : impl_(std::make_unique<Impl>(loop, def.label, std::move(hooks))) {
+  Impl &d = *impl_;
+  WebRuntime::Impl &rt = runtime.impl();
+
+  d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow *win = GTK_WINDOW(d.window);
+  gtk_window_set_title(win, def.title.c_str());
+  gtk_window_set_default_size(win, def.size.width, def.size.height);
+  gtk_window_set_decorated(win, def.decorated ? TRUE : FALSE);
+  gtk_window_set_resizable(win, def.resizable ? TRUE : FALSE);
+  if (def.min_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = def.min_size->width;
+    geometry.min_height = def.min_size->height;
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (def.centred)
+    gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(win, def.always_on_top ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(win, def.skip_taskbar ? TRUE : FALSE);
+  if (def.transparent) {
+    if (GdkVisual *rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(d.window)))
+      gtk_widget_set_visual(d.window, rgba);
+    gtk_widget_set_app_paintable(d.window, TRUE);
+  }
+
+  d.content = webkit_user_content_manager_new();
+  if (rt.bridge_script)
+    webkit_user_content_manager_add_script(d.content, rt.bridge_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(d.content, kHandlerName,
+                                                                         nullptr);
+  g_signal_connect(d.content, "script-message-with-reply-received::tovk",
+                   G_CALLBACK(&Impl::on_message), &d);
+
+  d.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", rt.context,
+                                        "user-content-manager", d.content, nullptr));
+  WebKitSettings *settings = webkit_web_view_get_settings(d.view);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings,
+                                                              rt.console_to_stdout ? TRUE : FALSE);
+  if (def.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(d.view, &clear);
+  }
+  g_signal_connect(d.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &d);
+  g_signal_connect(d.view, "load-changed", G_CALLBACK(&Impl::on_load_changed), &d);
+  g_signal_connect(d.view, "load-failed", G_CALLBACK(&Impl::on_load_failed), &d);
+  g_signal_connect(d.view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated),
+                   &d);
+  gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
+  gtk_widget_show(GTK_WIDGET(d.view));
+
+  g_signal_connect(d.window, "delete-event", G_CALLBACK(&Impl::on_delete), &d);
+  d.destroy_handler = g_signal_connect(d.window, "destroy", G_CALLBACK(&Impl::on_destroy), &d);
+
+  const std::string url = app_url(def.route);
+  webkit_web_view_load_uri(d.view, url.c_str());
+}
+
+WebWindow::~WebWindow() {
+  Impl &d = *impl_;
+  *d.alive = false;
+  if (d.window) {
+    g_signal_handler_disconnect(d.window, d.destroy_handler);
+    gtk_widget_destroy(d.window);
+  }
+  if (d.content) {
+    g_signal_handlers_disconnect_by_data(d.content, &d);
+    g_object_unref(d.content);
+  }
+}
+
+void WebWindow::show() {
+  if (!impl_->window)
+    return;
+  gtk_widget_show(impl_->window);
+  gtk_window_present(GTK_WINDOW(impl_->window));
+}
+
+void WebWindow::hide() {
+  if (impl_->window)
+    gtk_widget_hide(impl_->window);
+}
+
+bool WebWindow::visible() const {
+  return impl_->window && gtk_widget_get_visible(impl_->window);
+}
+
+void WebWindow::run_script(const std::string &script) {
+  if (!impl_->view)
+    return;
+  webkit_web_view_evaluate_javascript(impl_->view, script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void WebWindow::call_async(const std::string &body,
+                           std::function<void(bool ok, std::string text)> done) {
+  if (!impl_->view) {
+    done(false, "The window is gone.");
+    return;
+  }
+  auto *callback = new std::function<void(bool, std::string)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      impl_->view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
+      nullptr,
+      [](GObject *source, GAsyncResult *result, gpointer data) {
+        std::unique_ptr<std::function<void(bool, std::string)>> cb(
+            static_cast<std::function<void(bool, std::string)> *>(data));
+        GError *error = nullptr;
+        JSCValue *value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          std::string message = error ? error->message : "unknown error";
+          if (error)
+            g_error_free(error);
+          (*cb)(false, std::move(message));
+          return;
+        }
+        gchar *text = jsc_value_to_string(value);
+        std::string out = text ? text : "";
+        g_free(text);
+        g_object_unref(value);
+        (*cb)(true, std::move(out));
+      },
+      callback);
+}
+
+} // namespace tovk::host::linux_host
