@@ -25,7 +25,7 @@ const std::array<char32_t, 61> BANGLA_ALPHABET = {
     U'অ', U'আ', U'ই', U'ঈ', U'উ', U'ঊ', U'ঋ', U'এ', U'ঐ', U'ও', U'ঔ',
     // vowel signs
     U'া', U'ি', U'ী', U'ু', U'ূ', U'ৃ', U'ে', U'ৈ', U'ো', U'ৌ',
-    // consonants, with ড় ঢ় য় as single code points
+    // consonants, with ড় ঢ় য় as single code points
     U'ক', U'খ', U'গ', U'ঘ', U'ঙ', U'চ', U'ছ', U'জ', U'ঝ', U'ঞ', U'ট', U'ঠ', U'ড', U'ঢ', U'ণ', U'ত',
     U'থ', U'দ', U'ধ', U'ন', U'প', U'ফ', U'ব', U'ভ', U'ম', U'য', U'র', U'ল', U'শ', U'ষ', U'স', U'হ',
     U'ৎ', U'\u09DC', U'\u09DD', U'\u09DF',

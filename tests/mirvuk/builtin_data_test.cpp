@@ -1,0 +1,135 @@
+// The built-in word finder data: its form, the fixed tables and the quoted rows.
+#include "mirvuk/velto/suggest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+const mirvuk::PhoneticSuggester &finder() {
+  static const mirvuk::PhoneticSuggester f = mirvuk::build_phonetic_suggester();
+  return f;
+}
+
+std::size_t chars(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(BuiltinData, FixedTablesHaveTheirCountsAndOrder) {
+  EXPECT_EQ(mirvuk::OPTIONAL_SUFFIXES.front(), "ঁ");
+  EXPECT_EQ(mirvuk::OPTIONAL_SUFFIXES[5], "্ব");
+  EXPECT_EQ(mirvuk::OPTIONAL_SUFFIXES.back(), "্য্ঃ");
+  EXPECT_EQ(std::set(mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()).size(),
+            23u);
+  // Distinct low bytes: the prefix search tells letters apart by them.
+  std::set<unsigned> low;
+  for (char32_t c : mirvuk::BANGLA_ALPHABET)
+    low.insert(c & 0xFF);
+  EXPECT_EQ(low.size(), 61u);
+  EXPECT_EQ(mirvuk::BANGLA_ALPHABET[0], U'অ');
+  EXPECT_EQ(mirvuk::BANGLA_ALPHABET[56], U'\u09DF');
+  EXPECT_EQ(mirvuk::BANGLA_ALPHABET[60], U'্');
+}
+
+TEST(BuiltinData, ChunkKeysAreTheBlockNames) {
+  const auto &blocks = finder().blocks();
+  EXPECT_EQ(blocks.size(), 166u);
+  const mirvuk::WordSet &keys = mirvuk::builtin_chunk_keys();
+  EXPECT_EQ(keys.key_count(), 166u);
+  for (const auto &[name, block] : blocks) {
+    EXPECT_TRUE(keys.contains(name)) << name;
+    EXPECT_GE(name.size(), 1u);
+    EXPECT_LE(name.size(), 5u);
+    EXPECT_THAT(block.transliterate, Not(IsEmpty())) << name;
+    EXPECT_EQ(block.entire_block_optional.has_value(), name == "o") << name;
+  }
+  for (std::string_view key : {"chchh", "t``", "ngkkh", "zzh", "O", "0", "9"})
+    EXPECT_TRUE(blocks.contains(std::string(key))) << key;
+}
+
+TEST(BuiltinData, QuotedBlocksAreExact) {
+  const auto &blocks = finder().blocks();
+  const std::vector<std::string> o = {"অ", "ও", "ো", "অ্য", "য়", "য়ো"};
+  const struct {
+    std::string key;
+    std::vector<std::string> spellings;
+  } cases[] = {
+      {"0", {"০", "0", "শূন্য"}},
+      {"O", o},
+      {"o", o},
+      {"a",
+       {"অ্য", "অ্যা", "এ্য", "এ্যা", "অ", "আ", "এ", "া", "্যা", "\u200Cা", "\u200C্যা", "\u200Dা",
+        "\u200D্যা", "য়া"}},
+      {"t", {"ট", "ত", "ৎ"}},
+      {"t``", {"ৎ"}},
+      {"kh", {"খ", "ক্ষ", "কঃ", "কহ", "কহ্", "কহ্\u200C", "ক্ঃ", "ক্হ", "ক্হ্", "ক্হ্\u200C"}},
+      {"y", {"য়", "ইয়", "্য", "\u200C্য", "\u200D্য"}},
+      {"b", {"ব"}},
+      {"k", {"ক"}},
+      {"q", {"ক"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(blocks.at(c.key).transliterate, c.spellings) << c.key;
+  EXPECT_EQ(blocks.at("o").entire_block_optional, true);
+  for (int d = 0; d <= 9; ++d) {
+    const auto &digit = blocks.at(std::to_string(d)).transliterate;
+    ASSERT_EQ(digit.size(), 3u);
+    EXPECT_EQ(digit[1], std::to_string(d));
+  }
+}
+
+TEST(BuiltinData, DictionaryIsCompactAndInTheEngineSpelling) {
+  const mirvuk::WordSet &dict = mirvuk::builtin_dictionary();
+  EXPECT_LE(dict.byte_size(), 1u << 20);
+  EXPECT_GT(dict.key_count(), 100000u);
+  for (std::string_view word : {"আমি", "কবিতা", "বাংলাদেশ", "বাড়ি", "অনুসন্ধানকারী", "অকস্মাৎ"})
+    EXPECT_TRUE(dict.contains(mirvuk::word_set_key(word))) << word;
+  // Precomposed ড় and য়, never the letter followed by the nukta.
+  EXPECT_FALSE(dict.contains(mirvuk::word_set_key("বাড\u09BCি")));
+  EXPECT_FALSE(dict.contains(mirvuk::word_set_key("আমায\u09BC")));
+}
+
+TEST(BuiltinData, SearchesFindTheQuotedWords) {
+  const struct {
+    std::string_view roman;
+    std::vector<std::string> some_words;
+  } cases[] = {
+      {"kobita", {"কবিতা"}},        {"ami", {"আমি"}},
+      {"achhe", {"আছে", "আঁচে"}},    {"1", {"এক"}},
+      {"bangladesh", {"বাংলাদেশ"}}, {"onusondhankari", {"অনুসন্ধানকারী"}},
+  };
+  for (const auto &c : cases) {
+    const auto found = mirvuk::suggest_phonetic(finder(), c.roman);
+    for (const auto &word : c.some_words)
+      EXPECT_THAT(found, Contains(word)) << c.roman;
+  }
+  EXPECT_THAT(mirvuk::suggest_phonetic(finder(), "12"), IsEmpty());
+  EXPECT_THAT(mirvuk::suggest_phonetic(finder(), "t`"), IsEmpty());
+}
+
+TEST(BuiltinData, PrefixSearchKeepsToItsLengths) {
+  const auto three = mirvuk::suggest_bangla_prefix("কর");
+  for (std::string_view word : {"করা", "করি", "করে"})
+    EXPECT_THAT(three, Contains(std::string(word)));
+  for (const auto &word : three)
+    EXPECT_EQ(chars(word), 3u) << word;
+  const auto longer = mirvuk::suggest_bangla_prefix("করতে");
+  EXPECT_THAT(longer, Not(IsEmpty()));
+  EXPECT_THAT(longer, Not(Contains(std::string("করতে"))));
+  for (const auto &word : longer) {
+    EXPECT_GT(chars(word), 4u) << word;
+    EXPECT_LE(chars(word), 9u) << word;
+  }
+}
+
+} // namespace
