@@ -1,0 +1,135 @@
+// Time, UUID, base64, known folders, atomic files.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "support/atomic_file.h"
+#include "support/base64.h"
+#include "support/paths.h"
+#include "support/time.h"
+#include "support/uuid.h"
+
+namespace tovk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+TEST(Time, Rfc3339HasTheShortestWholeFraction) {
+  const sys_time<nanoseconds> base = sys_days{2025y / January / 31} + 9h + 5min + 7s;
+  const struct {
+    nanoseconds sub;
+    std::string_view text;
+  } kCases[] = {
+      {0ns, "2025-01-31T09:05:07+00:00"},
+      {120ms, "2025-01-31T09:05:07.120+00:00"},
+      {1ms, "2025-01-31T09:05:07.001+00:00"},
+      {123456us, "2025-01-31T09:05:07.123456+00:00"},
+      {1000001ns, "2025-01-31T09:05:07.001000001+00:00"},
+      {999999999ns, "2025-01-31T09:05:07.999999999+00:00"},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(time::format_rfc3339_utc(time_point_cast<system_clock::duration>(base + c.sub)),
+              c.text);
+  EXPECT_EQ(time::format_rfc3339_utc(system_clock::time_point{}), "1970-01-01T00:00:00+00:00");
+  const auto now = time::now_rfc3339_utc();
+  EXPECT_TRUE(now.ends_with("+00:00"));
+  EXPECT_GE(now.size(), 25u);
+}
+
+TEST(Uuid, IsVersion4AndUnique) {
+  const std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const auto u = new_uuid_v4();
+    ASSERT_TRUE(std::regex_match(u, form)) << u;
+    seen.insert(u);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(Base64, RoundTripsAllLengths) {
+  const struct {
+    std::string_view raw, text;
+  } kCases[] = {
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string_view("\xff\xfe\x00", 3), "//4A"}};
+  for (const auto &c : kCases) {
+    EXPECT_EQ(base64::encode(c.raw), c.text);
+    auto back = base64::decode(c.text);
+    ASSERT_TRUE(back) << c.text << ": " << back.error();
+    EXPECT_EQ(std::string(back->begin(), back->end()), c.raw);
+  }
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i)
+    all[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(*base64::decode(base64::encode(all)), all);
+}
+
+TEST(Base64, StrictDecodingRefusesLooseForms) {
+  const struct {
+    std::string_view text, error;
+  } kCases[] = {
+      {"Zg", "Invalid padding"},
+      {"Zg=", "Invalid padding"},
+      {"Z===", "Invalid padding"},
+      {"Zm9v\n", "Invalid symbol 10, offset 4."},
+      {"Zm-v", "Invalid symbol 45, offset 2."},
+      {"Zh==", "Invalid last symbol 104, offset 1."},
+      {"Z=g=", "Invalid padding"},
+      {"Zm9vY", "Invalid input length: 5"},
+  };
+  for (const auto &c : kCases) {
+    auto r = base64::decode(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error(), c.error) << c.text;
+  }
+}
+
+TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
+  const char *old_data = std::getenv("XDG_DATA_HOME");
+  const char *old_state = std::getenv("XDG_STATE_HOME");
+  const std::string keep_data = old_data ? old_data : "", keep_state = old_state ? old_state : "";
+  ::setenv("XDG_DATA_HOME", "/tmp/data-home", 1);
+  ::setenv("XDG_STATE_HOME", "relative/ignored", 1);
+  ::setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
+  EXPECT_EQ(*paths::app_data_dir(), fs::path("/tmp/data-home/com.tovk.app"));
+  EXPECT_EQ(*paths::local_data_dir(), fs::path(std::getenv("HOME")) / ".local/state");
+  paths::set_base_dirs_for_tests(fs::path("/x/roam"), fs::path("/x/local"));
+  EXPECT_EQ(*paths::app_data_dir(), fs::path("/x/roam/com.tovk.app"));
+  EXPECT_EQ(*paths::app_local_data_dir(), fs::path("/x/local/com.tovk.app"));
+  paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+  old_data ? ::setenv("XDG_DATA_HOME", keep_data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+  old_state ? ::setenv("XDG_STATE_HOME", keep_state.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
+}
+
+TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
+  const auto dir = fs::temp_directory_path() / "tovk-atomic";
+  fs::remove_all(dir);
+  const auto path = dir / "nested" / "user.json";
+  ASSERT_TRUE(files::write_file_atomically(path, "first"));
+  ASSERT_TRUE(files::write_file_atomically(path, "second, longer"));
+  EXPECT_EQ(**files::read_file_if_exists(path), "second, longer");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(*files::read_file_if_exists(dir / "absent"), std::nullopt);
+
+  auto bak = files::move_aside_to_bak(path);
+  ASSERT_TRUE(bak);
+  EXPECT_EQ(bak->filename(), "user.json.bak");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(files::move_aside_to_bak(path).error().starts_with("Could not move "));
+
+  // A folder in the file's place: the write fails and nothing is left behind.
+  fs::create_directories(dir / "taken");
+  auto r = files::write_file_atomically(dir / "taken", "x");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Could not write ")) << r.error();
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+  fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace tovk

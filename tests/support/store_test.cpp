@@ -1,0 +1,219 @@
+#include "support/store.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "support/json_read.h"
+#include "support/log.h"
+#include "support/paths.h"
+
+namespace tovk::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path &p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("tovk-store-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    paths::set_base_dirs_for_tests(root_, root_ / "state");
+    reset_stores_for_tests(&clock_);
+  }
+  void TearDown() override {
+    reset_stores_for_tests(nullptr);
+    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+    fs::remove_all(root_);
+  }
+  fs::path file(std::string_view name) const { return root_ / "com.tovk.app" / name; }
+  void write(std::string_view name, std::string_view text) {
+    fs::create_directories(file(name).parent_path());
+    std::ofstream(file(name)) << text;
+  }
+
+  fs::path root_;
+  rt::ManualClock clock_;
+};
+
+TEST_F(StoreTest, EveryOpenerSharesOneInstance) {
+  auto a = open_store("settings.json");
+  auto b = open_store("settings.json");
+  auto other = open_store("window-state.json");
+  ASSERT_TRUE(a && b && other);
+  EXPECT_EQ(a->get(), b->get());
+  EXPECT_NE(a->get(), other->get());
+  (*a)->set("theme", "dark");
+  EXPECT_EQ((*b)->get("theme"), Value("dark"));
+  EXPECT_EQ((*other)->get("theme"), std::nullopt);
+  EXPECT_EQ((*a)->file(), file("settings.json"));
+}
+
+TEST_F(StoreTest, LoadsAnExistingFileAndWritesItBackWhole) {
+  write("settings.json", R"({"theme":"light","history":[{"b":1,"a":2}],"n":0.30000001192092896})");
+  auto s = open_store("settings.json");
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ((*s)->get("theme"), Value("light"));
+  EXPECT_EQ((*s)->keys(), (std::vector<std::string>{"history", "n", "theme"}));
+  EXPECT_TRUE((*s)->has("n"));
+  EXPECT_FALSE((*s)->has_unsaved_changes());
+  EXPECT_TRUE((*s)->remove("theme"));
+  EXPECT_FALSE((*s)->remove("theme"));
+  ASSERT_TRUE((*s)->save());
+  auto back = json::parse_json_text(slurp(file("settings.json")));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(
+      *back,
+      json::parse_json_text(R"({"history":[{"a":2,"b":1}],"n":0.30000001192092896})").value());
+  EXPECT_NE(slurp(file("settings.json")).find("0.30000001192092896"), std::string::npos);
+}
+
+TEST_F(StoreTest, SavesOnceShortlyAfterTheLastChange) {
+  auto s = *open_store("settings.json");
+  s->set("a", 1);
+  clock_.advance(std::chrono::milliseconds(60));
+  s->set("b", 2); // pushes the save back
+  clock_.advance(std::chrono::milliseconds(60));
+  EXPECT_FALSE(fs::exists(file("settings.json")));
+  EXPECT_EQ(clock_.pending(), 1u);
+  clock_.advance(std::chrono::milliseconds(40));
+  ASSERT_TRUE(fs::exists(file("settings.json")));
+  EXPECT_FALSE(s->has_unsaved_changes());
+  EXPECT_EQ(json::parse_json_text(slurp(file("settings.json"))).value(),
+            json::parse_json_text(R"({"a":1,"b":2})").value());
+  EXPECT_EQ(clock_.pending(), 0u);
+}
+
+TEST_F(StoreTest, AnExplicitSaveCancelsThePendingOne) {
+  auto s = *open_store("settings.json");
+  s->set("a", 1);
+  ASSERT_TRUE(s->save());
+  EXPECT_EQ(clock_.pending(), 0u);
+  fs::remove(file("settings.json"));
+  clock_.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(fs::exists(file("settings.json")));
+}
+
+TEST_F(StoreTest, FlushWritesOnlyStoresWithChanges) {
+  auto a = *open_store("settings.json");
+  auto b = *open_store("window-state.json");
+  a->set("x", true);
+  ASSERT_TRUE(flush_all_stores());
+  EXPECT_TRUE(fs::exists(file("settings.json")));
+  EXPECT_FALSE(fs::exists(file("window-state.json")));
+  EXPECT_FALSE(a->has_unsaved_changes());
+}
+
+TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNotOverwritten) {
+  const struct {
+    std::string_view name, text;
+  } kCases[] = {{"broken.json", "{\"theme\":"}, {"array.json", "[1,2]"}, {"empty.json", ""}};
+  for (const auto &c : kCases) {
+    write(c.name, c.text);
+    log::Capture capture;
+    auto s = open_store(c.name);
+    ASSERT_TRUE(s) << c.name << ": " << s.error();
+    EXPECT_TRUE((*s)->keys().empty()) << c.name;
+    EXPECT_FALSE(fs::exists(file(c.name))) << c.name;
+    fs::path bak = file(c.name);
+    bak += ".bak";
+    EXPECT_EQ(slurp(bak), c.text) << c.name;
+    ASSERT_EQ(capture.records().size(), 1u) << c.name;
+    EXPECT_EQ(capture.records()[0].level, log::Level::warn);
+    EXPECT_EQ(capture.records()[0].target, "tovk_lib");
+  }
+}
+
+TEST_F(StoreTest, RepeatedKeysInTheFileKeepTheLast) {
+  write("settings.json", R"({"theme":"light","theme":"dark"})");
+  auto s = open_store("settings.json");
+  ASSERT_TRUE(s);
+  EXPECT_EQ((*s)->get("theme"), Value("dark"));
+}
+
+TEST_F(StoreTest, ReadFailuresAreErrors) {
+  fs::create_directories(file("settings.json"));
+  auto s = open_store("settings.json");
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().starts_with("Could not read ")) << s.error();
+  EXPECT_TRUE(fs::is_directory(file("settings.json")));
+}
+
+TEST_F(StoreTest, RefusesNamesWithAFolderPart) {
+  for (std::string_view name : {"", ".", "..", "../x.json", "a/b.json"})
+    EXPECT_EQ(open_store(name).error(), "Invalid store name: " + std::string(name));
+}
+
+TEST_F(StoreTest, WriteFailuresAreErrorsAndKeepTheChanges) {
+  auto s = open_store("settings.json");
+  ASSERT_TRUE(s) << s.error();
+  // The data folder's place is taken by a plain file, so no folder can be made there.
+  std::ofstream(root_ / "com.tovk.app") << "x";
+  (*s)->set("a", 1);
+  auto r = (*s)->save();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Could not write " + file("settings.json").string() + ": "))
+      << r.error();
+  EXPECT_TRUE((*s)->has_unsaved_changes());
+  EXPECT_EQ((*s)->get("a"), Value(1));
+  EXPECT_FALSE(flush_all_stores());
+}
+
+TEST_F(StoreTest, OwnerOnlyFilesAreWrittenWithMode0600) {
+  auto s = *open_store("settings.json");
+  s->set_file_mode(files::FileMode::owner_only);
+  s->set("groq_api_key", "k");
+  ASSERT_TRUE(s->save());
+  EXPECT_EQ(fs::status(file("settings.json")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(StoreTest, ConcurrentWritersAndSavesLoseNothing) {
+  auto s = *open_store("settings.json");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        s->set("k" + std::to_string(t) + "_" + std::to_string(i), i);
+        if (i % 10 == 0)
+          ASSERT_TRUE(s->save());
+      }
+    });
+  for (auto &t : threads)
+    t.join();
+  ASSERT_TRUE(s->save());
+  auto back = json::parse_json_text(slurp(file("settings.json")));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), 200u);
+}
+
+TEST(StoreRealClock, DelayedSaveRunsOnTheRuntime) {
+  const auto root = fs::temp_directory_path() / "tovk-store-real-clock";
+  fs::remove_all(root);
+  paths::set_base_dirs_for_tests(root, root);
+  reset_stores_for_tests(nullptr);
+  auto s = *open_store("settings.json");
+  s->set("a", 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (s->has_unsaved_changes() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(s->has_unsaved_changes());
+  EXPECT_TRUE(fs::exists(root / "com.tovk.app" / "settings.json"));
+  reset_stores_for_tests(nullptr);
+  paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+  fs::remove_all(root);
+}
+
+} // namespace
+} // namespace tovk::store
