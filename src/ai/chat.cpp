@@ -8,12 +8,15 @@
 
 #include "humanize/humanize.h"
 #include "support/json_read.h"
+#include "support/log.h"
 #include "support/text.h"
 
 namespace tovk::ai {
 namespace {
 
 using nlohmann::json;
+
+constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
 
 constexpr std::string_view FINDINGS_INSTRUCTION =
     "Use these deterministic findings as targeted rewrite guidance. They are advisory; "
@@ -87,17 +90,19 @@ std::expected<std::vector<HttpHeader>, std::string> chat_request_headers(std::st
   };
 }
 
-std::expected<HttpResponse, std::string>
-post_chat_body(const AiEndpoint &endpoint, std::string_view api_key, const json &body) {
+std::expected<HttpResponse, HttpError> post_chat_body(const AiEndpoint &endpoint,
+                                                      std::string_view api_key, const json &body) {
   auto headers = chat_request_headers(api_key);
   if (!headers)
-    return std::unexpected(std::move(headers.error()));
+    return std::unexpected(HttpError{HttpErrorKind::invalid_request, std::move(headers.error())});
   HttpRequest request{
       endpoint.chat_completions_url(), std::move(*headers), write_request_body(body), {}};
   auto response = endpoint.http().post(request);
-  if (!response)
-    return std::unexpected(std::move(response.error().message));
-  return std::move(*response);
+  if (response)
+    TOVK_LOG_DEBUG(LOG_TARGET, "The AI service answered with status {}.", response->status);
+  else
+    TOVK_LOG_DEBUG(LOG_TARGET, "The AI service could not be reached: {}", response.error().message);
+  return response;
 }
 
 std::string body_text(std::string_view body) {
@@ -208,12 +213,19 @@ request_chat_completion(const CompletionRequest &request, const AiEndpoint &endp
       chat_request_body(std::move(messages), {.temperature = 0.3, .max_tokens = 2048});
 
   auto response = post_chat_body(endpoint, request.api_key, body);
-  if (!response)
-    return std::unexpected(std::move(response.error()));
+  const auto status_error = [](long status, std::string_view body_text) {
+    return fmt::format("Groq API reached but returned error (status {}): {}",
+                       http_status_text(status), body_text);
+  };
+  if (!response) {
+    // An error answer whose body broke off is still reported by its status.
+    const long status = response.error().status;
+    if (status != 0 && !is_success(status))
+      return std::unexpected(status_error(status, UNKNOWN_API_ERROR));
+    return std::unexpected(std::move(response.error().message));
+  }
   if (!is_success(response->status))
-    return std::unexpected(fmt::format("Groq API reached but returned error (status {}): {}",
-                                       http_status_text(response->status),
-                                       body_text(response->body)));
+    return std::unexpected(status_error(response->status, body_text(response->body)));
   return read_completion_body(response->body, EMPTY_RESPONSE);
 }
 

@@ -95,8 +95,10 @@ std::string write_request_body(const nlohmann::json &body);
 // key holds control characters, which could forge headers.
 std::expected<std::vector<HttpHeader>, std::string> chat_request_headers(std::string_view api_key);
 
-// POSTs a chat body. Fails only with the HTTP client's own text; any status is an answer.
-std::expected<HttpResponse, std::string>
+// POSTs a chat body. Any status is an answer; it fails with the HTTP client's error (its
+// `status` set when an answer began but its body could not be read) or, before anything is
+// sent, with INVALID_API_KEY. Never logs the key.
+std::expected<HttpResponse, HttpError>
 post_chat_body(const AiEndpoint &endpoint, std::string_view api_key, const nlohmann::json &body);
 
 // A response body as text: invalid UTF-8 replaced by U+FFFD.

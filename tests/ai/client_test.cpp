@@ -8,6 +8,7 @@
 #include "ai/chat.h"
 #include "ai/http_client.h"
 #include "fakes/fake_ai_service.h"
+#include "support/log.h"
 
 namespace tovk::ai {
 namespace {
@@ -121,6 +122,17 @@ TEST_F(ChatClientTest, ErrorStatusesCarryTheStatusLineAndTheWholeBody) {
   EXPECT_EQ(service.request_count(), 4u); // never retried
 }
 
+TEST_F(ChatClientTest, ErrorBodyThatBreaksOffIsAnUnknownApiError) {
+  auto broken = fakes::stream_answer({"{\"error\":"});
+  broken.status = 502;
+  broken.cut_off = true;
+  service.script(broken);
+  auto r = complete();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Groq API reached but returned error (status 502 Bad Gateway): "
+                       "Unknown API error");
+}
+
 TEST_F(ChatClientTest, SuccessBodyThatIsNotJsonFailsWithTheDecodeError) {
   service.script(status(200, "<html>gateway</html>"));
   auto r = complete();
@@ -166,6 +178,19 @@ TEST_F(ChatClientTest, RefusedConnectionIsATransportError) {
   ASSERT_FALSE(r.has_value());
   EXPECT_THAT(r.error(), HasSubstr("Could not connect to http://127.0.0.1:"));
   EXPECT_THAT(r.error(), Not(HasSubstr(kKey)));
+}
+
+TEST_F(ChatClientTest, TheKeyNeverReachesTheLog) {
+  log::set_filter("trace");
+  log::Capture capture;
+  service.script(fakes::completion_answer("ok"));
+  service.script(status(401, "bad key"));
+  ASSERT_TRUE(complete());
+  ASSERT_FALSE(complete());
+  log::set_filter("info");
+  ASSERT_FALSE(capture.records().empty());
+  for (const auto &record : capture.records())
+    EXPECT_THAT(record.message, Not(HasSubstr(kKey)));
 }
 
 TEST_F(ChatClientTest, KeyWithALineBreakInsideIsNeverSent) {
