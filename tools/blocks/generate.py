@@ -55,7 +55,7 @@ CONSONANTS = {
     "h": ["ঃ", "হ", "হ" + HASANTA, "হ" + HASANTA + ZWNJ],
     "j": ["জ", "য"], "jh": ["ঝ"], "k": ["ক"], "kh": ["খ", "ক্ষ"], "kkh": ["ক্ষ"],
     "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ"],
-    "ng": ["ং", "ঙ", "ঙ্গ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
+    "ng": ["ং", "ঙ", "ঙ্গ", "ঞ"], "gg": ["জ্ঞ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
     "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
     "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব"],
     "x": ["ক্স", "এক্স", "ক্ষ"], "y": ["য়", "ইয়", "্য", ZWNJ + "্য", ZWJ + "্য"],
@@ -86,20 +86,33 @@ def cuts(key: str) -> list[list[str]]:
     return found
 
 
-def spell(pieces: list[str]) -> list[str]:
-    # Between two consonant pieces: the inherent vowel (nothing) or a hasanta.
+def spell(pieces: list[str], joiners: list[str]) -> list[str]:
+    # Between two consonant pieces: the inherent vowel (nothing), a hasanta, or
+    # (outside the fixed blocks) a visible hasanta.
     choices: list[list[str]] = [UNITS[pieces[0]]]
     for left, right in zip(pieces, pieces[1:]):
         both = left not in NON_CONSONANT and right not in NON_CONSONANT
-        choices.append(["", HASANTA] if both else [""])
+        choices.append(joiners if both else [""])
         choices.append(UNITS[right])
     return ["".join(combo) for combo in itertools.product(*choices)]
 
 
+def is_consonant_letter(c: str) -> bool:
+    return "\u0995" <= c <= "\u09b9" or c in "\u09dc\u09dd\u09df"
+
+
 def block(key: str) -> list[str]:
     spellings = list(UNITS.get(key, []))
+    # The visible hasanta only inside two-piece cuts: longer cuts would multiply
+    # the block for words that hardly exist.
     for pieces in cuts(key):
-        spellings += spell(pieces)
+        plain = key in QUOTED or len(pieces) > 2
+        spellings += spell(pieces, ["", HASANTA] if plain else ["", HASANTA, HASANTA + ZWNJ])
+    # A visible hasanta (hasanta + U+200C) between two consonants: the block
+    # after it may start with U+200C, or the block before it may end with both.
+    if key not in QUOTED and key[0] not in "aeiouO0123456789":
+        spellings += [ZWNJ + s for s in spellings if is_consonant_letter(s[0])]
+        spellings += [s + HASANTA + ZWNJ for s in spellings if is_consonant_letter(s[-1])]
     return list(dict.fromkeys(spellings))
 
 
