@@ -1,0 +1,61 @@
+#include "nuvak/candidates.h"
+
+#include <gtest/gtest.h>
+
+namespace nuvak {
+namespace {
+
+using K = CandidateKind;
+
+TEST(NewCandidateList, KeepsEveryTextInOrder) {
+  const RankedCandidate ranked[] = {
+      {"আমি", K::Autocorrected, 0}, {"আমরা", K::Dictionary, 30}, {"ami", K::Fallback, 3}};
+  const CandidateList list = new_candidate_list("ami", ranked, 2, true);
+  ASSERT_NE(list.many(), nullptr);
+  EXPECT_EQ(*list.many(), (CandidateList::Many{"ami", {"আমি", "আমরা", "ami"}, 2, true}));
+}
+
+TEST(ScoreByDistance, CountsScalarsAndCaps) {
+  EXPECT_EQ(score_candidates_by_distance("আমি", "আমি").score, 0);
+  EXPECT_EQ(score_candidates_by_distance("আমি", "আমার").score, 20); // one change, one insert
+  EXPECT_EQ(score_candidates_by_distance("কবিতা", "").score, 50);
+  EXPECT_EQ(score_candidates_by_distance(std::string(30, 'a'), "").score, 255);
+  EXPECT_EQ(score_candidates_by_distance("x", "y").kind, K::Dictionary);
+}
+
+std::vector<std::string> sorted_texts(std::vector<RankedCandidate> v) {
+  sort_ranked_candidates(v);
+  std::vector<std::string> out;
+  for (auto &c : v)
+    out.push_back(c.text);
+  return out;
+}
+
+TEST(SortRankedCandidates, FollowsTheOrderOfCandidates) {
+  // Corrections first; words and emoji by score; an exact word before emoji;
+  // emoji keep their order against each other; fallbacks last by score.
+  const std::vector<RankedCandidate> input = {
+      {"fb3", K::Fallback, 3}, {"d10", K::Dictionary, 10},  {"e1", K::Emoji, 1},
+      {"fb2", K::Fallback, 2}, {"d0", K::Dictionary, 0},    {"ac", K::Autocorrected, 0},
+      {"e2", K::Emoji, 2},     {"d10b", K::Dictionary, 10},
+  };
+  EXPECT_EQ(sorted_texts(input),
+            (std::vector<std::string>{"ac", "d0", "e1", "e2", "d10", "d10b", "fb2", "fb3"}));
+}
+
+TEST(SortRankedCandidates, LongListsAreStableToo) {
+  std::vector<RankedCandidate> input;
+  for (int i = 0; i < 30; ++i)
+    input.push_back({"d" + std::to_string(i), K::Dictionary, static_cast<std::uint8_t>(i % 3)});
+  input.push_back({"ac", K::Autocorrected, 0});
+  const auto out = sorted_texts(input);
+  ASSERT_EQ(out.size(), 31u);
+  EXPECT_EQ(out[0], "ac");
+  EXPECT_EQ(out[1], "d0");
+  EXPECT_EQ(out[2], "d3"); // equal scores keep their order
+  EXPECT_EQ(out[11], "d1");
+  EXPECT_EQ(out[30], "d29");
+}
+
+} // namespace
+} // namespace nuvak
