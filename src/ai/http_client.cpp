@@ -226,8 +226,9 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
 }
 
 HttpClient &http_client() {
-  static HttpClient client;
-  return client;
+  // Never destroyed: detached tasks may still be inside a request while the process exits.
+  static HttpClient *const client = new HttpClient();
+  return *client;
 }
 
 std::string http_status_text(long status) {
