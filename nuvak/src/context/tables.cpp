@@ -1,16 +1,21 @@
 #include "nuvak/tables.h"
 
+#include "data/autocorrect_map.h"
+#include "data/emoji_tables.h"
+#include "data/suffix_map.h"
+
 namespace nuvak {
 namespace {
 
-// Each slot is filled by the loader of its data set; the built-in data is
-// fixed, so a loader that cannot read it ends the process itself.
+// The data loaders end the process themselves on broken built-in data.
 EngineTables load_builtin_tables() {
   EngineTables t;
-  // suffix_map: built-in suffix data set (not yet built in; stays empty).
-  // autocorrect_map: built-in autocorrect data set (not yet built in; stays empty).
-  // emoji_by_emoticon, emoji_by_english_name, then emoji_by_bangla_word:
-  //   built-in emoji tables (not yet built in; stay empty).
+  const StringMap suffixes = load_suffix_map();
+  t.suffix_map = TextMap(suffixes.begin(), suffixes.end());
+  const StringMap corrections = load_autocorrect_map();
+  t.autocorrect_map = TextMap(corrections.begin(), corrections.end());
+  build_emoji_tables(t); // emoticons and English names first, then Bangla words
+  build_emoji_by_bangla_word(t);
   return t;
 }
 
