@@ -78,7 +78,7 @@ TEST(TransformMode, ReadersAcceptNameOrUnitObject) {
 
 TEST(RecordsText, CompactInFieldOrderWithExactEscapes) {
   std::string s;
-  write_json_string(s, std::string_view("q\" b\\ \b\t\n\f\r \x01\x1f / ক é", 27));
+  write_json_string(s, "q\" b\\ \b\t\n\f\r \x01\x1f / ক é");
   EXPECT_EQ(s, R"("q\" b\\ \b\t\n\f\r \u0001\u001f / ক é")");
 
   const auto text = write_transform_result_json(sample_result());
