@@ -1,0 +1,84 @@
+#include "data/autocorrect_map.h"
+#include "data/suffix_map.h"
+#include "utility/string_map.h"
+
+#include "pelkin/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace nuvak {
+namespace {
+
+TEST(SuffixMap, FormAndQuotedRows) {
+  const std::string_view json = builtin_suffix_json();
+  EXPECT_EQ(std::count_if(json.begin(), json.end(), [](char c) { return c == ' ' || c == '\n'; }),
+            0);
+  const StringMap map = load_suffix_map();
+  for (const auto &[roman, bangla] : map) {
+    EXPECT_TRUE(roman.size() >= 1 && roman.size() <= 13) << roman;
+    EXPECT_TRUE(std::all_of(roman.begin(), roman.end(), [](char c) {
+      return c >= 'a' && c <= 'z';
+    })) << roman;
+    EXPECT_FALSE(bangla.empty()) << roman;
+  }
+  const std::pair<std::string_view, std::string_view> kRows[] = {
+      {"e", "ে"},      {"er", "ের"},    {"ta", "টা"},         {"ti", "টি"},     {"ke", "কে"},
+      {"te", "তে"},    {"tei", "তেই"},  {"der", "দের"},       {"dero", "দেরও"}, {"ra", "রা"},
+      {"o", "ও"},      {"i", "ই"},      {"y", "য়"},           {"ye", "য়ে"},     {"gulo", "গুলো"},
+      {"guli", "গুলি"}, {"shoho", "সহ"}, {"khanayo", "খানায়ও"}};
+  for (auto [roman, bangla] : kRows) {
+    auto it = map.find(roman);
+    ASSERT_NE(it, map.end()) << roman;
+    EXPECT_EQ(it->second, bangla) << roman;
+  }
+  EXPECT_EQ(map.find(std::string_view("Ta")), map.end()); // looked up as typed
+}
+
+TEST(AutocorrectMap, FormAndQuotedRows) {
+  const std::string_view json = builtin_autocorrect_json();
+  EXPECT_TRUE(json.starts_with("{\r\n  \""));
+  for (std::size_t nl = json.find('\n'); nl != json.npos; nl = json.find('\n', nl + 1))
+    ASSERT_EQ(json[nl - 1], '\r') << "line ends must be CR LF";
+  const StringMap map = load_autocorrect_map();
+  const std::string_view kTypedChars = "',-.:^`)";
+  for (const auto &[typed, fixed] : map) {
+    EXPECT_TRUE(typed.size() >= 2 && typed.size() <= 17) << typed;
+    EXPECT_TRUE(std::all_of(typed.begin(), typed.end(), [&](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || kTypedChars.find(c) != kTypedChars.npos;
+    })) << typed;
+    EXPECT_TRUE(std::all_of(fixed.begin(), fixed.end(), [](char c) {
+      return c >= 0x20 && c < 0x7f;
+    })) << typed;
+  }
+  const pelkin::VeltoTranscriber velto;
+  const struct {
+    std::string_view typed, fixed, bangla;
+  } kRows[] = {
+      {"correct", "karekT", "কারেক্ট"},
+      {"cough", "kof", "কফ"},
+      {"coronavirus", "korOnavairas", "করোনাভাইরাস"},
+      {"1st", "1m", "১ম"},
+      {"10th", "10m", "১০ম"},
+      {"brb", "ekTu pore aschi", "এক্টু পরে আসছি"},
+      {"OK", "Oke", "ওকে"},
+  };
+  for (const auto &row : kRows) {
+    auto it = map.find(row.typed);
+    ASSERT_NE(it, map.end()) << row.typed;
+    EXPECT_EQ(it->second, row.fixed) << row.typed;
+    EXPECT_EQ(pelkin::transcribe_velto(velto, it->second), row.bangla) << row.typed;
+  }
+}
+
+TEST(StringMap, ParseErrors) {
+  EXPECT_EQ(parse_string_map(R"({"a":"b","c":"d"})")->at("c"), "d");
+  EXPECT_TRUE(parse_string_map("{}")->empty());
+  EXPECT_TRUE(parse_string_map("{").error().starts_with("not valid JSON"));
+  EXPECT_EQ(parse_string_map(R"(["a"])").error(), "not a JSON object");
+  EXPECT_EQ(parse_string_map(R"({"a":1})").error(), "the value of \"a\" is not a string");
+}
+
+} // namespace
+} // namespace nuvak
