@@ -226,3 +226,26 @@ TEST_F(FixedSuggestionsTest, EmojiOfTheBanglaWordUnlessAnsi) {
 
 } // namespace
 } // namespace nuvak
+
+namespace nuvak {
+namespace {
+
+TEST(FixedLayoutBuiltinDictionary, CompletesFromTheBuiltInWords) {
+  auto method = create_fixed_layout_typing({{"Key_k_Normal", "ক"}, {"Key_r_Normal", "র"}});
+  EngineTables tables;
+  EngineConfig config;
+  config.fixed_suggestions = true;
+  method->press_key(code_of('k'), 0, 0, tables, config);
+  const CandidateList list = method->press_key(code_of('r'), 0, 0, tables, config);
+  ASSERT_NE(list.many(), nullptr);
+  const auto &c = list.many()->candidates;
+  EXPECT_EQ(c.front(), "কর");
+  ASSERT_EQ(c.size(), 9u) << "the built-in list has many more words after কর";
+  for (const std::string &word : c)
+    EXPECT_TRUE(word.starts_with("কর")) << word;
+  // All at distance one, so in byte order.
+  EXPECT_TRUE(std::ranges::is_sorted(c.begin() + 1, c.end()));
+}
+
+} // namespace
+} // namespace nuvak
