@@ -1,6 +1,6 @@
 #include "data/autocorrect_map.h"
 
-#include "data/builtin_map_p.h"
+#include "data/suffix_autocorrect_p.h"
 #include "utility/log.h"
 
 #include <nuvak_builtin_data.h>

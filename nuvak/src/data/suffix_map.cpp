@@ -1,6 +1,6 @@
 #include "data/suffix_map.h"
 
-#include "data/builtin_map_p.h"
+#include "data/suffix_autocorrect_p.h"
 
 namespace nuvak {
 
