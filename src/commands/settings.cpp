@@ -177,6 +177,9 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
     return std::find(DEFAULT_PRIORITY_ORDER.begin(), DEFAULT_PRIORITY_ORDER.end(), s) !=
            DEFAULT_PRIORITY_ORDER.end();
   };
+  // No order given at all: the default order (humanize right after polish).
+  if (order.empty())
+    return default_priority_order();
   const bool had_humanize = std::find(order.begin(), order.end(), "humanize") != order.end();
   std::vector<std::string> kept;
   kept.reserve(DEFAULT_PRIORITY_ORDER.size());
