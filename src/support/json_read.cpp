@@ -410,15 +410,10 @@ Read<Value> parse_json_text(std::string_view text, DuplicateKeys duplicates) {
 
 // ---- Descriptions and messages -------------------------------------------------
 
-std::string format_float(double d) {
-  if (std::isnan(d))
-    return "NaN";
-  if (std::isinf(d))
-    return d < 0 ? "-inf" : "inf";
-  // The shortest digits that read back as `d`, then laid out in plain decimal.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+namespace {
+
+// Lays out shortest scientific digits ("-1.25e+02") in plain decimal ("-125.0").
+std::string plain_decimal(std::string_view sci) {
   const auto e_pos = sci.find('e');
   std::string_view mantissa = sci.substr(0, e_pos);
   int exponent = 0;
@@ -449,6 +444,25 @@ std::string format_float(double d) {
     out += digits.substr(static_cast<std::size_t>(point));
   }
   return out;
+}
+
+template <class F> std::string format_shortest(F value) {
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value < 0 ? "-inf" : "inf";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  return plain_decimal(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+} // namespace
+
+std::string format_float(double d) {
+  return format_shortest(d);
+}
+std::string format_float32(float f) {
+  return format_shortest(f);
 }
 
 namespace {

@@ -48,6 +48,9 @@ std::string describe(const Value &v);
 // value, in plain decimal (never exponent form), with ".0" added to whole values
 // ("2.0", "100000000000000000000.0"); "inf", "-inf" and "NaN" for the others.
 std::string format_float(double d);
+// The same for a 32-bit value: the shortest text that reads back as the same float
+// (0.3f gives "0.3", 2.0f gives "2.0").
+std::string format_float32(float f);
 
 // `s` in double quotes, escaped the way the messages always showed texts: \" \\ \n
 // \r \t \0, and \u{hex} for other control, non-printing and combining characters.
@@ -168,6 +171,7 @@ RecordField optional_field(std::string_view key, std::optional<T> &target, F rea
 // body asks for them. A failure reads "invalid args `KEY` for command `CMD`: REASON";
 // an absent (required) key's reason is "command CMD missing required key KEY". An
 // argument object that is not an object counts as having no keys.
+// `args` must outlive the reader.
 class CommandArgs {
 public:
   CommandArgs(std::string_view command, const Value &args) : command_(command), args_(args) {}

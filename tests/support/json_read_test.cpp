@@ -38,6 +38,23 @@ TEST(JsonDescribe, NamesWhatWasFound) {
     EXPECT_EQ(describe(parse(c.json)), c.described) << c.json;
 }
 
+TEST(JsonDescribe, FloatsInShortestPlainDecimal) {
+  const struct {
+    double d;
+    std::string_view text;
+  } kCases[] = {{0.5, "0.5"},
+                {2.0, "2.0"},
+                {-125.0, "-125.0"},
+                {1e-7, "0.0000001"},
+                {0.30000001192092896, "0.30000001192092896"}};
+  for (const auto &c : kCases)
+    EXPECT_EQ(format_float(c.d), c.text);
+  EXPECT_EQ(format_float32(0.3f), "0.3");
+  EXPECT_EQ(format_float32(0.1f), "0.1");
+  EXPECT_EQ(format_float32(1.0f), "1.0");
+  EXPECT_EQ(format_float32(1e38f), "100000000000000000000000000000000000000.0");
+}
+
 TEST(JsonReaders, AcceptAndRefuseWithExactMessages) {
   auto msg = [](auto r) { return r ? std::string("ok") : r.error(); };
   EXPECT_EQ(msg(read_string(parse("5"))), "invalid type: integer `5`, expected a string");
