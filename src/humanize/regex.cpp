@@ -23,6 +23,75 @@ constexpr std::string_view kSpaceSet =
   std::abort();
 }
 
+// Index of the ")" closing the group opened at `open`, or npos.
+std::size_t group_end(std::string_view p, std::size_t open) {
+  int depth = 0;
+  bool in_class = false;
+  for (std::size_t i = open; i < p.size(); ++i) {
+    if (p[i] == '\\') {
+      ++i;
+    } else if (in_class) {
+      if (p[i] == ']')
+        in_class = false;
+    } else if (p[i] == '[') {
+      in_class = true;
+      if (i + 1 < p.size() && p[i + 1] == '^')
+        ++i;
+      if (i + 1 < p.size() && p[i + 1] == ']')
+        ++i;
+    } else if (p[i] == '(') {
+      ++depth;
+    } else if (p[i] == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool may_repeat_zero(std::string_view p, std::size_t after) {
+  return after < p.size() && (p[after] == '?' || p[after] == '*' || p[after] == '{');
+}
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// True when every match of the pattern from `i` on must begin with a word
+// character: an ASCII letter or digit (their case variants are letters
+// too), "\d", or a "(?:" group each of whose alternatives does. Then "\b"
+// before it needs only its lookbehind half, which keeps PCRE2's
+// start-of-match optimisation working.
+bool starts_with_word_char(std::string_view p, std::size_t i) {
+  if (i >= p.size())
+    return false;
+  if (is_ascii_alnum(p[i]))
+    return !may_repeat_zero(p, i + 1);
+  if (p.substr(i, 2) == "\\d")
+    return !may_repeat_zero(p, i + 2);
+  if (p.substr(i, 3) != "(?:")
+    return false;
+  const std::size_t close = group_end(p, i);
+  if (close == std::string_view::npos || may_repeat_zero(p, close + 1))
+    return false;
+  // Walk the top-level alternatives.
+  std::size_t alt = i + 3;
+  for (std::size_t j = alt; j <= close; ++j) {
+    if (p[j] == '\\') {
+      ++j;
+    } else if (p[j] == '(' || p[j] == '[') {
+      const std::size_t end = p[j] == '(' ? group_end(p, j) : p.find(']', j + 2);
+      if (end == std::string_view::npos)
+        return false;
+      j = end;
+    } else if (p[j] == '|' || j == close) {
+      if (!starts_with_word_char(p, alt))
+        return false;
+      alt = j + 1;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 std::string translate_pattern(std::string_view p) {
@@ -34,7 +103,11 @@ std::string translate_pattern(std::string_view p) {
     const char c = p[i];
     if (c == '\\' && i + 1 < p.size()) {
       const char e = p[++i];
-      if (e == 'b' && !in_class) {
+      if (e == 'b' && !in_class && starts_with_word_char(p, i + 1)) {
+        out += "(?<!";
+        out += kWordChar;
+        out += ')';
+      } else if (e == 'b' && !in_class) {
         out += "(?:(?<=";
         out += kWordChar;
         out += ")(?!";

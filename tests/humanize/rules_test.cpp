@@ -43,6 +43,12 @@ TEST(TranslatePattern, KeepsMeaningOfBoundariesAndWhiteSpace) {
       {R"(\bab\b)", "ab\u200d", false}, // so is a joiner
       {R"(\bab\b)", "\u00e9ab", false},
       {R"(\bab\b)", "ab\u2014", true},
+      // A boundary before a group of word-led alternatives keeps its meaning.
+      {R"(\b(?:ab|c\d)x)", "zc1x", false},
+      {R"(\b(?:ab|c\d)x)", "\u00b2c1x", true}, // "²" is a number but no word character
+      {R"(\b(?:a?\.))", "x.", true},           // an optional first token needs the full boundary
+      {R"(\b[.a]b)", " .b", false},
+      {R"(\b[.a]b)", "z.b", true},
       {R"(a\sb)", "a\u2003b", true},
       {R"(a\sb)", "a\u180eb", false}, // not white space since Unicode 6.3
       {R"([^\s]+)", "\u3000", false},
