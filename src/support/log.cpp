@@ -78,7 +78,7 @@ std::shared_ptr<spdlog::logger> &logger() {
   static std::shared_ptr<spdlog::logger> l = [] {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     auto lg = std::make_shared<spdlog::logger>("tovk", sink);
-    lg->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %^%-5l%$ %v]", spdlog::pattern_time_type::utc);
+    lg->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %^%l%$ %v", spdlog::pattern_time_type::utc);
     lg->set_level(spdlog::level::trace);
     lg->flush_on(spdlog::level::warn);
     return lg;
