@@ -1,0 +1,243 @@
+#include "ai/transform.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "commands/history.h"
+#include "humanize/humanize.h"
+#include "support/log.h"
+#include "support/text.h"
+#include "support/time.h"
+#include "support/uuid.h"
+
+namespace tovk::ai {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+
+bool blank(std::string_view s) {
+  return text::trim(s).empty();
+}
+
+std::expected<std::shared_ptr<store::Store>, std::string>
+open_settings(const AiServices &services) {
+  return store::open_store(services.store_name);
+}
+
+} // namespace
+
+tovk::json::Read<TransformPayload> transform_payload_from_value(const json &v) {
+  TransformPayload p;
+  const std::array fields = {
+      tovk::json::field("inputText", p.input_text, tovk::json::read_string),
+      tovk::json::field("mode", p.mode, transform_mode_from_value_ref),
+  };
+  if (auto r = tovk::json::read_record(v, "TransformPayload", fields); !r)
+    return std::unexpected(std::move(r.error()));
+  return p;
+}
+
+std::string read_prompt_style(const store::Store &store) {
+  auto v = store.get("prompt_style");
+  if (v && v->is_string())
+    return v->get<std::string>();
+  return "ide";
+}
+
+CustomPrompts read_custom_prompts(const store::Store &store) {
+  auto v = store.get("custom_prompts");
+  if (!v || !v->is_object())
+    return {};
+  CustomPrompts out;
+  for (const auto &[key, value] : v->items()) {
+    if (!value.is_string())
+      return {};
+    out.emplace(key, value.get<std::string>());
+  }
+  return out;
+}
+
+std::expected<TransformResult, std::string> transform_with_ai(const TransformRequest &request,
+                                                              const AiEndpoint &endpoint) {
+  if (blank(request.input_text))
+    return std::unexpected(std::string(NO_INPUT_TEXT));
+  const bool humanize_mode = request.mode == TransformMode::humanize;
+  std::string system_prompt =
+      system_prompt_for_mode(request.mode, request.prompt_style, request.custom_prompts);
+  std::optional<std::vector<HumanizeFinding>> before;
+  if (humanize_mode)
+    before = humanize::scan_humanize_findings(request.input_text);
+  if (blank(request.api_key))
+    return std::unexpected(std::string(NO_API_KEY));
+
+  auto completion = request_chat_completion(
+      CompletionRequest{request.input_text, std::move(system_prompt), request.api_key, before},
+      endpoint);
+  if (!completion)
+    return std::unexpected(fmt::format("Groq call failed: {}", completion.error()));
+
+  TransformResult result;
+  if (humanize_mode) {
+    auto fixed = humanize::apply_humanize_fixes(completion->content);
+    auto after = humanize::scan_humanize_findings(fixed.text);
+    result.humanize_report = humanize::build_humanize_report(
+        request.input_text, std::move(*before), std::move(after), fixed.applied_fix_count);
+    result.output_text = std::move(fixed.text);
+  } else {
+    result.output_text = std::move(completion->content);
+  }
+  result.id = new_uuid_v4();
+  result.input_text = request.input_text;
+  result.mode = request.mode;
+  result.engine_used = ENGINE_USED;
+  result.style_used = request.prompt_style;
+  result.timestamp = time::now_rfc3339_utc();
+  result.tokens_used = completion->tokens();
+  return result;
+}
+
+std::expected<CompletionResult, std::string>
+translate_english_to_bangla(std::string_view text, std::string_view api_key,
+                            const AiEndpoint &endpoint) {
+  if (blank(api_key))
+    return std::unexpected(std::string(TRANSLATION_NEEDS_KEY));
+  if (blank(text))
+    return std::unexpected(std::string(NO_SPEECH_TO_TRANSLATE));
+  return request_chat_completion(
+      CompletionRequest{std::string(text), std::string(EN_TO_BN_PROMPT), std::string(api_key), {}},
+      endpoint);
+}
+
+TransformMode contextual_mode_from_name(std::string_view name) {
+  static constexpr std::array kWritingActions = {
+      TransformMode::polish,       TransformMode::humanize, TransformMode::formalize,
+      TransformMode::informalize,  TransformMode::expand,   TransformMode::contract,
+      TransformMode::translate_bn, TransformMode::explain,  TransformMode::email_writer,
+  };
+  for (TransformMode mode : kWritingActions)
+    if (transform_mode_name(mode) == name)
+      return mode;
+  return TransformMode::prompt_engineer;
+}
+
+std::expected<TransformResult, std::string> transform_text(const AiServices &services,
+                                                           const TransformPayload &payload) {
+  if (blank(payload.input_text))
+    return std::unexpected(std::string(INPUT_TEXT_EMPTY));
+  auto store = open_settings(services);
+  if (!store)
+    return std::unexpected(std::move(store.error()));
+
+  TransformRequest request{payload.input_text, read_api_key(**store), payload.mode,
+                           read_prompt_style(**store), read_custom_prompts(**store)};
+  auto result = transform_with_ai(request, services.endpoint);
+  if (!result) {
+    TOVK_LOG_DEBUG(LOG_TARGET, "Transform failed: {}", result.error());
+    return result;
+  }
+  add_history_entry(**store, *result);
+  if (result->tokens_used != 0)
+    add_session_tokens(result->tokens_used);
+  return result;
+}
+
+std::expected<std::string, std::string> translate_to_bangla(const AiServices &services,
+                                                            std::string_view text) {
+  const std::string_view trimmed = text::trim(text);
+  if (trimmed.empty())
+    return std::unexpected(std::string(NO_TEXT_TO_TRANSLATE));
+  auto store = open_settings(services);
+  if (!store)
+    return std::unexpected(std::move(store.error()));
+  auto translated = translate_english_to_bangla(trimmed, read_api_key(**store), services.endpoint);
+  if (!translated)
+    return std::unexpected(std::move(translated.error()));
+  return std::move(translated->content);
+}
+
+void apply_transformation(const AiServices &services, std::string text, ApplyDone done) {
+  if (services.clipboard == nullptr) {
+    done(std::unexpected(std::string(NO_CLIPBOARD)));
+    return;
+  }
+  if (auto written = services.clipboard->write_text(text); !written) {
+    done(std::unexpected(std::move(written.error())));
+    return;
+  }
+  text.clear(); // the clipboard holds it now; keep no copy around
+
+  if (services.windows != nullptr && services.windows->exists(MAIN_WINDOW)) {
+    if (auto hidden = services.windows->hide(MAIN_WINDOW); !hidden)
+      TOVK_LOG_WARN(LOG_TARGET, "Could not hide the main window: {}", hidden.error());
+  }
+
+  if (!services.keyboard) {
+    done(std::unexpected(std::string(NO_SYNTHETIC_KEYBOARD)));
+    return;
+  }
+  auto made = services.keyboard();
+  if (!made) {
+    done(std::unexpected(std::move(made.error())));
+    return;
+  }
+  std::shared_ptr<host::SyntheticKeyboard> keyboard(std::move(*made));
+
+  rt::Clock &clock = services.clock != nullptr ? *services.clock : rt::real_clock();
+  clock
+      .run_after(APPLY_PASTE_DELAY,
+                 [keyboard = std::move(keyboard), done = std::move(done)]() mutable {
+                   auto pasted = host::send_control_shortcut(*keyboard, host::Key::v);
+                   keyboard.reset(); // dropped before answering, as every typing operation
+                   done(std::move(pasted));
+                 })
+      .detach();
+}
+
+std::expected<json, std::string> transform_text_command(const AiServices &services,
+                                                        const json &args) {
+  const tovk::json::CommandArgs reader("transform_text", args);
+  auto payload = reader.get("payload", transform_payload_from_value);
+  if (!payload)
+    return std::unexpected(std::move(payload.error()));
+  auto result = transform_text(services, *payload);
+  if (!result)
+    return std::unexpected(std::move(result.error()));
+  return transform_result_to_value(*result);
+}
+
+std::expected<json, std::string> translate_to_bangla_command(const AiServices &services,
+                                                             const json &args) {
+  const tovk::json::CommandArgs reader("translate_to_bangla", args);
+  auto text = reader.get("text", tovk::json::read_string);
+  if (!text)
+    return std::unexpected(std::move(text.error()));
+  auto translated = translate_to_bangla(services, *text);
+  if (!translated)
+    return std::unexpected(std::move(translated.error()));
+  return json(std::move(*translated));
+}
+
+void apply_transformation_command(const AiServices &services, const json &args,
+                                  host::CommandReply reply) {
+  const tovk::json::CommandArgs reader("apply_transformation", args);
+  auto text = reader.get("text", tovk::json::read_string);
+  if (!text) {
+    reply(std::unexpected(std::move(text.error())));
+    return;
+  }
+  apply_transformation(services, std::move(*text),
+                       [reply = std::move(reply)](std::expected<void, std::string> done) {
+                         if (done)
+                           reply(json(nullptr));
+                         else
+                           reply(std::unexpected(std::move(done.error())));
+                       });
+}
+
+} // namespace tovk::ai

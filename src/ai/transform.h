@@ -1,0 +1,143 @@
+#pragma once
+// Transforms: one mode's system prompt and the user's text sent to the AI service,
+// answered as a TransformResult (with a humanize report for the humanize mode); the
+// English-to-Bangla translation; and the command bodies of `transform_text`,
+// `translate_to_bangla` and `apply_transformation`.
+//
+// Command bodies take their parsed arguments and an AiServices; the `*_command` entries
+// take the request's JSON argument object and answer a JSON value or an error text.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/chat.h"
+#include "ai/prompts.h"
+#include "commands/records.h"
+#include "commands/settings.h"
+#include "host/clipboard.h"
+#include "host/event_emitter.h"
+#include "host/ipc.h"
+#include "host/synthetic_keyboard.h"
+#include "host/window_host.h"
+#include "support/json_read.h"
+#include "support/runtime.h"
+#include "support/store.h"
+
+namespace tovk::ai {
+
+inline constexpr std::string_view ENGINE_USED = "groq";
+inline constexpr std::string_view MAIN_WINDOW = "main";
+// How long "Use result" waits after hiding the main window, so that the application
+// behind it has the focus again when the paste arrives.
+inline constexpr std::chrono::milliseconds APPLY_PASTE_DELAY{300};
+
+// Error texts of transforms and translations.
+inline constexpr std::string_view INPUT_TEXT_EMPTY =
+    "Input text is empty. Please provide some text to transform.";
+inline constexpr std::string_view NO_INPUT_TEXT = "No input text provided to transform.";
+inline constexpr std::string_view NO_API_KEY = "No API key provided for Groq.";
+inline constexpr std::string_view TRANSLATION_NEEDS_KEY =
+    "Add a Groq API key in Settings to enable live Bangla translation.";
+inline constexpr std::string_view NO_SPEECH_TO_TRANSLATE =
+    "There is no English speech to translate yet.";
+inline constexpr std::string_view NO_TEXT_TO_TRANSLATE = "No text to translate.";
+inline constexpr std::string_view NO_CLIPBOARD = "The clipboard is not available.";
+inline constexpr std::string_view NO_SYNTHETIC_KEYBOARD =
+    "Synthetic keyboard input is not available.";
+
+// What the AI commands need of the program. Pointers that are none make the operations
+// that use them fail with a clear error (never crash); tests fill in fakes.
+struct AiServices {
+  AiEndpoint endpoint{};
+  std::string store_name{SETTINGS_STORE};
+  host::EventEmitter *events = nullptr;
+  host::Clipboard *clipboard = nullptr;
+  host::SyntheticKeyboardFactory keyboard{};
+  host::WindowHost *windows = nullptr;
+  rt::Clock *clock = nullptr; // none: the runtime's real clock
+};
+
+// One transform's input.
+struct TransformRequest {
+  std::string input_text; // as the user gave it
+  std::string api_key;    // as read from the settings
+  TransformMode mode = TransformMode::polish;
+  std::string prompt_style;
+  CustomPrompts custom_prompts;
+};
+
+// The argument "payload" of `transform_text`.
+struct TransformPayload {
+  std::string input_text; // "inputText"
+  TransformMode mode = TransformMode::polish;
+  bool operator==(const TransformPayload &) const = default;
+};
+
+// An object {"inputText", "mode"} or an array of the two; errors as the record readers
+// give them ("missing field `mode`", "invalid length 1, expected struct TransformPayload
+// with 2 elements", ...). Pure.
+json::Read<TransformPayload> transform_payload_from_value(const json::Value &v);
+
+// The three settings an AI request reads straight from the store, each with its own
+// fallback: the key (secret store first, else the file's string, else ""), "prompt_style"
+// (a string, else "ide"), "custom_prompts" (an object of strings, else empty; one
+// non-string member empties it). Nothing is normalised. Any thread.
+std::string read_prompt_style(const store::Store &store);
+CustomPrompts read_custom_prompts(const store::Store &store);
+
+// Runs one transform. Errors: NO_INPUT_TEXT, NO_API_KEY (nothing sent), "Groq call failed:
+// {}" with the completion's text. Blocks for the request; any thread.
+std::expected<TransformResult, std::string> transform_with_ai(const TransformRequest &request,
+                                                              const AiEndpoint &endpoint = {});
+
+// Translates English text to Bangla. Errors: TRANSLATION_NEEDS_KEY (checked first),
+// NO_SPEECH_TO_TRANSLATE, else the completion's text unchanged. Blocks; any thread.
+std::expected<CompletionResult, std::string>
+translate_english_to_bangla(std::string_view text, std::string_view api_key,
+                            const AiEndpoint &endpoint = {});
+
+// The contextual commands' mode: the nine writing actions by exact name; anything else
+// ("chat", "prompt_engineer", "Polish") is prompt_engineer. Pure.
+TransformMode contextual_mode_from_name(std::string_view name);
+
+// ---- Commands (spawned on the async runtime) ---------------------------------------------
+
+// Runs the transform with the stored settings, adds the result to the history and its
+// tokens to SESSION_TOKENS. Errors: INPUT_TEXT_EMPTY (before the store is opened), the
+// store's text, transform_with_ai's texts (then nothing is recorded).
+std::expected<TransformResult, std::string> transform_text(const AiServices &services,
+                                                           const TransformPayload &payload);
+
+// The Bangla translation of the trimmed text. Errors: NO_TEXT_TO_TRANSLATE, the store's
+// text, translate_english_to_bangla's texts. Records nothing.
+std::expected<std::string, std::string> translate_to_bangla(const AiServices &services,
+                                                            std::string_view text);
+
+using ApplyDone = std::function<void(std::expected<void, std::string>)>;
+
+// Puts `text` on the clipboard, hides "main" (a failure is only logged), waits
+// APPLY_PASTE_DELAY on the services' clock without holding a thread, then sends Control
+// press, V click, Control release with no pauses to whatever window is in front. `done`
+// gets the first failure (clipboard write, keyboard, Control press, V click, Control
+// release), else success; it runs exactly once, on the clock's thread or, for a failure
+// before the wait, on the calling thread.
+void apply_transformation(const AiServices &services, std::string text, ApplyDone done);
+
+// ---- JSON entries ------------------------------------------------------------------------
+
+// "payload": TransformPayload -> the TransformResult's JSON value.
+std::expected<nlohmann::json, std::string> transform_text_command(const AiServices &services,
+                                                                  const nlohmann::json &args);
+// "text": string -> a JSON string.
+std::expected<nlohmann::json, std::string> translate_to_bangla_command(const AiServices &services,
+                                                                       const nlohmann::json &args);
+// "text": string -> null; answers through `reply`, once.
+void apply_transformation_command(const AiServices &services, const nlohmann::json &args,
+                                  host::CommandReply reply);
+
+} // namespace tovk::ai

@@ -1,0 +1,72 @@
+#pragma once
+// Synthetic key presses sent to whatever window has the keyboard focus. Every operation
+// that types makes its own instance and drops it when done; an instance releases the keys
+// it still holds when it is destroyed. Keys typed are never logged.
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tovk::host {
+
+// The generic modifiers (not their left or right variants) and the letter keys we use.
+enum class Key { control, alt, shift, c, v };
+
+class SyntheticKeyboard {
+public:
+  virtual ~SyntheticKeyboard() = default;
+
+  // Each returns nothing or the platform's error text, unchanged. The calling thread.
+  std::expected<void, std::string> press(Key key) { return do_press(key); }
+  std::expected<void, std::string> release(Key key) { return do_release(key); }
+  // A press followed by a release.
+  std::expected<void, std::string> click(Key key) { return do_click(key); }
+
+protected:
+  virtual std::expected<void, std::string> do_press(Key key) = 0;
+  virtual std::expected<void, std::string> do_release(Key key) = 0;
+  virtual std::expected<void, std::string> do_click(Key key) {
+    if (auto r = do_press(key); !r)
+      return r;
+    return do_release(key);
+  }
+};
+
+// Makes a fresh instance with default settings, or answers the platform's error text
+// (no synthetic input on this desktop). Any thread.
+using SyntheticKeyboardFactory =
+    std::function<std::expected<std::unique_ptr<SyntheticKeyboard>, std::string>()>;
+
+// ---- Keystroke helpers; their pauses are blocking sleeps of the calling thread ----------
+
+// Releases Alt, Control and Shift in that order (keys of the shortcut that started an
+// operation may still be down); failures are ignored.
+inline void release_modifier_keys(SyntheticKeyboard &keyboard) {
+  (void)keyboard.release(Key::alt);
+  (void)keyboard.release(Key::control);
+  (void)keyboard.release(Key::shift);
+}
+
+// Control+`key`: press Control, pause, click `key`, pause, release Control. A failed
+// Control press ends it at once with that error; once Control is down the click and the
+// release are both attempted, and the click's error wins over the release's.
+inline std::expected<void, std::string>
+send_control_shortcut(SyntheticKeyboard &keyboard, Key key,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+  if (auto pressed = keyboard.press(Key::control); !pressed)
+    return pressed;
+  if (pause.count() > 0)
+    std::this_thread::sleep_for(pause);
+  auto clicked = keyboard.click(key);
+  if (pause.count() > 0)
+    std::this_thread::sleep_for(pause);
+  auto released = keyboard.release(Key::control);
+  if (!clicked)
+    return clicked;
+  return released;
+}
+
+} // namespace tovk::host
