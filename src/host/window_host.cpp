@@ -37,7 +37,9 @@ template <class T> T WindowHost::on_loop(std::function<T()> op, T if_dropped) {
     return op();
   auto promise = std::make_shared<std::promise<T>>();
   std::future<T> answer = promise->get_future();
-  loop_.post([promise, op = std::move(op)] { promise->set_value(op()); });
+  // The task must own the promise alone: when the loop drops it unrun, the promise breaks
+  // and the wait below ends.
+  loop_.post([promise = std::move(promise), op = std::move(op)] { promise->set_value(op()); });
   try {
     return answer.get();
   } catch (const std::future_error &) {
