@@ -312,6 +312,13 @@ TEST_F(StoreTest, AKilledWriterLeavesASettingsFileThatParses) {
     ASSERT_TRUE(s.has_value());
     EXPECT_FALSE(std::filesystem::exists(settings_file().string() + ".bak"));
   }
+  // A half-written temporary file left beside it is never read.
+  std::ofstream(settings_file().parent_path() / ".settings.json.left.tmp")
+      << R"({"profile_name":"x)";
+  store::reset_stores_for_tests(&clock_);
+  auto s = load_settings();
+  ASSERT_TRUE(s.has_value());
+  EXPECT_TRUE(s->profile_name == "before" || s->profile_name.starts_with("xxx"));
 }
 
 } // namespace
