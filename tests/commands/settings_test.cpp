@@ -192,6 +192,17 @@ TEST(AppSettingsFromValue, AppliesInterfaceDefaultsAndRefusesBadRecords) {
                               "`groq_api_key`");
 }
 
+TEST_F(StoreTest, FirstRunDefaultsFillOnlyAbsentKeys) {
+  settings_store().set("theme", "dark");
+  EXPECT_TRUE(write_first_run_defaults(settings_store()));
+  EXPECT_FALSE(write_first_run_defaults(settings_store()));
+  auto s = *load_settings();
+  EXPECT_EQ(s.theme, "dark");
+  EXPECT_TRUE(s.show_tovk_bar);
+  EXPECT_EQ(*settings_store().get("history"), json::array());
+  EXPECT_FALSE(settings_store().has("hotkey"));
+}
+
 TEST_F(StoreTest, StoredSettingsRoundTripThroughTheStore) {
   AppSettings s;
   s.profile_name = "Rumi";
