@@ -39,12 +39,17 @@ TEST(CreateInputEngine, QirelAnswersOneForEveryKey) {
   EXPECT_EQ(engine->press_key(code_of('i'), 0, 0), CandidateList::one("ই", true));
 }
 
-TEST(CreateInputEngine, PhoneticMethodIsReportedMissingNotReplaced) {
+TEST(CreateInputEngine, PhoneticMethodOverAnEmptyUserFolderAnswersItsFirstKey) {
+  const fs::path dir = fs::temp_directory_path() / ("nuvak_empty_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
   EngineConfig config;
   ASSERT_TRUE(set_engine_layout(config, "velto_phonetic"));
+  ASSERT_TRUE(set_engine_user_dir(config, dir.string()));
   auto engine = create_input_engine(config);
-  ASSERT_FALSE(engine.has_value());
-  EXPECT_EQ(engine.error(), "phonetic method not available");
+  ASSERT_TRUE(engine.has_value()) << engine.error();
+  EXPECT_EQ(engine->press_key(code_of('a'), 0, 0), CandidateList::one("আ", false));
+  EXPECT_TRUE(fs::is_empty(dir)) << "building and typing write no file";
+  fs::remove_all(dir);
 }
 
 TEST(CreateInputEngine, UnusableLayoutFilesFailInOrder) {

@@ -38,10 +38,9 @@ private:
   mutable bool busy_ = false;
 };
 
-// The method for `config.layout`: the Qirel method for "qirel", the fixed-layout
-// method for a layout file path. Errors: a layout file that cannot be used (its
-// text says why), and "phonetic method not available" for "velto_phonetic"
-// until that method is built in.
+// The method for `config.layout`: the phonetic method for "velto_phonetic", the
+// Qirel method for "qirel", the fixed-layout method for a layout file path.
+// Error: a layout file that cannot be used (its text says why).
 std::expected<std::unique_ptr<InputMethod>, std::string>
 create_input_method(const EngineConfig &config);
 

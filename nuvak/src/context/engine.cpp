@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "nuvak/fixed_layout.h"
+#include "nuvak/phonetic_method.h"
 #include "nuvak/qirel_method.h"
 
 namespace nuvak {
@@ -67,7 +68,7 @@ create_input_method(const EngineConfig &config) {
   if (config.layout == LAYOUT_QIREL)
     return create_qirel_typing();
   if (config.layout == LAYOUT_VELTO_PHONETIC)
-    return std::unexpected(std::string("phonetic method not available"));
+    return create_phonetic_typing(config);
   auto layout_map = read_fixed_layout_file(config.layout);
   if (!layout_map)
     return std::unexpected(std::move(layout_map.error()));

@@ -1,0 +1,39 @@
+#pragma once
+// The phonetic input method ("velto_phonetic"): Roman keys are transcribed by the Velto rules
+// and, with `phonetic_suggestions`, ranked against the dictionary, autocorrections, suffixes,
+// emoji and the user's earlier choices. Keeps two files in the configuration's `user_dir`.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nuvak/config.h"
+#include "nuvak/input_method.h"
+
+namespace nuvak {
+
+// The user's corrections: typed Roman word -> corrected Roman spelling. Read when the method is
+// built and by `refresh_user_data` when the file is newer; never written by the engine.
+inline constexpr std::string_view USER_AUTOCORRECT_FILE = "autocorrect.json";
+// Remembered choices: typed Roman word -> chosen Bangla word. Rewritten whole (atomically)
+// whenever the user chooses a candidate other than the preselected one.
+inline constexpr std::string_view CANDIDATE_SELECTION_FILE = "phonetic-candidate-selection.json";
+
+// Dictionary words a Roman word (without its surrounding punctuation) can spell, unique, in any
+// order.
+using PhoneticWordSearch = std::function<std::vector<std::string>(std::string_view roman)>;
+
+// Reads the user files of `config.user_dir` and builds the method. A missing, unreadable or
+// damaged file never fails the build: its good members are kept, and a damaged selection file
+// is moved to "NAME.bak" before the engine first writes that file. `search` empty means the
+// word finder over the built-in dictionary. Calling thread only.
+std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,
+                                                    PhoneticWordSearch search = {});
+
+// A key code outside ENGINE_KEY_CODES is refused and leaves the input unchanged. Debug builds
+// also stop the process on it, to catch the caller that broke the precondition, unless this
+// check is switched off (tests of the refusal do). Release builds never stop. Any thread.
+void set_unknown_key_check(bool enabled);
+
+} // namespace nuvak

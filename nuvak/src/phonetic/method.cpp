@@ -1,0 +1,186 @@
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+#include "mirvuk/velto/suggest.h"
+#include "nuvak/keycodes.h"
+#include "nuvak/phonetic_method.h"
+#include "phonetic/suggestion.h"
+#include "phonetic/user_files.h"
+#include "utility/log.h"
+#include "utility/punctuation.h"
+
+namespace nuvak {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> g_unknown_key_check{true};
+
+// After these keys the list keeps the caller's selection: the word is being closed, and the
+// caller commits what it holds rather than a different preselection.
+constexpr std::string_view KEEP_SELECTION_CHARS = "!'),-.:;?]_}\"";
+
+fs::file_time_type unix_epoch() {
+  return fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{});
+}
+
+void report_unknown_key() {
+  log_message(LogLevel::Warn, "phonetic method: a key code outside the key table was refused");
+#ifndef NDEBUG
+  if (g_unknown_key_check.load())
+    fatal_error("Got unknown key!");
+#endif
+}
+
+PhoneticWordSearch builtin_word_search() {
+  auto finder =
+      std::make_shared<const mirvuk::PhoneticSuggester>(mirvuk::build_phonetic_suggester());
+  return [finder](std::string_view roman) { return mirvuk::suggest_phonetic(*finder, roman); };
+}
+
+class PhoneticTyping final : public InputMethod {
+public:
+  PhoneticTyping(const EngineConfig &config, PhoneticWordSearch search)
+      : state_(search ? std::move(search) : builtin_word_search()) {
+    read_selection_file(config);
+    read_autocorrect_file(config, /*at_creation=*/true);
+  }
+
+  CandidateList press_key(std::uint16_t key, std::uint8_t, std::uint8_t selection,
+                          const EngineTables &tables, const EngineConfig &config) override {
+    const std::optional<char> c = find_engine_key_char(key);
+    if (!c) {
+      report_unknown_key();
+      return current(tables, config);
+    }
+    state_.input += *c;
+    CandidateList result = compute_phonetic_candidates(state_, tables, config);
+    if (auto *many = std::get_if<CandidateList::Many>(&result.value);
+        many && KEEP_SELECTION_CHARS.find(*c) != std::string_view::npos)
+      many->selected_index = selection;
+    return result;
+  }
+
+  void choose_candidate(std::size_t index, const EngineConfig &config) override {
+    // The range is the caller's precondition; a stale index must not read past the list.
+    if (index != state_.preselected_index && config.phonetic_suggestions &&
+        index < state_.ranked.size()) {
+      const SplitWord name = split_punctuation(state_.input, false);
+      const SplitWord value = split_punctuation(state_.ranked[index].text, true);
+      state_.remembered_choices.insert_or_assign(std::string(name.middle),
+                                                 std::string(value.middle));
+      write_selection_file(config);
+    }
+    state_.input.clear();
+  }
+
+  void refresh_user_data(const EngineConfig &config) override {
+    read_autocorrect_file(config, /*at_creation=*/false);
+  }
+
+  bool has_pending_input() const override { return !state_.input.empty(); }
+
+  void reset_input() override { state_.input.clear(); }
+
+  CandidateList press_backspace(bool ctrl, const EngineTables &tables,
+                                const EngineConfig &config) override {
+    if (state_.input.empty())
+      return CandidateList::empty();
+    if (ctrl) {
+      state_.input.clear();
+      return CandidateList::empty();
+    }
+    state_.input.pop_back(); // ASCII only: one byte per key
+    if (state_.input.empty())
+      return CandidateList::empty();
+    return compute_phonetic_candidates(state_, tables, config);
+  }
+
+private:
+  // The answer for the input as it stands.
+  CandidateList current(const EngineTables &tables, const EngineConfig &config) {
+    if (state_.input.empty())
+      return CandidateList::empty();
+    return compute_phonetic_candidates(state_, tables, config);
+  }
+
+  void read_selection_file(const EngineConfig &config) {
+    const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
+    UserMapFile read = read_user_map(file);
+    if (read.state == UserMapFile::State::Damaged) {
+      // Kept until the first write, which would otherwise lose what could not be read.
+      selection_file_damaged_ = true;
+      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem +
+                                      "; it will be moved to .bak before it is rewritten");
+    }
+    state_.remembered_choices = std::move(read.map);
+  }
+
+  void write_selection_file(const EngineConfig &config) {
+    const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
+    if (selection_file_damaged_) {
+      if (auto moved = move_aside_to_bak(file); !moved) {
+        log_message(LogLevel::Warn,
+                    "phonetic method: " + moved.error() + "; the choice is kept in memory only");
+        return;
+      }
+      selection_file_damaged_ = false;
+    }
+    if (auto written = write_file_atomically(file, write_user_map(state_.remembered_choices));
+        !written)
+      log_message(LogLevel::Warn, "phonetic method: " + written.error() +
+                                      "; the choice is kept and written with the next one");
+  }
+
+  // At creation a file that cannot be opened leaves an empty map at the epoch, so a file made
+  // later counts as newer; at a reload it changes nothing. A newer file replaces the map.
+  void read_autocorrect_file(const EngineConfig &config, bool at_creation) {
+    const fs::path file = config.user_dir / USER_AUTOCORRECT_FILE;
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(file, ec);
+    if (ec) {
+      if (at_creation) {
+        state_.user_autocorrect.clear();
+        user_autocorrect_time_ = unix_epoch();
+      }
+      return;
+    }
+    if (!at_creation && time <= user_autocorrect_time_)
+      return;
+    UserMapFile read = read_user_map(file);
+    if (read.state == UserMapFile::State::Missing) { // removed since its time was read
+      if (at_creation)
+        user_autocorrect_time_ = unix_epoch();
+      return;
+    }
+    if (read.state == UserMapFile::State::Damaged) {
+      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem);
+      // A file that holds no usable object keeps the corrections read before it.
+      if (read.map.empty() && !at_creation) {
+        user_autocorrect_time_ = time;
+        return;
+      }
+    }
+    state_.user_autocorrect = std::move(read.map);
+    user_autocorrect_time_ = time;
+  }
+
+  PhoneticState state_;
+  fs::file_time_type user_autocorrect_time_ = unix_epoch();
+  bool selection_file_damaged_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,
+                                                    PhoneticWordSearch search) {
+  return std::make_unique<PhoneticTyping>(config, std::move(search));
+}
+
+void set_unknown_key_check(bool enabled) {
+  g_unknown_key_check.store(enabled);
+}
+
+} // namespace nuvak

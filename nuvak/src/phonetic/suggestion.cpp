@@ -1,0 +1,230 @@
+#include "phonetic/suggestion.h"
+
+#include <algorithm>
+
+#include "context/utf8_chars.h"
+#include "nuvak/bangla.h"
+#include "utility/punctuation.h"
+
+namespace nuvak {
+namespace {
+
+using K = CandidateKind;
+
+constexpr std::string_view YA = "\u09DF";        // য়
+constexpr std::string_view ANUSVARA = "\u0982";  // ং
+constexpr std::string_view NGA = "\u0999";       // ঙ
+constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
+constexpr std::string_view TA = "\u09A4";        // ত
+
+bool has_text(const std::vector<RankedCandidate> &ranked, std::string_view text) {
+  return std::ranges::any_of(ranked, [&](const RankedCandidate &c) { return c.text == text; });
+}
+
+std::uint8_t place_score(std::size_t place) {
+  return static_cast<std::uint8_t>(std::min<std::size_t>(place, 255));
+}
+
+std::string transcribe(const pelkin::VeltoTranscriber &transcriber, std::string_view text) {
+  std::string out;
+  if (!text.empty())
+    transcriber.transcribe(text, out);
+  return out;
+}
+
+// The autocorrection (the user's wins) followed by the dictionary words in byte order, each
+// scored by its distance to the transcription.
+std::vector<RankedCandidate>
+compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
+  std::vector<RankedCandidate> list;
+  const std::string *correction = nullptr;
+  if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
+    correction = &it->second;
+  else if (auto jt = tables.autocorrect_map.find(middle); jt != tables.autocorrect_map.end())
+    correction = &jt->second;
+
+  std::vector<std::string> words;
+  if (state.search)
+    words = state.search(middle);
+  std::ranges::sort(words);
+  list.reserve(words.size() + (correction ? 1 : 0));
+  if (correction)
+    list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
+  for (const std::string &word : words)
+    list.push_back(score_candidates_by_distance(word, state.conversion));
+  return list;
+}
+
+// Every split into a cached head and a known suffix, shorter heads first: each of the head's
+// candidates joined to the suffix, keeping its kind and score.
+void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
+                           std::string_view middle, std::vector<RankedCandidate> &list) {
+  if (middle.size() < 3 || tables.suffix_map.empty())
+    return;
+  for (std::size_t s = 1; s < middle.size(); ++s) {
+    auto suffix = tables.suffix_map.find(middle.substr(s));
+    if (suffix == tables.suffix_map.end())
+      continue;
+    const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
+    if (head == nullptr)
+      continue;
+    for (const RankedCandidate &c : *head)
+      list.push_back({join_suffix(c.text, suffix->second), c.kind, c.score});
+  }
+}
+
+void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
+  if (auto it = tables.emoji_by_english_name.find(middle);
+      it != tables.emoji_by_english_name.end()) {
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+      state.ranked.push_back({it->second[i], K::Emoji, place_score(i + 1)});
+  }
+  if (tables.emoji_by_bangla_word.empty())
+    return;
+  // Collected first, then added: the lookups run over the candidates present before any of
+  // these emoji joins them.
+  std::vector<std::pair<std::string_view, std::size_t>> found;
+  for (const RankedCandidate &c : state.ranked) {
+    auto it = tables.emoji_by_bangla_word.find(c.text);
+    if (it == tables.emoji_by_bangla_word.end())
+      continue;
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+      found.emplace_back(it->second[i], i + 1);
+  }
+  for (auto [emoji, place] : found)
+    if (!has_text(state.ranked, emoji))
+      state.ranked.push_back({std::string(emoji), K::Emoji, place_score(place)});
+}
+
+// The middle's remembered choice, or one derived from a remembered head and a known suffix
+// (shortest suffix first), which is then remembered for the middle too. None when neither.
+std::optional<std::string> remembered_choice(PhoneticState &state, const EngineTables &tables,
+                                             std::string_view middle) {
+  if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
+    return it->second;
+  if (middle.size() < 2 || tables.suffix_map.empty())
+    return std::nullopt;
+  for (std::size_t t = 1; t < middle.size(); ++t) {
+    const std::size_t cut = middle.size() - t;
+    auto suffix = tables.suffix_map.find(middle.substr(cut));
+    if (suffix == tables.suffix_map.end())
+      continue;
+    auto head = state.remembered_choices.find(middle.substr(0, cut));
+    if (head == state.remembered_choices.end())
+      continue;
+    std::string choice = join_suffix(head->second, suffix->second);
+    state.remembered_choices.insert_or_assign(std::string(middle), choice);
+    return choice;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::string join_suffix(std::string_view base, std::string_view suffix) {
+  const std::string_view last = chars::last(base);
+  std::string out;
+  out.reserve(base.size() + suffix.size() + YA.size());
+  if (is_one_of(BANGLA_VOWELS_AND_KARS, last) && is_one_of(BANGLA_KARS, chars::first(suffix))) {
+    out.append(base).append(YA);
+  } else if (last == ANUSVARA) {
+    out.append(base.substr(0, base.size() - last.size())).append(NGA);
+  } else if (last == KHANDA_TA) {
+    out.append(base.substr(0, base.size() - last.size())).append(TA);
+  } else {
+    out.append(base);
+  }
+  out.append(suffix);
+  return out;
+}
+
+const std::vector<RankedCandidate> *WordCache::find(std::string_view word) {
+  auto it = index_.find(word);
+  if (it == index_.end())
+    return nullptr;
+  order_.splice(order_.begin(), order_, it->second);
+  return &it->second->second;
+}
+
+const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
+                                                      std::vector<RankedCandidate> candidates) {
+  order_.emplace_front(std::string(word), std::move(candidates));
+  index_.emplace(order_.front().first, order_.begin());
+  while (order_.size() > capacity_ && order_.size() > 1) {
+    index_.erase(order_.back().first);
+    order_.pop_back();
+  }
+  return order_.front().second;
+}
+
+CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,
+                                          const EngineConfig &config) {
+  const SplitWord split = split_punctuation(state.input, false);
+  const std::string_view middle = split.middle;
+  std::string leading = transcribe(state.transcriber, split.leading);
+  std::string trailing = transcribe(state.transcriber, split.trailing);
+
+  if (!config.phonetic_suggestions) {
+    state.conversion = transcribe(state.transcriber, middle);
+    return CandidateList::one(leading + state.conversion + trailing, config.ansi_output);
+  }
+
+  if (config.smart_quotes)
+    curl_quotes(leading, middle, trailing);
+  std::vector<RankedCandidate> &ranked = state.ranked;
+  ranked.clear();
+  state.conversion.clear();
+
+  if (!middle.empty()) {
+    state.transcriber.transcribe(middle, state.conversion);
+    std::vector<RankedCandidate> list;
+    if (const auto *cached = state.word_cache.find(middle))
+      list = *cached;
+    else
+      list = state.word_cache.insert(middle, compute_word_candidates(state, tables, middle));
+    add_suffix_candidates(state, tables, middle, list);
+    for (RankedCandidate &c : list)
+      if (!has_text(ranked, c.text))
+        ranked.push_back(std::move(c));
+    if (!has_text(ranked, state.conversion))
+      ranked.push_back({state.conversion, K::Fallback, 2});
+  }
+
+  bool emoticon = false;
+  if (!config.ansi_output) {
+    if (auto it = tables.emoji_by_emoticon.find(state.input);
+        it != tables.emoji_by_emoticon.end()) {
+      // The emoticon stands for the whole input: its emoji and the input as typed, unframed.
+      ranked.push_back({it->second, K::Emoji, 1});
+      ranked.push_back({state.input, K::Fallback, 1});
+      emoticon = true;
+    } else {
+      add_emoji(state, tables, middle);
+    }
+  }
+
+  if (!emoticon && (!leading.empty() || !trailing.empty()))
+    for (RankedCandidate &c : ranked)
+      c.text = leading + c.text + trailing;
+
+  std::string full = leading + state.conversion + trailing;
+  if (!has_text(ranked, full))
+    ranked.push_back({std::move(full), K::Fallback, 2});
+
+  // An input that is all punctuation transcribing to itself would only repeat itself.
+  if (config.include_typed_text && !config.ansi_output && !emoticon && state.input != leading)
+    ranked.push_back({state.input, K::Fallback, 3});
+
+  sort_ranked_candidates(ranked);
+
+  state.preselected_index = 0;
+  if (auto choice = remembered_choice(state, tables, middle)) {
+    const std::string framed = leading + *choice + trailing;
+    auto it = std::ranges::find(ranked, framed, &RankedCandidate::text);
+    if (it != ranked.end())
+      state.preselected_index = static_cast<std::size_t>(it - ranked.begin());
+  }
+  return new_candidate_list(state.input, ranked, state.preselected_index, config.ansi_output);
+}
+
+} // namespace nuvak

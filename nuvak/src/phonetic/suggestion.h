@@ -1,0 +1,81 @@
+#pragma once
+// Candidate computation of the phonetic method: the typed Roman input to a ranked list of
+// Bangla candidates, with the remembered choice preselected. Engine thread only.
+#include <cstddef>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "nuvak/candidates.h"
+#include "nuvak/config.h"
+#include "nuvak/phonetic_method.h"
+#include "nuvak/tables.h"
+#include "pelkin/parser.h"
+
+namespace nuvak {
+
+// A base and a Bangla suffix joined: য় between a vowel or kar and a suffix that starts with a
+// kar; a final ং becomes ঙ and a final ৎ becomes ত before the suffix; otherwise concatenated.
+// An empty base joins plainly (the suffix alone).
+std::string join_suffix(std::string_view base, std::string_view suffix);
+
+// Word candidates by typed word (the autocorrection, then the dictionary words), least recently
+// used first out. A tray process runs for weeks, so the cache is bounded; the bound is far
+// above what one word's prefixes and suffix heads need, so evictions never change a result
+// while a word is typed.
+class WordCache {
+public:
+  static constexpr std::size_t DEFAULT_CAPACITY = 10'000;
+
+  explicit WordCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
+  WordCache(const WordCache &) = delete;
+  WordCache &operator=(const WordCache &) = delete;
+
+  // The word's candidates, marked as just used; nullptr when not cached. Valid until the next
+  // `insert`.
+  const std::vector<RankedCandidate> *find(std::string_view word);
+  // Caches the word's candidates (the word must not be cached), evicting the least recently
+  // used entry beyond the capacity.
+  const std::vector<RankedCandidate> &insert(std::string_view word,
+                                             std::vector<RankedCandidate> candidates);
+  std::size_t size() const { return order_.size(); }
+  bool contains(std::string_view word) const { return index_.contains(word); }
+
+private:
+  using Entry = std::pair<std::string, std::vector<RankedCandidate>>;
+  std::size_t capacity_;
+  std::list<Entry> order_; // most recently used first; nodes never move, so keys stay valid
+  std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>>
+      index_;
+};
+
+// The state of the phonetic method that the computation reads and writes.
+struct PhoneticState {
+  explicit PhoneticState(PhoneticWordSearch search_words) : search(std::move(search_words)) {
+    input.reserve(20);
+    ranked.reserve(10);
+    conversion.reserve(60);
+  }
+
+  std::string input;                   // the typed Roman characters
+  std::vector<RankedCandidate> ranked; // the last computation's candidates, in rank order
+  std::string conversion;              // the transcription of the last word
+  PhoneticWordSearch search;
+  WordCache word_cache;
+  TextMap user_autocorrect;
+  pelkin::VeltoTranscriber transcriber;
+  TextMap remembered_choices;
+  std::size_t preselected_index = 0;
+};
+
+// Turns `state.input` into a `CandidateList`: one transcription with `phonetic_suggestions`
+// off, otherwise the ranked candidates. Updates `ranked`, `conversion`, `word_cache`,
+// `remembered_choices` (in memory; choices derived through suffixes) and `preselected_index`.
+CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,
+                                          const EngineConfig &config);
+
+} // namespace nuvak

@@ -1,0 +1,43 @@
+#pragma once
+// Reading and writing the phonetic method's user files: JSON objects of strings. Engine
+// thread only; another program writing the same file at once is not guarded against.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nuvak/tables.h"
+
+namespace nuvak {
+
+struct UserMapFile {
+  enum class State {
+    Missing, // no such file: an empty map
+    Read,    // every member taken in
+    Damaged, // present but unreadable, not a JSON object, or with members that are not strings;
+             // `map` holds the members that were strings
+  };
+  State state = State::Missing;
+  TextMap map;
+  std::string problem; // why Damaged, for the log (never the file's content)
+};
+
+// Whole-file read and lenient parse: a member whose value is not a string is left out and the
+// file counted as Damaged, so one bad member does not cost the good ones.
+UserMapFile read_user_map(const std::filesystem::path &file);
+
+// The map as compact JSON: no whitespace, strings escaped by the JSON rules, all other
+// characters as UTF-8. Members in byte order of their names.
+std::string write_user_map(const TextMap &map);
+
+// Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over
+// `file`; on failure `file` is untouched and the error names the file and the reason. The
+// folder is not created.
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path &file,
+                                                       std::string_view bytes);
+
+// Renames `file` to "NAME.bak", replacing an older one. A missing file is no error.
+std::expected<void, std::string> move_aside_to_bak(const std::filesystem::path &file);
+
+} // namespace nuvak
