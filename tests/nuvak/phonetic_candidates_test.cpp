@@ -1,0 +1,197 @@
+// Ranked candidates of the phonetic method over a small dictionary and small tables.
+#include "phonetic/suggestion.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/phonetic_fixture.h"
+
+namespace nuvak {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class Candidates : public ::testing::Test {
+protected:
+  Candidates() { config.phonetic_suggestions = true; }
+
+  // Computes every prefix of `typed` in turn, as key presses do, and returns the last list.
+  CandidateList type(std::string_view typed) {
+    CandidateList last = CandidateList::empty();
+    for (std::size_t n = 1; n <= typed.size(); ++n) {
+      state.input = typed.substr(0, n);
+      last = compute_phonetic_candidates(state, tables, config);
+    }
+    return last;
+  }
+  Texts texts(std::string_view typed) {
+    const CandidateList list = type(typed);
+    if (const auto *many = list.many())
+      return many->candidates;
+    ADD_FAILURE() << typed << " gave no ranked list";
+    return {};
+  }
+  std::size_t selected(std::string_view typed) {
+    const CandidateList list = type(typed);
+    return list.many() ? list.many()->selected_index : SIZE_MAX;
+  }
+
+  fixture::Dictionary dict;
+  EngineTables tables = fixture::tables();
+  EngineConfig config;
+  PhoneticState state{dict.search()};
+};
+
+TEST_F(Candidates, WithoutSuggestionsOneTranscriptionWithStraightQuotes) {
+  config.phonetic_suggestions = false;
+  const struct {
+    std::string_view typed, text;
+  } kCases[] = {{"ami.", "আমি।"}, {"\"ami\"", "\"আমি\""}, {"...", "..."}, {":)", "ঃ)"}};
+  for (const auto &c : kCases)
+    EXPECT_EQ(type(c.typed), CandidateList::one(std::string(c.text), false)) << c.typed;
+  EXPECT_TRUE(state.ranked.empty());
+}
+
+TEST_F(Candidates, RankedLists) {
+  const struct {
+    std::string_view typed;
+    Texts expected;
+  } kCases[] = {
+      // Exact match first, then the emoji of a candidate, then the word at distance 1.
+      {"ami", {"আমি", "🙋", "অমি"}},
+      // Equal distances keep the byte order of the words; the transcription comes last.
+      {"bhot", {"ভোট", "ভোৎ", "ভত"}},
+      // Punctuation frames every candidate; the full transcription is already among them.
+      {"ami,", {"আমি,", "🙋,", "অমি,"}},
+      {"\"ami\"", {"“আমি”", "“🙋”", "“অমি”"}},
+      {"...", {"..."}},
+      // An emoticon: its emoji and the input, then the unframed and the full transcription.
+      {":)", {"😃", ":)", "ঃ", "ঃ)"}},
+      // English-name emoji by place: after the exact word, before the word at distance 1.
+      {"smile", {"স্মিলে", "😀", "😄", "স্মিল"}},
+      // The built-in correction first; its name's emoji follow.
+      {"ok", {"ওকে", "👍", "🆗", "অক"}},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(texts(c.typed), c.expected) << c.typed;
+}
+
+TEST_F(Candidates, SwitchesChangeTheList) {
+  const struct {
+    bool ansi, typed_text, smart_quotes;
+    std::string_view typed;
+    Texts expected;
+  } kCases[] = {
+      {false, true, true, "ami", {"আমি", "🙋", "অমি", "ami"}},
+      {false, true, true, "!!", {"!!"}}, // transcribes to itself: not repeated
+      {false, true, true, "..", {"।।", ".."}},
+      {false, true, true, ":)", {"😃", ":)", "ঃ", "ঃ)"}}, // the emoticon is the typed text
+      {true, true, true, "ami", {"আমি", "অমি"}},         // no emoji, no typed text
+      {true, false, true, ":)", {"ঃ)"}},                 // the middle's transcription is framed
+      {false, false, false, "\"ami\"", {"\"আমি\"", "\"🙋\"", "\"অমি\""}},
+  };
+  for (const auto &c : kCases) {
+    config.ansi_output = c.ansi;
+    config.include_typed_text = c.typed_text;
+    config.smart_quotes = c.smart_quotes;
+    const CandidateList list = type(c.typed);
+    ASSERT_NE(list.many(), nullptr) << c.typed;
+    EXPECT_EQ(list.many()->candidates, c.expected) << c.typed << " ansi " << c.ansi;
+    EXPECT_EQ(list.many()->ansi, c.ansi);
+  }
+}
+
+TEST_F(Candidates, TheUsersCorrectionReplacesTheBuiltInOne) {
+  EXPECT_EQ(texts("thx"), (Texts{"থেঙ্কস", "থক্স"}));
+  PhoneticState fresh{dict.search()};
+  fresh.user_autocorrect = {{"thx", "Oke"}};
+  fresh.input = "thx";
+  const CandidateList list = compute_phonetic_candidates(fresh, tables, config);
+  EXPECT_EQ(list.many()->candidates, (Texts{"ওকে", "থক্স"}));
+  EXPECT_EQ(fresh.ranked.front().kind, CandidateKind::Autocorrected);
+}
+
+TEST_F(Candidates, PunctuationOnlySearchesNothing) {
+  EXPECT_EQ(selected("..."), 0u);
+  EXPECT_EQ(dict.searches, 0);
+  EXPECT_EQ(state.word_cache.size(), 0u);
+}
+
+TEST_F(Candidates, SuffixesJoinCachedHeads) {
+  const struct {
+    std::string_view typed;
+    Texts expected;
+  } kCases[] = {
+      {"ronge", {"রঙে", "রঙ্গে"}},             // ং becomes ঙ
+      {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
+      {"bhoter", {"ভোটের", "ভোতের", "ভতের"}}, // ৎ becomes ত; the head's scores are kept
+      {"tomarke", {"তোমারকে", "তমারকে"}},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(texts(c.typed), c.expected) << c.typed;
+
+  // Without the head's own computation there is nothing to join.
+  PhoneticState fresh{dict.search()};
+  fresh.input = "ronge";
+  EXPECT_EQ(compute_phonetic_candidates(fresh, tables, config).many()->candidates, (Texts{"রঙ্গে"}));
+}
+
+TEST(JoinSuffix, Rules) {
+  const struct {
+    std::string_view base, suffix, joined;
+  } kCases[] = {
+      {"রং", "ে", "রঙে"},       {"রং", "কে", "রঙকে"},   {"কথা", "ে", "কথা\u09DFে"},
+      {"আ", "ের", "আ\u09DFের"}, {"কথা", "কে", "কথাকে"}, {"ভোৎ", "ের", "ভোতের"},
+      {"কৄ", "ে", "কৄে"},         {"ভাত", "ে", "ভাতে"},   {"", "ে", "ে"}, // no last character: plain
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(join_suffix(c.base, c.suffix), c.joined) << c.base << " + " << c.suffix;
+}
+
+TEST_F(Candidates, RememberedChoiceIsPreselectedWhenListed) {
+  state.remembered_choices = {{"ami", "অমি"}};
+  EXPECT_EQ(selected("ami"), 2u);
+  EXPECT_EQ(selected("ami,"), 2u) << "the choice is framed like the candidates";
+  EXPECT_EQ(state.preselected_index, 2u);
+
+  // Derived through the shortest known suffix and remembered from then on.
+  EXPECT_EQ(texts("amike"), (Texts{"আমিকে", "অমিকে"}));
+  EXPECT_EQ(state.preselected_index, 1u);
+  EXPECT_EQ(state.remembered_choices.at("amike"), "অমিকে");
+
+  state.remembered_choices = {{"ami", "নেই"}};
+  EXPECT_EQ(selected("ami"), 0u) << "a choice that is not listed";
+}
+
+TEST_F(Candidates, TwoLetterWordsDeriveAChoiceButTakeNoSuffix) {
+  state.remembered_choices = {{"a", "আ"}};
+  EXPECT_EQ(texts("ae"), (Texts{"আএ"}));
+  EXPECT_EQ(state.preselected_index, 0u);
+  EXPECT_EQ(state.remembered_choices.at("ae"), "আ\u09DFে");
+}
+
+TEST_F(Candidates, WordsAreSearchedOnceAndCachedBeforeExtras) {
+  texts("ami");
+  EXPECT_EQ(dict.searches, 3); // a, am, ami
+  EXPECT_EQ(texts("ami"), (Texts{"আমি", "🙋", "অমি"}));
+  EXPECT_EQ(dict.searches, 3);
+  const auto *cached = state.word_cache.find("ami");
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(*cached, (std::vector<RankedCandidate>{{"অমি", CandidateKind::Dictionary, 10},
+                                                   {"আমি", CandidateKind::Dictionary, 0}}));
+}
+
+TEST(WordCacheBound, LeastRecentlyUsedWordLeavesFirst) {
+  WordCache cache(3);
+  for (std::string_view w : {"a", "b", "c"})
+    cache.insert(w, {{std::string(w), CandidateKind::Dictionary, 0}});
+  ASSERT_NE(cache.find("a"), nullptr); // a is now the most recent
+  cache.insert("d", {});
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_FALSE(cache.contains("b"));
+  for (std::string_view w : {"a", "c", "d"})
+    EXPECT_TRUE(cache.contains(w)) << w;
+  EXPECT_EQ(cache.find("a")->front().text, "a");
+}
+
+} // namespace
+} // namespace nuvak
