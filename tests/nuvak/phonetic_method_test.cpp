@@ -1,0 +1,243 @@
+// The phonetic method's operations and its two user files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "fixtures/phonetic_fixture.h"
+#include "phonetic/user_files.h"
+
+namespace nuvak {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+using fixture::code_of;
+
+std::string read_file(const fs::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path &file, std::string_view text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class PhoneticMethod : public ::testing::Test {
+protected:
+  PhoneticMethod() {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("nuvak_phonetic_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    config.phonetic_suggestions = true;
+    config.user_dir = dir;
+  }
+  ~PhoneticMethod() override { fs::remove_all(dir); }
+
+  void build() { method = create_phonetic_typing(config, dict.search()); }
+
+  CandidateList type(std::string_view keys, std::uint8_t selection = 0) {
+    CandidateList last = CandidateList::empty();
+    for (char c : keys)
+      last = method->press_key(code_of(c), 0, selection, tables, config);
+    return last;
+  }
+  std::size_t selected(std::string_view keys) {
+    method->reset_input();
+    const CandidateList list = type(keys);
+    return list.many() ? list.many()->selected_index : SIZE_MAX;
+  }
+  fs::path selection_file() const { return dir / CANDIDATE_SELECTION_FILE; }
+  fs::path autocorrect_file() const { return dir / USER_AUTOCORRECT_FILE; }
+
+  fs::path dir;
+  fixture::Dictionary dict;
+  EngineTables tables = fixture::tables();
+  EngineConfig config;
+  std::unique_ptr<InputMethod> method;
+};
+
+TEST_F(PhoneticMethod, KeysAndBackspaces) {
+  build();
+  EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::empty());
+  EXPECT_FALSE(method->has_pending_input());
+
+  const CandidateList ami = type("ami");
+  ASSERT_NE(ami.many(), nullptr);
+  EXPECT_EQ(ami.many()->typed, "ami");
+  EXPECT_EQ(ami.many()->candidates, (Texts{"আমি", "🙋", "অমি"}));
+  type("r");
+  EXPECT_EQ(method->press_backspace(false, tables, config), ami) << "one character erased";
+
+  type("r");
+  EXPECT_EQ(method->press_backspace(true, tables, config), CandidateList::empty());
+  EXPECT_FALSE(method->has_pending_input()) << "ctrl erases everything";
+
+  type("a");
+  EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::empty());
+  EXPECT_FALSE(method->has_pending_input());
+
+  type("am");
+  method->reset_input();
+  EXPECT_FALSE(method->has_pending_input());
+
+  config.phonetic_suggestions = false;
+  EXPECT_EQ(type("ami."), CandidateList::one("আমি।", false));
+}
+
+TEST_F(PhoneticMethod, ClosingPunctuationKeepsTheCallersSelection) {
+  write_file(selection_file(), R"({"ami":"অমি"})");
+  build();
+  for (char c : std::string_view("!'),-.:;?]_}\"")) {
+    method->reset_input();
+    type("ami");
+    const CandidateList list = type(std::string(1, c), 4);
+    ASSERT_NE(list.many(), nullptr) << c;
+    EXPECT_EQ(list.many()->selected_index, 4u) << c;
+  }
+  // Other keys carry the computed preselection, whatever the caller holds.
+  for (char c : std::string_view("(\"k")) {
+    method->reset_input();
+    const CandidateList list = type(c == 'k' ? "ami" : std::string(1, c) + "ami", 4);
+    EXPECT_EQ(list.many()->selected_index, 2u) << c;
+  }
+}
+
+TEST_F(PhoneticMethod, ANonPreselectedChoiceIsRememberedAndWritten) {
+  build();
+  type("ami,");
+  method->choose_candidate(2, config); // "অমি," while "আমি," was preselected
+  EXPECT_FALSE(method->has_pending_input());
+  EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি"})");
+  EXPECT_EQ(fs::directory_iterator(dir)->path(), selection_file()) << "no temporary file is left";
+  EXPECT_EQ(selected("ami"), 2u);
+
+  // A method built later reads the choice back.
+  build();
+  EXPECT_EQ(selected("ami"), 2u);
+
+  // Choosing the preselected candidate writes nothing.
+  const auto old_time = fs::last_write_time(selection_file()) - std::chrono::hours(1);
+  fs::last_write_time(selection_file(), old_time);
+  method->choose_candidate(2, config);
+  EXPECT_EQ(fs::last_write_time(selection_file()), old_time);
+
+  // Nor does any choice without suggestions; the input is emptied all the same.
+  config.phonetic_suggestions = false;
+  type("ami");
+  method->choose_candidate(1, config);
+  EXPECT_FALSE(method->has_pending_input());
+  EXPECT_EQ(fs::last_write_time(selection_file()), old_time);
+}
+
+TEST_F(PhoneticMethod, ChoicesDerivedThroughSuffixesReachTheFile) {
+  write_file(selection_file(), R"({"ami":"অমি"})");
+  build();
+  type("amike"); // derives অমিকে
+  method->reset_input();
+  type("kotha");
+  method->choose_candidate(1, config);
+  EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি","amike":"অমিকে","kotha":"💬"})");
+}
+
+TEST(UserMapFormat, CompactJsonWithEscapesAndPlainUtf8) {
+  const TextMap map = {{"a\"b", "x\\y\n\x01"}, {"ami", "আমি"}};
+  EXPECT_EQ(write_user_map(map), R"({"a\"b":"x\\y\n\u0001","ami":"আমি"})");
+}
+
+TEST_F(PhoneticMethod, DamagedSelectionFilesAreMovedAsideBeforeTheNextWrite) {
+  const struct {
+    std::string_view content;
+    bool keeps_ami;
+  } kCases[] = {
+      {"{\"ami\": \"অমি\"", false},        // cut short
+      {"[\"ami\", \"অমি\"]", false},       // not an object
+      {"{\"ami\": \"\xff\"}", false},      // not UTF-8
+      {R"({"x": 5, "ami": "অমি"})", true}, // one bad member: the good ones stay
+  };
+  for (const auto &c : kCases) {
+    fs::remove(selection_file().string() + ".bak");
+    write_file(selection_file(), c.content);
+    build();
+    EXPECT_EQ(selected("ami"), c.keeps_ami ? 2u : 0u) << c.content;
+    EXPECT_EQ(read_file(selection_file()), c.content) << "reading changes nothing";
+
+    type("o");
+    method->reset_input();
+    type("kotha");
+    method->choose_candidate(1, config);
+    EXPECT_EQ(read_file(selection_file().string() + ".bak"), c.content);
+    EXPECT_EQ(read_file(selection_file()),
+              c.keeps_ami ? R"({"ami":"অমি","kotha":"💬"})" : R"({"kotha":"💬"})");
+  }
+}
+
+TEST_F(PhoneticMethod, AMissingFolderKeepsChoicesInMemoryUntilAWriteSucceeds) {
+  config.user_dir = dir / "later";
+  build();
+  type("ami");
+  method->choose_candidate(2, config);
+  EXPECT_FALSE(fs::exists(config.user_dir));
+  EXPECT_EQ(selected("ami"), 2u);
+
+  fs::create_directories(config.user_dir);
+  method->reset_input();
+  type("kotha");
+  method->choose_candidate(1, config);
+  EXPECT_EQ(read_file(config.user_dir / CANDIDATE_SELECTION_FILE), R"({"ami":"অমি","kotha":"💬"})");
+}
+
+TEST_F(PhoneticMethod, UserCorrectionsAreReadAndReloadedWhenNewer) {
+  write_file(autocorrect_file(), R"({"thx": "Oke", "bad": ["x"]})");
+  build();
+  EXPECT_EQ(type("thx").many()->candidates.front(), "ওকে") << "good members of a damaged file";
+  method->reset_input();
+
+  // Built before the file existed: a file made later is newer than the epoch.
+  fs::remove(autocorrect_file());
+  build();
+  write_file(autocorrect_file(), R"({"ok": "thenks"})");
+  method->refresh_user_data(config);
+  EXPECT_EQ(type("ok").many()->candidates.front(), "থেঙ্কস");
+  method->reset_input();
+
+  // A file whose time is not later than the one read is not reloaded.
+  const auto time = fs::last_write_time(autocorrect_file());
+  write_file(autocorrect_file(), R"({"tomar": "Oke"})");
+  fs::last_write_time(autocorrect_file(), time - std::chrono::hours(1));
+  method->refresh_user_data(config);
+  EXPECT_EQ(type("tomar").many()->candidates.front(), "তোমার");
+  method->reset_input();
+
+  // A removed file changes nothing.
+  fs::remove(autocorrect_file());
+  method->refresh_user_data(config);
+  EXPECT_EQ(type("tomar").many()->candidates.front(), "তোমার");
+}
+
+TEST_F(PhoneticMethod, AnUnknownKeyCodeIsRefusedWithoutChange) {
+  build();
+  const CandidateList ami = type("ami");
+  set_unknown_key_check(false);
+  EXPECT_EQ(method->press_key(14, 0, 0, tables, config), ami);
+  EXPECT_EQ(method->press_key(0xA0B0, 0, 0, tables, config), ami);
+  set_unknown_key_check(true);
+  EXPECT_EQ(type(",").many()->typed, "ami,");
+  method->reset_input();
+  set_unknown_key_check(false);
+  EXPECT_EQ(method->press_key(14, 0, 0, tables, config), CandidateList::empty());
+  set_unknown_key_check(true);
+#ifndef NDEBUG
+  EXPECT_DEATH(method->press_key(14, 0, 0, tables, config), "Got unknown key!");
+#endif
+}
+
+} // namespace
+} // namespace nuvak
