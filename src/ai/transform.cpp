@@ -170,7 +170,6 @@ void apply_transformation(const AiServices &services, std::string text, ApplyDon
     done(std::unexpected(std::move(written.error())));
     return;
   }
-  text.clear(); // the clipboard holds it now; keep no copy around
 
   if (services.windows != nullptr && services.windows->exists(MAIN_WINDOW)) {
     if (auto hidden = services.windows->hide(MAIN_WINDOW); !hidden)

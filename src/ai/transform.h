@@ -50,8 +50,9 @@ inline constexpr std::string_view NO_CLIPBOARD = "The clipboard is not available
 inline constexpr std::string_view NO_SYNTHETIC_KEYBOARD =
     "Synthetic keyboard input is not available.";
 
-// What the AI commands need of the program. Pointers that are none make the operations
-// that use them fail with a clear error (never crash); tests fill in fakes.
+// What the AI commands need of the program; tests fill in fakes. Without a clipboard or a
+// keyboard factory "Use result" fails with a clear error; without windows it hides
+// nothing; without an emitter the stream's events go nowhere.
 struct AiServices {
   AiEndpoint endpoint{};
   std::string store_name{SETTINGS_STORE};
