@@ -160,6 +160,11 @@ TEST_F(Candidates, RememberedChoiceIsPreselectedWhenListed) {
 
   state.remembered_choices = {{"ami", "নেই"}};
   EXPECT_EQ(selected("ami"), 0u) << "a choice that is not listed";
+
+  // Without a choice the bare frame is looked for: an emoticon of punctuation alone
+  // preselects itself as typed.
+  EXPECT_EQ(texts(";)"), (Texts{"😉", ";)"}));
+  EXPECT_EQ(state.preselected_index, 1u);
 }
 
 TEST_F(Candidates, TwoLetterWordsDeriveAChoiceButTakeNoSuffix) {

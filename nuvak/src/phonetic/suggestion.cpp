@@ -97,13 +97,13 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
 }
 
 // The middle's remembered choice, or one derived from a remembered head and a known suffix
-// (shortest suffix first), which is then remembered for the middle too. None when neither.
-std::optional<std::string> remembered_choice(PhoneticState &state, const EngineTables &tables,
-                                             std::string_view middle) {
+// (shortest suffix first), which is then remembered for the middle too. Empty when neither.
+std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
+                              std::string_view middle) {
   if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
     return it->second;
   if (middle.size() < 2 || tables.suffix_map.empty())
-    return std::nullopt;
+    return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
     auto suffix = tables.suffix_map.find(middle.substr(cut));
@@ -116,7 +116,7 @@ std::optional<std::string> remembered_choice(PhoneticState &state, const EngineT
     state.remembered_choices.insert_or_assign(std::string(middle), choice);
     return choice;
   }
-  return std::nullopt;
+  return {};
 }
 
 } // namespace
@@ -217,13 +217,11 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
 
   sort_ranked_candidates(ranked);
 
-  state.preselected_index = 0;
-  if (auto choice = remembered_choice(state, tables, middle)) {
-    const std::string framed = leading + *choice + trailing;
-    auto it = std::ranges::find(ranked, framed, &RankedCandidate::text);
-    if (it != ranked.end())
-      state.preselected_index = static_cast<std::size_t>(it - ranked.begin());
-  }
+  // With no choice the bare frame is looked up: an emoticon of punctuation alone thus
+  // preselects itself as typed rather than its emoji.
+  const std::string framed = leading + remembered_choice(state, tables, middle) + trailing;
+  auto it = std::ranges::find(ranked, framed, &RankedCandidate::text);
+  state.preselected_index = it == ranked.end() ? 0 : static_cast<std::size_t>(it - ranked.begin());
   return new_candidate_list(state.input, ranked, state.preselected_index, config.ansi_output);
 }
 
