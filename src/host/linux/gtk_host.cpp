@@ -46,7 +46,9 @@ public:
       return;
     scheduled_ = true;
     lock.unlock();
-    g_main_context_invoke(nullptr, &GtkLoop::drain, this);
+    // An idle source, not g_main_context_invoke: that one runs the task at once when the
+    // caller owns the context, and a post must never re-enter the caller.
+    g_idle_add_full(G_PRIORITY_DEFAULT, &GtkLoop::drain, this, nullptr);
   }
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == thread_; }

@@ -1,6 +1,7 @@
 import type { WindowScreen } from "../windows";
 
-// Stands in for a window's screen until that screen is built.
+// Stands in for a window's screen until that screen is built. Every screen marks its root
+// with data-slot="screen" and data-window=<label>: the display smoke test looks for them.
 export function PlaceholderScreen({ screen }: { screen: WindowScreen }) {
   return (
     <main
