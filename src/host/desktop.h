@@ -1,0 +1,75 @@
+#pragma once
+// Windows of other programs: which one is in front, bringing one to the front, whether it
+// still exists, and the mouse cursor. The checks shared by every back-end live in the
+// public calls; back-ends implement the hooks. Thread-safe.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace tovk::host {
+
+// A top-level window as the platform names it (an X11 window id, later a Win32 HWND);
+// 0 is no window.
+using NativeWindow = std::uint64_t;
+
+struct ScreenPoint {
+  int x = 0; // physical pixels
+  int y = 0;
+  bool operator==(const ScreenPoint &) const = default;
+};
+
+inline constexpr std::string_view kTargetGoneError = "The target window no longer exists.";
+inline constexpr std::string_view kTargetNotInFrontError =
+    "The target window could not be brought to the front.";
+
+class Desktop {
+public:
+  virtual ~Desktop() = default;
+
+  // The top-level window that has the keyboard focus, or none.
+  std::optional<NativeWindow> foreground_window() {
+    auto window = do_foreground_window();
+    if (window && *window == 0)
+      return std::nullopt;
+    return window;
+  }
+
+  // Asks the window manager to raise and focus `window`. Error kTargetGoneError for a
+  // window that no longer exists, or the platform's text.
+  std::expected<void, std::string> bring_to_front(NativeWindow window) {
+    if (!window_exists(window))
+      return std::unexpected(std::string(kTargetGoneError));
+    return do_bring_to_front(window);
+  }
+
+  bool window_exists(NativeWindow window) { return window != 0 && do_window_exists(window); }
+
+  // The mouse cursor in physical screen pixels, or the platform's text.
+  std::expected<ScreenPoint, std::string> cursor_position() { return do_cursor_position(); }
+
+  // Whether synthetic keys would reach `target`: it must still exist and be in front.
+  // Error kTargetGoneError or kTargetNotInFrontError.
+  std::expected<void, std::string> check_target_in_front(NativeWindow target) {
+    if (!window_exists(target))
+      return std::unexpected(std::string(kTargetGoneError));
+    if (foreground_window() != target)
+      return std::unexpected(std::string(kTargetNotInFrontError));
+    return {};
+  }
+
+  // Brings `target` to the front, waits `settle` (a blocking sleep of the caller), then
+  // checks that it is in front; the errors of the two calls above. Polls a little past
+  // `settle` (up to four times as long) because window managers act asynchronously.
+  std::expected<void, std::string> focus_target(NativeWindow target,
+                                                std::chrono::milliseconds settle);
+
+protected:
+  virtual std::optional<NativeWindow> do_foreground_window() = 0;
+  virtual std::expected<void, std::string> do_bring_to_front(NativeWindow window) = 0;
+  virtual bool do_window_exists(NativeWindow window) = 0;
+  virtual std::expected<ScreenPoint, std::string> do_cursor_position() = 0;
+};
+
+} // namespace tovk::host

@@ -1,0 +1,152 @@
+// Foreground window, raising and the cursor through EWMH (_NET_ACTIVE_WINDOW) on X11.
+// Without a window manager (a bare X server) the X input focus stands in for the active
+// window and raising sets the focus directly.
+#include <mutex>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "host/linux/x11_connection.h"
+#include "host/linux/x11_error_trap.h"
+#include "host/platform.h"
+
+namespace tovk::host {
+
+namespace {
+
+using linux_host::DisplayPtr;
+using linux_host::X11ErrorTrap;
+
+class X11Desktop final : public Desktop {
+public:
+  explicit X11Desktop(DisplayPtr display)
+      : display_(std::move(display)),
+        net_active_window_(XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False)),
+        net_supported_(XInternAtom(display_.get(), "_NET_SUPPORTED", False)),
+        net_wm_check_(XInternAtom(display_.get(), "_NET_SUPPORTING_WM_CHECK", False)) {}
+
+protected:
+  std::optional<NativeWindow> do_foreground_window() override {
+    std::lock_guard lock(mutex_);
+    Display *d = display_.get();
+    if (wm_supports_active_window()) {
+      auto active = root_window_property(net_active_window_);
+      if (!active || *active == 0)
+        return std::nullopt;
+      return NativeWindow(*active);
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+      return std::nullopt;
+    Window top = linux_host::x11_top_level_of(d, focus);
+    if (top == 0 || top == DefaultRootWindow(d))
+      return std::nullopt;
+    return NativeWindow(top);
+  }
+
+  std::expected<void, std::string> do_bring_to_front(NativeWindow window) override {
+    std::lock_guard lock(mutex_);
+    Display *d = display_.get();
+    const Window target = static_cast<Window>(window);
+    X11ErrorTrap trap(d);
+    if (wm_supports_active_window()) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = target;
+      event.xclient.message_type = net_active_window_;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = 2; // source: a pager, so focus-stealing rules let it through
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event);
+    } else {
+      XMapRaised(d, target);
+      XSetInputFocus(d, target, RevertToParent, CurrentTime);
+    }
+    if (trap.sync_and_take() != 0)
+      return std::unexpected(std::string(kTargetNotInFrontError));
+    return {};
+  }
+
+  bool do_window_exists(NativeWindow window) override {
+    std::lock_guard lock(mutex_);
+    Display *d = display_.get();
+    X11ErrorTrap trap(d);
+    XWindowAttributes attributes;
+    Status ok = XGetWindowAttributes(d, static_cast<Window>(window), &attributes);
+    return trap.sync_and_take() == 0 && ok != 0;
+  }
+
+  std::expected<ScreenPoint, std::string> do_cursor_position() override {
+    std::lock_guard lock(mutex_);
+    Display *d = display_.get();
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &win_x, &win_y,
+                       &mask))
+      return std::unexpected(std::string("The mouse pointer is on another screen."));
+    return ScreenPoint{root_x, root_y};
+  }
+
+private:
+  // A Window-typed (or Atom-list) property of the root window; its first value.
+  std::optional<unsigned long> root_window_property(Atom property, Atom type = XA_WINDOW) {
+    Display *d = display_.get();
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1, False, type, &actual_type,
+                           &format, &count, &after, &data) != Success)
+      return std::nullopt;
+    std::optional<unsigned long> value;
+    if (data && actual_type == type && format == 32 && count == 1)
+      value = reinterpret_cast<unsigned long *>(data)[0];
+    if (data)
+      XFree(data);
+    return value;
+  }
+
+  // A running EWMH window manager announces itself on the root and lists the active-window
+  // protocol among what it supports.
+  bool wm_supports_active_window() {
+    Display *d = display_.get();
+    if (!root_window_property(net_wm_check_))
+      return false;
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool supported = false;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), net_supported_, 0, 4096, False, XA_ATOM,
+                           &actual_type, &format, &count, &after, &data) == Success &&
+        data && actual_type == XA_ATOM && format == 32) {
+      auto *atoms = reinterpret_cast<Atom *>(data);
+      for (unsigned long i = 0; i < count && !supported; ++i)
+        supported = atoms[i] == net_active_window_;
+    }
+    if (data)
+      XFree(data);
+    return supported;
+  }
+
+  std::mutex mutex_;
+  DisplayPtr display_;
+  Atom net_active_window_;
+  Atom net_supported_;
+  Atom net_wm_check_;
+};
+
+} // namespace
+
+std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop() {
+  auto display = linux_host::open_x_display();
+  if (!display)
+    return std::unexpected(display.error());
+  return std::make_unique<X11Desktop>(std::move(*display));
+}
+
+} // namespace tovk::host

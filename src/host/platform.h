@@ -1,0 +1,55 @@
+#pragma once
+// The operating-system services of the platform the program is built for, each made by
+// its own factory (defined in src/host/linux/ on Linux). Only start-up calls these; the
+// rest of the program receives the interfaces.
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/autostart.h"
+#include "host/clipboard.h"
+#include "host/desktop.h"
+#include "host/event_loop.h"
+#include "host/notifier.h"
+#include "host/processes.h"
+#include "host/screen_capture.h"
+#include "host/shortcuts.h"
+#include "host/single_instance.h"
+#include "host/synthetic_keyboard.h"
+#include "host/text_typing.h"
+#include "host/tray.h"
+#include "host/url_opener.h"
+
+namespace tovk::host {
+
+// The window system's services; the error is the platform's text when no display (or no
+// synthetic-input extension, for the keyboards) is available. Any thread.
+std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop();
+std::expected<std::unique_ptr<GlobalShortcuts>, std::string> make_platform_shortcuts();
+std::expected<std::unique_ptr<ScreenCapture>, std::string> make_platform_screen_capture();
+SyntheticKeyboardFactory make_platform_keyboard_factory();
+SyntheticTyperFactory make_platform_typer_factory();
+
+// The clipboard works through the toolkit on `loop`, which must outlive it. A read waits
+// at most `read_bound` for the owner of the clipboard to answer.
+std::unique_ptr<Clipboard>
+make_platform_clipboard(EventLoop &loop,
+                        std::chrono::milliseconds read_bound = std::chrono::milliseconds(2000));
+
+// The tray icon "id" with `icon` (a theme icon name or an image file path) and
+// `handlers`; no menu until set_menu. Loop thread only.
+std::expected<std::unique_ptr<Tray>, std::string>
+make_platform_tray(const std::string &id, const std::string &icon, TrayHandlers handlers);
+
+// `app_name` is what the notification server shows as the sender.
+std::unique_ptr<Notifier> make_platform_notifier(const std::string &app_name);
+std::unique_ptr<LaunchAtLogin> make_platform_launch_at_login();
+// `app_id` names the lock and the socket.
+std::unique_ptr<SingleInstance> make_platform_single_instance(const std::string &app_id);
+std::unique_ptr<ProcessLauncher> make_platform_process_launcher();
+// Opens addresses through the desktop's default handler.
+std::unique_ptr<UrlOpener> make_platform_url_opener();
+
+} // namespace tovk::host
