@@ -1,0 +1,115 @@
+// A whole key press of the phonetic engine (press_key through the candidate list) over the
+// built-in data, for each letter of a 12-letter word: with a cold word cache (a fresh method
+// per word) and a warm one (the word typed before). Each iteration is one key press; the
+// counters give the median and the slowest press in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "mirvuk/velto/suggest.h"
+#include "nuvak/engine.h"
+#include "nuvak/keycodes.h"
+#include "nuvak/phonetic_method.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kWord = "onusondhaner"; // অনুসন্ধানের: dictionary word and suffixes
+
+std::uint16_t code_of(char c) {
+  for (const nuvak::EngineKeyCode &k : nuvak::ENGINE_KEY_CODES)
+    if (k.character == c)
+      return k.code;
+  return 0;
+}
+
+// An empty user folder, so no remembered choice or user correction takes part; removed at exit.
+const fs::path &user_dir() {
+  struct TempDir {
+    fs::path path =
+        fs::temp_directory_path() / ("tovk_keypress_bench_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const TempDir dir;
+  return dir.path;
+}
+
+// The built-in word finder, built once and shared by the engines of the cold runs.
+nuvak::PhoneticWordSearch shared_search() {
+  static const auto finder =
+      std::make_shared<const mirvuk::PhoneticSuggester>(mirvuk::build_phonetic_suggester());
+  return [](std::string_view roman) { return mirvuk::suggest_phonetic(*finder, roman); };
+}
+
+std::unique_ptr<nuvak::InputEngine> new_engine() {
+  nuvak::EngineConfig config;
+  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+  config.user_dir = user_dir();
+  config.phonetic_suggestions = true;
+  return std::make_unique<nuvak::InputEngine>(
+      config, nuvak::builtin_engine_tables(),
+      nuvak::create_phonetic_typing(config, shared_search()));
+}
+
+void report(benchmark::State &state, std::vector<double> &micros) {
+  if (micros.empty())
+    return;
+  std::ranges::sort(micros);
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+  state.counters["max_us"] = micros.back();
+}
+
+void BM_KeyPress(benchmark::State &state, bool warm) {
+  std::unique_ptr<nuvak::InputEngine> engine = new_engine();
+  auto type_word = [&] {
+    for (char c : kWord)
+      benchmark::DoNotOptimize(engine->press_key(code_of(c), 0, 0));
+    engine->reset_input();
+  };
+  if (warm)
+    type_word();
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(state.max_iterations));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    nuvak::CandidateList list = engine->press_key(code_of(kWord[next]), 0, 0);
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(list);
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+    if (++next == kWord.size()) { // untimed: start the word again
+      next = 0;
+      engine->reset_input();
+      if (!warm)
+        engine = new_engine();
+    }
+  }
+  report(state, micros);
+}
+
+BENCHMARK_CAPTURE(BM_KeyPress, cold_cache, false)
+    ->UseManualTime()
+    ->Iterations(12 * 40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KeyPress, warm_cache, true)
+    ->UseManualTime()
+    ->Iterations(12 * 2000)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
