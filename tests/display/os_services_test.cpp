@@ -1,0 +1,214 @@
+// The Linux back-ends that need no display: the autostart entry, the single-instance lock
+// and socket, and child processes.
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "host/linux/autostart_xdg.h"
+#include "host/linux/single_instance_unix.h"
+#include "host/platform.h"
+
+namespace tovk::host::linux_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+  TempDir() {
+    char name[] = "/tmp/tovk-os-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path &path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+std::string read_all(const fs::path &path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Autostart, EntryPathFollowsXdgConfigHome) {
+  EXPECT_EQ(autostart_entry_path("/cfg", "/home/u").value(),
+            fs::path("/cfg/autostart/com.tovk.app.desktop"));
+  // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
+  EXPECT_EQ(autostart_entry_path("rel", "/home/u").value(),
+            fs::path("/home/u/.config/autostart/com.tovk.app.desktop"));
+  EXPECT_EQ(autostart_entry_path(std::nullopt, "/home/u").value(),
+            fs::path("/home/u/.config/autostart/com.tovk.app.desktop"));
+  EXPECT_EQ(autostart_entry_path(std::nullopt, std::nullopt).error(),
+            "Could not find the home folder.");
+}
+
+TEST(Autostart, ExecLineQuotesWhatItMust) {
+  const struct {
+    std::string_view arg, exec;
+  } kCases[] = {
+      {"/opt/tovk/tovk", "/opt/tovk/tovk"},
+      {"--silently", "--silently"},
+      {"/opt/My Apps/tovk", "\"/opt/My Apps/tovk\""},
+      {"/opt/a\"b$c`d", "\"/opt/a\\\\\"b\\\\$c\\\\`d\""}, // \" in Exec, \\" as a string
+      {"/opt/back\\slash", "\"/opt/back\\\\\\\\slash\""},
+      {"/opt/100%", "/opt/100%%"},
+      {"", "\"\""},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(quote_exec_argument(c.arg), c.exec) << c.arg;
+  const std::string text = autostart_entry_text("/opt/My Apps/tovk", {"--silently"});
+  EXPECT_NE(text.find("\nExec=\"/opt/My Apps/tovk\" --silently\n"), std::string::npos);
+  EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
+}
+
+TEST(Autostart, EnabledUnlessHiddenOrSwitchedOff) {
+  EXPECT_TRUE(autostart_entry_enabled(autostart_entry_text("/x", {})));
+  EXPECT_FALSE(autostart_entry_enabled("[Desktop Entry]\nHidden=true\n"));
+  EXPECT_FALSE(autostart_entry_enabled("[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n"));
+  EXPECT_TRUE(autostart_entry_enabled("[Other]\nHidden=true\n[Desktop Entry]\nExec=x\n"));
+}
+
+TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt) {
+  TempDir dir;
+  const fs::path entry = dir.path() / "config/autostart/com.tovk.app.desktop";
+  auto login = make_xdg_launch_at_login(entry, "/opt/tovk/tovk");
+  EXPECT_FALSE(login->is_enabled().value());
+  ASSERT_TRUE(login->enable().has_value());
+  EXPECT_TRUE(login->is_enabled().value());
+  EXPECT_NE(read_all(entry).find("Exec=/opt/tovk/tovk --silently\n"), std::string::npos);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
+            1);
+  // A user who switched the entry off in their desktop's settings sees it off.
+  std::ofstream(entry) << "[Desktop Entry]\nHidden=true\n";
+  EXPECT_FALSE(login->is_enabled().value());
+  ASSERT_TRUE(login->enable().has_value()); // and enabling switches it on again
+  EXPECT_TRUE(login->is_enabled().value());
+  ASSERT_TRUE(login->disable().has_value());
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_TRUE(login->disable().has_value()); // absent: still a success
+}
+
+TEST(SingleInstance, FallbackFolderMustBePrivate) {
+  TempDir dir;
+  auto made = single_instance_dir(std::nullopt, "com.tovk.app", dir.path());
+  ASSERT_TRUE(made) << made.error();
+  struct stat st {};
+  ASSERT_EQ(stat(made->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A runtime folder that others may enter is not used.
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(single_instance_dir(dir.path().string(), "com.tovk.app", dir.path()).value(), *made);
+  // A fallback someone opened up is refused, not used.
+  chmod(made->c_str(), 0777);
+  EXPECT_EQ(single_instance_dir(std::nullopt, "com.tovk.app", dir.path()).error(),
+            "The folder " + made->string() + " for the single-instance lock is not private.");
+  chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(single_instance_dir(dir.path().string(), "com.tovk.app", dir.path()).value(),
+            dir.path());
+}
+
+TEST(SingleInstance, SecondLaunchHandsItsArgumentsToTheFirst) {
+  TempDir dir;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<LaunchRequest> received;
+  auto first = make_unix_single_instance(dir.path(), "app", std::chrono::seconds(3));
+  auto guard = first->claim({{"tovk"}, "/"}, [&](LaunchRequest request) {
+    std::lock_guard lock(mutex);
+    received.push_back(std::move(request));
+    arrived.notify_all();
+  });
+  ASSERT_TRUE(guard) << guard.error();
+  ASSERT_NE(*guard, nullptr);
+
+  const LaunchRequest second_self{{"tovk", "--silently"}, "/home/u"};
+  auto second = make_unix_single_instance(dir.path(), "app", std::chrono::seconds(3));
+  auto answer = second->claim(second_self, [](LaunchRequest) {});
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, nullptr); // told the first: this launch should exit 0
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return !received.empty(); }));
+    EXPECT_EQ(received.front(), second_self);
+  }
+
+  // A malformed message is dropped and the first keeps serving.
+  {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (dir.path() / "app.sock").c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_GT(write(fd, "garbage\n", 8), 0);
+    close(fd);
+  }
+  ASSERT_EQ(second->claim(second_self, [](LaunchRequest) {}).value(), nullptr);
+
+  // Once the first ends, the next launch becomes the first, over the stale files.
+  guard->reset();
+  auto next = second->claim(second_self, [](LaunchRequest) {});
+  ASSERT_TRUE(next);
+  EXPECT_NE(*next, nullptr);
+}
+
+TEST(SingleInstance, LockHolderThatNeverAnswersIsAnError) {
+  TempDir dir;
+  const fs::path lock_path = dir.path() / "app.lock";
+  int fd = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  auto instance = make_unix_single_instance(dir.path(), "app", std::chrono::milliseconds(200));
+  EXPECT_EQ(instance->claim({{"tovk"}, "/"}, [](LaunchRequest) {}).error(),
+            "Another Tovra is running but did not answer.");
+  close(fd);
+}
+
+TEST(ChildProcess, WaitIsBoundedAndKillEndsTheProcess) {
+  auto launcher = make_platform_process_launcher();
+  auto child = launcher->spawn({"sleep", {"30"}});
+  ASSERT_TRUE(child) << child.error();
+  const auto start = std::chrono::steady_clock::now();
+  auto waited = (*child)->wait_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(waited);
+  EXPECT_FALSE(waited->has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_TRUE((*child)->kill(false).has_value());
+  auto ended = (*child)->wait_for(std::chrono::seconds(10));
+  ASSERT_TRUE(ended && ended->has_value());
+  EXPECT_EQ(**ended, 128 + SIGTERM);
+  EXPECT_TRUE((*child)->kill(true).has_value()); // already ended: fine
+}
+
+TEST(ChildProcess, ArgumentsArePassedVerbatimWithoutAShell) {
+  TempDir dir;
+  const fs::path out = dir.path() / "out";
+  auto launcher = make_platform_process_launcher();
+  // If a shell saw this, `$(...)` and `;` would run; the program must receive it as is.
+  const std::string tricky = "a b; $(touch " + (dir.path() / "pwned").string() + ") 'q'";
+  auto child = launcher->spawn(
+      {"/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", tricky, out.string()}});
+  ASSERT_TRUE(child) << child.error();
+  EXPECT_EQ((*child)->wait_for(std::chrono::seconds(10)).value(), std::optional<int>(0));
+  EXPECT_EQ(read_all(out), tricky);
+  EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+
+  auto missing = launcher->spawn({"/nonexistent/program", {}});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Could not start /nonexistent/program: No such file or directory");
+}
+
+} // namespace
+} // namespace tovk::host::linux_host
