@@ -46,7 +46,7 @@ wait "$pid" 2>/dev/null
 pid=
 
 for want in 'ready window=main' 'visible=true' 'screen=main' 'pong=pong' \
-  'unknown="Command no_such_command not found"' 'csp=true' 'storage=true' 'styled=true'; do
+  'unknown="Command no_such_command not found"' 'csp=true' 'storage=true' 'styled=true' 'stayed=true'; do
   [[ $line == *"$want"* ]] || fail "the report lacks '$want'"
 done
 for font in Inter:400 Newsreader:600 'IBM Plex Mono:400'; do

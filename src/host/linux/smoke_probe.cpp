@@ -29,7 +29,14 @@ let pong;
 try { pong = await window.__TOVK__.invoke("ping"); } catch (e) { pong = "error:" + String(e); }
 let unknown;
 try { await window.__TOVK__.invoke("no_such_command"); unknown = "resolved"; } catch (e) { unknown = String(e); }
+// Leaving the app must be refused: the page stays (were it allowed, the probe would end
+// with the page and the test would time out). ".invalid" never resolves anywhere.
+const before = location.href;
+location.assign("https://example.invalid/");
+await new Promise((resolve) => setTimeout(resolve, 300));
+const stayed = location.href === before;
 return JSON.stringify({
+  stayed,
   pong, unknown, csp, storage,
   screen: screen ? screen.dataset.window : null,
   fonts: [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "") + ":" + f.weight).sort().join(",") || "none",
@@ -74,9 +81,10 @@ void run_smoke_probe(WebWindow &window, const std::string &label, std::function<
     };
     write_report(report,
                  fmt::format("ready window={} visible={} screen={} pong={} unknown=\"{}\" csp={} "
-                             "storage={} fonts=\"{}\" styled={}",
+                             "storage={} fonts=\"{}\" styled={} stayed={}",
                              label, is_visible(), field("screen"), field("pong"), field("unknown"),
-                             field("csp"), field("storage"), field("fonts"), field("styled")));
+                             field("csp"), field("storage"), field("fonts"), field("styled"),
+                             field("stayed")));
   });
 }
 
