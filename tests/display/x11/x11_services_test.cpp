@@ -1,0 +1,387 @@
+// The X11 back-ends against a real X server (run under Xvfb by CTest): shortcuts fired
+// and refused, text typed into a GTK entry, the clipboard, screen capture, the foreground
+// window and the cursor. GTK runs its loop on a thread of its own here.
+// gtest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "host/linux/x11_error_trap.h"
+#include "host/platform.h"
+#include "host/png_encode.h"
+
+namespace tovk::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// GTK's loop on its own thread, reached through post like the program's loop.
+class GtkThreadLoop final : public EventLoop {
+public:
+  GtkThreadLoop() {
+    std::promise<void> ready;
+    thread_ = std::thread([this, &ready] {
+      gtk_init(nullptr, nullptr);
+      loop_ = g_main_loop_new(nullptr, FALSE);
+      id_ = std::this_thread::get_id();
+      ready.set_value();
+      g_main_loop_run(loop_);
+    });
+    ready.get_future().wait();
+  }
+  ~GtkThreadLoop() override {
+    quit(0);
+    thread_.join();
+  }
+  void post(std::function<void()> task) override {
+    auto *heap = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()> *>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()> *>(data); });
+  }
+  bool on_loop_thread() const override { return std::this_thread::get_id() == id_; }
+  int run() override { return 0; }
+  void quit(int) override {
+    if (loop_)
+      g_main_loop_quit(loop_);
+  }
+
+  // Runs `f` on the loop thread and waits for its result.
+  template <class F> auto call(F f) {
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    post([&task] { task(); });
+    return result.get();
+  }
+
+private:
+  std::thread thread_;
+  GMainLoop *loop_ = nullptr;
+  std::thread::id id_;
+};
+
+GtkThreadLoop &gtk_loop() {
+  static GtkThreadLoop loop;
+  return loop;
+}
+
+// A second X client of the test's own, for synthetic keys and competing grabs.
+struct TestDisplay {
+  Display *d = XOpenDisplay(nullptr);
+  ~TestDisplay() {
+    if (d)
+      XCloseDisplay(d);
+  }
+  void key(KeySym sym, bool down) {
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
+    XSync(d, False);
+  }
+};
+
+template <class Pred> bool eventually(Pred pred, std::chrono::milliseconds bound = 3s) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+class Recorder {
+public:
+  ShortcutHandler handler() {
+    return [this](ShortcutState state) {
+      std::lock_guard lock(mutex_);
+      states_.push_back(state);
+    };
+  }
+  std::vector<ShortcutState> states() {
+    std::lock_guard lock(mutex_);
+    return states_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<ShortcutState> states_;
+};
+
+TEST(X11Shortcuts, XTestPressFiresTheGrabAlsoWithCapsLockOn) {
+  auto shortcuts = make_platform_shortcuts();
+  ASSERT_TRUE(shortcuts) << shortcuts.error();
+  Recorder recorder;
+  auto grab = (*shortcuts)->grab({Modifier::control | Modifier::alt, "KeyK"}, recorder.handler());
+  ASSERT_TRUE(grab) << grab.error();
+
+  TestDisplay x;
+  ASSERT_TRUE(x.d);
+  auto press_shortcut = [&] {
+    x.key(XK_Control_L, true);
+    x.key(XK_Alt_L, true);
+    x.key(XK_k, true);
+    x.key(XK_k, false);
+    x.key(XK_Alt_L, false);
+    x.key(XK_Control_L, false);
+  };
+  press_shortcut();
+  ASSERT_TRUE(eventually([&] { return recorder.states().size() == 2; }));
+  EXPECT_EQ(recorder.states(),
+            (std::vector<ShortcutState>{ShortcutState::pressed, ShortcutState::released}));
+
+  XkbLockModifiers(x.d, XkbUseCoreKbd, LockMask, LockMask);
+  XSync(x.d, False);
+  press_shortcut();
+  EXPECT_TRUE(eventually([&] { return recorder.states().size() == 4; }));
+  XkbLockModifiers(x.d, XkbUseCoreKbd, LockMask, 0);
+  XSync(x.d, False);
+
+  // Control+K alone is another shortcut; after the grab is dropped nothing fires.
+  x.key(XK_Control_L, true);
+  x.key(XK_k, true);
+  x.key(XK_k, false);
+  x.key(XK_Control_L, false);
+  grab->reset();
+  press_shortcut();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(recorder.states().size(), 4u);
+}
+
+TEST(X11Shortcuts, KeyTakenByAnotherClientIsRefused) {
+  TestDisplay other;
+  ASSERT_TRUE(other.d);
+  const KeyCode f9 = XKeysymToKeycode(other.d, XK_F9);
+  XGrabKey(other.d, f9, Mod1Mask, DefaultRootWindow(other.d), False, GrabModeAsync, GrabModeAsync);
+  XSync(other.d, False);
+
+  auto shortcuts = make_platform_shortcuts();
+  ASSERT_TRUE(shortcuts);
+  Recorder recorder;
+  const Accelerator alt_f9{Modifier::alt, "F9"};
+  auto refused = (*shortcuts)->grab(alt_f9, recorder.handler());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Alt+F9 is already taken by another program.");
+
+  // Once the other client lets go, the key is ours; a second grab of ours is refused
+  // without asking the server.
+  XUngrabKey(other.d, f9, Mod1Mask, DefaultRootWindow(other.d));
+  XSync(other.d, False);
+  auto ours = (*shortcuts)->grab(alt_f9, recorder.handler());
+  ASSERT_TRUE(ours) << ours.error();
+  EXPECT_EQ((*shortcuts)->grab(alt_f9, recorder.handler()).error(),
+            "Alt+F9 is already registered.");
+
+  // Dropping our grab gives every variant back: the other client can take it again.
+  ours->reset();
+  linux_host::X11ErrorTrap trap(other.d);
+  XGrabKey(other.d, f9, Mod1Mask | LockMask, DefaultRootWindow(other.d), False, GrabModeAsync,
+           GrabModeAsync);
+  EXPECT_EQ(trap.sync_and_take(), 0);
+}
+
+struct EntryWindow {
+  GtkWidget *window = nullptr;
+  GtkWidget *entry = nullptr;
+  NativeWindow xid = 0;
+};
+
+EntryWindow open_entry_window() {
+  return gtk_loop().call([] {
+    EntryWindow w;
+    w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w.entry = gtk_entry_new();
+    gtk_container_add(GTK_CONTAINER(w.window), w.entry);
+    gtk_window_move(GTK_WINDOW(w.window), 400, 300);
+    gtk_widget_show_all(w.window);
+    gtk_widget_grab_focus(w.entry);
+    w.xid = GDK_WINDOW_XID(gtk_widget_get_window(w.window));
+    return w;
+  });
+}
+
+std::string entry_text(const EntryWindow &w) {
+  return gtk_loop().call([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(w.entry))); });
+}
+
+TEST(X11Keyboard, TypesTextIntoAGtkEntryAndTheWindowIsInFront) {
+  auto desktop = make_platform_desktop();
+  ASSERT_TRUE(desktop) << desktop.error();
+  EntryWindow w = open_entry_window();
+  ASSERT_TRUE(eventually([&] { return (*desktop)->window_exists(w.xid); }));
+  ASSERT_TRUE((*desktop)->focus_target(w.xid, 100ms).has_value());
+  EXPECT_EQ((*desktop)->foreground_window(), w.xid);
+
+  auto typer = make_platform_typer_factory()();
+  ASSERT_TRUE(typer) << typer.error();
+  // Latin with and without Shift, then Bangla, which no key of the layout gives.
+  const std::string text = "Hi, Tovra! আমি বাংলা";
+  ASSERT_TRUE((*typer)->type_text(text).has_value());
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == text; })) << entry_text(w);
+  ASSERT_TRUE((*typer)->tap(EditKey::backspace, 2).has_value());
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == "Hi, Tovra! আমি বাং"; })) << entry_text(w);
+  EXPECT_FALSE((*typer)->type_text("bell\a").has_value());
+
+  // The paste of the writing features: clipboard text, then Control+V.
+  typer->reset();
+  auto clipboard = make_platform_clipboard(gtk_loop(), 2s);
+  ASSERT_TRUE(clipboard->write_text(" pasted").has_value());
+  auto keyboard = make_platform_keyboard_factory()();
+  ASSERT_TRUE(keyboard) << keyboard.error();
+  ASSERT_TRUE(send_control_shortcut(**keyboard, Key::v, 30ms).has_value());
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == "Hi, Tovra! আমি বাং pasted"; }))
+      << entry_text(w);
+  keyboard->reset();
+
+  gtk_loop().call([&] {
+    gtk_widget_destroy(w.window);
+    return 0;
+  });
+  EXPECT_TRUE(eventually([&] { return !(*desktop)->window_exists(w.xid); }));
+  EXPECT_EQ((*desktop)->check_target_in_front(w.xid).error(), kTargetGoneError);
+}
+
+// Reads the CLIPBOARD selection as UTF-8 from a client of its own, as another program would.
+std::optional<std::string> foreign_clipboard_text() {
+  TestDisplay x;
+  Window w = XCreateSimpleWindow(x.d, DefaultRootWindow(x.d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(x.d, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x.d, "UTF8_STRING", False);
+  const Atom property = XInternAtom(x.d, "TOVK_TEST", False);
+  XConvertSelection(x.d, clipboard, utf8, property, w, CurrentTime);
+  XFlush(x.d);
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    XEvent event;
+    if (!XCheckTypedWindowEvent(x.d, w, SelectionNotify, &event)) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    if (event.xselection.property == None)
+      return std::nullopt;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(x.d, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                       &after, &data);
+    std::string text(reinterpret_cast<char *>(data), count);
+    XFree(data);
+    return text;
+  }
+  return std::nullopt;
+}
+
+TEST(GtkClipboard, WrittenTextIsReadBackHereAndByOtherPrograms) {
+  auto clipboard = make_platform_clipboard(gtk_loop(), 2s);
+  const std::string text = "clip বাংলা \"quoted\"\nline two";
+  ASSERT_TRUE(clipboard->write_text(text).has_value());
+  EXPECT_EQ(clipboard->read_text().value(), text);
+  EXPECT_EQ(foreign_clipboard_text(), text);
+  // From the loop thread itself the read must not deadlock.
+  auto on_loop = gtk_loop().call([&] { return clipboard->read_text(); });
+  EXPECT_EQ(on_loop.value(), text);
+  ASSERT_TRUE(clipboard->write_text("").has_value());
+  EXPECT_EQ(clipboard->read_text().value(), "");
+}
+
+TEST(X11ScreenCapture, CapturesAWindowOfKnownColour) {
+  GtkWidget *window = gtk_loop().call([] {
+    GtkWidget *w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(w), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(w), 120, 90);
+    gtk_window_move(GTK_WINDOW(w), 50, 60);
+    GtkWidget *area = gtk_drawing_area_new();
+    g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget *, cairo_t *cr, gpointer) {
+                       cairo_set_source_rgb(cr, 0x20 / 255.0, 0xa0 / 255.0, 0xf0 / 255.0);
+                       cairo_paint(cr);
+                       return TRUE;
+                     }),
+                     nullptr);
+    gtk_container_add(GTK_CONTAINER(w), area);
+    gtk_widget_show_all(w);
+    return w;
+  });
+  auto capture = make_platform_screen_capture();
+  ASSERT_TRUE(capture) << capture.error();
+  auto screens = (*capture)->screens();
+  ASSERT_TRUE(screens && !screens->empty());
+  auto solid = [](const RgbaImage &image) {
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+      if (image.pixels[i] != 0x20 || image.pixels[i + 1] != 0xa0 || image.pixels[i + 2] != 0xf0 ||
+          image.pixels[i + 3] != 0xff)
+        return false;
+    return true;
+  };
+  std::expected<RgbaImage, std::string> image;
+  EXPECT_TRUE(eventually([&] {
+    image = (*capture)->capture(screens->front(), 60, 70, 40, 30);
+    return image && solid(*image);
+  }));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 40u);
+  EXPECT_EQ(image->height, 30u);
+  EXPECT_TRUE(encode_png_rgba(*image).has_value());
+  // Clipped at the screen's far corner; nothing left beyond it.
+  const ScreenInfo s = screens->front();
+  auto corner = (*capture)->capture(s, s.width - 10, s.height - 5, 100, 100);
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->width, 10u);
+  EXPECT_EQ(corner->height, 5u);
+  EXPECT_EQ((*capture)->capture(s, s.width, 0, 20, 20).error(), kEmptyCaptureError);
+  gtk_loop().call([&] {
+    gtk_widget_destroy(window);
+    return 0;
+  });
+}
+
+TEST(TrayAndNotifier, MenuIsReplacedAndAMissingServerIsIgnored) {
+  std::vector<std::string> chosen;
+  auto made = gtk_loop().call([&] {
+    return make_platform_tray("tovk-test-tray", "dialog-information",
+                              {[&](const std::string &id) { chosen.push_back(id); }, {}});
+  });
+  ASSERT_TRUE(made) << made.error();
+  auto set = gtk_loop().call([&] {
+    auto first = (*made)->set_menu({{"show", "Show Dashboard"}, {"quit", "Quit"}});
+    auto second = (*made)->set_menu({{"show", "ড্যাশবোর্ড দেখুন"}, {"quit", "বন্ধ করুন"}});
+    return first && second;
+  });
+  EXPECT_TRUE(set);
+  gtk_loop().call([&] {
+    made->reset();
+    return 0;
+  });
+  // No notification server runs here: showing fails quietly and never blocks the caller.
+  auto notifier = make_platform_notifier("Tovra");
+  const auto start = std::chrono::steady_clock::now();
+  notifier->notify("Tovra screen capture failed", "No Groq API key is configured.");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(X11Desktop, CursorPositionFollowsThePointer) {
+  auto desktop = make_platform_desktop();
+  ASSERT_TRUE(desktop);
+  TestDisplay x;
+  XWarpPointer(x.d, None, DefaultRootWindow(x.d), 0, 0, 0, 0, 123, 45);
+  XSync(x.d, False);
+  EXPECT_EQ((*desktop)->cursor_position().value(), (ScreenPoint{123, 45}));
+  EXPECT_FALSE((*desktop)->window_exists(0x7ffffff));
+}
+
+} // namespace
+} // namespace tovk::host
