@@ -130,9 +130,7 @@ json::Read<std::string> read_text(const json::Value &v) {
 }
 
 json::Read<float> read_delay(const json::Value &v) {
-  if (!v.is_number())
-    return std::unexpected(json::invalid_type(v, "f32"));
-  return narrow_to_float(v.get<double>());
+  return json::read_f32(v);
 }
 
 } // namespace
@@ -196,19 +194,6 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
   return kept;
 }
 
-float narrow_to_float(double d) {
-  constexpr double max = std::numeric_limits<float>::max();
-  // Halfway between the largest float and 2^128: from here on the nearest is infinity.
-  const double overflow = max + std::ldexp(1.0, 103);
-  if (std::isnan(d))
-    return std::numeric_limits<float>::quiet_NaN();
-  if (std::fabs(d) >= overflow)
-    return static_cast<float>(std::copysign(std::numeric_limits<double>::infinity(), d));
-  if (std::fabs(d) > max)
-    return static_cast<float>(std::copysign(max, d));
-  return static_cast<float>(d);
-}
-
 AppSettings load_settings_from(store::Store &store) {
   AppSettings s;
   s.profile_name = string_or(store, "profile_name", s.profile_name);
@@ -219,7 +204,7 @@ AppSettings load_settings_from(store::Store &store) {
   if (auto v = store.get("auto_select_delay"); v && v->is_number()) {
     // No range check: only a save clamps. A value that is not finite as a float would
     // make every later save fail, so it reads as the default.
-    const float f = narrow_to_float(v->get<double>());
+    const float f = json::narrow_to_float(v->get<double>());
     s.auto_select_delay = std::isfinite(f) ? f : 0.5f;
   }
   s.theme = string_or(store, "theme", s.theme);

@@ -70,10 +70,6 @@ std::string default_voice_primary_language();
 // missing names in default order. Always nine names, each once. Pure.
 std::vector<std::string> normalize_priority_order(std::vector<std::string> order);
 
-// The double nearest to a JSON number converted to the nearest float; values beyond
-// the float range give +-infinity (never undefined behaviour).
-float narrow_to_float(double d);
-
 // Reads the whole record from `store`, per key and leniently: a value of the wrong
 // type takes the store reader's default; one bad element empties priority_order or
 // custom_prompts; a non-finite auto_select_delay reads as 0.5. The key comes from

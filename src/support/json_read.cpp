@@ -648,10 +648,23 @@ Read<double> read_f64(const Value &v) {
   return v.get<double>();
 }
 
+float narrow_to_float(double d) {
+  constexpr double max = std::numeric_limits<float>::max();
+  // Halfway between the largest float and 2^128: from here on the nearest is infinity.
+  const double overflow = max + std::ldexp(1.0, 103);
+  if (std::isnan(d))
+    return std::numeric_limits<float>::quiet_NaN();
+  if (std::fabs(d) >= overflow)
+    return static_cast<float>(std::copysign(std::numeric_limits<double>::infinity(), d));
+  if (std::fabs(d) > max)
+    return static_cast<float>(std::copysign(max, d));
+  return static_cast<float>(d);
+}
+
 Read<float> read_f32(const Value &v) {
   if (!v.is_number())
     return std::unexpected(invalid_type(v, "f32"));
-  return static_cast<float>(v.get<double>());
+  return narrow_to_float(v.get<double>());
 }
 
 // ---- Records ---------------------------------------------------------------------

@@ -77,7 +77,10 @@ Read<std::uint64_t> read_usize(const Value &v); // "expected usize" (64-bit)
 Read<std::int32_t> read_i32(const Value &v);    // "expected i32"
 Read<std::int64_t> read_i64(const Value &v);    // "expected i64"
 Read<double> read_f64(const Value &v);          // "expected f64"
-Read<float> read_f32(const Value &v);           // "expected f32", nearest float, may be inf
+// The float nearest to d, rounding to infinity past the float range (a plain cast
+// would be undefined there).
+float narrow_to_float(double d);
+Read<float> read_f32(const Value &v); // "expected f32", nearest float, may be inf
 
 template <class T> using Reader = std::function<Read<T>(const Value &)>;
 
