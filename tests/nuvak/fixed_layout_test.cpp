@@ -149,6 +149,14 @@ TEST_F(FixedLayoutTest, BackspaceAndPendingKar) {
   EXPECT_FALSE(method->has_pending_input());
 }
 
+TEST_F(FixedLayoutTest, AnUnknownKeyCodeIsRefusedWithoutChange) {
+  const CandidateList before = type("bk");
+  set_unknown_key_check(false);
+  EXPECT_EQ(method->press_key(14, 0, 0, tables, config), before);
+  set_unknown_key_check(true);
+  EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::one("ব", false));
+}
+
 // Completions come from a fake dictionary that records what it was asked.
 class FixedSuggestionsTest : public FixedLayoutTest {
 protected:

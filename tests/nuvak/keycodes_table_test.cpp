@@ -14,7 +14,7 @@ TEST(EngineKeyCodes, TableIsCompleteAndUnique) {
   for (const EngineKeyCode &k : ENGINE_KEY_CODES) {
     EXPECT_TRUE(codes.insert(k.code).second) << k.code;
     characters.insert(k.character);
-    EXPECT_EQ(engine_key_to_char(k.code), k.character) << k.code;
+    EXPECT_EQ(accept_engine_key(k.code), k.character) << k.code;
   }
   // Every printable ASCII character but the space has a code.
   EXPECT_EQ(characters.size(), 94u);
@@ -27,13 +27,18 @@ TEST(EngineKeyCodes, Examples) {
       {100, '"'},    {93, '|'},     {43, '\\'},    {12, '-'},     {74, '-'},
   };
   for (auto [code, c] : kCases)
-    EXPECT_EQ(engine_key_to_char(code), c) << code;
+    EXPECT_EQ(accept_engine_key(code), c) << code;
 }
 
 TEST(EngineKeyCodes, CodesOutsideTheTable) {
   for (std::uint16_t code : {0, 14, 54, 104, 0xA095, 0xA0B0, 0xA0B3, 0xA0CE, 0xFFFF})
     EXPECT_EQ(find_engine_key_char(code), std::nullopt) << code;
-  EXPECT_DEATH(engine_key_to_char(14), "Got unknown key!");
+  set_unknown_key_check(false);
+  EXPECT_EQ(accept_engine_key(14), std::nullopt);
+  set_unknown_key_check(true);
+#ifndef NDEBUG
+  EXPECT_DEATH(accept_engine_key(14), "Got unknown key!");
+#endif
 }
 
 } // namespace

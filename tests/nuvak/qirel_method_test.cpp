@@ -34,6 +34,14 @@ TEST_F(QirelTypingTest, EveryKeyTranscribesTheWholeInput) {
   EXPECT_EQ(type("K"), CandidateList::one("বাংলাK", true));
 }
 
+TEST_F(QirelTypingTest, AnUnknownKeyCodeIsRefusedWithoutChange) {
+  type("ban");
+  set_unknown_key_check(false);
+  EXPECT_EQ(method->press_key(14, 0, 0, tables, config), CandidateList::one("বান", false));
+  set_unknown_key_check(true);
+  EXPECT_EQ(type("gla"), CandidateList::one("বাংলা", false));
+}
+
 TEST_F(QirelTypingTest, Backspace) {
   type("ami");
   EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::one("আম", false));

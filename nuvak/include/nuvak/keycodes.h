@@ -73,8 +73,11 @@ inline constexpr std::array<EngineKeyCode, 109> ENGINE_KEY_CODES = detail::make_
 // The character of a code; nullopt for a code outside the table.
 std::optional<char> find_engine_key_char(std::uint16_t code);
 
-// The character of a code. A code outside the table is a broken precondition:
-// the process stops with "Got unknown key!".
-char engine_key_to_char(std::uint16_t code);
+// The character of a key that a method was given. A code outside the table is the
+// caller's broken precondition: it is logged and refused (nullopt), and the method leaves
+// its input unchanged. Debug builds also stop the process with "Got unknown key!", to catch
+// that caller, unless the check is switched off (tests of the refusal do). Any thread.
+std::optional<char> accept_engine_key(std::uint16_t code);
+void set_unknown_key_check(bool enabled);
 
 } // namespace nuvak

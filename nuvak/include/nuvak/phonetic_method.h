@@ -31,9 +31,4 @@ using PhoneticWordSearch = std::function<std::vector<std::string>(std::string_vi
 std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,
                                                     PhoneticWordSearch search = {});
 
-// A key code outside ENGINE_KEY_CODES is refused and leaves the input unchanged. Debug builds
-// also stop the process on it, to catch the caller that broke the precondition, unless this
-// check is switched off (tests of the refusal do). Release builds never stop. Any thread.
-void set_unknown_key_check(bool enabled);
-
 } // namespace nuvak

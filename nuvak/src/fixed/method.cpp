@@ -63,13 +63,15 @@ public:
 
   CandidateList press_key(std::uint16_t key, std::uint8_t modifier, std::uint8_t,
                           const EngineTables &tables, const EngineConfig &config) override {
-    const char typed = engine_key_to_char(key);
+    const std::optional<char> typed = accept_engine_key(key);
+    if (!typed)
+      return current_state(config);
     const std::string_view text = key_output(key, (modifier & MODIFIER_ALTGR) != 0, config);
     if (text.empty())
       return current_state(config);
     compose(text, config);
     if (config.fixed_suggestions)
-      typed_keys_ += typed;
+      typed_keys_ += *typed;
     return compute_candidates(tables, config);
   }
 

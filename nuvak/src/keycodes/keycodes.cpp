@@ -1,10 +1,13 @@
 #include "nuvak/keycodes.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <atomic>
+
+#include "utility/log.h"
 
 namespace nuvak {
 namespace {
+
+std::atomic<bool> g_unknown_key_check{true};
 
 // Codes below 104 by direct index; 0 marks a hole.
 constexpr std::array<char, 104> kLow = [] {
@@ -32,11 +35,19 @@ std::optional<char> find_engine_key_char(std::uint16_t code) {
   return std::nullopt;
 }
 
-char engine_key_to_char(std::uint16_t code) {
+std::optional<char> accept_engine_key(std::uint16_t code) {
   if (auto c = find_engine_key_char(code))
-    return *c;
-  std::fputs("Got unknown key!\n", stderr);
-  std::abort();
+    return c;
+  log_message(LogLevel::Warn, "input method: a key code outside the key table was refused");
+#ifndef NDEBUG
+  if (g_unknown_key_check.load())
+    fatal_error("Got unknown key!");
+#endif
+  return std::nullopt;
+}
+
+void set_unknown_key_check(bool enabled) {
+  g_unknown_key_check.store(enabled);
 }
 
 } // namespace nuvak

@@ -16,22 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::atomic<bool> g_unknown_key_check{true};
-
 // After these keys the list keeps the caller's selection: the word is being closed, and the
 // caller commits what it holds rather than a different preselection.
 constexpr std::string_view KEEP_SELECTION_CHARS = "!'),-.:;?]_}\"";
 
 fs::file_time_type unix_epoch() {
   return fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{});
-}
-
-void report_unknown_key() {
-  log_message(LogLevel::Warn, "phonetic method: a key code outside the key table was refused");
-#ifndef NDEBUG
-  if (g_unknown_key_check.load())
-    fatal_error("Got unknown key!");
-#endif
 }
 
 PhoneticWordSearch builtin_word_search() {
@@ -50,11 +40,9 @@ public:
 
   CandidateList press_key(std::uint16_t key, std::uint8_t, std::uint8_t selection,
                           const EngineTables &tables, const EngineConfig &config) override {
-    const std::optional<char> c = find_engine_key_char(key);
-    if (!c) {
-      report_unknown_key();
+    const std::optional<char> c = accept_engine_key(key);
+    if (!c)
       return current(tables, config);
-    }
     state_.input += *c;
     CandidateList result = compute_phonetic_candidates(state_, tables, config);
     if (auto *many = std::get_if<CandidateList::Many>(&result.value);
@@ -177,10 +165,6 @@ private:
 std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,
                                                     PhoneticWordSearch search) {
   return std::make_unique<PhoneticTyping>(config, std::move(search));
-}
-
-void set_unknown_key_check(bool enabled) {
-  g_unknown_key_check.store(enabled);
 }
 
 } // namespace nuvak

@@ -14,7 +14,8 @@ public:
 
   CandidateList press_key(std::uint16_t key, std::uint8_t, std::uint8_t, const EngineTables &,
                           const EngineConfig &config) override {
-    input_ += engine_key_to_char(key);
+    if (const std::optional<char> c = accept_engine_key(key))
+      input_ += *c;
     return CandidateList::one(pelkin::transcribe_qirel(transcriber_, input_), config.ansi_output);
   }
 
