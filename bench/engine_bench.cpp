@@ -1,10 +1,66 @@
-// The word finder per key press: phonetic searches over the built-in data, the
-// prefix search of the fixed layout, and the size of the built-in word-set.
+// Building the phonetic engine with the built-in data, the word finder per key press
+// (phonetic searches, the prefix search of the fixed layout) and the size of the
+// built-in word-set.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
 #include "mirvuk/velto/suggest.h"
+#include "nuvak/engine.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// An empty user folder, so no user file is read; removed at exit.
+const fs::path &user_dir() {
+  struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("tovk_engine_bench_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const TempDir dir;
+  return dir.path;
+}
+
+nuvak::InputEngine build_engine() {
+  nuvak::EngineConfig config;
+  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+  config.user_dir = user_dir();
+  config.phonetic_suggestions = true;
+  auto built = nuvak::create_input_engine(config);
+  if (!built)
+    std::abort();
+  return std::move(*built);
+}
+
+// The first build of the process also opens the word-sets and builds the shared
+// tables. It can be timed only once, so it is taken on the first call; this
+// benchmark is registered first so that nothing else touches the data before it.
+double first_build_ms() {
+  static const double ms = [] {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(build_engine());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+  }();
+  return ms;
+}
+
+// Later builds: the shared tables exist already.
+void BM_BuildEngine(benchmark::State &state) {
+  state.counters["first_build_ms"] = first_build_ms();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(build_engine());
+}
+BENCHMARK(BM_BuildEngine)->Unit(benchmark::kMillisecond);
 
 const mirvuk::PhoneticSuggester &finder() {
   static const mirvuk::PhoneticSuggester f = mirvuk::build_phonetic_suggester();
