@@ -1,6 +1,8 @@
 #pragma once
 // The event loop that owns every window: window work runs on its thread only.
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace tovk::host {
 
@@ -22,5 +24,23 @@ public:
   // Asks the loop to end with `exit_code`. Any thread.
   virtual void quit(int exit_code) = 0;
 };
+
+// Runs `op` on the loop thread and gives its answer: at once on the loop thread, else
+// posted and waited for; `if_dropped` when the loop ends before running it. The caller
+// must hold no lock that loop work may take. Any thread.
+template <class T> T call_on_loop(EventLoop &loop, std::function<T()> op, T if_dropped) {
+  if (loop.on_loop_thread())
+    return op();
+  auto promise = std::make_shared<std::promise<T>>();
+  std::future<T> answer = promise->get_future();
+  // The task must own the promise alone: when the loop drops it unrun, the promise breaks
+  // and the wait below ends.
+  loop.post([promise = std::move(promise), op = std::move(op)] { promise->set_value(op()); });
+  try {
+    return answer.get();
+  } catch (const std::future_error &) {
+    return if_dropped;
+  }
+}
 
 } // namespace tovk::host

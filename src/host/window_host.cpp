@@ -1,8 +1,5 @@
 #include "host/window_host.h"
 
-#include <future>
-#include <memory>
-
 #include <fmt/format.h>
 
 namespace tovk::host {
@@ -11,6 +8,10 @@ namespace {
 
 std::string not_found(std::string_view label) {
   return fmt::format("Window {} not found", label);
+}
+
+std::string not_supported(std::string_view what) {
+  return fmt::format("Window operation {} is not supported", what);
 }
 
 constexpr std::string_view kLoopGone = "The event loop has stopped.";
@@ -32,21 +33,6 @@ bool is_valid_window_label(std::string_view label) {
   return true;
 }
 
-template <class T> T WindowHost::on_loop(std::function<T()> op, T if_dropped) {
-  if (loop_.on_loop_thread())
-    return op();
-  auto promise = std::make_shared<std::promise<T>>();
-  std::future<T> answer = promise->get_future();
-  // The task must own the promise alone: when the loop drops it unrun, the promise breaks
-  // and the wait below ends.
-  loop_.post([promise = std::move(promise), op = std::move(op)] { promise->set_value(op()); });
-  try {
-    return answer.get();
-  } catch (const std::future_error &) {
-    return if_dropped; // the loop ended before the task ran
-  }
-}
-
 std::optional<WindowDef> WindowHost::find(std::string_view label) const {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
@@ -55,7 +41,24 @@ std::optional<WindowDef> WindowHost::find(std::string_view label) const {
   return it->second;
 }
 
-std::expected<void, std::string> WindowHost::declare(WindowDef def) {
+template <class T, class Op>
+std::expected<T, std::string> WindowHost::with_window(std::string_view label, Op op) {
+  using Answer = std::expected<T, std::string>;
+  auto def = find(label);
+  if (!def)
+    return std::unexpected(not_found(label));
+  return call_on_loop<Answer>(
+      loop_,
+      [this, &def, &op]() -> Answer {
+        // The window may have gone while the call waited for the loop.
+        if (!exists(def->label))
+          return std::unexpected(not_found(def->label));
+        return op(*def);
+      },
+      std::unexpected(std::string(kLoopGone)));
+}
+
+WindowHost::Result WindowHost::declare(WindowDef def) {
   if (!is_valid_window_label(def.label))
     return std::unexpected(fmt::format("Invalid window label \"{}\"", def.label));
   {
@@ -63,9 +66,8 @@ std::expected<void, std::string> WindowHost::declare(WindowDef def) {
     if (!windows_.emplace(def.label, def).second)
       return std::unexpected(fmt::format("Window {} is already declared", def.label));
   }
-  using Result = std::expected<void, std::string>;
-  Result made = on_loop<Result>([this, &def] { return do_declare(def); },
-                                std::unexpected(std::string(kLoopGone)));
+  Result made = call_on_loop<Result>(
+      loop_, [this, &def] { return do_declare(def); }, std::unexpected(std::string(kLoopGone)));
   if (!made) {
     std::lock_guard lock(mutex_);
     windows_.erase(def.label);
@@ -73,29 +75,68 @@ std::expected<void, std::string> WindowHost::declare(WindowDef def) {
   return made;
 }
 
-std::expected<void, std::string> WindowHost::show(std::string_view label) {
-  auto def = find(label);
-  if (!def)
-    return std::unexpected(not_found(label));
-  using Result = std::expected<void, std::string>;
-  return on_loop<Result>([this, &def] { return do_show(*def); },
-                         std::unexpected(std::string(kLoopGone)));
+WindowHost::Result WindowHost::show(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_show(d); });
+}
+WindowHost::Result WindowHost::hide(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_hide(d); });
+}
+WindowHost::Result WindowHost::focus(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_focus(d); });
+}
+WindowHost::Result WindowHost::minimize(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_minimize(d); });
+}
+WindowHost::Result WindowHost::unminimize(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_unminimize(d); });
+}
+WindowHost::Result WindowHost::center(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_center(d); });
+}
+WindowHost::Result WindowHost::set_size(std::string_view label, Size size, Unit unit) {
+  if (size.width <= 0 || size.height <= 0)
+    return std::unexpected(fmt::format("Invalid window size {} x {}", size.width, size.height));
+  return with_window<void>(
+      label, [this, size, unit](const WindowDef &d) { return do_set_size(d, size, unit); });
+}
+WindowHost::Result WindowHost::set_position(std::string_view label, Point position, Unit unit) {
+  return with_window<void>(label, [this, position, unit](const WindowDef &d) {
+    return do_set_position(d, position, unit);
+  });
+}
+WindowHost::Result WindowHost::destroy(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) -> Result {
+    Result done = do_destroy(d);
+    if (done)
+      forget(d.label);
+    return done;
+  });
 }
 
-std::expected<void, std::string> WindowHost::hide(std::string_view label) {
-  auto def = find(label);
-  if (!def)
-    return std::unexpected(not_found(label));
-  using Result = std::expected<void, std::string>;
-  return on_loop<Result>([this, &def] { return do_hide(*def); },
-                         std::unexpected(std::string(kLoopGone)));
+std::expected<bool, std::string> WindowHost::visibility(std::string_view label) {
+  return with_window<bool>(label, [this](const WindowDef &d) -> std::expected<bool, std::string> {
+    return do_is_visible(d);
+  });
+}
+std::expected<Size, std::string> WindowHost::inner_size(std::string_view label) {
+  return with_window<Size>(label, [this](const WindowDef &d) { return do_inner_size(d); });
+}
+std::expected<Point, std::string> WindowHost::outer_position(std::string_view label) {
+  return with_window<Point>(label, [this](const WindowDef &d) { return do_outer_position(d); });
+}
+std::expected<double, std::string> WindowHost::scale_factor(std::string_view label) {
+  return with_window<double>(label, [this](const WindowDef &d) { return do_scale_factor(d); });
 }
 
 bool WindowHost::is_visible(std::string_view label) {
-  auto def = find(label);
-  if (!def)
-    return false;
-  return on_loop<bool>([this, &def] { return do_is_visible(*def); }, false);
+  return visibility(label).value_or(false);
+}
+
+WindowHost::Result WindowHost::set_permission_handler(std::string_view label,
+                                                      PermissionHandler handler) {
+  return with_window<void>(label, [this, &handler](const WindowDef &d) {
+    return do_set_permission_handler(d, std::move(handler));
+  });
 }
 
 bool WindowHost::exists(std::string_view label) const {
@@ -131,6 +172,40 @@ WindowEventAnswer WindowHost::notify(const WindowEvent &event) {
   if (!handler)
     return {};
   return handler(event);
+}
+
+WindowHost::Result WindowHost::do_focus(const WindowDef &) {
+  return std::unexpected(not_supported("focus"));
+}
+WindowHost::Result WindowHost::do_minimize(const WindowDef &) {
+  return std::unexpected(not_supported("minimize"));
+}
+WindowHost::Result WindowHost::do_unminimize(const WindowDef &) {
+  return std::unexpected(not_supported("unminimize"));
+}
+WindowHost::Result WindowHost::do_center(const WindowDef &) {
+  return std::unexpected(not_supported("center"));
+}
+WindowHost::Result WindowHost::do_set_size(const WindowDef &, Size, Unit) {
+  return std::unexpected(not_supported("set_size"));
+}
+WindowHost::Result WindowHost::do_set_position(const WindowDef &, Point, Unit) {
+  return std::unexpected(not_supported("set_position"));
+}
+WindowHost::Result WindowHost::do_destroy(const WindowDef &) {
+  return std::unexpected(not_supported("destroy"));
+}
+std::expected<Size, std::string> WindowHost::do_inner_size(const WindowDef &) {
+  return std::unexpected(not_supported("inner_size"));
+}
+std::expected<Point, std::string> WindowHost::do_outer_position(const WindowDef &) {
+  return std::unexpected(not_supported("outer_position"));
+}
+std::expected<double, std::string> WindowHost::do_scale_factor(const WindowDef &) {
+  return std::unexpected(not_supported("scale_factor"));
+}
+WindowHost::Result WindowHost::do_set_permission_handler(const WindowDef &, PermissionHandler) {
+  return std::unexpected(not_supported("set_permission_handler"));
 }
 
 } // namespace tovk::host

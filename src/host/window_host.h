@@ -2,6 +2,12 @@
 // The program's windows, addressed by label. Each shows the embedded page at its own
 // route. The checks and the thread hop live here, so every back-end behaves alike; the
 // back-end implements only the protected hooks, always called on the loop thread.
+//
+// Every operation may be called from any thread: on the loop thread it runs at once,
+// from another thread it is posted to the loop and the caller waits for the answer
+// (hold no lock that loop work may take). After the loop has ended, operations fail
+// with "The event loop has stopped.". An unknown label fails with "Window {label} not
+// found".
 #include <expected>
 #include <functional>
 #include <map>
@@ -18,25 +24,41 @@ namespace tovk::host {
 struct Size {
   int width = 0;
   int height = 0;
+  bool operator==(const Size &) const = default;
 };
 
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point &) const = default;
+};
+
+// Logical pixels are physical pixels divided by the window's monitor's scale factor.
+enum class Unit { logical, physical };
+
 struct WindowDef {
-  std::string label;            // kebab-case, e.g. "main", "quick-ask"
-  std::string route = "/";      // page address inside the app, e.g. "/" or "/#/quick-ask"
-  std::string title;            // window title
-  Size size{800, 600};          // logical pixels
-  std::optional<Size> min_size; // logical pixels
+  std::string label;             // kebab-case, e.g. "main", "quick-ask"
+  std::string route = "/";       // page address inside the app, e.g. "/" or "/#/quick-ask"
+  std::string title;             // window title
+  Size size{800, 600};           // logical pixels
+  std::optional<Size> min_size;  // logical pixels
+  std::optional<Point> position; // logical pixels, outer top-left; none: the default place
   bool centred = false;
   bool resizable = true;
-  bool decorated = false;   // our windows draw their own frame
-  bool transparent = false; // also: always on top, no taskbar entry, no shadow
+  bool decorated = false; // our windows draw their own frame
+  bool transparent = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
+  bool shadow = true;
+  bool fullscreen = false; // on the monitor the window is placed on
+  bool operator==(const WindowDef &) const = default;
 };
 
 enum class WindowEventKind {
   page_loaded,     // the page finished loading
   close_requested, // the user asked to close the window
+  resized,         // the inner size changed
+  moved,           // the outer position changed
 };
 
 struct WindowEvent {
@@ -51,37 +73,82 @@ struct WindowEventAnswer {
 };
 using WindowEventHandler = std::function<WindowEventAnswer(const WindowEvent &)>;
 
+// A page's request for a browser permission, as the web view raises it.
+enum class WebPermission { microphone, camera, notifications, clipboard_read, geolocation, other };
+struct PermissionRequest {
+  std::string label; // the window
+  WebPermission kind;
+  bool from_app_page; // the requesting page is one of the program's own pages
+};
+// True grants the request at once; false leaves it to the web view's default handling.
+using PermissionHandler = std::function<bool(const PermissionRequest &)>;
+
 class WindowHost {
 public:
+  using Result = std::expected<void, std::string>;
+
   explicit WindowHost(EventLoop &loop) : loop_(loop) {}
   virtual ~WindowHost() = default;
   WindowHost(const WindowHost &) = delete;
   WindowHost &operator=(const WindowHost &) = delete;
 
-  // Creates the window, hidden, loading its route. Errors: an empty or malformed label,
-  // a label already declared, or the back-end's failure. Any thread (waits for the loop).
-  std::expected<void, std::string> declare(WindowDef def);
+  // Creates the window, hidden, loading its route. Also builds windows later in the run
+  // (the selection overlay). Errors: an empty or malformed label, a label already
+  // declared, or the back-end's failure.
+  Result declare(WindowDef def);
 
-  // Show (and raise) or hide a declared window. Error "Window {label} not found" for an
-  // unknown label. Any thread: from another thread the call waits for the loop's answer.
-  std::expected<void, std::string> show(std::string_view label);
-  std::expected<void, std::string> hide(std::string_view label);
+  // Show without focusing, hide, give the keyboard focus (raising the window).
+  Result show(std::string_view label);
+  Result hide(std::string_view label);
+  Result focus(std::string_view label);
+  Result minimize(std::string_view label);
+  Result unminimize(std::string_view label);
+  // Centres the window on the monitor it is on.
+  Result center(std::string_view label);
+  // The inner (page) size.
+  Result set_size(std::string_view label, Size size, Unit unit);
+  // The outer frame's top-left corner on the virtual desktop.
+  Result set_position(std::string_view label, Point position, Unit unit);
+  // Destroys the window; its label counts as missing at once.
+  Result destroy(std::string_view label);
 
-  // Whether the window is declared and currently shown. Any thread.
+  // Queries; sizes and positions in physical pixels.
+  std::expected<bool, std::string> visibility(std::string_view label);
+  std::expected<Size, std::string> inner_size(std::string_view label);
+  std::expected<Point, std::string> outer_position(std::string_view label);
+  std::expected<double, std::string> scale_factor(std::string_view label);
+
+  // Whether the window is declared and currently shown; false on any failure.
   bool is_visible(std::string_view label);
 
-  // Whether a window with this label is declared. Any thread.
+  // Whether a window with this label is declared (and not destroyed).
   bool exists(std::string_view label) const;
   std::vector<std::string> labels() const;
 
-  // Receives page loads and close requests, on the loop thread. Set before declaring.
+  // Receives page loads, resizes, moves and close requests, on the loop thread.
   void set_event_handler(WindowEventHandler handler);
 
+  // Answers the page's browser-permission requests of this window from now on; without
+  // a handler the web view handles them its own way.
+  Result set_permission_handler(std::string_view label, PermissionHandler handler);
+
 protected:
-  virtual std::expected<void, std::string> do_declare(const WindowDef &def) = 0;
-  virtual std::expected<void, std::string> do_show(const WindowDef &def) = 0;
-  virtual std::expected<void, std::string> do_hide(const WindowDef &def) = 0;
+  virtual Result do_declare(const WindowDef &def) = 0;
+  virtual Result do_show(const WindowDef &def) = 0;
+  virtual Result do_hide(const WindowDef &def) = 0;
   virtual bool do_is_visible(const WindowDef &def) = 0;
+  // The hooks below fail with "... is not supported" unless a back-end implements them.
+  virtual Result do_focus(const WindowDef &def);
+  virtual Result do_minimize(const WindowDef &def);
+  virtual Result do_unminimize(const WindowDef &def);
+  virtual Result do_center(const WindowDef &def);
+  virtual Result do_set_size(const WindowDef &def, Size size, Unit unit);
+  virtual Result do_set_position(const WindowDef &def, Point position, Unit unit);
+  virtual Result do_destroy(const WindowDef &def);
+  virtual std::expected<Size, std::string> do_inner_size(const WindowDef &def);
+  virtual std::expected<Point, std::string> do_outer_position(const WindowDef &def);
+  virtual std::expected<double, std::string> do_scale_factor(const WindowDef &def);
+  virtual Result do_set_permission_handler(const WindowDef &def, PermissionHandler handler);
 
   // Back-ends report events through this; answers `prevent = false` without a handler.
   // Loop thread.
@@ -95,8 +162,9 @@ protected:
 
 private:
   std::optional<WindowDef> find(std::string_view label) const;
-  // Runs `op` on the loop thread and returns its answer.
-  template <class T> T on_loop(std::function<T()> op, T if_dropped);
+  // Finds the window and runs `op` with its definition on the loop thread.
+  template <class T, class Op>
+  std::expected<T, std::string> with_window(std::string_view label, Op op);
 
   EventLoop &loop_;
   mutable std::mutex mutex_;

@@ -1,0 +1,287 @@
+#include "shell/windows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "support/log.h"
+
+namespace tovk::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib";
+
+host::WindowDef window(std::string label, std::string route, std::string title, host::Size size,
+                       std::optional<host::Size> min_size, bool centred, bool resizable) {
+  host::WindowDef def;
+  def.label = std::move(label);
+  def.route = std::move(route);
+  def.title = std::move(title);
+  def.size = size;
+  def.min_size = min_size;
+  def.centred = centred;
+  def.resizable = resizable;
+  def.decorated = false;
+  // Every window but "main" floats: see-through, on top, out of the taskbar, no shadow.
+  const bool floating = def.label != MAIN_WINDOW;
+  def.transparent = floating;
+  def.always_on_top = floating;
+  def.skip_taskbar = floating;
+  def.shadow = !floating;
+  return def;
+}
+
+std::optional<double> number_of(const store::Store &state, std::string_view key) {
+  auto v = state.get(key);
+  if (!v || !v->is_number())
+    return std::nullopt;
+  return v->get<double>();
+}
+
+int to_pixels(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+host::LogicalSize primary_logical_size(host::Monitors &monitors) {
+  if (auto primary = monitors.primary(); primary && *primary)
+    return host::monitor_logical_size(**primary);
+  return FALLBACK_SCREEN;
+}
+
+} // namespace
+
+const std::array<host::WindowDef, 8> &declared_windows() {
+  static const std::array<host::WindowDef, 8> table = {
+      window("main", "/", "Tovra", {1200, 800}, host::Size{900, 620}, true, true),
+      window("quick-ask", "/#/quick-ask", "Quick Ask", {700, 500}, std::nullopt, true, true),
+      window("voice-input", "/#/voice-input", "Tovra Bilingual Voice", {920, 500},
+             host::Size{720, 420}, true, true),
+      window("contextual-menu", "/#/contextual-menu", "Tovra Quick Actions", {390, 480},
+             std::nullopt, false, false),
+      window("result-window", "/#/result-window", "Tovra Result", {480, 380}, host::Size{420, 330},
+             false, true),
+      window("dictation-hud", "/#/dictation-hud", "Tovra Dictation", {520, 100}, std::nullopt,
+             false, false),
+      window("tovk-bar", "/#/tovk-bar", "TOVK Bar", {260, 48}, std::nullopt, false, false),
+      window("phonetic-popup", "/#/phonetic-popup", "Tovra Phonetic", {210, 240}, std::nullopt,
+             false, false),
+  };
+  return table;
+}
+
+host::WindowDef selection_overlay_def(const std::optional<host::Monitor> &monitor) {
+  host::WindowDef def = window(std::string(SELECTION_OVERLAY_WINDOW), "/#/selection-overlay",
+                               "Tovra Selection", {800, 600}, std::nullopt, false, true);
+  def.fullscreen = true;
+  if (monitor) {
+    const double s = monitor->scale > 0 ? monitor->scale : 1.0;
+    const host::LogicalSize size = host::monitor_logical_size(*monitor);
+    def.size = {to_pixels(size.width), to_pixels(size.height)};
+    def.position = host::Point{to_pixels(monitor->bounds.x / s), to_pixels(monitor->bounds.y / s)};
+  }
+  return def;
+}
+
+std::expected<void, std::string> declare_windows(host::WindowHost &windows) {
+  for (const host::WindowDef &def : declared_windows())
+    if (auto made = windows.declare(def); !made)
+      return made;
+  return {};
+}
+
+// ---- Bar snap ------------------------------------------------------------------------
+
+void BarSnap::replace(rt::TimerHandle task) {
+  rt::TimerHandle old;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::exchange(pending_, std::move(task));
+  }
+  // `old` is cancelled here, outside the lock.
+}
+
+void BarSnap::cancel() {
+  replace(rt::TimerHandle{});
+}
+
+void snap_bar(ShellServices &app) {
+  auto primary = app.monitors.primary();
+  if (!primary || !*primary)
+    return;
+  auto at = app.windows.outer_position(BAR_WINDOW);
+  if (!at)
+    return;
+  const int top = (*primary)->bounds.y;
+  if (at->y != top)
+    (void)app.windows.set_position(BAR_WINDOW, {at->x, top}, host::Unit::physical);
+}
+
+// ---- Main window geometry ------------------------------------------------------------
+
+MainGeometry main_geometry_from_state(const store::Store &state, host::LogicalSize screen) {
+  const auto width = number_of(state, "width");
+  const auto height = number_of(state, "height");
+  const auto x = number_of(state, "x");
+  const auto y = number_of(state, "y");
+
+  MainGeometry out;
+  if (width && height && *width >= MAIN_MIN_WIDTH && *height >= MAIN_MIN_HEIGHT)
+    out.size = {std::min(*width, screen.width), std::min(*height, screen.height)};
+  else
+    out.size = {std::clamp(0.75 * screen.width, MAIN_MIN_WIDTH, 1200.0),
+                std::clamp(0.85 * screen.height, MAIN_MIN_HEIGHT, 840.0)};
+  if (x && y && *x >= 0 && *y >= 0 && *x + out.size.width <= screen.width &&
+      *y + out.size.height <= screen.height)
+    out.position = host::Point{to_pixels(*x), to_pixels(*y)};
+  return out;
+}
+
+void restore_main_geometry(ShellServices &app, const store::Store &state) {
+  const MainGeometry g = main_geometry_from_state(state, primary_logical_size(app.monitors));
+  (void)app.windows.set_size(MAIN_WINDOW, {to_pixels(g.size.width), to_pixels(g.size.height)},
+                             host::Unit::logical);
+  if (g.position)
+    (void)app.windows.set_position(MAIN_WINDOW, *g.position, host::Unit::logical);
+  else
+    (void)app.windows.center(MAIN_WINDOW);
+}
+
+void save_main_geometry(ShellServices &app, GeometrySave what) {
+  host::WindowHost &w = app.windows;
+  std::optional<host::Size> size;
+  std::optional<host::Point> at;
+  auto query_size = [&] {
+    auto s = w.inner_size(MAIN_WINDOW);
+    if (s)
+      size = *s;
+    return s.has_value();
+  };
+  auto query_position = [&] {
+    auto p = w.outer_position(MAIN_WINDOW);
+    if (p)
+      at = *p;
+    return p.has_value();
+  };
+  // The queries run in this order and the first failure ends the save.
+  if (what != GeometrySave::close) {
+    auto visible = w.visibility(MAIN_WINDOW);
+    if (!visible)
+      return;
+    const bool ok = what == GeometrySave::resize ? query_size() && query_position()
+                                                 : query_position() && query_size();
+    if (!ok || !*visible)
+      return;
+  } else if (!query_size() || !query_position()) {
+    return;
+  }
+  auto scale = w.scale_factor(MAIN_WINDOW);
+  if (!scale || !(*scale > 0))
+    return;
+  const double width = size->width / *scale;
+  const double height = size->height / *scale;
+  if (width < MAIN_MIN_WIDTH || height < MAIN_MIN_HEIGHT)
+    return;
+  auto state = store::open_store(app.window_state_store);
+  if (!state)
+    return;
+  if (what != GeometrySave::move) {
+    (*state)->set("width", width);
+    (*state)->set("height", height);
+  }
+  (*state)->set("x", at->x / *scale);
+  (*state)->set("y", at->y / *scale);
+  (void)(*state)->save();
+}
+
+// ---- Window events -------------------------------------------------------------------
+
+host::WindowEventAnswer handle_window_event(ShellServices &app, const host::WindowEvent &event) {
+  using Kind = host::WindowEventKind;
+  const std::string &label = event.label;
+  switch (event.kind) {
+  case Kind::resized:
+    if (label == MAIN_WINDOW)
+      save_main_geometry(app, GeometrySave::resize);
+    return {};
+  case Kind::moved:
+    if (label == MAIN_WINDOW) {
+      save_main_geometry(app, GeometrySave::move);
+    } else if (label == BAR_WINDOW) {
+      ShellServices *self = &app;
+      app.bar_snap.replace(app.clock.run_after(BAR_SNAP_DELAY, [self] { snap_bar(*self); }));
+    }
+    return {};
+  case Kind::close_requested:
+    break;
+  default:
+    return {};
+  }
+
+  if (label == MAIN_WINDOW) {
+    save_main_geometry(app, GeometrySave::close);
+    if (auto hidden = app.windows.hide(MAIN_WINDOW); !hidden)
+      TOVK_LOG_ERROR(kTarget, "Could not hide the main window: {}", hidden.error());
+    return {.prevent = true};
+  }
+  if (label == voice::VOICE_WINDOW) {
+    auto services = app.voice();
+    if (auto cancelled = voice::cancel_active_voice_session(services); !cancelled)
+      TOVK_LOG_ERROR(kTarget, "Could not cancel the active voice session: {}", cancelled.error());
+    return {.prevent = true};
+  }
+  // The other declared windows are only hidden: were they destroyed, the features that
+  // show them would find them missing for the rest of the run.
+  const auto &table = declared_windows();
+  const bool declared = std::any_of(table.begin(), table.end(),
+                                    [&](const host::WindowDef &d) { return d.label == label; });
+  if (declared) {
+    (void)app.windows.hide(label);
+    return {.prevent = true};
+  }
+  return {};
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+std::expected<nlohmann::json, std::string> open_main_dashboard(ShellServices &app) {
+  if (app.windows.exists(CONTEXTUAL_MENU_WINDOW))
+    (void)app.windows.hide(CONTEXTUAL_MENU_WINDOW);
+  if (app.windows.exists(MAIN_WINDOW)) {
+    (void)app.windows.unminimize(MAIN_WINDOW);
+    if (auto shown = app.windows.show(MAIN_WINDOW); !shown)
+      return std::unexpected(shown.error());
+    if (auto focused = app.windows.focus(MAIN_WINDOW); !focused)
+      return std::unexpected(focused.error());
+  }
+  return nlohmann::json(nullptr);
+}
+
+std::expected<nlohmann::json, std::string> toggle_tovk_bar(ShellServices &app) {
+  if (!app.windows.exists(BAR_WINDOW))
+    return std::unexpected(std::string("tovk-bar window not found"));
+  if (app.windows.is_visible(BAR_WINDOW)) {
+    (void)app.windows.hide(BAR_WINDOW);
+    return nlohmann::json(false);
+  }
+  (void)app.windows.show(BAR_WINDOW);
+  (void)app.windows.unminimize(BAR_WINDOW);
+  (void)app.windows.focus(BAR_WINDOW);
+  return nlohmann::json(true);
+}
+
+std::expected<void, std::string> open_selection_overlay(ShellServices &app) {
+  if (!app.windows.exists(SELECTION_OVERLAY_WINDOW)) {
+    std::optional<host::Monitor> monitor;
+    if (auto primary = app.monitors.primary(); primary && *primary)
+      monitor = **primary;
+    if (auto built = app.windows.declare(selection_overlay_def(monitor)); !built)
+      return built;
+  }
+  if (auto shown = app.windows.show(SELECTION_OVERLAY_WINDOW); !shown)
+    return shown;
+  return app.windows.focus(SELECTION_OVERLAY_WINDOW);
+}
+
+} // namespace tovk::shell

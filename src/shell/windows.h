@@ -1,0 +1,109 @@
+#pragma once
+// The program's window set and its lifecycle: the eight windows declared at start (and
+// the selection overlay built on demand), what a resize, move or close request does, the
+// main window's saved size and place in "window-state.json", the floating bar's snap back
+// to the top of the screen, and the commands `open_main_dashboard` and `toggle_tovk_bar`.
+#include <array>
+#include <chrono>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "host/event_emitter.h"
+#include "host/monitors.h"
+#include "host/window_host.h"
+#include "support/runtime.h"
+#include "support/store.h"
+#include "voice/voice_session.h"
+
+namespace tovk::shell {
+
+inline constexpr std::string_view MAIN_WINDOW = "main";
+inline constexpr std::string_view BAR_WINDOW = "tovk-bar";
+inline constexpr std::string_view CONTEXTUAL_MENU_WINDOW = "contextual-menu";
+inline constexpr std::string_view SELECTION_OVERLAY_WINDOW = "selection-overlay";
+inline constexpr std::string_view WINDOW_STATE_STORE = "window-state.json";
+
+// The main window's minimum size, below which a size is neither saved nor restored.
+inline constexpr double MAIN_MIN_WIDTH = 900;
+inline constexpr double MAIN_MIN_HEIGHT = 620;
+// The screen assumed when no primary monitor can be read.
+inline constexpr host::LogicalSize FALLBACK_SCREEN{1920, 1080};
+inline constexpr std::chrono::milliseconds BAR_SNAP_DELAY{150};
+
+// The eight windows created (hidden) at start, in declaration order.
+const std::array<host::WindowDef, 8> &declared_windows();
+// The overlay, full screen on `monitor` (or where the platform puts it).
+host::WindowDef selection_overlay_def(const std::optional<host::Monitor> &monitor);
+
+// Declares every window of the table; the first failure is the error.
+std::expected<void, std::string> declare_windows(host::WindowHost &windows);
+
+// The pending bar-snap task (BAR_SNAP_TASK): at most one, each bar move replaces it.
+class BarSnap {
+public:
+  void replace(rt::TimerHandle task);
+  void cancel();
+
+private:
+  std::mutex mutex_;
+  rt::TimerHandle pending_;
+};
+
+// What the window lifecycle needs of the program. The referenced objects outlive every
+// call and the pending snap.
+struct ShellServices {
+  host::WindowHost &windows;
+  host::Monitors &monitors;
+  host::EventEmitter &events;
+  rt::Clock &clock;
+  voice::VoiceSessions &sessions;
+  BarSnap &bar_snap;
+  std::string settings_store = "settings.json";
+  std::string window_state_store = std::string(WINDOW_STATE_STORE);
+
+  voice::VoiceServices voice() const {
+    return {windows, monitors, events, clock, sessions, settings_store};
+  }
+};
+
+// The main window's logical size and place from the stored geometry on a screen of the
+// given logical size. Pure.
+struct MainGeometry {
+  host::LogicalSize size;
+  std::optional<host::Point> position; // none: centre the window
+  bool operator==(const MainGeometry &) const = default;
+};
+MainGeometry main_geometry_from_state(const store::Store &state, host::LogicalSize screen);
+
+// Sizes and places "main" from `state` on the primary monitor; failures are ignored.
+// Showing it is the caller's step.
+void restore_main_geometry(ShellServices &app, const store::Store &state);
+
+enum class GeometrySave { resize, move, close };
+// Writes "main"'s logical geometry to "window-state.json" when its queries succeed, it is
+// large enough and (for a resize or move) visible; nothing is written or logged otherwise.
+void save_main_geometry(ShellServices &app, GeometrySave what);
+
+// The window-event listener: saves "main"'s geometry on resize, move and close; snaps the
+// floating bar after it was moved; turns every close request of a declared window into a
+// hide ("voice-input" also ends its voice session). Only the selection overlay (and any
+// window outside the table) closes for good. Loop thread.
+host::WindowEventAnswer handle_window_event(ShellServices &app, const host::WindowEvent &event);
+
+// Moves the bar's top edge to the primary monitor's top edge, keeping its left.
+void snap_bar(ShellServices &app);
+
+// Command `open_main_dashboard`: hides the Quick Actions window and brings "main" up.
+std::expected<nlohmann::json, std::string> open_main_dashboard(ShellServices &app);
+// Command `toggle_tovk_bar`: the bar's new visibility.
+std::expected<nlohmann::json, std::string> toggle_tovk_bar(ShellServices &app);
+
+// Shows the selection overlay (built first when it does not exist) and focuses it.
+std::expected<void, std::string> open_selection_overlay(ShellServices &app);
+
+} // namespace tovk::shell

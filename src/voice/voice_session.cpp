@@ -1,0 +1,206 @@
+#include "voice/voice_session.h"
+
+#include <fmt/format.h>
+
+#include "support/json_read.h"
+#include "support/log.h"
+#include "support/store.h"
+#include "support/text.h"
+
+namespace tovk::voice {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib::voice";
+constexpr std::string_view kMainWindow = "main";
+constexpr std::string_view kBarWindow = "tovk-bar";
+
+} // namespace
+
+// ---- The slot ----------------------------------------------------------------------
+
+std::pair<std::uint64_t, bool> VoiceSessions::keep_or_begin(VoiceTarget target, std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  if (session_)
+    return {session_->id, false};
+  session_ = VoiceSession{std::move(target), id};
+  return {id, true};
+}
+
+std::expected<VoiceTarget, std::string> VoiceSessions::target(std::uint64_t id) const {
+  std::lock_guard lock(mutex_);
+  if (!session_)
+    return std::unexpected(std::string(NO_ACTIVE_SESSION));
+  if (session_->id != id)
+    return std::unexpected(std::string(STALE_SESSION));
+  return session_->target;
+}
+
+std::expected<VoiceTarget, std::string> VoiceSessions::take(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  if (!session_)
+    return std::unexpected(std::string(NO_ACTIVE_SESSION));
+  if (session_->id != id)
+    return std::unexpected(std::string(STALE_SESSION));
+  VoiceTarget target = std::move(session_->target);
+  session_.reset();
+  return target;
+}
+
+void VoiceSessions::clear(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  if (session_ && session_->id == id)
+    session_.reset();
+}
+
+std::optional<VoiceSession> VoiceSessions::take_any() {
+  std::lock_guard lock(mutex_);
+  std::optional<VoiceSession> out = std::move(session_);
+  session_.reset();
+  return out;
+}
+
+std::optional<VoiceSession> VoiceSessions::active() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
+VoiceSessions &voice_sessions() {
+  static VoiceSessions sessions;
+  return sessions;
+}
+
+// ---- Opening and closing -------------------------------------------------------------
+
+std::string_view voice_target_label(const VoiceTarget &target) {
+  if (std::holds_alternative<ForegroundApp>(target))
+    return "current app";
+  return std::get<AppWindow>(target).label == "quick-ask" ? "Quick Ask" : "Tovra";
+}
+
+std::string voice_session_start_json(std::uint64_t id, const VoiceTarget &target) {
+  // Keys in this order, so written by hand rather than through a sorted object.
+  return fmt::format("{{\"sessionId\":{},\"targetLabel\":{}}}", id,
+                     nlohmann::json(std::string(voice_target_label(target))).dump());
+}
+
+std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
+                                                             VoiceTarget target) {
+  if (!app.windows.exists(VOICE_WINDOW))
+    return std::unexpected(std::string(NO_VOICE_WINDOW));
+  for (auto step : {&host::WindowHost::center, &host::WindowHost::show,
+                    &host::WindowHost::unminimize, &host::WindowHost::focus})
+    if (auto done = (app.windows.*step)(VOICE_WINDOW); !done)
+      return std::unexpected(done.error());
+  if (app.windows.exists(kMainWindow))
+    (void)app.windows.minimize(kMainWindow);
+
+  const std::uint64_t number = app.sessions.take_number();
+  const std::string payload = voice_session_start_json(number, target);
+  const auto [active, began] = app.sessions.keep_or_begin(std::move(target), number);
+  if (!began)
+    return active;
+
+  host::EventEmitter *events = &app.events;
+  app.clock
+      .run_after(VOICE_ANNOUNCE_DELAY,
+                 [events, payload] {
+                   if (auto sent = events->broadcast(VOICE_SESSION_START_EVENT, payload); !sent)
+                     TOVK_LOG_ERROR(kTarget,
+                                    "Could not start voice session in the preview window: {}",
+                                    sent.error());
+                 })
+      .detach();
+  return active;
+}
+
+std::expected<void, std::string> close_voice_window(VoiceServices &app) {
+  if (app.windows.exists(VOICE_WINDOW))
+    if (auto hidden = app.windows.hide(VOICE_WINDOW); !hidden)
+      return hidden;
+  if (!app.windows.exists(kBarWindow))
+    return {};
+  auto store = store::open_store(app.settings_store);
+  if (!store)
+    return {};
+  const auto shown = (*store)->get("show_tovk_bar");
+  if (!shown || *shown != nlohmann::json(true))
+    return {};
+  if (auto primary = app.monitors.primary(); primary && *primary)
+    (void)app.windows.set_position(kBarWindow, host::bar_home_position(**primary),
+                                   host::Unit::physical);
+  (void)app.windows.show(kBarWindow);
+  (void)app.windows.unminimize(kBarWindow);
+  (void)app.windows.focus(kBarWindow);
+  return {};
+}
+
+std::expected<void, std::string> show_window_by_label(host::WindowHost &windows,
+                                                      std::string_view label) {
+  if (!windows.exists(label))
+    return std::unexpected(fmt::format("The target window '{}' is unavailable.", label));
+  for (auto step :
+       {&host::WindowHost::show, &host::WindowHost::unminimize, &host::WindowHost::focus})
+    if (auto done = (windows.*step)(label); !done)
+      return done;
+  return {};
+}
+
+std::expected<void, std::string> cancel_active_voice_session(VoiceServices &app) {
+  const std::optional<VoiceSession> taken = app.sessions.take_any();
+  if (auto closed = close_voice_window(app); !closed)
+    return closed;
+  if (taken)
+    if (const auto *window = std::get_if<AppWindow>(&taken->target))
+      return show_window_by_label(app.windows, window->label);
+  return {};
+}
+
+std::expected<std::string, std::string> normalize_voice_text(std::string_view text,
+                                                             std::size_t limit) {
+  const std::string_view kept = text::take_scalars(text::trim(text), limit);
+  if (kept.empty())
+    return std::unexpected(std::string(NO_VOICE_TEXT));
+  return std::string(kept);
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+std::expected<nlohmann::json, std::string> open_voice_input_command(VoiceServices &app,
+                                                                    const nlohmann::json &args) {
+  const json::CommandArgs in("open_voice_input", args);
+  auto window = in.get("targetWindow", json::read_string);
+  if (!window)
+    return std::unexpected(window.error());
+  auto id = in.get("targetId", json::read_string);
+  if (!id)
+    return std::unexpected(id.error());
+  if (*window == VOICE_WINDOW || !app.windows.exists(*window))
+    return std::unexpected(std::string(NOT_FROM_APP_WINDOW));
+  const std::string_view target_id = text::take_scalars(text::trim(*id), TARGET_ID_MAX_CHARS);
+  if (target_id.empty())
+    return std::unexpected(std::string(TARGET_INPUT_MISSING));
+  auto number = open_voice_session(app, AppWindow{*window, std::string(target_id)});
+  if (!number)
+    return std::unexpected(number.error());
+  return nlohmann::json(*number);
+}
+
+std::expected<nlohmann::json, std::string> cancel_voice_input_command(VoiceServices &app,
+                                                                      const nlohmann::json &args) {
+  const json::CommandArgs in("cancel_voice_input", args);
+  auto id = in.get("sessionId", json::read_u64);
+  if (!id)
+    return std::unexpected(id.error());
+  auto target = app.sessions.take(*id);
+  if (!target)
+    return std::unexpected(target.error());
+  if (auto closed = close_voice_window(app); !closed)
+    return std::unexpected(closed.error());
+  if (const auto *window = std::get_if<AppWindow>(&*target))
+    if (auto shown = show_window_by_label(app.windows, window->label); !shown)
+      return std::unexpected(shown.error());
+  return nlohmann::json(nullptr);
+}
+
+} // namespace tovk::voice
