@@ -10,6 +10,7 @@
 #include "host/event_emitter.h"
 #include "host/event_loop.h"
 #include "host/ipc.h"
+#include "host/monitors.h"
 #include "host/window_host.h"
 
 namespace tovk::host {
@@ -33,6 +34,7 @@ public:
   virtual EventLoop &loop() = 0;
   virtual WindowHost &windows() = 0;
   virtual EventEmitter &events() = 0;
+  virtual Monitors &monitors() = 0;
 };
 
 // The text shown when there is no desktop to open windows on.

@@ -7,8 +7,12 @@
 #include <fmt/format.h>
 
 #include "host/host.h"
+#include "shell/windows.h"
 #include "support/log.h"
 #include "support/paths.h"
+#include "support/runtime.h"
+#include "support/store.h"
+#include "voice/voice_session.h"
 
 namespace tovk {
 
@@ -16,27 +20,29 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
 
-// The main window; the rest of the window set joins it with the features that use them.
-host::WindowDef main_window_def() {
-  host::WindowDef def;
-  def.label = "main";
-  def.route = "/";
-  def.title = "Tovra";
-  def.size = {1200, 800};
-  def.min_size = host::Size{900, 620};
-  def.centred = true;
-  def.resizable = true;
-  return def;
-}
+using Answer = std::expected<nlohmann::json, std::string>;
 
-// Until the command dispatcher is attached, the program knows only "ping", which lets a
-// page (and the display test) check the bridge end to end.
-void answer_builtin_command(host::CommandCall call, host::CommandReply reply) {
-  if (call.command == "ping") {
+// The commands of the window set and voice sessions, until the command dispatcher takes
+// them over; "ping" lets a page (and the display tests) check the bridge end to end.
+// Loop thread.
+void answer_builtin_command(shell::ShellServices &app, host::CommandCall call,
+                            host::CommandReply reply) {
+  const std::string &name = call.command;
+  if (name == "ping") {
     reply(nlohmann::json("pong"));
-    return;
+  } else if (name == "open_main_dashboard") {
+    reply(shell::open_main_dashboard(app));
+  } else if (name == "toggle_tovk_bar") {
+    reply(shell::toggle_tovk_bar(app));
+  } else if (name == "open_voice_input") {
+    auto voice = app.voice();
+    reply(voice::open_voice_input_command(voice, call.args));
+  } else if (name == "cancel_voice_input") {
+    auto voice = app.voice();
+    reply(voice::cancel_voice_input_command(voice, call.args));
+  } else {
+    reply(std::unexpected(fmt::format("Command {} not found", name)));
   }
-  reply(std::unexpected(fmt::format("Command {} not found", call.command)));
 }
 
 // The web views' site data (local storage) and cache live with the program's own data.
@@ -57,14 +63,19 @@ void set_web_dirs(host::HostOptions &options) {
 int start_application(int argc, char **argv) {
   log::init_from_env();
 
+  // Set once the host exists; commands arrive only after the loop runs.
+  shell::ShellServices *shell_app = nullptr;
   host::HostOptions options;
-  options.on_command = answer_builtin_command;
+  options.on_command = [&shell_app](host::CommandCall call, host::CommandReply reply) {
+    answer_builtin_command(*shell_app, std::move(call), std::move(reply));
+  };
   set_web_dirs(options);
   if (const char *console = std::getenv("TOVK_WEB_CONSOLE"); console && *console == '1')
     options.web_console_to_stdout = true;
   if (const char *report = std::getenv("TOVK_SMOKE_REPORT"); report && *report)
     options.smoke_report = std::filesystem::path(report);
 
+  const bool silently = shell::launched_silently(argc, argv);
   auto made = host::create_host(argc, argv, std::move(options));
   if (!made) {
     std::fprintf(stderr, "%s\n", made.error().c_str());
@@ -73,32 +84,29 @@ int start_application(int argc, char **argv) {
   std::unique_ptr<host::Host> host = std::move(*made);
   host::Host &h = *host;
 
-  // Without a tray yet, closing the main window is the way to quit.
-  h.windows().set_event_handler([&h](const host::WindowEvent &event) -> host::WindowEventAnswer {
-    if (event.kind == host::WindowEventKind::close_requested && event.label == "main") {
-      h.loop().quit(0);
-      return {.prevent = true};
-    }
-    return {};
-  });
+  shell::BarSnap bar_snap;
+  shell::ShellServices app{
+      h.windows(), h.monitors(), h.events(), rt::real_clock(), voice::voice_sessions(), bar_snap};
+  shell_app = &app;
+  h.windows().set_event_handler(
+      [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
 
-  const bool silently = [&] {
-    for (int i = 0; i < argc; ++i)
-      if (std::string_view(argv[i]) == "--silently")
-        return true;
-    return false;
-  }();
-
-  if (auto declared = h.windows().declare(main_window_def()); !declared) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", declared.error().c_str());
+  // Seams of the rest of setup (settings defaults, engine worker, tray, shortcuts) go
+  // around the window steps here, in start-up order.
+  auto set_up = shell::declare_windows(h.windows());
+  if (set_up)
+    set_up = shell::set_up_windows(app, silently);
+  if (!set_up) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
     return 1;
   }
-  if (!silently) {
-    if (auto shown = h.windows().show("main"); !shown)
-      TOVK_LOG_ERROR(kTarget, "Could not show the main window: {}", shown.error());
-  }
   TOVK_LOG_INFO(kTarget, "Tovra is running");
-  return h.loop().run();
+  const int code = h.loop().run();
+  bar_snap.cancel();
+  if (auto flushed = store::flush_all_stores(); !flushed)
+    TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
+  rt::shutdown();
+  return code;
 }
 
 } // namespace tovk

@@ -271,6 +271,41 @@ std::expected<nlohmann::json, std::string> toggle_tovk_bar(ShellServices &app) {
   return nlohmann::json(true);
 }
 
+bool launched_silently(int argc, const char *const *argv) {
+  for (int i = 0; i < argc; ++i)
+    if (argv[i] != nullptr && std::string_view(argv[i]) == "--silently")
+      return true;
+  return false;
+}
+
+std::expected<void, std::string> set_up_windows(ShellServices &app, bool silently) {
+  host::WindowHost &w = app.windows;
+  if (w.exists(BAR_WINDOW)) {
+    auto settings = store::open_store(app.settings_store);
+    const auto shown = settings ? (*settings)->get("show_tovk_bar") : std::nullopt;
+    if (shown && *shown == nlohmann::json(true)) {
+      if (auto primary = app.monitors.primary(); primary && *primary)
+        (void)w.set_position(BAR_WINDOW, host::bar_home_position(**primary), host::Unit::physical);
+      (void)w.show(BAR_WINDOW);
+    }
+  }
+  if (w.exists(MAIN_WINDOW)) {
+    auto state = store::open_store(app.window_state_store);
+    if (!state)
+      return std::unexpected(state.error());
+    restore_main_geometry(app, **state);
+    if (!silently) {
+      (void)w.show(MAIN_WINDOW);
+      (void)w.focus(MAIN_WINDOW);
+    }
+  }
+  for (const std::string &label : w.labels())
+    if (auto configured = configure_window_permissions(w, label); !configured)
+      TOVK_LOG_ERROR(kTarget, "Could not configure permissions for window {}: {}", label,
+                     configured.error());
+  return {};
+}
+
 std::expected<void, std::string> open_selection_overlay(ShellServices &app) {
   if (!app.windows.exists(SELECTION_OVERLAY_WINDOW)) {
     std::optional<host::Monitor> monitor;

@@ -16,6 +16,7 @@
 #include "host/event_emitter.h"
 #include "host/monitors.h"
 #include "host/window_host.h"
+#include "shell/permissions.h"
 #include "support/runtime.h"
 #include "support/store.h"
 #include "voice/voice_session.h"
@@ -102,6 +103,17 @@ void snap_bar(ShellServices &app);
 std::expected<nlohmann::json, std::string> open_main_dashboard(ShellServices &app);
 // Command `toggle_tovk_bar`: the bar's new visibility.
 std::expected<nlohmann::json, std::string> toggle_tovk_bar(ShellServices &app);
+
+// Whether the arguments (the program path included) hold "--silently" exactly.
+bool launched_silently(int argc, const char *const *argv);
+
+// The window steps of start-up, in this order: the floating bar at its home position
+// (shown without focus) when `show_tovk_bar` is stored as true; "main" sized and placed
+// from "window-state.json", then shown and focused unless `silently`; the page permission
+// policy on every window. Window failures are ignored and permission failures logged.
+// Error: "window-state.json" cannot be opened (an unreadable one is moved aside to
+// window-state.json.bak by the store and the fallback geometry used). Loop thread.
+std::expected<void, std::string> set_up_windows(ShellServices &app, bool silently);
 
 // Shows the selection overlay (built first when it does not exist) and focuses it.
 std::expected<void, std::string> open_selection_overlay(ShellServices &app);

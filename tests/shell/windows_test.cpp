@@ -116,6 +116,48 @@ TEST_F(WindowsTest, WithoutAPrimaryMonitorTheScreenCountsAs1920By1080) {
   EXPECT_EQ(windows.ops_of("main"), (Ops{"set_size 1200x840 logical", "center"}));
 }
 
+// ---- Start-up -------------------------------------------------------------------------
+
+TEST_F(WindowsTest, FirstStartShowsMainCentredAndTheBarAtHome) {
+  write_store("settings.json", R"({"show_tovk_bar":true})");
+  ASSERT_TRUE(set_up_windows(app, false));
+  EXPECT_EQ(windows.ops_of("main"), (Ops{"set_size 1200x840 logical", "center", "show", "focus",
+                                         "set_permission_handler"}));
+  EXPECT_EQ(windows.ops_of("tovk-bar"),
+            (Ops{"set_position 1480,0 physical", "show", "set_permission_handler"}));
+  for (const host::WindowDef &def : declared_windows())
+    EXPECT_TRUE(windows.state(def.label)->has_permission_handler) << def.label;
+}
+
+TEST_F(WindowsTest, StartedSilentlyMainIsPlacedButHidden) {
+  const char *with[] = {"/usr/bin/tovk", "--silently"};
+  const char *without[] = {"/usr/bin/tovk", "--Silently", "--silently=1", "-silently"};
+  EXPECT_TRUE(launched_silently(2, with));
+  EXPECT_FALSE(launched_silently(4, without));
+
+  write_store("settings.json", R"({"show_tovk_bar":"true"})");
+  ASSERT_TRUE(set_up_windows(app, true));
+  EXPECT_EQ(windows.ops_of("main"),
+            (Ops{"set_size 1200x840 logical", "center", "set_permission_handler"}));
+  EXPECT_EQ(windows.ops_of("tovk-bar"), (Ops{"set_permission_handler"}));
+}
+
+TEST_F(WindowsTest, AnUnreadableWindowStateIsMovedAsideAndTheFallbackUsed) {
+  write_store(WINDOW_STATE_STORE, "{\"width\": 1000,");
+  ASSERT_TRUE(set_up_windows(app, false));
+  EXPECT_EQ(windows.ops_of("main")[0], "set_size 1200x840 logical");
+  std::filesystem::path aside = store_file(WINDOW_STATE_STORE);
+  aside += ".bak";
+  EXPECT_TRUE(std::filesystem::exists(aside));
+}
+
+TEST_F(WindowsTest, PermissionFailuresAreLoggedAndStartUpGoesOn) {
+  windows.fail("set_permission_handler", "quick-ask", "no web view");
+  windows.fail("show", "main", "ignored");
+  ASSERT_TRUE(set_up_windows(app, false));
+  EXPECT_TRUE(windows.state("voice-input")->has_permission_handler);
+}
+
 // ---- Saving the main window ----------------------------------------------------------
 
 TEST_F(WindowsTest, ResizeSavesTheLogicalGeometryOfAVisibleMain) {

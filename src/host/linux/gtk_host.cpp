@@ -1,4 +1,5 @@
 // The Linux host: GTK 3 main loop, WebKitGTK windows and the page bridge.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "host/host.h"
+#include "host/linux/gtk_host.h"
+#include "host/linux/monitors_gtk.h"
 #include "host/linux/smoke_probe.h"
 #include "host/linux/web_window.h"
 #include "support/log.h"
@@ -113,6 +116,15 @@ public:
       f(*window);
   }
 
+private:
+  template <class F> Result with(const WindowDef &def, F &&f) {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    f(*w);
+    return {};
+  }
+
 protected:
   std::expected<void, std::string> do_declare(const WindowDef &def) override {
     const std::string label = def.label;
@@ -139,31 +151,79 @@ protected:
     };
     hooks.on_destroyed = [this, label] {
       forget(label);
-      windows_.erase(windows_.find(label));
+      if (auto it = windows_.find(label); it != windows_.end())
+        windows_.erase(it);
     };
     windows_.emplace(label, std::make_unique<WebWindow>(runtime_, loop(), def, std::move(hooks)));
     return {};
   }
 
-  std::expected<void, std::string> do_show(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    w->show();
-    return {};
+  Result do_show(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.show(); });
   }
-
-  std::expected<void, std::string> do_hide(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    w->hide();
-    return {};
+  Result do_hide(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.hide(); });
   }
-
   bool do_is_visible(const WindowDef &def) override {
     WebWindow *w = window(def.label);
     return w && w->visible();
+  }
+  Result do_focus(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.focus(); });
+  }
+  Result do_minimize(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.minimize(); });
+  }
+  Result do_unminimize(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.unminimize(); });
+  }
+  Result do_center(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.center(); });
+  }
+  // GTK places and sizes in logical pixels; physical ones are divided by the scale.
+  Result do_set_size(const WindowDef &def, Size size, Unit unit) override {
+    return with(def, [&](WebWindow &w) {
+      const int k = unit == Unit::physical ? w.scale_factor() : 1;
+      w.resize({std::max(1, size.width / k), std::max(1, size.height / k)});
+    });
+  }
+  Result do_set_position(const WindowDef &def, Point position, Unit unit) override {
+    return with(def, [&](WebWindow &w) {
+      const int k = unit == Unit::physical ? w.scale_factor() : 1;
+      w.move({position.x / k, position.y / k});
+    });
+  }
+  Result do_destroy(const WindowDef &def) override {
+    auto it = windows_.find(def.label);
+    if (it == windows_.end())
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    windows_.erase(it); // the WebWindow destroys its GTK window
+    return {};
+  }
+  std::expected<Size, std::string> do_inner_size(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    const Size s = w->size();
+    const int k = w->scale_factor();
+    return Size{s.width * k, s.height * k};
+  }
+  std::expected<Point, std::string> do_outer_position(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    const Point p = w->position();
+    const int k = w->scale_factor();
+    return Point{p.x * k, p.y * k};
+  }
+  std::expected<double, std::string> do_scale_factor(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    return static_cast<double>(w->scale_factor());
+  }
+  Result do_set_permission_handler(const WindowDef &def, PermissionHandler handler) override {
+    return with(def, [&](WebWindow &w) { w.set_permission_handler(std::move(handler)); });
   }
 
 private:
@@ -216,7 +276,7 @@ public:
                                                options.web_cache_dir.string(),
                                                options.web_console_to_stdout}),
         windows_(loop_, runtime_, std::move(options.on_command), std::move(options.smoke_report)),
-        events_(loop_, windows_) {}
+        events_(loop_, windows_), monitors_(linux_host::make_gtk_monitors(loop_)) {}
 
   ~LinuxHost() override {
     // Windows go before the web context they use.
@@ -227,15 +287,27 @@ public:
   EventLoop &loop() override { return loop_; }
   WindowHost &windows() override { return windows_; }
   EventEmitter &events() override { return events_; }
+  Monitors &monitors() override { return *monitors_; }
+  LinuxWindows &linux_windows() { return windows_; }
 
 private:
   GtkLoop loop_;
   WebRuntime runtime_;
   LinuxWindows windows_;
   LinuxEvents events_;
+  std::unique_ptr<Monitors> monitors_;
 };
 
 } // namespace
+
+namespace linux_host {
+
+WebWindow *find_web_window(Host &host, std::string_view label) {
+  auto *linux_host = dynamic_cast<LinuxHost *>(&host);
+  return linux_host ? linux_host->linux_windows().window(label) : nullptr;
+}
+
+} // namespace linux_host
 
 std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **&argv,
                                                               HostOptions options) {

@@ -156,6 +156,9 @@ struct WebWindow::Impl {
   WebKitWebView *view = nullptr;
   WebKitUserContentManager *content = nullptr;
   gulong destroy_handler = 0;
+  std::string foreign_allowed; // the one outside address a display test may load
+  Size last_size{-1, -1};      // logical, as the last configure event gave them
+  Point last_position{-1, -1};
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
@@ -210,10 +213,11 @@ struct WebWindow::Impl {
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);
     const char *uri = webkit_uri_request_get_uri(request);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && is_app_uri(uri))
+    auto *self = static_cast<Impl *>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+        (is_app_uri(uri) || (!self->foreign_allowed.empty() && self->foreign_allowed == uri)))
       return FALSE;
-    TOVK_LOG_INFO(kTarget, "Blocked navigation away from the app in window {}",
-                  static_cast<Impl *>(data)->label);
+    TOVK_LOG_INFO(kTarget, "Blocked navigation away from the app in window {}", self->label);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -236,6 +240,59 @@ struct WebWindow::Impl {
     TOVK_LOG_ERROR(kTarget, "The web process of window {} ended ({})",
                    static_cast<Impl *>(data)->label,
                    reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
+  }
+
+  static WebPermission permission_kind(WebKitPermissionRequest *request) {
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto *media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      // A request that includes the camera or the screen is not a microphone request.
+      if (webkit_user_media_permission_is_for_audio_device(media) &&
+          !webkit_user_media_permission_is_for_video_device(media) &&
+          !webkit_user_media_permission_is_for_display_device(media))
+        return WebPermission::microphone;
+      return webkit_user_media_permission_is_for_video_device(media) ? WebPermission::camera
+                                                                     : WebPermission::other;
+    }
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+      return WebPermission::notifications;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
+      return WebPermission::clipboard_read;
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+      return WebPermission::geolocation;
+    return WebPermission::other;
+  }
+
+  static gboolean on_permission_request(WebKitWebView *view, WebKitPermissionRequest *request,
+                                        gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    if (!self->hooks.on_permission)
+      return FALSE;
+    const char *uri = webkit_web_view_get_uri(view);
+    const PermissionRequest asked{self->label, permission_kind(request),
+                                  uri != nullptr && is_app_uri(uri)};
+    if (!self->hooks.on_permission(asked))
+      return FALSE;
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
+
+  static gboolean on_configure(GtkWidget *widget, GdkEvent *, gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    Size size;
+    Point at;
+    gtk_window_get_size(GTK_WINDOW(widget), &size.width, &size.height);
+    gtk_window_get_position(GTK_WINDOW(widget), &at.x, &at.y);
+    const bool resized = size != self->last_size;
+    const bool moved = at != self->last_position;
+    self->last_size = size;
+    self->last_position = at;
+    if (self->hooks.on_event) {
+      if (resized)
+        self->hooks.on_event(WindowEventKind::resized);
+      if (moved)
+        self->hooks.on_event(WindowEventKind::moved);
+    }
+    return FALSE;
   }
 
   static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
@@ -278,8 +335,12 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
     geometry.min_height = def.min_size->height;
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  if (def.centred)
+  if (def.position)
+    gtk_window_move(win, def.position->x, def.position->y);
+  else if (def.centred)
     gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  if (def.fullscreen)
+    gtk_window_fullscreen(win);
   gtk_window_set_keep_above(win, def.always_on_top ? TRUE : FALSE);
   gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_skip_pager_hint(win, def.skip_taskbar ? TRUE : FALSE);
@@ -310,12 +371,14 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   g_signal_connect(d.view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), &d);
   g_signal_connect(d.view, "load-changed", G_CALLBACK(&Impl::on_load_changed), &d);
   g_signal_connect(d.view, "load-failed", G_CALLBACK(&Impl::on_load_failed), &d);
+  g_signal_connect(d.view, "permission-request", G_CALLBACK(&Impl::on_permission_request), &d);
   g_signal_connect(d.view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated),
                    &d);
   gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
   gtk_widget_show(GTK_WIDGET(d.view));
 
   g_signal_connect(d.window, "delete-event", G_CALLBACK(&Impl::on_delete), &d);
+  g_signal_connect(d.window, "configure-event", G_CALLBACK(&Impl::on_configure), &d);
   d.destroy_handler = g_signal_connect(d.window, "destroy", G_CALLBACK(&Impl::on_destroy), &d);
 
   const std::string url = app_url(def.route);
@@ -336,10 +399,83 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::show() {
+  if (impl_->window)
+    gtk_widget_show(impl_->window);
+}
+
+void WebWindow::focus() {
+  if (impl_->window)
+    gtk_window_present(GTK_WINDOW(impl_->window));
+}
+
+void WebWindow::minimize() {
+  if (impl_->window)
+    gtk_window_iconify(GTK_WINDOW(impl_->window));
+}
+
+void WebWindow::unminimize() {
+  if (impl_->window)
+    gtk_window_deiconify(GTK_WINDOW(impl_->window));
+}
+
+void WebWindow::center() {
   if (!impl_->window)
     return;
-  gtk_widget_show(impl_->window);
-  gtk_window_present(GTK_WINDOW(impl_->window));
+  GtkWindow *win = GTK_WINDOW(impl_->window);
+  GdkDisplay *display = gtk_widget_get_display(impl_->window);
+  GdkWindow *own = gtk_widget_get_window(impl_->window);
+  GdkMonitor *monitor = own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
+  if (!monitor)
+    monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor)
+    return;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(win, &width, &height);
+  gtk_window_move(win, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void WebWindow::resize(Size size) {
+  if (impl_->window)
+    gtk_window_resize(GTK_WINDOW(impl_->window), size.width, size.height);
+}
+
+void WebWindow::move(Point position) {
+  if (impl_->window)
+    gtk_window_move(GTK_WINDOW(impl_->window), position.x, position.y);
+}
+
+Size WebWindow::size() const {
+  Size out;
+  if (impl_->window)
+    gtk_window_get_size(GTK_WINDOW(impl_->window), &out.width, &out.height);
+  return out;
+}
+
+Point WebWindow::position() const {
+  Point out;
+  if (impl_->window)
+    gtk_window_get_position(GTK_WINDOW(impl_->window), &out.x, &out.y);
+  return out;
+}
+
+int WebWindow::scale_factor() const {
+  return impl_->window ? gtk_widget_get_scale_factor(impl_->window) : 1;
+}
+
+void WebWindow::set_permission_handler(PermissionHandler handler) {
+  impl_->hooks.on_permission = std::move(handler);
+}
+
+void WebWindow::load_foreign_page_for_tests(const std::string &html, const std::string &base_uri) {
+  if (!impl_->view)
+    return;
+  impl_->foreign_allowed = base_uri;
+  webkit_web_view_load_html(impl_->view, html.c_str(), base_uri.c_str());
 }
 
 void WebWindow::hide() {

@@ -17,6 +17,9 @@ struct WebWindowHooks {
   // A command from this window's page, already checked to come from the app origin.
   std::function<void(CommandCall, CommandReply)> on_command;
   std::function<WindowEventAnswer(WindowEventKind)> on_event;
+  // A browser-permission request of the page: true grants it, false leaves it to WebKit's
+  // default (refusal). Unset: every request takes the default.
+  PermissionHandler on_permission;
   // The window was destroyed by a close that was not prevented (called once, deferred to
   // a fresh loop iteration so the window may be deleted from it).
   std::function<void()> on_destroyed;
@@ -30,14 +33,32 @@ public:
   WebWindow(const WebWindow &) = delete;
   WebWindow &operator=(const WebWindow &) = delete;
 
+  // Shows without raising; focus() raises and gives the keyboard focus.
   void show();
   void hide();
   bool visible() const;
+  void focus();
+  void minimize();
+  void unminimize();
+  // Centres on the monitor the window is on (the primary one before it is first shown).
+  void center();
+  // Logical pixels (GTK's application pixels).
+  void resize(Size size);
+  void move(Point position);
+  Size size() const;
+  Point position() const;
+  // Physical pixels per logical pixel.
+  int scale_factor() const;
+  void set_permission_handler(PermissionHandler handler);
   // Runs a script in the page's main world; its result and errors are dropped.
   void run_script(const std::string &script);
   // Runs the body of an async function in the page and hands its result (converted to
   // text) or error to `done`.
   void call_async(const std::string &body, std::function<void(bool ok, std::string text)> done);
+
+  // Display tests only: loads `html` as if it came from `base_uri`, an address outside
+  // the app that navigation would otherwise refuse.
+  void load_foreign_page_for_tests(const std::string &html, const std::string &base_uri);
 
 private:
   struct Impl;
