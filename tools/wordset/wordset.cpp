@@ -1,6 +1,7 @@
 // Builds a serialised word-set at build time:
 //   wordset lines WORDS.txt OUT      one word per line (UTF-8)
 //   wordset json-keys FILE.json OUT  the member names of a JSON object
+//   wordset blocks BLOCKS.json OUT   the chunk blocks as a compact block table
 // Every word becomes a key of one byte per character (the low byte of its code point).
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mirvuk/block_table.h"
 #include "mirvuk/word_set.h"
 
 namespace {
@@ -23,17 +25,37 @@ std::string read_all(const char *path) {
   return ss.str();
 }
 
+void write_all(const char *path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.flush();
+  if (!out)
+    throw std::runtime_error(std::string("cannot write ") + path);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    std::cerr << "usage: wordset lines|json-keys INPUT OUTPUT\n";
+    std::cerr << "usage: wordset lines|json-keys|blocks INPUT OUTPUT\n";
     return 2;
   }
   try {
     const std::string mode = argv[1];
     const std::string text = read_all(argv[2]);
     std::vector<std::string> keys;
+    if (mode == "blocks") {
+      auto blocks = mirvuk::parse_blocks_json(text);
+      if (!blocks)
+        throw std::runtime_error(blocks.error());
+      auto table = mirvuk::build_block_table(std::move(*blocks));
+      if (!table)
+        throw std::runtime_error(table.error());
+      if (auto opened = mirvuk::BlockTable::open(*table); !opened)
+        throw std::runtime_error("built block table does not open: " + opened.error());
+      write_all(argv[3], *table);
+      return 0;
+    }
     if (mode == "lines") {
       std::istringstream lines(text);
       for (std::string line; std::getline(lines, line);) {
@@ -54,10 +76,7 @@ int main(int argc, char **argv) {
     const std::string bytes = mirvuk::build_word_set(std::move(keys));
     if (!mirvuk::WordSet::open(bytes))
       throw std::runtime_error("built word-set does not open");
-    std::ofstream out(argv[3], std::ios::binary);
-    out << bytes;
-    if (!out)
-      throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    write_all(argv[3], bytes);
     return 0;
   } catch (const std::exception &e) {
     std::cerr << "wordset: " << e.what() << "\n";

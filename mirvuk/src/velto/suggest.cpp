@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_set>
 
-#include <mirvuk_json_data.h>
 #include <mirvuk_wordsets.h>
-#include <nlohmann/json.hpp>
 
 #include "word_set/utf8_p.h"
 
@@ -64,30 +63,10 @@ bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Spellings sorted by key, with the length each shares with the one before, so
-// a walk can resume from the shared prefix and skip keys behind a dead byte.
-PhoneticSuggester::PreparedBlock prepare(const std::vector<std::string> &texts, bool optional) {
-  PhoneticSuggester::PreparedBlock block;
-  block.optional = optional;
-  for (const std::string &text : texts)
-    block.spellings.push_back({text, word_set_key(text)});
-  std::sort(block.spellings.begin(), block.spellings.end(),
-            [](const auto &a, const auto &b) { return a.key < b.key; });
-  return block;
-}
-
-std::size_t shared_prefix(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  while (i < n && a[i] == b[i])
-    ++i;
-  return i;
-}
-
 struct State {
   WordSet::Node node;
   std::uint32_t parent;
-  const PhoneticSuggester::Piece *piece;
+  std::string_view text; // the spelling that led here; empty at the root
 };
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
@@ -95,23 +74,25 @@ class Search {
 public:
   explicit Search(const WordSet &dictionary) : dict_(dictionary) {
     arena_.reserve(64);
-    arena_.push_back({dict_.root(), kNoParent, nullptr});
+    arena_.push_back({dict_.root(), kNoParent, {}});
   }
 
   static constexpr std::uint32_t kRoot = 0;
 
   // Appends to `out` every state of `from` extended by every spelling of `block`
-  // that the dictionary allows.
-  void extend(const std::vector<std::uint32_t> &from, const PhoneticSuggester::PreparedBlock &block,
-              std::vector<std::uint32_t> &out) {
-    const auto &spellings = block.spellings;
+  // that the dictionary allows. Spellings come sorted by key, each with the key
+  // prefix it shares with the one before, so a walk resumes from the shared
+  // prefix and skips keys behind a dead byte.
+  void extend(const std::vector<std::uint32_t> &from, const BlockTable &table,
+              const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
     for (std::uint32_t id : from) {
       path_.assign(1, arena_[id].node);
       std::size_t valid = 0; // bytes of the previous key that walked
       bool failed = false;   // whether the previous key died at byte `valid`
-      for (std::size_t i = 0; i < spellings.size(); ++i) {
-        const std::string &key = spellings[i].key;
-        const std::size_t lcp = i == 0 ? 0 : shared_prefix(spellings[i - 1].key, key);
+      for (std::uint32_t i = 0; i < block.count; ++i) {
+        const BlockTable::Spelling spelling = table.spelling(block.first + i);
+        const std::string_view key = spelling.key;
+        const std::size_t lcp = spelling.shared;
         if (failed && lcp > valid)
           continue; // shares the dead byte
         std::size_t depth = std::min(lcp, valid);
@@ -129,7 +110,7 @@ public:
         if (failed)
           continue;
         out.push_back(static_cast<std::uint32_t>(arena_.size()));
-        arena_.push_back({path_[depth], id, &spellings[i]});
+        arena_.push_back({path_[depth], id, spelling.text});
       }
     }
   }
@@ -139,11 +120,15 @@ public:
       if (!dict_.is_final(arena_[id].node))
         continue;
       pieces_.clear();
-      for (std::uint32_t at = id; at != kNoParent && arena_[at].piece; at = arena_[at].parent)
-        pieces_.push_back(arena_[at].piece);
+      std::size_t size = 0;
+      for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
+        pieces_.push_back(arena_[at].text);
+        size += arena_[at].text.size();
+      }
       std::string text;
+      text.reserve(size);
       for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it)
-        text += (*it)->text;
+        text += *it;
       found.insert(std::move(text));
     }
   }
@@ -152,7 +137,7 @@ private:
   const WordSet &dict_;
   std::vector<State> arena_;
   std::vector<WordSet::Node> path_;
-  std::vector<const PhoneticSuggester::Piece *> pieces_;
+  std::vector<std::string_view> pieces_;
 };
 
 // Length of the longest prefix of `text` that is a complete chunk key, and
@@ -222,41 +207,80 @@ std::string normalise_roman(std::string_view text) {
   return out;
 }
 
+struct PhoneticSuggester::Data {
+  std::string owned_blocks; // empty when the table is read in place
+  BlockTable blocks;
+  std::string suffix_bytes;
+  BlockTable suffixes;
+  std::vector<std::string> suffix_list;
+  mutable std::once_flag map_once;
+  mutable std::unordered_map<std::string, Block> map;
+};
+
+namespace {
+
+// Fills in the suffix table of `data`; `data` stays where it is, since its
+// tables point into its own strings.
+std::expected<void, std::string> set_suffixes(PhoneticSuggester::Data &data,
+                                              std::vector<std::string> suffixes) {
+  auto bytes = build_block_table({{"", suffixes, std::nullopt}});
+  if (!bytes)
+    return std::unexpected("optional suffixes: " + bytes.error());
+  data.suffix_bytes = std::move(*bytes);
+  auto table = BlockTable::open(data.suffix_bytes);
+  if (!table)
+    return std::unexpected("optional suffixes: " + table.error());
+  data.suffixes = *table;
+  data.suffix_list = std::move(suffixes);
+  return {};
+}
+
+} // namespace
+
 std::expected<PhoneticSuggester, std::string>
 PhoneticSuggester::from_data(std::string_view blocks_json,
                              std::vector<std::string> optional_suffixes, const WordSet &dictionary,
                              const WordSet &chunk_keys) {
-  const auto json = nlohmann::json::parse(blocks_json, nullptr, false);
-  if (json.is_discarded() || !json.is_object())
-    return std::unexpected("blocks are not a JSON object");
+  auto sources = parse_blocks_json(blocks_json);
+  if (!sources)
+    return std::unexpected(std::move(sources.error()));
+  auto bytes = build_block_table(std::move(*sources));
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  auto data = std::make_shared<Data>();
+  data->owned_blocks = std::move(*bytes);
+  auto table = BlockTable::open(data->owned_blocks);
+  if (!table)
+    return std::unexpected(std::move(table.error()));
+  data->blocks = *table;
+  if (auto added = set_suffixes(*data, std::move(optional_suffixes)); !added)
+    return std::unexpected(std::move(added.error()));
   PhoneticSuggester s;
-  for (const auto &[name, value] : json.items()) {
-    if (!value.is_object())
-      return std::unexpected("block " + name + " is not an object");
-    const auto spellings = value.find("transliterate");
-    if (spellings == value.end() || !spellings->is_array())
-      return std::unexpected("block " + name + " has no transliterate array");
-    Block block;
-    for (const auto &spelling : *spellings) {
-      if (!spelling.is_string())
-        return std::unexpected("block " + name + " has a non-text spelling");
-      block.transliterate.push_back(spelling.get<std::string>());
-    }
-    const auto optional = value.find("entireBlockOptional");
-    if (optional != value.end() && !optional->is_null()) {
-      if (!optional->is_boolean())
-        return std::unexpected("block " + name + " has a non-boolean entireBlockOptional");
-      block.entire_block_optional = optional->get<bool>();
-    }
-    s.prepared_.emplace(name,
-                        prepare(block.transliterate, block.entire_block_optional.value_or(false)));
-    s.blocks_.emplace(name, std::move(block));
-  }
-  s.prepared_suffixes_ = prepare(optional_suffixes, false);
-  s.suffixes_ = std::move(optional_suffixes);
+  s.data_ = std::move(data);
   s.dictionary_ = &dictionary;
   s.chunk_keys_ = &chunk_keys;
   return s;
+}
+
+const std::unordered_map<std::string, Block> &PhoneticSuggester::blocks() const {
+  std::call_once(data_->map_once, [this] {
+    for (BlockSource &source : data_->blocks.to_sources())
+      data_->map.emplace(std::move(source.name),
+                         Block{std::move(source.transliterate), source.entire_block_optional});
+  });
+  return data_->map;
+}
+
+const std::vector<std::string> &PhoneticSuggester::optional_suffixes() const {
+  return data_->suffix_list;
+}
+
+const BlockTable &PhoneticSuggester::block_table() const {
+  return data_->blocks;
+}
+
+const BlockTable &PhoneticSuggester::suffix_table() const {
+  return data_->suffixes;
 }
 
 const WordSet &PhoneticSuggester::dictionary() const {
@@ -268,17 +292,23 @@ const WordSet &PhoneticSuggester::chunk_keys() const {
 }
 
 PhoneticSuggester build_phonetic_suggester() {
-  // Any set will do for parsing: the built-in sets are bound lazily below.
-  static const std::string empty_set = build_word_set({});
-  static const WordSet placeholder = *WordSet::open(empty_set);
-  std::vector<std::string> suffixes(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end());
-  auto built = PhoneticSuggester::from_data(embedded(mirvuk_json_data(), "blocks.json"),
-                                            std::move(suffixes), placeholder, placeholder);
-  if (!built)
-    broken_data("blocks.json: " + built.error());
-  built->dictionary_ = nullptr;
-  built->chunk_keys_ = nullptr;
-  return std::move(*built);
+  // One copy per process of data that never changes: the table is used where
+  // it was compiled in.
+  static const std::shared_ptr<const PhoneticSuggester::Data> shared = [] {
+    auto data = std::make_shared<PhoneticSuggester::Data>();
+    auto table = BlockTable::open(embedded(mirvuk_wordsets(), "blocks.mvbk"));
+    if (!table)
+      broken_data("blocks.mvbk: " + table.error());
+    data->blocks = *table;
+    auto added = set_suffixes(
+        *data, std::vector<std::string>(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end()));
+    if (!added)
+      broken_data(added.error());
+    return data;
+  }();
+  PhoneticSuggester s;
+  s.data_ = shared;
+  return s;
 }
 
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
@@ -289,18 +319,20 @@ std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
   const ChunkWalk first = walk_chunks(keys, roman);
   if (!first.ended_complete)
     return {};
-  const auto first_block = suggester.prepared_.find(roman.substr(0, first.walked));
-  if (first_block == suggester.prepared_.end())
+  const BlockTable &table = suggester.block_table();
+  const auto first_block = table.find(std::string_view(roman).substr(0, first.walked));
+  if (!first_block)
     return {};
 
-  const auto &suffixes = suggester.prepared_suffixes_;
+  const BlockTable &suffix_table = suggester.suffix_table();
+  const BlockTable::Entry suffixes = suffix_table.entry(0);
   Search search(suggester.dictionary());
   std::vector<std::uint32_t> states, grown;
   states.reserve(4);
-  search.extend({Search::kRoot}, first_block->second, states);
+  search.extend({Search::kRoot}, table, *first_block, states);
   auto add_suffixes = [&] {
     grown.clear();
-    search.extend(states, suffixes, grown);
+    search.extend(states, suffix_table, suffixes, grown);
     states.insert(states.end(), grown.begin(), grown.end());
   };
   add_suffixes();
@@ -310,12 +342,12 @@ std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
     const std::size_t len = walk_chunks(keys, rest).longest_complete;
     if (len == 0)
       break; // the remainder starts no key and is ignored
-    const auto block = suggester.prepared_.find(std::string(rest.substr(0, len)));
-    if (block == suggester.prepared_.end())
+    const auto block = table.find(rest.substr(0, len));
+    if (!block)
       break;
     grown.clear();
-    search.extend(states, block->second, grown);
-    if (block->second.optional)
+    search.extend(states, table, *block, grown);
+    if (block->entire_block_optional.value_or(false))
       states.insert(states.end(), grown.begin(), grown.end());
     else
       states.swap(grown);

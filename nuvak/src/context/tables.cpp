@@ -10,10 +10,13 @@ namespace {
 // The data loaders end the process themselves on broken built-in data.
 EngineTables load_builtin_tables() {
   EngineTables t;
-  const StringMap suffixes = load_suffix_map();
-  t.suffix_map = TextMap(suffixes.begin(), suffixes.end());
-  const StringMap corrections = load_autocorrect_map();
-  t.autocorrect_map = TextMap(corrections.begin(), corrections.end());
+  // The maps differ only in their hash type, so their nodes move over uncopied.
+  StringMap suffixes = load_suffix_map();
+  t.suffix_map.reserve(suffixes.size());
+  t.suffix_map.merge(suffixes);
+  StringMap corrections = load_autocorrect_map();
+  t.autocorrect_map.reserve(corrections.size());
+  t.autocorrect_map.merge(corrections);
   build_emoji_tables(t); // emoticons and English names first, then Bangla words
   build_emoji_by_bangla_word(t);
   return t;

@@ -1,5 +1,6 @@
 #include "data/emoji_tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,7 @@ TextListMap load_builtin(std::string_view path) {
 
 std::expected<TextListMap, std::string> parse_emoji_rows(std::string_view text) {
   TextListMap table;
+  table.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t line_no = 0;
   while (!text.empty()) {
     ++line_no;
@@ -37,8 +39,9 @@ std::expected<TextListMap, std::string> parse_emoji_rows(std::string_view text) 
     const std::size_t tab = line.find('\t');
     if (tab == 0 || tab == std::string_view::npos || tab + 1 == line.size())
       return std::unexpected("line " + std::to_string(line_no) + " is not a key and emoji");
-    std::vector<std::string> emoji;
     std::string_view rest = line.substr(tab + 1);
+    std::vector<std::string> emoji;
+    emoji.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1);
     while (!rest.empty()) {
       const std::size_t space = rest.find(' ');
       const std::string_view one = rest.substr(0, space);

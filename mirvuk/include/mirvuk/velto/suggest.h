@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mirvuk/block_table.h"
 #include "mirvuk/word_set.h"
 
 namespace mirvuk {
@@ -42,36 +43,35 @@ public:
   from_data(std::string_view blocks_json, std::vector<std::string> optional_suffixes,
             const WordSet &dictionary, const WordSet &chunk_keys);
 
-  const std::unordered_map<std::string, Block> &blocks() const { return blocks_; }
-  const std::vector<std::string> &optional_suffixes() const { return suffixes_; }
+  // Every block by its name; built from the compact table on the first call
+  // (searches never need it). Safe from several threads.
+  const std::unordered_map<std::string, Block> &blocks() const;
+  const std::vector<std::string> &optional_suffixes() const;
 
-  // Prepared form of a spelling: its text and its word-set key.
-  struct Piece {
-    std::string text;
-    std::string key;
-  };
-  struct PreparedBlock {
-    std::vector<Piece> spellings;
-    bool optional = false;
-  };
+  // The blocks and the optional suffixes in their searchable form; the suffixes
+  // are the one block of their table.
+  const BlockTable &block_table() const;
+  const BlockTable &suffix_table() const;
+
+  // The shared read-only data of a finder. Copies of a finder share it.
+  struct Data;
 
 private:
   friend PhoneticSuggester build_phonetic_suggester();
-  friend std::vector<std::string> suggest_phonetic(const PhoneticSuggester &, std::string_view);
 
   const WordSet &dictionary() const;
   const WordSet &chunk_keys() const;
 
-  std::unordered_map<std::string, Block> blocks_;
-  std::vector<std::string> suffixes_;
-  std::unordered_map<std::string, PreparedBlock> prepared_;
-  PreparedBlock prepared_suffixes_;
+  std::shared_ptr<const Data> data_;
   // Null for the built-in sets, which open lazily on the first search.
   const WordSet *dictionary_ = nullptr;
   const WordSet *chunk_keys_ = nullptr;
+
+  friend std::vector<std::string> suggest_phonetic(const PhoneticSuggester &, std::string_view);
 };
 
-// The word finder over the built-in blocks and optional suffixes; broken
+// The word finder over the built-in blocks and optional suffixes, read in place
+// from the compiled-in table and shared by every finder of the process; broken
 // built-in data ends the process.
 PhoneticSuggester build_phonetic_suggester();
 

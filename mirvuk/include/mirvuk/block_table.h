@@ -1,0 +1,88 @@
+#pragma once
+// The chunk blocks in a compact serialised form, read in place: the build turns
+// blocks.json into it once, so starting a word finder parses and sorts nothing.
+//
+// Each block's spellings are stored sorted by their word-set key, each with the
+// length of the key prefix it shares with the spelling before it in its block,
+// so a search can resume its walk from the shared prefix.
+//
+// Serialised form (all integers little-endian):
+//   header     "MVBK", version 1, three zero bytes,
+//              block count (u32), spelling count (u32), pool size (u32)
+//   blocks     per block, names in ascending byte order: name offset (u32),
+//              name length (u16), optional flag (u16: 0 absent, 1 false, 2 true),
+//              first spelling (u32), spelling count (u32)
+//   spellings  per spelling: text offset (u32), text length (u16), key length
+//              (u16, the key follows the text in the pool), shared key prefix
+//              (u16), position in the block's file order (u16)
+//   pool       the name, text and key bytes
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvuk {
+
+// One block as written in the JSON form.
+struct BlockSource {
+  std::string name;
+  std::vector<std::string> transliterate; // in file order
+  std::optional<bool> entire_block_optional;
+};
+
+// Reads the JSON form: an object of block records, each with a "transliterate"
+// array of texts and an optional boolean (or null) "entireBlockOptional"; other
+// members are ignored. A repeated name keeps its last record. Errors name the
+// fault ("blocks are not a JSON object", "block k is not an object", ...).
+std::expected<std::vector<BlockSource>, std::string> parse_blocks_json(std::string_view json);
+
+// Serialises `blocks` (any order; a repeated name keeps the later block). Fails
+// naming the block when a spelling is longer than 65,535 bytes or a block holds
+// more than 65,535 spellings, or when the whole is larger than 4 GiB.
+std::expected<std::string, std::string> build_block_table(std::vector<BlockSource> blocks);
+
+class BlockTable {
+public:
+  struct Entry {
+    std::string_view name;
+    std::uint32_t first = 0; // index of its first spelling
+    std::uint32_t count = 0;
+    std::optional<bool> entire_block_optional;
+  };
+  struct Spelling {
+    std::string_view text;
+    std::string_view key;     // word_set_key(text)
+    std::uint32_t shared = 0; // key bytes shared with the spelling before, 0 for the first
+    std::uint32_t order = 0;  // place in the block's file order
+  };
+
+  // Checks the header, the sizes and every offset, order and shared prefix once,
+  // so access needs no further checks. The bytes must outlive the table and are
+  // not copied. Error texts name what is wrong.
+  static std::expected<BlockTable, std::string> open(std::string_view bytes);
+
+  std::uint32_t block_count() const { return block_count_; }
+  std::uint32_t spelling_count() const { return spelling_count_; }
+  std::size_t byte_size() const { return bytes_.size(); }
+
+  // `index` below block_count() and spelling_count().
+  Entry entry(std::uint32_t index) const;
+  Spelling spelling(std::uint32_t index) const;
+  // The block named `name`, by binary search.
+  std::optional<Entry> find(std::string_view name) const;
+
+  // Every block in the JSON form, spellings in file order.
+  std::vector<BlockSource> to_sources() const;
+
+private:
+  std::string_view bytes_;
+  std::uint32_t block_count_ = 0;
+  std::uint32_t spelling_count_ = 0;
+  std::size_t blocks_at_ = 0;
+  std::size_t spellings_at_ = 0;
+  std::size_t pool_at_ = 0;
+};
+
+} // namespace mirvuk

@@ -1,0 +1,261 @@
+#include "mirvuk/block_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "mirvuk/word_set.h"
+
+namespace mirvuk {
+namespace {
+
+constexpr std::string_view kMagic = "MVBK";
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 20;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kSpellingSize = 12;
+constexpr std::uint32_t kMax16 = std::numeric_limits<std::uint16_t>::max();
+
+std::uint32_t read_u32(const char *p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big)
+    v = std::byteswap(v);
+  return v;
+}
+
+std::uint16_t read_u16(const char *p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big)
+    v = std::byteswap(v);
+  return v;
+}
+
+void put_u32(std::string &out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put_u16(std::string &out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+std::size_t shared_prefix(std::string_view a, std::string_view b) {
+  const auto [ia, ib] = std::ranges::mismatch(a, b);
+  return static_cast<std::size_t>(ia - a.begin());
+}
+
+} // namespace
+
+std::expected<std::vector<BlockSource>, std::string> parse_blocks_json(std::string_view json_text) {
+  const auto json = nlohmann::json::parse(json_text, nullptr, false);
+  if (json.is_discarded() || !json.is_object())
+    return std::unexpected("blocks are not a JSON object");
+  std::vector<BlockSource> blocks;
+  blocks.reserve(json.size());
+  for (const auto &[name, value] : json.items()) {
+    if (!value.is_object())
+      return std::unexpected("block " + name + " is not an object");
+    const auto spellings = value.find("transliterate");
+    if (spellings == value.end() || !spellings->is_array())
+      return std::unexpected("block " + name + " has no transliterate array");
+    BlockSource block{name, {}, std::nullopt};
+    block.transliterate.reserve(spellings->size());
+    for (const auto &spelling : *spellings) {
+      if (!spelling.is_string())
+        return std::unexpected("block " + name + " has a non-text spelling");
+      block.transliterate.push_back(spelling.get<std::string>());
+    }
+    const auto optional = value.find("entireBlockOptional");
+    if (optional != value.end() && !optional->is_null()) {
+      if (!optional->is_boolean())
+        return std::unexpected("block " + name + " has a non-boolean entireBlockOptional");
+      block.entire_block_optional = optional->get<bool>();
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+std::expected<std::string, std::string> build_block_table(std::vector<BlockSource> blocks) {
+  // Names ascending; of a repeated name the later block stays.
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const auto &a, const auto &b) { return a.name < b.name; });
+  std::vector<BlockSource> unique;
+  unique.reserve(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (i + 1 == blocks.size() || blocks[i + 1].name != blocks[i].name)
+      unique.push_back(std::move(blocks[i]));
+
+  std::string pool;
+  std::unordered_map<std::string, std::uint32_t> placed; // text -> offset of text and key
+  std::string entries, spellings;
+  std::uint32_t spelling_count = 0;
+  for (const BlockSource &block : unique) {
+    const std::size_t n = block.transliterate.size();
+    if (n > kMax16 || block.name.size() > kMax16)
+      return std::unexpected("block " + block.name + " is too large");
+    struct Item {
+      std::uint32_t order;
+      std::string key;
+    };
+    std::vector<Item> items;
+    items.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (block.transliterate[i].size() > kMax16)
+        return std::unexpected("block " + block.name + " has a spelling that is too long");
+      items.push_back({static_cast<std::uint32_t>(i), word_set_key(block.transliterate[i])});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item &a, const Item &b) { return a.key < b.key; });
+
+    put_u32(entries, static_cast<std::uint32_t>(pool.size()));
+    put_u16(entries, static_cast<std::uint32_t>(block.name.size()));
+    put_u16(entries, block.entire_block_optional ? (*block.entire_block_optional ? 2 : 1) : 0);
+    put_u32(entries, spelling_count);
+    put_u32(entries, static_cast<std::uint32_t>(n));
+    pool += block.name;
+
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string &text = block.transliterate[items[i].order];
+      auto [at, fresh] = placed.try_emplace(text, static_cast<std::uint32_t>(pool.size()));
+      if (fresh) {
+        pool += text;
+        pool += items[i].key;
+      }
+      put_u32(spellings, at->second);
+      put_u16(spellings, static_cast<std::uint32_t>(text.size()));
+      put_u16(spellings, static_cast<std::uint32_t>(items[i].key.size()));
+      put_u16(spellings, static_cast<std::uint32_t>(
+                             i == 0 ? 0 : shared_prefix(items[i - 1].key, items[i].key)));
+      put_u16(spellings, items[i].order);
+    }
+    spelling_count += static_cast<std::uint32_t>(n);
+    if (pool.size() > std::numeric_limits<std::uint32_t>::max())
+      return std::unexpected("blocks are too large");
+  }
+
+  std::string out(kMagic);
+  out += static_cast<char>(kVersion);
+  out.append(3, '\0');
+  put_u32(out, static_cast<std::uint32_t>(unique.size()));
+  put_u32(out, spelling_count);
+  put_u32(out, static_cast<std::uint32_t>(pool.size()));
+  out += entries;
+  out += spellings;
+  out += pool;
+  return out;
+}
+
+std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize)
+    return std::unexpected("block table is too short");
+  if (bytes.substr(0, 4) != kMagic)
+    return std::unexpected("block table has no valid header");
+  if (static_cast<std::uint8_t>(bytes[4]) != kVersion)
+    return std::unexpected("block table has an unknown format version");
+  if (bytes.substr(5, 3) != std::string_view("\0\0\0", 3))
+    return std::unexpected("block table has no valid header");
+  BlockTable t;
+  t.bytes_ = bytes;
+  t.block_count_ = read_u32(bytes.data() + 8);
+  t.spelling_count_ = read_u32(bytes.data() + 12);
+  const std::uint64_t pool_size = read_u32(bytes.data() + 16);
+  t.blocks_at_ = kHeaderSize;
+  t.spellings_at_ = t.blocks_at_ + std::uint64_t{t.block_count_} * kEntrySize;
+  t.pool_at_ = t.spellings_at_ + std::uint64_t{t.spelling_count_} * kSpellingSize;
+  if (std::uint64_t{t.pool_at_} + pool_size != bytes.size())
+    return std::unexpected("block table size does not match its counts");
+
+  // Every block covers its own run of spellings, names ascending; every text,
+  // key and shared prefix lies in the pool and is what it claims.
+  std::uint64_t next_first = 0;
+  std::string_view previous_name;
+  for (std::uint32_t b = 0; b < t.block_count_; ++b) {
+    const char *p = bytes.data() + t.blocks_at_ + std::size_t{b} * kEntrySize;
+    const std::uint64_t name_at = read_u32(p), name_len = read_u16(p + 4);
+    const std::uint16_t flag = read_u16(p + 6);
+    const std::uint64_t first = read_u32(p + 8), count = read_u32(p + 12);
+    if (name_at + name_len > pool_size || flag > 2 || first != next_first ||
+        first + count > t.spelling_count_)
+      return std::unexpected("block table entry " + std::to_string(b) + " is out of range");
+    const std::string_view name = bytes.substr(t.pool_at_ + name_at, name_len);
+    if (b > 0 && !(previous_name < name))
+      return std::unexpected("block table names are not in order");
+    previous_name = name;
+    next_first = first + count;
+    std::vector<bool> seen(count, false);
+    std::string_view previous_key;
+    for (std::uint64_t i = first; i < first + count; ++i) {
+      const char *s = bytes.data() + t.spellings_at_ + i * kSpellingSize;
+      const std::uint64_t text_at = read_u32(s), text_len = read_u16(s + 4),
+                          key_len = read_u16(s + 6), shared = read_u16(s + 8),
+                          order = read_u16(s + 10);
+      if (text_at + text_len + key_len > pool_size || order >= count || seen[order])
+        return std::unexpected("block table spelling " + std::to_string(i) + " is out of range");
+      seen[order] = true;
+      const std::string_view key = bytes.substr(t.pool_at_ + text_at + text_len, key_len);
+      if (shared > (i == first ? 0 : shared_prefix(previous_key, key)))
+        return std::unexpected("block table spelling " + std::to_string(i) +
+                               " shares more than its key");
+      previous_key = key;
+    }
+  }
+  if (next_first != t.spelling_count_)
+    return std::unexpected("block table has spellings outside its blocks");
+  return t;
+}
+
+BlockTable::Entry BlockTable::entry(std::uint32_t index) const {
+  const char *p = bytes_.data() + blocks_at_ + std::size_t{index} * kEntrySize;
+  const std::uint16_t flag = read_u16(p + 6);
+  return {bytes_.substr(pool_at_ + read_u32(p), read_u16(p + 4)), read_u32(p + 8), read_u32(p + 12),
+          flag == 0 ? std::nullopt : std::optional<bool>(flag == 2)};
+}
+
+BlockTable::Spelling BlockTable::spelling(std::uint32_t index) const {
+  const char *s = bytes_.data() + spellings_at_ + std::size_t{index} * kSpellingSize;
+  const char *text = bytes_.data() + pool_at_ + read_u32(s);
+  const std::uint16_t text_len = read_u16(s + 4);
+  return {{text, text_len}, {text + text_len, read_u16(s + 6)}, read_u16(s + 8), read_u16(s + 10)};
+}
+
+std::optional<BlockTable::Entry> BlockTable::find(std::string_view name) const {
+  std::uint32_t lo = 0, hi = block_count_;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    const Entry e = entry(mid);
+    if (e.name < name)
+      lo = mid + 1;
+    else if (name < e.name)
+      hi = mid;
+    else
+      return e;
+  }
+  return std::nullopt;
+}
+
+std::vector<BlockSource> BlockTable::to_sources() const {
+  std::vector<BlockSource> out;
+  out.reserve(block_count_);
+  for (std::uint32_t b = 0; b < block_count_; ++b) {
+    const Entry e = entry(b);
+    BlockSource block{std::string(e.name), std::vector<std::string>(e.count),
+                      e.entire_block_optional};
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+      const Spelling s = spelling(e.first + i);
+      block.transliterate[s.order] = s.text;
+    }
+    out.push_back(std::move(block));
+  }
+  return out;
+}
+
+} // namespace mirvuk

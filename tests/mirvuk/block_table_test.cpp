@@ -1,0 +1,152 @@
+#include "mirvuk/block_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mirvuk/word_set.h"
+
+namespace {
+
+using mirvuk::BlockSource;
+using mirvuk::BlockTable;
+
+std::string build(std::vector<BlockSource> blocks) {
+  auto bytes = mirvuk::build_block_table(std::move(blocks));
+  EXPECT_TRUE(bytes.has_value()) << bytes.error();
+  return bytes.value_or("");
+}
+
+// Shared spellings across blocks, a repeated name, all three optional states and
+// spellings whose file order differs from their key order.
+std::vector<BlockSource> sample() {
+  return {
+      {"t", {"ত", "ট", "ৎ", "ত্"}, std::nullopt},
+      {"o", {"ও", "অ", "ো"}, true},
+      {"k", {"খ"}, std::nullopt},
+      {"O", {"অ", "ও"}, false},
+      {"k", {"ক", "ক্ক", "ক্"}, std::nullopt},
+      {"e", {}, std::nullopt},
+  };
+}
+
+void put_u32(std::string &bytes, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+TEST(BlockTable, KeepsBlocksByNameWithSpellingsInFileOrder) {
+  const std::string bytes = build(sample());
+  const auto table = BlockTable::open(bytes);
+  ASSERT_TRUE(table.has_value()) << table.error();
+  EXPECT_EQ(table->block_count(), 5u);
+  EXPECT_EQ(table->spelling_count(), 12u);
+
+  const std::vector<BlockSource> back = table->to_sources();
+  std::vector<std::string> names;
+  for (const auto &b : back)
+    names.push_back(b.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"O", "e", "k", "o", "t"}));
+  EXPECT_EQ(back[2].transliterate, (std::vector<std::string>{"ক", "ক্ক", "ক্"})); // the later "k"
+  EXPECT_EQ(back[4].transliterate, (std::vector<std::string>{"ত", "ট", "ৎ", "ত্"}));
+  EXPECT_TRUE(back[1].transliterate.empty());
+  EXPECT_EQ(back[0].entire_block_optional, false);
+  EXPECT_EQ(back[3].entire_block_optional, true);
+  EXPECT_FALSE(back[4].entire_block_optional.has_value());
+
+  for (std::string_view name : {"O", "e", "k", "o", "t"})
+    EXPECT_EQ(table->find(name)->name, name);
+  for (std::string_view name : {"", "a", "kk", "z", "T"})
+    EXPECT_FALSE(table->find(name).has_value()) << name;
+}
+
+TEST(BlockTable, SpellingsAreSortedByKeyWithTheirSharedPrefix) {
+  const std::string bytes = build(sample());
+  const auto table = BlockTable::open(bytes);
+  ASSERT_TRUE(table.has_value());
+  for (std::uint32_t b = 0; b < table->block_count(); ++b) {
+    const BlockTable::Entry e = table->entry(b);
+    for (std::uint32_t i = 0; i < e.count; ++i) {
+      const auto s = table->spelling(e.first + i);
+      EXPECT_EQ(s.key, mirvuk::word_set_key(s.text));
+      if (i == 0) {
+        EXPECT_EQ(s.shared, 0u);
+        continue;
+      }
+      const auto before = table->spelling(e.first + i - 1);
+      EXPECT_LE(before.key, s.key);
+      std::size_t lcp = 0;
+      while (lcp < s.key.size() && lcp < before.key.size() && s.key[lcp] == before.key[lcp])
+        ++lcp;
+      EXPECT_EQ(s.shared, lcp) << s.text;
+    }
+  }
+}
+
+TEST(BlockTable, RefusesDamagedBytes) {
+  const std::string good = build(sample());
+  // Offsets in the serialised form: header 20, entries 16 each, spellings 12 each.
+  const std::size_t spellings_at = 20 + 5 * 16;
+  auto with = [&](auto change) {
+    std::string bytes = good;
+    change(bytes);
+    return bytes;
+  };
+  const struct {
+    std::string bytes;
+    std::string_view error;
+  } cases[] = {
+      {"MVBK", "block table is too short"},
+      {with([](std::string &b) { b[0] = 'X'; }), "block table has no valid header"},
+      {with([](std::string &b) { b[4] = 9; }), "block table has an unknown format version"},
+      {with([](std::string &b) { b.pop_back(); }), "block table size does not match its counts"},
+      {with([](std::string &b) { put_u32(b, 8, 1u << 30); }),
+       "block table size does not match its counts"},
+      {with([&](std::string &b) { put_u32(b, spellings_at, 1u << 30); }),
+       "block table spelling 0 is out of range"},
+      // the second spelling of "O" claims more shared key than it has
+      {with([&](std::string &b) { b[spellings_at + 12 + 8] = 3; }),
+       "block table spelling 1 shares more than its key"},
+      // "O" and "e" swapped by name
+      {with([](std::string &b) {
+         std::string first = b.substr(20, 16), second = b.substr(36, 16);
+         b.replace(20, 16, second);
+         b.replace(36, 16, first);
+       }),
+       "block table entry 0 is out of range"},
+  };
+  for (const auto &c : cases) {
+    const auto table = BlockTable::open(c.bytes);
+    ASSERT_FALSE(table.has_value()) << c.error;
+    EXPECT_EQ(table.error(), c.error);
+  }
+}
+
+// Whatever a damaged byte makes of the table, opening either refuses it or
+// gives a table whose every entry and spelling reads inside the bytes.
+TEST(BlockTable, AnySingleDamagedByteIsRefusedOrReadsInside) {
+  const std::string good = build(sample());
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+      std::string bytes = good;
+      bytes[at] = static_cast<char>(bytes[at] ^ flip);
+      const auto table = BlockTable::open(bytes);
+      if (!table)
+        continue;
+      for (const auto &block : table->to_sources())
+        for (const auto &text : block.transliterate)
+          EXPECT_LE(text.size(), bytes.size());
+    }
+  }
+  for (std::size_t size = 0; size < good.size(); ++size)
+    EXPECT_FALSE(BlockTable::open(std::string_view(good).substr(0, size)).has_value()) << size;
+}
+
+TEST(BlockTable, RefusesSpellingsTooLongForTheForm) {
+  const auto built = mirvuk::build_block_table({{"k", {std::string(70000, 'a')}, std::nullopt}});
+  ASSERT_FALSE(built.has_value());
+  EXPECT_EQ(built.error(), "block k has a spelling that is too long");
+  EXPECT_TRUE(BlockTable::open(build({})).has_value());
+}
+
+} // namespace
