@@ -1,0 +1,258 @@
+// The real Linux host under Xvfb: the declared windows, the page bridge in both
+// directions, the origin check and the permission policy. Every wait is bounded and ends
+// as soon as what it waits for has happened.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+
+#include "host/host.h"
+#include "host/linux/gtk_host.h"
+#include "shell/permissions.h"
+#include "shell/windows.h"
+
+namespace tovk {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+struct Seen {
+  std::mutex mutex;
+  std::set<std::string> loaded;
+  std::vector<host::CommandCall> calls;
+};
+
+Seen &seen() {
+  static Seen s;
+  return s;
+}
+
+// Runs the GTK loop until `done` or `limit`; true when done.
+template <class F> bool spin_until(F done, std::chrono::milliseconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    if (!g_main_context_iteration(nullptr, FALSE))
+      std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+class WindowDisplay : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    root_ = std::filesystem::temp_directory_path() /
+            ("tovk-window-display-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_);
+    int argc = 1;
+    static char name[] = "window_display_tests";
+    static char *args[] = {name, nullptr};
+    char **argv = args;
+    host::HostOptions options;
+    options.web_data_dir = root_ / "data";
+    options.web_cache_dir = root_ / "cache";
+    options.on_command = [](host::CommandCall call, host::CommandReply reply) {
+      {
+        std::lock_guard lock(seen().mutex);
+        seen().calls.push_back(call);
+      }
+      if (call.command == "echo") {
+        reply(call.args);
+      } else if (call.command == "later") {
+        // Answered from another thread, as a spawned command body would.
+        std::thread([reply, args = call.args] { reply(args); }).detach();
+      } else if (call.command == "got") {
+        reply(json(nullptr));
+      } else {
+        reply(std::unexpected("Command " + call.command + " not found"));
+      }
+    };
+    auto made = host::create_host(argc, argv, std::move(options));
+    ASSERT_TRUE(made) << made.error();
+    host_ = std::move(*made);
+    host_->windows().set_event_handler([](const host::WindowEvent &e) {
+      if (e.kind == host::WindowEventKind::page_loaded) {
+        std::lock_guard lock(seen().mutex);
+        seen().loaded.insert(e.label);
+      }
+      return host::WindowEventAnswer{};
+    });
+    ASSERT_TRUE(shell::declare_windows(host_->windows()));
+    ASSERT_TRUE(spin_until([] {
+      std::lock_guard lock(seen().mutex);
+      return seen().loaded.size() >= 8;
+    })) << "not every page loaded";
+  }
+  static void TearDownTestSuite() {
+    host_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  static host::WindowHost &windows() { return host_->windows(); }
+
+  // Runs `body` as an async function in the page of `label`; its result as text.
+  static std::string in_page(std::string_view label, const std::string &body) {
+    auto *window = host::linux_host::find_web_window(*host_, label);
+    EXPECT_NE(window, nullptr) << label;
+    if (!window)
+      return {};
+    std::optional<std::string> answer;
+    window->call_async(body, [&](bool ok, std::string text) {
+      answer = ok ? std::move(text) : "script failed: " + text;
+    });
+    EXPECT_TRUE(spin_until([&] { return answer.has_value(); })) << "no answer from " << label;
+    return answer.value_or("");
+  }
+
+  static std::vector<host::CommandCall> calls_named(std::string_view name) {
+    std::lock_guard lock(seen().mutex);
+    std::vector<host::CommandCall> out;
+    for (const auto &c : seen().calls)
+      if (c.command == name)
+        out.push_back(c);
+    return out;
+  }
+
+  static inline std::filesystem::path root_;
+  static inline std::unique_ptr<host::Host> host_;
+};
+
+TEST_F(WindowDisplay, WindowsAreCreatedHiddenAndShownPlacedAndHiddenOnRequest) {
+  for (const host::WindowDef &def : shell::declared_windows()) {
+    EXPECT_TRUE(windows().exists(def.label)) << def.label;
+    EXPECT_FALSE(windows().is_visible(def.label)) << def.label;
+  }
+  auto primary = host_->monitors().primary();
+  ASSERT_TRUE(primary && *primary);
+  EXPECT_EQ((*primary)->bounds.width, 1920);
+  EXPECT_EQ((*primary)->bounds.height, 1080);
+
+  ASSERT_TRUE(windows().set_size("main", {1000, 700}, host::Unit::logical));
+  ASSERT_TRUE(windows().set_position("main", {100, 50}, host::Unit::logical));
+  ASSERT_TRUE(windows().show("main"));
+  ASSERT_TRUE(windows().focus("main"));
+  EXPECT_TRUE(windows().is_visible("main"));
+  EXPECT_TRUE(spin_until([] {
+    return windows().inner_size("main") ==
+               std::expected<host::Size, std::string>(host::Size{1000, 700}) &&
+           windows().outer_position("main") ==
+               std::expected<host::Point, std::string>(host::Point{100, 50});
+  })) << "main is "
+      << windows().inner_size("main")->width << "x" << windows().inner_size("main")->height
+      << " at " << windows().outer_position("main")->x << ","
+      << windows().outer_position("main")->y;
+  EXPECT_EQ(windows().scale_factor("main"), 1.0);
+
+  // From another thread the same calls hop to the loop (which this thread keeps running).
+  std::optional<bool> hidden;
+  std::thread other([&] { hidden = windows().hide("main").has_value(); });
+  EXPECT_TRUE(spin_until([&] { return hidden.has_value(); }));
+  other.join();
+  EXPECT_TRUE(hidden.value_or(false));
+  EXPECT_FALSE(windows().is_visible("main"));
+}
+
+TEST_F(WindowDisplay, ACommandMakesTheRoundTripThroughTheRealBridge) {
+  EXPECT_EQ(in_page("main", R"(return JSON.stringify(
+      await window.__TOVK__.invoke("echo", {text: "হ্যালো", n: 2}));)"),
+            R"({"n":2,"text":"হ্যালো"})");
+  EXPECT_EQ(in_page("quick-ask", R"(return JSON.stringify(
+      await window.__TOVK__.invoke("later", {from: "thread"}));)"),
+            R"({"from":"thread"})");
+  EXPECT_EQ(in_page("main", R"(try { await window.__TOVK__.invoke("nothing"); return "resolved"; }
+      catch (e) { return String(e); })"),
+            "Command nothing not found");
+  auto echoes = calls_named("echo");
+  ASSERT_FALSE(echoes.empty());
+  EXPECT_EQ(echoes.back().window_label, "main");
+  EXPECT_EQ(calls_named("later").back().window_label, "quick-ask");
+}
+
+TEST_F(WindowDisplay, EventsReachEveryWindowOrOnlyTheOneNamed) {
+  for (const host::WindowDef &def : shell::declared_windows())
+    ASSERT_EQ(in_page(def.label, R"(
+      for (const name of ["test-event", "fence"])
+        window.__TOVK__.listen(name, (payload) =>
+          window.__TOVK__.invoke("got", {event: name, payload}));
+      return "listening";)"),
+              "listening");
+
+  auto got = [](std::string_view event) {
+    std::map<std::string, json> by_window;
+    for (const auto &c : calls_named("got"))
+      if (c.args["event"] == event)
+        by_window[c.window_label] = c.args["payload"];
+    return by_window;
+  };
+  ASSERT_TRUE(host_->events().broadcast("test-event", R"({"n":1})"));
+  ASSERT_TRUE(spin_until([&] { return got("test-event").size() == 8; }));
+  for (const auto &[label, payload] : got("test-event"))
+    EXPECT_EQ(payload, json::parse(R"({"n":1})")) << label;
+
+  ASSERT_TRUE(host_->events().emit_to("quick-ask", "test-event", R"({"n":2})"));
+  // Events to one page arrive in order: once every page has seen the fence, a page that
+  // had been sent n=2 has seen it too.
+  ASSERT_TRUE(host_->events().broadcast("fence", "null"));
+  ASSERT_TRUE(spin_until([&] { return got("fence").size() == 8; }));
+  for (const auto &[label, payload] : got("test-event"))
+    EXPECT_EQ(payload["n"], label == "quick-ask" ? 2 : 1) << label;
+  EXPECT_EQ(host_->events().emit_to("nowhere", "test-event", "1").error(),
+            "Window nowhere not found");
+}
+
+TEST_F(WindowDisplay, APageOfAnotherOriginCannotSendCommands) {
+  host::WindowDef def;
+  def.label = "foreign-test";
+  ASSERT_TRUE(windows().declare(def));
+  {
+    std::lock_guard lock(seen().mutex);
+    seen().loaded.erase("foreign-test");
+  }
+  // Wait for the app page first, so the foreign load is the last one.
+  ASSERT_TRUE(spin_until([] {
+    std::lock_guard lock(seen().mutex);
+    return seen().loaded.contains("foreign-test");
+  }));
+  {
+    std::lock_guard lock(seen().mutex);
+    seen().loaded.erase("foreign-test");
+  }
+  host::linux_host::find_web_window(*host_, "foreign-test")
+      ->load_foreign_page_for_tests("<html><body>elsewhere</body></html>",
+                                    "https://example.invalid/");
+  ASSERT_TRUE(spin_until([] {
+    std::lock_guard lock(seen().mutex);
+    return seen().loaded.contains("foreign-test");
+  }));
+  const std::size_t before = calls_named("echo").size();
+  EXPECT_EQ(in_page("foreign-test", R"(
+      const bridge = typeof window.__TOVK__;
+      try {
+        await window.webkit.messageHandlers.tovk.postMessage(
+            JSON.stringify({cmd: "echo", args: {}}));
+        return bridge + " accepted";
+      } catch (e) { return bridge + " refused: " + (e.message || e); })"),
+            "undefined refused: Commands are accepted only from Tovra's own pages.");
+  EXPECT_EQ(calls_named("echo").size(), before);
+  ASSERT_TRUE(windows().destroy("foreign-test"));
+  EXPECT_FALSE(windows().exists("foreign-test"));
+}
+
+TEST_F(WindowDisplay, OwnPagesGetNotificationsWithoutAPromptOnlyWithThePolicy) {
+  ASSERT_TRUE(shell::configure_window_permissions(windows(), "main"));
+  const std::string ask = R"(return await Notification.requestPermission();)";
+  EXPECT_EQ(in_page("main", ask), "granted");
+  EXPECT_NE(in_page("result-window", ask), "granted");
+}
+
+} // namespace
+} // namespace tovk
