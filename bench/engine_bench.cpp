@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <mirvuk_wordsets.h>
+
+#include "mirvuk/block_table.h"
 #include "mirvuk/velto/suggest.h"
 #include "nuvak/engine.h"
 
@@ -88,11 +91,24 @@ void BM_SuggestBanglaPrefix(benchmark::State &state) {
 }
 BENCHMARK(BM_SuggestBanglaPrefix)->Unit(benchmark::kMicrosecond);
 
+// Later finders share the process's blocks, so this is the cost per engine.
 void BM_BuildSuggester(benchmark::State &state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(mirvuk::build_phonetic_suggester());
 }
 BENCHMARK(BM_BuildSuggester)->Unit(benchmark::kMillisecond);
+
+// What the first finder of a process pays for its blocks: checking the
+// compiled-in table once.
+void BM_OpenBlockTable(benchmark::State &state) {
+  const tovk::embed::File *file = tovk::embed::find(mirvuk_wordsets(), "blocks.mvbk");
+  if (file == nullptr)
+    std::abort();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mirvuk::BlockTable::open(file->data));
+  state.counters["table_bytes"] = static_cast<double>(file->data.size());
+}
+BENCHMARK(BM_OpenBlockTable)->Unit(benchmark::kMicrosecond);
 
 // Reports the built-in word-set's size in bytes as a counter.
 void BM_WordSetSize(benchmark::State &state) {
