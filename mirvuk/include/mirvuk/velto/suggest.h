@@ -58,6 +58,7 @@ public:
 
 private:
   friend PhoneticSuggester build_phonetic_suggester();
+  PhoneticSuggester() = default; // only with data
 
   const WordSet &dictionary() const;
   const WordSet &chunk_keys() const;
