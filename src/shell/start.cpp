@@ -2,11 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "commands/settings.h"
 #include "host/host.h"
+#include "host/platform.h"
+#include "host/secret_store.h"
+#include "shell/instance.h"
+#include "shell/tray.h"
 #include "shell/windows.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -58,10 +67,91 @@ void set_web_dirs(host::HostOptions &options) {
                   data ? local.error() : data.error());
 }
 
+// A theme icon: the program ships no image of its own yet.
+constexpr const char *kTrayIcon = "accessories-text-editor";
+
+host::LaunchRequest this_launch(int argc, char **argv) {
+  host::LaunchRequest self;
+  for (int i = 0; i < argc; ++i)
+    self.args.emplace_back(argv[i] ? argv[i] : "");
+  std::error_code error;
+  self.cwd = std::filesystem::current_path(error).string();
+  return self;
+}
+
+// Claims the single instance. False: another instance took this launch over and this
+// process should end with code 0. Any other failure only means running unguarded.
+bool claim_instance(const host::LaunchRequest &self, const shell::SecondLaunchRelay &relay,
+                    std::unique_ptr<host::InstanceGuard> &guard) {
+  const char *display = std::getenv("DISPLAY");
+  auto single = host::make_platform_single_instance(
+      shell::instance_id(display ? std::optional<std::string_view>(display) : std::nullopt));
+  auto claimed = single->claim(self, relay.handler());
+  if (!claimed) {
+    TOVK_LOG_WARN(kTarget, "Could not check for a running instance; starting anyway: {}",
+                  claimed.error());
+    return true;
+  }
+  if (!*claimed)
+    return false;
+  guard = std::move(*claimed);
+  return true;
+}
+
+// The tray is where a hidden program comes back from, but a desktop without a
+// notification area must not stop the program.
+std::unique_ptr<host::Tray> build_tray(shell::ShellServices &app, shell::Lifetime &lifetime) {
+  host::TrayHandlers handlers;
+  handlers.on_menu = [&app, &lifetime](const std::string &id) {
+    shell::handle_tray_menu_event(app, lifetime, id);
+  };
+  // Linux trays report an activation, not the left button's release: it stands for it.
+  handlers.on_activate = [&app] { shell::handle_tray_icon_event(app); };
+  auto tray = host::make_platform_tray(std::string(shell::TRAY_ID), kTrayIcon, std::move(handlers));
+  if (!tray) {
+    TOVK_LOG_WARN(kTarget, "Could not create the tray icon: {}", tray.error());
+    return nullptr;
+  }
+  if (auto menu = shell::set_tray_language(**tray, shell::stored_ui_language(app)); !menu)
+    TOVK_LOG_WARN(kTarget, "Could not set the tray menu: {}", menu.error());
+  return std::move(*tray);
+}
+
+// Starts this program again with the arguments it was started with (the first is the
+// program's own name); never through a shell. The caller has released the instance lock.
+bool restart_program(const std::vector<std::string> &args) {
+  // The running image, even if its file was replaced since; named by its real path so
+  // the new process carries the same program name.
+  std::filesystem::path program = "/proc/self/exe";
+  std::error_code error;
+  if (auto real = std::filesystem::read_symlink(program, error);
+      !error && std::filesystem::exists(real, error))
+    program = real;
+  host::SpawnRequest request{program, {}};
+  if (args.size() > 1)
+    request.args.assign(args.begin() + 1, args.end());
+  auto started = host::make_platform_process_launcher()->spawn(request);
+  if (!started) {
+    TOVK_LOG_ERROR(kTarget, "Could not restart: {}", started.error());
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 int start_application(int argc, char **argv) {
   log::init_from_env();
+
+  // Kept before the toolkit takes its own options out of argv: a restart passes them all.
+  const host::LaunchRequest self = this_launch(argc, argv);
+  shell::SecondLaunchRelay relay;
+  std::unique_ptr<host::InstanceGuard> guard;
+  if (!claim_instance(self, relay, guard)) {
+    TOVK_LOG_INFO(kTarget, "Tovra is already running; it was asked to come forward");
+    return 0;
+  }
+  install_secret_store(host::make_platform_secret_store());
 
   // Set once the host exists; commands arrive only after the loop runs.
   shell::ShellServices *shell_app = nullptr;
@@ -90,22 +180,39 @@ int start_application(int argc, char **argv) {
   shell_app = &app;
   h.windows().set_event_handler(
       [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
+  relay.attach(h.loop(), [&app](host::LaunchRequest request) {
+    shell::handle_second_instance(app, request);
+  });
+  // Later launches stop reaching the loop before it and the windows go, on every return.
+  struct DetachRelay {
+    shell::SecondLaunchRelay &relay;
+    ~DetachRelay() { relay.detach(); }
+  } detach_relay{relay};
+  shell::Lifetime lifetime(h.loop());
 
-  // Seams of the rest of setup (settings defaults, engine worker, tray, shortcuts) go
-  // around the window steps here, in start-up order.
+  // Seams of the rest of setup (settings defaults, engine worker, shortcuts) go around
+  // these steps, in start-up order.
+  std::unique_ptr<host::Tray> tray;
   auto set_up = shell::declare_windows(h.windows());
-  if (set_up)
+  if (set_up) {
+    tray = build_tray(app, lifetime);
     set_up = shell::set_up_windows(app, silently);
+  }
   if (!set_up) {
     std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
     return 1;
   }
   TOVK_LOG_INFO(kTarget, "Tovra is running");
-  const int code = h.loop().run();
+  int code = h.loop().run();
+  relay.detach();
   bar_snap.cancel();
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();
+  // The new process must find the lock free, or it would hand itself over to this one.
+  guard.reset();
+  if (lifetime.ending() == shell::LoopEnd::restart && !restart_program(self.args))
+    code = 1;
   return code;
 }
 

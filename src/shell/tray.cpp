@@ -1,0 +1,112 @@
+#include "shell/tray.h"
+
+#include <nlohmann/json.hpp>
+
+#include "commands/events.h"
+#include "commands/settings.h"
+#include "support/store.h"
+
+namespace tovk::shell {
+
+namespace {
+
+struct MenuRow {
+  std::string_view id;
+  std::string_view english;
+  std::string_view bangla;
+};
+
+constexpr std::array<MenuRow, 5> kMenu = {{
+    {"show", "Show Dashboard", "ড্যাশবোর্ড দেখুন"},
+    {"toggle_bar", "Toggle TOVK Bar", "টিওভিকে বার টগল করুন"},
+    {"settings", "Settings", "সেটিংস"},
+    {"restart", "Restart Application", "পুনরায় চালু করুন"},
+    {"quit", "Quit", "বন্ধ করুন"},
+}};
+
+// Shows and focuses "main" without unminimising it; failures are ignored.
+void show_main(ShellServices &app) {
+  if (!app.windows.exists(MAIN_WINDOW))
+    return;
+  (void)app.windows.show(MAIN_WINDOW);
+  (void)app.windows.focus(MAIN_WINDOW);
+}
+
+void toggle_bar(ShellServices &app) {
+  host::WindowHost &w = app.windows;
+  if (!w.exists(BAR_WINDOW))
+    return;
+  bool visible = w.is_visible(BAR_WINDOW);
+  if (visible) {
+    (void)w.hide(BAR_WINDOW);
+  } else {
+    // Unlike the bar command, the tray brings the bar back at its home place.
+    if (auto primary = app.monitors.primary(); primary && *primary)
+      (void)w.set_position(BAR_WINDOW, host::bar_home_position(**primary), host::Unit::physical);
+    (void)w.show(BAR_WINDOW);
+    (void)w.unminimize(BAR_WINDOW);
+    (void)w.focus(BAR_WINDOW);
+  }
+  visible = !visible;
+
+  auto settings = store::open_store(app.settings_store);
+  if (!settings)
+    return;
+  (*settings)->set("show_tovk_bar", nlohmann::json(visible));
+  (void)(*settings)->save();
+  (void)emit_settings_changed(app.events, load_settings_from(**settings));
+}
+
+} // namespace
+
+std::vector<host::TrayMenuItem> build_tray_menu(std::string_view ui_language) {
+  const bool bangla = ui_language == "bn";
+  std::vector<host::TrayMenuItem> items;
+  items.reserve(kMenu.size());
+  for (const MenuRow &row : kMenu)
+    items.push_back({std::string(row.id), std::string(bangla ? row.bangla : row.english)});
+  return items;
+}
+
+std::expected<void, std::string> set_tray_language(host::Tray &tray, std::string_view ui_language) {
+  return tray.set_menu(build_tray_menu(ui_language));
+}
+
+std::string stored_ui_language(const ShellServices &app) {
+  auto settings = store::open_store(app.settings_store);
+  if (!settings)
+    return "en";
+  auto value = (*settings)->get("ui_language");
+  return value && value->is_string() ? value->get<std::string>() : std::string("en");
+}
+
+void handle_tray_menu_event(ShellServices &app, Lifetime &lifetime, std::string_view item_id) {
+  if (item_id == "show") {
+    show_main(app);
+  } else if (item_id == "settings") {
+    if (!app.windows.exists(MAIN_WINDOW))
+      return;
+    show_main(app);
+    (void)app.events.broadcast(NAVIGATE_EVENT, R"("settings")");
+  } else if (item_id == "toggle_bar") {
+    toggle_bar(app);
+  } else if (item_id == "restart") {
+    lifetime.end(LoopEnd::restart);
+  } else if (item_id == "quit") {
+    lifetime.end(LoopEnd::quit);
+  }
+}
+
+void handle_tray_icon_event(ShellServices &app) {
+  show_main(app);
+}
+
+void handle_second_instance(ShellServices &app, const host::LaunchRequest &) {
+  if (!app.windows.exists(MAIN_WINDOW))
+    return;
+  (void)app.windows.show(MAIN_WINDOW);
+  (void)app.windows.unminimize(MAIN_WINDOW);
+  (void)app.windows.focus(MAIN_WINDOW);
+}
+
+} // namespace tovk::shell
