@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Run by CTest inside xvfb-run and dbus-run-session: starts the real program hidden
+# ("--silently"), starts it a second time, and checks that the second launch ends with
+# code 0 while the first one's main window comes up on the screen.
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
+export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" TOVK_LOG=info
+export TOVK_SMOKE_REPORT=$work/report
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- first launch"
+  cat "$work/log"
+  echo "--- second launch"
+  cat "$work/log2" 2>/dev/null
+  exit 1
+}
+
+# The main window's X map state: IsViewable when shown; empty (never realised) or
+# IsUnMapped when hidden.
+map_state() {
+  xwininfo -name Tovra 2>/dev/null | sed -n 's/^ *Map State: *//p'
+}
+
+"$program" --silently >"$work/log" 2>&1 &
+pid=$!
+deadline=$((SECONDS + 30))
+while [[ ! -s $work/report ]]; do
+  kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the first launch ended early (exit code $?)"; }
+  ((SECONDS < deadline)) || fail "the first launch did not load its page within 30 s"
+  sleep 0.2
+done
+[[ $(map_state) != IsViewable ]] || fail "main is not hidden after a silent launch: $(map_state)"
+
+timeout 30 "$program" --silently >"$work/log2" 2>&1
+code=$?
+((code == 0)) || fail "the second launch ended with code $code"
+
+deadline=$((SECONDS + 10))
+until [[ $(map_state) == IsViewable ]]; do
+  ((SECONDS < deadline)) || fail "main did not come forward: $(map_state)"
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null || fail "the first launch ended"
+grep -q "Tovra is running" "$work/log2" && fail "the second launch started a program of its own"
+grep -q "AddressSanitizer\|runtime error" "$work/log" "$work/log2" && fail "sanitizer report"
+echo "second launch: handed over, exit 0, main shown"
