@@ -4,8 +4,6 @@
 // synthetic keyboards and a manual clock.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -21,7 +19,7 @@
 #include "fakes/event_recorder.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/keyboard_fake.h"
-#include "support/paths.h"
+#include "fakes/temp_data_dir.h"
 #include "support/runtime.h"
 #include "support/store.h"
 
@@ -32,24 +30,16 @@ inline constexpr std::string_view kKey = "gsk_test_key_9f";
 class AiServicesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("tovk-ai-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    paths::set_base_dirs_for_tests(root_, root_ / "state");
-    store::reset_stores_for_tests(&clock_);
+    root_ = use_temp_data_dir("tovk-ai", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
     ai::set_captured_image(std::nullopt);
   }
   void TearDown() override {
-    store::reset_stores_for_tests(nullptr);
     reset_settings_for_tests();
     reset_history_for_tests();
     ai::set_captured_image(std::nullopt);
-    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
-    std::filesystem::remove_all(root_);
+    drop_temp_data_dir(root_);
   }
 
   store::Store &settings_store() {

@@ -12,7 +12,7 @@
 #include "commands/history.h"
 #include "commands/last_result.h"
 #include "commands/settings.h"
-#include "support/paths.h"
+#include "fakes/temp_data_dir.h"
 #include "support/runtime.h"
 #include "support/store.h"
 
@@ -21,22 +21,14 @@ namespace tovk::testing {
 class StoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("tovk-commands-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    paths::set_base_dirs_for_tests(root_, root_ / "state");
-    store::reset_stores_for_tests(&clock_);
+    root_ = use_temp_data_dir("tovk-commands", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
     reset_last_result_for_tests();
   }
   void TearDown() override {
-    store::reset_stores_for_tests(nullptr);
     reset_settings_for_tests();
-    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
-    std::filesystem::remove_all(root_);
+    drop_temp_data_dir(root_);
   }
 
   std::filesystem::path settings_file() const { return root_ / "com.tovk.app" / "settings.json"; }

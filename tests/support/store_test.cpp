@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/temp_data_dir.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -23,20 +24,8 @@ std::string slurp(const fs::path &p) {
 
 class StoreTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tovk-store-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    paths::set_base_dirs_for_tests(root_, root_ / "state");
-    reset_stores_for_tests(&clock_);
-  }
-  void TearDown() override {
-    reset_stores_for_tests(nullptr);
-    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
-    fs::remove_all(root_);
-  }
+  void SetUp() override { root_ = testing::use_temp_data_dir("tovk-store", clock_); }
+  void TearDown() override { testing::drop_temp_data_dir(root_); }
   fs::path file(std::string_view name) const { return root_ / "com.tovk.app" / name; }
   void write(std::string_view name, std::string_view text) {
     fs::create_directories(file(name).parent_path());

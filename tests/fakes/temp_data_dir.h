@@ -1,0 +1,38 @@
+#pragma once
+// A fresh data folder per test: the data folders and the stores point at an empty folder
+// named after the running test, and the stores read time from the test's clock.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/paths.h"
+#include "support/runtime.h"
+#include "support/store.h"
+
+namespace tovk::testing {
+
+// Gives the folder, "<temp>/<prefix>-<pid>-<test name>"; the process id keeps parallel
+// test programs apart.
+inline std::filesystem::path use_temp_data_dir(std::string_view prefix, rt::Clock &clock) {
+  const auto root = std::filesystem::temp_directory_path() /
+                    (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  paths::set_base_dirs_for_tests(root, root / "state");
+  store::reset_stores_for_tests(&clock);
+  return root;
+}
+
+// Points the data folders and the stores back at the real ones and deletes the folder.
+inline void drop_temp_data_dir(const std::filesystem::path &root) {
+  store::reset_stores_for_tests(nullptr);
+  paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+  std::filesystem::remove_all(root);
+}
+
+} // namespace tovk::testing
