@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ai/services_fixture.h"
+#include "fakes/window_host_fake.h"
 #include "humanize/humanize.h"
 
 namespace tovk::ai {
@@ -251,37 +252,11 @@ TEST_F(TransformTest, TranslationChecksKeyThenTextAndRecordsNothing) {
 
 // ---- "Use result" ----------------------------------------------------------------------
 
-// A loop that runs posted work at once, on the caller's thread.
-class InlineLoop final : public host::EventLoop {
-public:
-  void post(std::function<void()> task) override { task(); }
-  bool on_loop_thread() const override { return true; }
-  int run() override { return 0; }
-  void quit(int) override {}
-};
-
-class FakeWindows final : public host::WindowHost {
-public:
-  explicit FakeWindows(host::EventLoop &loop) : WindowHost(loop) {}
-  std::vector<std::string> hidden;
-  std::optional<std::string> hide_error;
-
-protected:
-  std::expected<void, std::string> do_declare(const host::WindowDef &) override { return {}; }
-  std::expected<void, std::string> do_show(const host::WindowDef &) override { return {}; }
-  std::expected<void, std::string> do_hide(const host::WindowDef &def) override {
-    hidden.push_back(def.label);
-    if (hide_error)
-      return std::unexpected(*hide_error);
-    return {};
-  }
-  bool do_is_visible(const host::WindowDef &) override { return false; }
-};
-
 class ApplyTest : public AiServicesTest {
 protected:
-  InlineLoop loop;
-  FakeWindows windows{loop};
+  fakes::InlineLoop loop;
+  fakes::FakeMonitors monitors;
+  fakes::FakeWindowHost windows{loop, monitors};
   std::optional<std::expected<json, std::string>> answer;
 
   void apply(std::string_view text) {
@@ -297,11 +272,12 @@ protected:
 
 TEST_F(ApplyTest, CopiesHidesMainWaitsThenPastes) {
   ASSERT_TRUE(windows.declare({.label = "main"}));
-  windows.hide_error = "already hidden"; // a failed hide does not stop the paste
+  windows.clear_ops();
+  windows.fail("hide", "main", "already hidden"); // a failed hide does not stop the paste
   apply("Result text");
 
   EXPECT_EQ(clipboard.text(), "Result text");
-  EXPECT_THAT(windows.hidden, ElementsAre("main"));
+  EXPECT_THAT(windows.ops(), ElementsAre("hide main"));
   EXPECT_THAT(keys->entries(), ElementsAre("create"));
   clock_.advance(299ms);
   EXPECT_FALSE(answer.has_value());
@@ -316,7 +292,7 @@ TEST_F(ApplyTest, CopiesHidesMainWaitsThenPastes) {
 
 TEST_F(ApplyTest, WithoutMainWindowStillPastes) {
   apply("x");
-  EXPECT_THAT(windows.hidden, IsEmpty());
+  EXPECT_THAT(windows.ops(), IsEmpty());
   clock_.advance(APPLY_PASTE_DELAY);
   ASSERT_TRUE(answer && answer->has_value());
 }
