@@ -5,20 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "nuvak/keycodes.h"
+#include "fixtures/key_codes.h"
 
 namespace nuvak {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t code_of(char c) {
-  for (const EngineKeyCode &k : ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  ADD_FAILURE() << "no code for " << c;
-  return 0;
-}
+using fixture::code_of;
 
 TEST(CreateInputEngine, QirelAnswersOneForEveryKey) {
   EngineConfig config;

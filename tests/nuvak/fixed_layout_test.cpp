@@ -4,17 +4,12 @@
 
 #include <algorithm>
 
-#include "nuvak/keycodes.h"
+#include "fixtures/key_codes.h"
 
 namespace nuvak {
 namespace {
 
-std::uint16_t code_of(char c) {
-  for (const EngineKeyCode &k : ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  return 0;
-}
+using fixture::code_of;
 
 // A small hand-written layout that reaches every composition rule.
 TextMap test_layout() {

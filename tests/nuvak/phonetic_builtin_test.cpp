@@ -6,21 +6,15 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "fixtures/key_codes.h"
 #include "nuvak/engine.h"
-#include "nuvak/keycodes.h"
 
 namespace nuvak {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t code_of(char c) {
-  for (const EngineKeyCode &k : ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  ADD_FAILURE() << "no code for " << c;
-  return 0;
-}
+using fixture::code_of;
 
 class BuiltinPhonetic : public ::testing::Test {
 protected:

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "nuvak/keycodes.h"
+#include "fixtures/key_codes.h"
 
 namespace nuvak {
 namespace {
 
-std::uint16_t code_of(char c) {
-  for (const EngineKeyCode &k : ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  return 0;
-}
+using fixture::code_of;
 
 class QirelTypingTest : public ::testing::Test {
 protected:
