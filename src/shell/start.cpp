@@ -138,6 +138,18 @@ bool restart_program(const std::vector<std::string> &args) {
   return true;
 }
 
+// First-run values of the settings that are absent. Saved on every start; a failed save
+// only costs the defaults being written again next time.
+std::expected<void, std::string> write_settings_defaults() {
+  auto settings = store::open_store("settings.json");
+  if (!settings)
+    return std::unexpected(settings.error());
+  write_first_run_defaults(**settings);
+  if (auto saved = (*settings)->save(); !saved)
+    TOVK_LOG_WARN(kTarget, "Could not save the first-run settings: {}", saved.error());
+  return {};
+}
+
 } // namespace
 
 int start_application(int argc, char **argv) {
@@ -190,10 +202,12 @@ int start_application(int argc, char **argv) {
   } detach_relay{relay};
   shell::Lifetime lifetime(h.loop());
 
-  // Seams of the rest of setup (settings defaults, engine worker, shortcuts) go around
-  // these steps, in start-up order.
+  // Seams of the rest of setup (engine worker, shortcuts) go around these steps, in
+  // start-up order.
   std::unique_ptr<host::Tray> tray;
   auto set_up = shell::declare_windows(h.windows());
+  if (set_up)
+    set_up = write_settings_defaults();
   if (set_up) {
     tray = build_tray(app, lifetime);
     set_up = shell::set_up_windows(app, silently);
