@@ -4,39 +4,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include <mirvuk_wordsets.h>
 
 #include "mirvuk/block_table.h"
 #include "mirvuk/velto/suggest.h"
 #include "nuvak/engine.h"
+#include "user_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// An empty user folder, so no user file is read; removed at exit.
-const fs::path &user_dir() {
-  struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("tovk_engine_bench_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static const TempDir dir;
-  return dir.path;
-}
 
 nuvak::InputEngine build_engine() {
   nuvak::EngineConfig config;
   config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-  config.user_dir = user_dir();
+  config.user_dir = tovk::bench::empty_user_dir();
   config.phonetic_suggestions = true;
   auto built = nuvak::create_input_engine(config);
   if (!built)

@@ -6,21 +6,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "mirvuk/velto/suggest.h"
 #include "nuvak/engine.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
+#include "user_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kWord = "onusondhaner"; // অনুসন্ধানের: dictionary word and suffixes
@@ -30,21 +27,6 @@ std::uint16_t code_of(char c) {
     if (k.character == c)
       return k.code;
   return 0;
-}
-
-// An empty user folder, so no remembered choice or user correction takes part; removed at exit.
-const fs::path &user_dir() {
-  struct TempDir {
-    fs::path path =
-        fs::temp_directory_path() / ("tovk_keypress_bench_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static const TempDir dir;
-  return dir.path;
 }
 
 // The built-in word finder, built once and shared by the engines of the cold runs.
@@ -57,7 +39,7 @@ nuvak::PhoneticWordSearch shared_search() {
 std::unique_ptr<nuvak::InputEngine> new_engine() {
   nuvak::EngineConfig config;
   config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-  config.user_dir = user_dir();
+  config.user_dir = tovk::bench::empty_user_dir();
   config.phonetic_suggestions = true;
   return std::make_unique<nuvak::InputEngine>(
       config, nuvak::builtin_engine_tables(),
