@@ -1,14 +1,13 @@
 #include "mirvuk/block_table.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "little_endian_p.h"
 #include "mirvuk/word_set.h"
 
 namespace mirvuk {
@@ -21,31 +20,10 @@ constexpr std::size_t kEntrySize = 16;
 constexpr std::size_t kSpellingSize = 12;
 constexpr std::uint32_t kMax16 = std::numeric_limits<std::uint16_t>::max();
 
-std::uint32_t read_u32(const char *p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big)
-    v = std::byteswap(v);
-  return v;
-}
-
-std::uint16_t read_u16(const char *p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big)
-    v = std::byteswap(v);
-  return v;
-}
-
-void put_u32(std::string &out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void put_u16(std::string &out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
+using detail::put_u16;
+using detail::put_u32;
+using detail::read_u16;
+using detail::read_u32;
 
 std::size_t shared_prefix(std::string_view a, std::string_view b) {
   const auto [ia, ib] = std::ranges::mismatch(a, b);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "little_endian_p.h"
 #include "utf8_p.h"
 
 namespace mirvuk {
@@ -26,17 +27,8 @@ std::uint32_t fnv1a(std::string_view bytes) {
   return h;
 }
 
-std::uint32_t read_u32(std::string_view s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(s[at + i]);
-  return v;
-}
-
-void put_u32(std::string &out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+using detail::put_u32;
+using detail::read_u32;
 
 } // namespace
 
@@ -59,13 +51,13 @@ std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
   if (static_cast<std::uint8_t>(bytes[5]) != kType)
     return std::unexpected("word-set has an unknown type");
   const std::size_t trailer = bytes.size() - kTrailerSize;
-  if (fnv1a(bytes.substr(0, trailer + 8)) != read_u32(bytes, trailer + 8))
+  if (fnv1a(bytes.substr(0, trailer + 8)) != read_u32(bytes.data() + trailer + 8))
     return std::unexpected("word-set checksum does not match");
   WordSet set;
   set.bytes_ = bytes;
   set.body_end_ = static_cast<std::uint32_t>(trailer);
-  set.key_count_ = read_u32(bytes, trailer);
-  set.root_ = read_u32(bytes, trailer + 4);
+  set.key_count_ = read_u32(bytes.data() + trailer);
+  set.root_ = read_u32(bytes.data() + trailer + 4);
   if (set.root_ < kHeaderSize || set.root_ >= set.body_end_)
     return std::unexpected("word-set root is out of range");
   return set;
