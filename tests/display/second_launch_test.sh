@@ -4,21 +4,7 @@
 # code 0 while the first one's main window comes up on the screen.
 set -uo pipefail
 program=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
-export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-mkdir -p "$HOME"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" TOVK_LOG=info
-export TOVK_SMOKE_REPORT=$work/report
+source "$(dirname "$0")/program_env.sh"
 
 fail() {
   echo "FAIL: $*"

@@ -4,23 +4,8 @@
 # answered through the bridge, checks that line, then stops the program by its pid.
 set -uo pipefail
 program=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Everything the program writes goes to the temporary folder.
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
-export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
-mkdir -p "$HOME"
-# GTK and WebKit keep some allocations until exit by design; every other check stays on.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
-export TOVK_SMOKE_REPORT=$work/report TOVK_LOG=info TOVK_WEB_CONSOLE=1
+source "$(dirname "$0")/program_env.sh"
+export TOVK_WEB_CONSOLE=1
 
 "$program" >"$work/log" 2>&1 &
 pid=$!
