@@ -7,15 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "fakes/event_recorder.h"
+#include "fakes/temp_data_dir.h"
 #include "fakes/window_host_fake.h"
 #include "shell/windows.h"
-#include "support/paths.h"
 #include "support/runtime.h"
 #include "support/store.h"
 #include "voice/voice_session.h"
@@ -25,21 +23,13 @@ namespace tovk::testing {
 class ShellFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("tovk-shell-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    paths::set_base_dirs_for_tests(root_, root_ / "state");
-    store::reset_stores_for_tests(&clock);
+    root_ = use_temp_data_dir("tovk-shell", clock);
     ASSERT_TRUE(shell::declare_windows(windows));
     windows.clear_ops();
   }
   void TearDown() override {
     bar_snap.cancel();
-    store::reset_stores_for_tests(nullptr);
-    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
-    std::filesystem::remove_all(root_);
+    drop_temp_data_dir(root_);
   }
 
   std::filesystem::path store_file(std::string_view name) const {
