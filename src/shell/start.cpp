@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include <fmt/format.h>
 
+#include "commands/dispatcher.h"
 #include "commands/settings.h"
 #include "host/host.h"
 #include "host/platform.h"
@@ -29,29 +29,15 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
 
-using Answer = std::expected<nlohmann::json, std::string>;
-
-// The commands of the window set and voice sessions, until the command dispatcher takes
-// them over; "ping" lets a page (and the display tests) check the bridge end to end.
-// Loop thread.
-void answer_builtin_command(shell::ShellServices &app, host::CommandCall call,
-                            host::CommandReply reply) {
-  const std::string &name = call.command;
-  if (name == "ping") {
+// "ping" lets a page (and the display tests) check the bridge end to end; every other
+// name goes to the dispatcher. Loop thread.
+void answer_page_command(const CommandServices &services, host::CommandCall call,
+                         host::CommandReply reply) {
+  if (call.command == "ping") {
     reply(nlohmann::json("pong"));
-  } else if (name == "open_main_dashboard") {
-    reply(shell::open_main_dashboard(app));
-  } else if (name == "toggle_tovk_bar") {
-    reply(shell::toggle_tovk_bar(app));
-  } else if (name == "open_voice_input") {
-    auto voice = app.voice();
-    reply(voice::open_voice_input_command(voice, call.args));
-  } else if (name == "cancel_voice_input") {
-    auto voice = app.voice();
-    reply(voice::cancel_voice_input_command(voice, call.args));
-  } else {
-    reply(std::unexpected(fmt::format("Command {} not found", name)));
+    return;
   }
+  answer_command(std::move(call), std::move(reply), services);
 }
 
 // The web views' site data (local storage) and cache live with the program's own data.
@@ -166,10 +152,10 @@ int start_application(int argc, char **argv) {
   install_secret_store(host::make_platform_secret_store());
 
   // Set once the host exists; commands arrive only after the loop runs.
-  shell::ShellServices *shell_app = nullptr;
+  const CommandServices *commands = nullptr;
   host::HostOptions options;
-  options.on_command = [&shell_app](host::CommandCall call, host::CommandReply reply) {
-    answer_builtin_command(*shell_app, std::move(call), std::move(reply));
+  options.on_command = [&commands](host::CommandCall call, host::CommandReply reply) {
+    answer_page_command(*commands, std::move(call), std::move(reply));
   };
   set_web_dirs(options);
   if (const char *console = std::getenv("TOVK_WEB_CONSOLE"); console && *console == '1')
@@ -189,7 +175,14 @@ int start_application(int argc, char **argv) {
   shell::BarSnap bar_snap;
   shell::ShellServices app{
       h.windows(), h.monitors(), h.events(), rt::real_clock(), voice::voice_sessions(), bar_snap};
-  shell_app = &app;
+  // Spawned commands may still use these until rt::shutdown() below has waited for them.
+  std::unique_ptr<host::Clipboard> clipboard = host::make_platform_clipboard(h.loop());
+  CommandServices command_services{app, {}};
+  command_services.ai.events = &h.events();
+  command_services.ai.clipboard = clipboard.get();
+  command_services.ai.keyboard = host::make_platform_keyboard_factory();
+  command_services.ai.windows = &h.windows();
+  commands = &command_services;
   h.windows().set_event_handler(
       [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
   relay.attach(h.loop(), [&app](host::LaunchRequest request) {

@@ -1,0 +1,276 @@
+#include "commands/dispatcher.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "ai/captured_image.h"
+#include "ai/followup.h"
+#include "ai/transform.h"
+#include "commands/history.h"
+#include "commands/last_result.h"
+#include "commands/settings.h"
+#include "fakes/shell_fixture.h"
+
+namespace tovk {
+namespace {
+
+using nlohmann::json;
+using Answer = std::expected<json, std::string>;
+
+// Collects the answers of one request, from whichever thread gives them.
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Answer> answers;
+  std::thread::id thread;
+
+  host::CommandReply reply() {
+    return [this](Answer answer) {
+      std::lock_guard lock(mutex);
+      answers.push_back(std::move(answer));
+      thread = std::this_thread::get_id();
+      changed.notify_all();
+    };
+  }
+  // The first answer, waiting a bounded time for it.
+  Answer wait() {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return !answers.empty(); }))
+      return std::unexpected(std::string("<no answer>"));
+    return answers.front();
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return answers.size();
+  }
+};
+
+class DispatcherTest : public testing::ShellFixture {
+protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    reset_settings_for_tests();
+    reset_history_for_tests();
+    reset_last_result_for_tests();
+    ai::set_captured_image(std::nullopt);
+  }
+  void TearDown() override {
+    reset_settings_for_tests();
+    reset_history_for_tests();
+    reset_last_result_for_tests();
+    ai::set_captured_image(std::nullopt);
+    ShellFixture::TearDown();
+  }
+
+  // Sends one request and gives its (first) answer.
+  Answer send(std::string name, json args = json::object(), std::string label = "main") {
+    auto answers = std::make_shared<Answers>();
+    last_ = answers;
+    answer_command({std::move(label), std::move(name), std::move(args)}, answers->reply(),
+                   services_);
+    return answers->wait();
+  }
+
+  CommandServices services_{app, {}};
+  std::shared_ptr<Answers> last_;
+};
+
+std::string args_error(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
+}
+
+TEST(CommandNames, EveryNameMatchesItselfAndOnlyTheThirteenAreSpawned) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> spawned;
+  for (std::size_t i = 0; i < COMMAND_COUNT; ++i) {
+    const auto id = static_cast<CommandId>(i);
+    const auto name = command_name(id);
+    names.insert(name);
+    EXPECT_EQ(match_command(name), id) << name;
+    if (is_spawned_command(id))
+      spawned.insert(name);
+  }
+  EXPECT_EQ(names.size(), COMMAND_COUNT);
+  const std::set<std::string_view> expected_spawned = {"stream_chat",
+                                                       "transform_text",
+                                                       "transcribe_audio",
+                                                       "translate_to_bangla",
+                                                       "apply_transformation",
+                                                       "inject_phonetic_text",
+                                                       "ask_followup_question",
+                                                       "execute_contextual_mode",
+                                                       "translate_voice_preview",
+                                                       "start_floating_dictation",
+                                                       "capture_region_and_ask_ai",
+                                                       "ask_result_followup_question",
+                                                       "execute_contextual_mode_with_result"};
+  EXPECT_EQ(spawned, expected_spawned);
+}
+
+TEST(CommandNames, NearMissesMatchNothing) {
+  using namespace std::string_view_literals;
+  for (std::string_view name : std::initializer_list<std::string_view>{
+           "", "Get_history", "GET_SETTINGS", "get_history ", " get_history", "get_histor",
+           "get_historyy", "get_history\0"sv, "execute_contextual_mode_with_resulT",
+           "execute_contextual_mode_with_results", "ping"}) {
+    EXPECT_EQ(match_command(name), std::nullopt) << name;
+  }
+}
+
+TEST_F(DispatcherTest, UnknownAndPendingNamesAnswerNotFound) {
+  for (std::string name : std::initializer_list<std::string>{
+           "Get_settings", "get_settings ", "no_such_command", "save_settings", "stop_dictation",
+           "get_bangla_phonetic_suggestions", "ping"}) {
+    EXPECT_EQ(send(name), std::unexpected("Command " + name + " not found")) << name;
+    EXPECT_EQ(last_->count(), 1u);
+  }
+}
+
+TEST_F(DispatcherTest, ArgumentErrorsNameKeyCommandAndReason) {
+  const struct {
+    std::string command;
+    json args;
+    std::string key;
+    std::string reason;
+  } kCases[] = {
+      {"report_token_usage",
+       {{"tokens", 1.5}},
+       "tokens",
+       "invalid type: floating point `1.5`, expected u32"},
+      {"report_token_usage",
+       {{"tokens", -1}},
+       "tokens",
+       "invalid value: integer `-1`, expected u32"},
+      {"report_token_usage",
+       {{"tokens", 4294967296ull}},
+       "tokens",
+       "invalid value: integer `4294967296`, expected u32"},
+      {"report_token_usage", json::object(), "tokens",
+       "command report_token_usage missing required key tokens"},
+      {"report_token_usage", json(nullptr), "tokens",
+       "command report_token_usage missing required key tokens"},
+      {"delete_history_item", {{"id", 7}}, "id", "invalid type: integer `7`, expected a string"},
+      // Both keys missing: the first in argument order is reported.
+      {"open_voice_input", json::object(), "targetWindow",
+       "command open_voice_input missing required key targetWindow"},
+      // Spawned bodies read their arguments in the task.
+      {"transform_text", json::object(), "payload",
+       "command transform_text missing required key payload"},
+      {"stream_chat",
+       {{"messages", "hi"}},
+       "messages",
+       "invalid type: string \"hi\", expected a sequence"},
+  };
+  for (const auto &c : kCases) {
+    EXPECT_EQ(send(c.command, c.args), std::unexpected(args_error(c.key, c.command, c.reason)))
+        << c.command << " " << c.args.dump();
+  }
+  // Nothing was counted by the refused reports.
+  EXPECT_EQ(send("get_token_usage"), json(0));
+}
+
+TEST_F(DispatcherTest, AcceptedArgumentsRunTheBodyAndExtraKeysAreIgnored) {
+  EXPECT_EQ(send("report_token_usage", {{"tokens", 4294967295u}, {"extra", true}}), json(nullptr));
+  EXPECT_EQ(send("get_token_usage"), json(4294967295u));
+
+  add_history_entry(open(SETTINGS_STORE), TransformResult{.id = "x", .input_text = "a"});
+  add_history_entry(open(SETTINGS_STORE), TransformResult{.id = "y", .input_text = "b"});
+  EXPECT_EQ(send("delete_history_item", {{"id", "x"}, {"foo", 1}}), json(nullptr));
+  auto history = send("get_history");
+  ASSERT_TRUE(history) << history.error();
+  ASSERT_TRUE(history->is_array());
+  ASSERT_EQ(history->size(), 1u);
+  EXPECT_EQ((*history)[0]["id"], "y");
+
+  EXPECT_EQ(send("clear_history"), json(nullptr));
+  EXPECT_EQ(send("get_history"), json::array());
+}
+
+TEST_F(DispatcherTest, InlineBodyAnswersOnceBeforeReturningOnTheCallingThread) {
+  auto answers = std::make_shared<Answers>();
+  answer_command({"main", "get_default_prompts", json::object()}, answers->reply(), services_);
+  ASSERT_EQ(answers->count(), 1u);
+  EXPECT_EQ(answers->thread, std::this_thread::get_id());
+  auto prompts = answers->wait();
+  ASSERT_TRUE(prompts) << prompts.error();
+  EXPECT_EQ(*prompts, ai::default_prompts_value());
+
+  auto settings = send("get_settings");
+  ASSERT_TRUE(settings) << settings.error();
+  EXPECT_EQ((*settings)["profile_name"], AppSettings{}.profile_name);
+}
+
+TEST_F(DispatcherTest, SpawnedBodiesAnswerOnceFromARuntimeThread) {
+  const struct {
+    std::string command;
+    json args;
+    std::string error;
+  } kCases[] = {
+      {"translate_to_bangla", {{"text", "  "}}, std::string(ai::NO_TEXT_TO_TRANSLATE)},
+      // No clipboard among the services: refused before anything is typed.
+      {"apply_transformation", {{"text", "done"}}, std::string(ai::NO_CLIPBOARD)},
+      {"ask_followup_question", {{"messages", json::array()}}, std::string(ai::NO_GROQ_KEY)},
+  };
+  for (const auto &c : kCases) {
+    EXPECT_EQ(send(c.command, c.args), std::unexpected(c.error)) << c.command;
+    EXPECT_NE(last_->thread, std::this_thread::get_id()) << c.command;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // room for a second answer
+    EXPECT_EQ(last_->count(), 1u) << c.command;
+  }
+}
+
+TEST_F(DispatcherTest, StreamChatReportsToTheCallingWindowOnly) {
+  services_.ai.events = &events;
+  const json messages = {{"messages", json::array({{{"role", "user"}, {"content", "hi"}}})}};
+  EXPECT_EQ(send("stream_chat", messages, "quick-ask"),
+            std::unexpected(std::string(ai::NO_GROQ_KEY)));
+  const std::vector<fakes::EventRecorder::Event> expected = {
+      {"quick-ask", std::string(ai::CHAT_STREAM_ERROR_EVENT), json(ai::NO_GROQ_KEY).dump()}};
+  EXPECT_EQ(events.events(), expected);
+}
+
+TEST_F(DispatcherTest, CloseContextualMenuHidesItAndNeverFails) {
+  ASSERT_TRUE(windows.show(shell::CONTEXTUAL_MENU_WINDOW));
+  EXPECT_EQ(send("close_contextual_menu"), json(nullptr));
+  EXPECT_FALSE(windows.is_visible(shell::CONTEXTUAL_MENU_WINDOW));
+
+  windows.fail("hide", std::string(shell::CONTEXTUAL_MENU_WINDOW), "hide failed");
+  EXPECT_EQ(send("close_contextual_menu"), json(nullptr));
+  windows.fail("hide", std::string(shell::CONTEXTUAL_MENU_WINDOW), std::nullopt);
+
+  ASSERT_TRUE(windows.destroy(shell::CONTEXTUAL_MENU_WINDOW));
+  windows.clear_ops();
+  EXPECT_EQ(send("close_contextual_menu"), json(nullptr));
+  EXPECT_TRUE(windows.ops().empty());
+}
+
+TEST_F(DispatcherTest, LastResultReadersBeforeAndAfterAResult) {
+  EXPECT_EQ(send("get_result_text"), json(""));
+  EXPECT_EQ(send("get_result_input"), json(""));
+  EXPECT_EQ(send("get_captured_text"), json(""));
+  EXPECT_EQ(send("get_captured_image"), json(nullptr));
+  EXPECT_EQ(send("get_result_payload"),
+            json::parse(R"({"input":"","text":"","mode":"","engine":"","humanize_report":null})"));
+
+  set_result_text("নতুন লেখা");
+  set_result_input("in");
+  ai::set_captured_image("iVBORw0KGgo=");
+  EXPECT_EQ(send("get_result_text"), json("নতুন লেখা"));
+  EXPECT_EQ(send("get_result_input"), json("in"));
+  EXPECT_EQ(send("get_captured_image"), json("iVBORw0KGgo="));
+  auto payload = send("get_result_payload");
+  ASSERT_TRUE(payload) << payload.error();
+  EXPECT_EQ((*payload)["text"], "নতুন লেখা");
+}
+
+} // namespace
+} // namespace tovk
