@@ -33,6 +33,8 @@ function(tovk_test_folder folder)
     list(APPEND ARG_LINK tovk_test_support)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests build records with designated initialisers that name only what the case needs.
+  target_compile_options(${exe} PRIVATE -Wno-missing-field-initializers)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()

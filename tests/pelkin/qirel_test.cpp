@@ -24,8 +24,9 @@ TEST(QirelTables, GroupSizesAndUniqueKeys) {
     for (const QirelEntry &e : entries) {
       EXPECT_TRUE(keys.insert(e.key).second) << "duplicate key " << e.key;
       // ড় ঢ় য় are single code points; the nukta stands alone only for ",,".
-      if (e.key != ",,")
+      if (e.key != ",,") {
         EXPECT_EQ(e.output.find("\u09BC"), std::string_view::npos) << e.key;
+      }
     }
   }
   std::map<ConjunctForm, int> forms;

@@ -175,8 +175,9 @@ TEST_F(StoreTest, ConcurrentWritersAndSavesLoseNothing) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
         s->set("k" + std::to_string(t) + "_" + std::to_string(i), i);
-        if (i % 10 == 0)
+        if (i % 10 == 0) {
           ASSERT_TRUE(s->save());
+        }
       }
     });
   for (auto &t : threads)
