@@ -104,6 +104,12 @@ WindowHost::Result WindowHost::set_position(std::string_view label, Point positi
     return do_set_position(d, position, unit);
   });
 }
+WindowHost::Result WindowHost::start_dragging(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_start_dragging(d); });
+}
+WindowHost::Result WindowHost::toggle_maximize(std::string_view label) {
+  return with_window<void>(label, [this](const WindowDef &d) { return do_toggle_maximize(d); });
+}
 WindowHost::Result WindowHost::destroy(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) -> Result {
     Result done = do_destroy(d);
@@ -194,6 +200,12 @@ WindowHost::Result WindowHost::do_set_position(const WindowDef &, Point, Unit) {
 }
 WindowHost::Result WindowHost::do_destroy(const WindowDef &) {
   return std::unexpected(not_supported("destroy"));
+}
+WindowHost::Result WindowHost::do_start_dragging(const WindowDef &) {
+  return std::unexpected(not_supported("start_dragging"));
+}
+WindowHost::Result WindowHost::do_toggle_maximize(const WindowDef &) {
+  return std::unexpected(not_supported("toggle_maximize"));
 }
 std::expected<Size, std::string> WindowHost::do_inner_size(const WindowDef &) {
   return std::unexpected(not_supported("inner_size"));

@@ -111,6 +111,11 @@ public:
   Result set_position(std::string_view label, Point position, Unit unit);
   // Destroys the window; its label counts as missing at once.
   Result destroy(std::string_view label);
+  // Lets the user move the window with the pointer from where it is now (a page's own
+  // title bar asks for it while the primary button is down).
+  Result start_dragging(std::string_view label);
+  // Maximises the window, or restores it when it is maximised.
+  Result toggle_maximize(std::string_view label);
 
   // Queries; sizes and positions in physical pixels.
   std::expected<bool, std::string> visibility(std::string_view label);
@@ -145,6 +150,8 @@ protected:
   virtual Result do_set_size(const WindowDef &def, Size size, Unit unit);
   virtual Result do_set_position(const WindowDef &def, Point position, Unit unit);
   virtual Result do_destroy(const WindowDef &def);
+  virtual Result do_start_dragging(const WindowDef &def);
+  virtual Result do_toggle_maximize(const WindowDef &def);
   virtual std::expected<Size, std::string> do_inner_size(const WindowDef &def);
   virtual std::expected<Point, std::string> do_outer_position(const WindowDef &def);
   virtual std::expected<double, std::string> do_scale_factor(const WindowDef &def);

@@ -8,12 +8,12 @@
 #include <system_error>
 #include <vector>
 
-
 #include "commands/dispatcher.h"
 #include "commands/settings.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
+#include "shell/framework_commands.h"
 #include "shell/instance.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
@@ -29,15 +29,26 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
 
-// "ping" lets a page (and the display tests) check the bridge end to end; every other
-// name goes to the dispatcher. Loop thread.
-void answer_page_command(const CommandServices &services, host::CommandCall call,
+// The services behind the pages' commands.
+struct PageServices {
+  CommandServices commands;
+  shell::FrameworkServices framework;
+};
+
+// "ping" lets a page (and the display tests) check the bridge end to end; "group:command"
+// names are the framework's own commands; every other name goes to the dispatcher. Loop
+// thread.
+void answer_page_command(const PageServices &services, host::CommandCall call,
                          host::CommandReply reply) {
   if (call.command == "ping") {
     reply(nlohmann::json("pong"));
     return;
   }
-  answer_command(std::move(call), std::move(reply), services);
+  if (shell::is_framework_command(call.command)) {
+    shell::answer_framework_command(services.framework, call, reply);
+    return;
+  }
+  answer_command(std::move(call), std::move(reply), services.commands);
 }
 
 // The web views' site data (local storage) and cache live with the program's own data.
@@ -152,10 +163,10 @@ int start_application(int argc, char **argv) {
   install_secret_store(host::make_platform_secret_store());
 
   // Set once the host exists; commands arrive only after the loop runs.
-  const CommandServices *commands = nullptr;
+  const PageServices *page_services = nullptr;
   host::HostOptions options;
-  options.on_command = [&commands](host::CommandCall call, host::CommandReply reply) {
-    answer_page_command(*commands, std::move(call), std::move(reply));
+  options.on_command = [&page_services](host::CommandCall call, host::CommandReply reply) {
+    answer_page_command(*page_services, std::move(call), std::move(reply));
   };
   set_web_dirs(options);
   if (const char *console = std::getenv("TOVK_WEB_CONSOLE"); console && *console == '1')
@@ -177,12 +188,18 @@ int start_application(int argc, char **argv) {
       h.windows(), h.monitors(), h.events(), rt::real_clock(), voice::voice_sessions(), bar_snap};
   // Spawned commands may still use these until rt::shutdown() below has waited for them.
   std::unique_ptr<host::Clipboard> clipboard = host::make_platform_clipboard(h.loop());
-  CommandServices command_services{app, {}};
+  std::unique_ptr<host::LaunchAtLogin> launch_at_login = host::make_platform_launch_at_login();
+  std::unique_ptr<host::UrlOpener> url_opener = host::make_platform_url_opener();
+  std::unique_ptr<host::Notifier> notifier = host::make_platform_notifier("Tovra");
+  PageServices services{CommandServices{app, {}},
+                        shell::FrameworkServices{app, launch_at_login.get(), url_opener.get(),
+                                                 clipboard.get(), notifier.get()}};
+  CommandServices &command_services = services.commands;
   command_services.ai.events = &h.events();
   command_services.ai.clipboard = clipboard.get();
   command_services.ai.keyboard = host::make_platform_keyboard_factory();
   command_services.ai.windows = &h.windows();
-  commands = &command_services;
+  page_services = &services;
   h.windows().set_event_handler(
       [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
   relay.attach(h.loop(), [&app](host::LaunchRequest request) {

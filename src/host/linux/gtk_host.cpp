@@ -193,6 +193,12 @@ protected:
       w.move({position.x / k, position.y / k});
     });
   }
+  Result do_start_dragging(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.start_dragging(); });
+  }
+  Result do_toggle_maximize(const WindowDef &def) override {
+    return with(def, [](WebWindow &w) { w.toggle_maximize(); });
+  }
   Result do_destroy(const WindowDef &def) override {
     auto it = windows_.find(def.label);
     if (it == windows_.end())

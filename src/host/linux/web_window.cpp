@@ -418,6 +418,33 @@ void WebWindow::unminimize() {
     gtk_window_deiconify(GTK_WINDOW(impl_->window));
 }
 
+// The page's request arrives after its button press was handled, so there is no press
+// event to hand over: the move starts at the pointer's place and ends at the release.
+void WebWindow::start_dragging() {
+  GtkWidget *window = impl_->window;
+  if (!window || !gtk_widget_get_realized(window))
+    return;
+  GdkSeat *seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  GdkDevice *pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer)
+    return;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window), GDK_BUTTON_PRIMARY, x, y,
+                             gtk_get_current_event_time());
+}
+
+void WebWindow::toggle_maximize() {
+  if (!impl_->window)
+    return;
+  GtkWindow *window = GTK_WINDOW(impl_->window);
+  if (gtk_window_is_maximized(window))
+    gtk_window_unmaximize(window);
+  else
+    gtk_window_maximize(window);
+}
+
 void WebWindow::center() {
   if (!impl_->window)
     return;

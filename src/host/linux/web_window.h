@@ -40,6 +40,9 @@ public:
   void focus();
   void minimize();
   void unminimize();
+  // Starts a move driven by the pointer's primary button, from the pointer's place.
+  void start_dragging();
+  void toggle_maximize();
   // Centres on the monitor the window is on (the primary one before it is first shown).
   void center();
   // Logical pixels (GTK's application pixels).

@@ -8,6 +8,19 @@ type NoArgs = undefined;
 // Commands the native side answers. Subsystems add theirs here as they land.
 export interface CommandMap {
   ping: { args: NoArgs; result: "pong" };
+  // The framework's own commands, named "group:command"; they act on the calling window.
+  "window:hide": { args: NoArgs; result: null };
+  "window:show": { args: NoArgs; result: null };
+  "window:minimize": { args: NoArgs; result: null };
+  "window:set_focus": { args: NoArgs; result: null };
+  "window:close": { args: NoArgs; result: null };
+  "window:start_dragging": { args: NoArgs; result: null };
+  "window:toggle_maximize": { args: NoArgs; result: null };
+  "window:is_visible": { args: NoArgs; result: boolean };
+  "autostart:is_enabled": { args: NoArgs; result: boolean };
+  "autostart:enable": { args: NoArgs; result: null };
+  "autostart:disable": { args: NoArgs; result: null };
+  "opener:open_url": { args: { url: string }; result: null };
 }
 
 // Backend events; payloads are validated where they are used.
@@ -56,6 +69,32 @@ export function invoke<K extends CommandName>(
   if (!bridge) return Promise.reject(NOT_IN_APP_ERROR);
   const args = (rest[0] ?? {}) as Record<string, unknown>;
   return bridge.invoke(cmd, args) as Promise<CommandResult<K>>;
+}
+
+// What a page may do to its own window (a frameless title bar drags and maximises it).
+export type WindowAction =
+  | "hide"
+  | "show"
+  | "minimize"
+  | "set_focus"
+  | "close"
+  | "start_dragging"
+  | "toggle_maximize";
+
+export function windowAction(action: WindowAction): Promise<null> {
+  return invoke(`window:${action}`);
+}
+
+// The launch-at-login entry, kept in step with the run_at_startup setting.
+export const autostart = {
+  isEnabled: (): Promise<boolean> => invoke("autostart:is_enabled"),
+  enable: (): Promise<null> => invoke("autostart:enable"),
+  disable: (): Promise<null> => invoke("autostart:disable"),
+};
+
+// Opens an http or https address in the default browser; other addresses are refused.
+export function openUrl(url: string): Promise<null> {
+  return invoke("opener:open_url", { url });
 }
 
 // Subscribes to a backend event; returns the function that stops listening.

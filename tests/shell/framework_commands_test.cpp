@@ -1,0 +1,163 @@
+#include "shell/framework_commands.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "fakes/clipboard_fake.h"
+#include "fakes/shell_fixture.h"
+#include "fakes/shell_services_fake.h"
+
+namespace tovk::shell {
+namespace {
+
+using Answer = std::expected<nlohmann::json, std::string>;
+using nlohmann::json;
+
+class FrameworkCommandsTest : public testing::ShellFixture {
+protected:
+  Answer call(std::string label, std::string command, json args = json::object()) {
+    std::optional<Answer> answer;
+    int replies = 0;
+    answer_framework_command(*current, {std::move(label), std::move(command), std::move(args)},
+                             [&](Answer a) {
+                               ++replies;
+                               answer = std::move(a);
+                             });
+    EXPECT_EQ(replies, 1);
+    return answer.value_or(std::unexpected(std::string("no answer")));
+  }
+
+  fakes::FakeLaunchAtLogin launch_at_login;
+  fakes::FakeUrlOpener opener;
+  fakes::FakeClipboard clipboard;
+  fakes::FakeNotifier notifier;
+  FrameworkServices services{app, &launch_at_login, &opener, &clipboard, &notifier};
+  const FrameworkServices *current = &services;
+};
+
+TEST(FrameworkCommandNames, OnlyNamesWithAColonAreFrameworkCommands) {
+  EXPECT_TRUE(is_framework_command("window:hide"));
+  EXPECT_TRUE(is_framework_command("autostart:enable"));
+  EXPECT_FALSE(is_framework_command("get_settings"));
+  EXPECT_FALSE(is_framework_command("ping"));
+}
+
+TEST_F(FrameworkCommandsTest, RefusesCallsOutsideTheSetWithoutActing) {
+  const struct {
+    const char *label;
+    const char *command;
+  } cases[] = {
+      {"selection-overlay", "window:hide"}, // built after setup: holds nothing
+      {"selection-overlay", "opener:open_url"},
+      {"nowhere", "autostart:enable"}, // not a window of the program
+      {"main", "window:set_size"},     // window command outside the set
+      {"main", "window:set_position"},
+      {"main", "shell:execute"}, // a group the set does not hold
+      {"main", ":hide"},
+      {"main", "window:"},
+  };
+  for (const auto &c : cases) {
+    auto answer = call(c.label, c.command, {{"url", "https://example.com"}});
+    ASSERT_FALSE(answer) << c.label << " " << c.command;
+    EXPECT_EQ(answer.error(),
+              fmt::format("Command {} not allowed on window {}", c.command, c.label));
+  }
+  EXPECT_TRUE(windows.ops().empty());
+  EXPECT_TRUE(launch_at_login.calls().empty());
+  EXPECT_TRUE(opener.opened().empty());
+}
+
+TEST_F(FrameworkCommandsTest, WindowActionsAndQueriesActOnTheCallingWindow) {
+  EXPECT_EQ(call("quick-ask", "window:show"), json(nullptr));
+  EXPECT_EQ(call("quick-ask", "window:is_visible"), json(true));
+  EXPECT_EQ(call("quick-ask", "window:set_focus"), json(nullptr));
+  EXPECT_EQ(call("quick-ask", "window:minimize"), json(nullptr));
+  EXPECT_EQ(call("quick-ask", "window:hide"), json(nullptr));
+  EXPECT_EQ(call("quick-ask", "window:is_visible"), json(false));
+  EXPECT_EQ(
+      windows.ops_of("quick-ask"),
+      (std::vector<std::string>{"show", "visibility", "focus", "minimize", "hide", "visibility"}));
+  EXPECT_TRUE(windows.ops_of("main").empty());
+
+  windows.resize("main", {1200, 800});
+  windows.place("main", {30, 40});
+  EXPECT_EQ(call("main", "window:inner_size"), (json{{"width", 1200}, {"height", 800}}));
+  EXPECT_EQ(call("main", "window:outer_position"), (json{{"x", 30}, {"y", 40}}));
+  EXPECT_EQ(call("main", "window:scale_factor"), json(1.0));
+
+  // A host failure is the page's error, not a success.
+  windows.fail("hide", "main", "Window is gone");
+  EXPECT_EQ(call("main", "window:hide").error(), "Window is gone");
+  // A back-end without the action says so.
+  EXPECT_EQ(call("main", "window:start_dragging").error(),
+            "Window operation start_dragging is not supported");
+}
+
+TEST_F(FrameworkCommandsTest, CloseTakesTheWindowsOwnCloseRoute) {
+  ASSERT_TRUE(windows.show("main"));
+  EXPECT_EQ(call("main", "window:close"), json(nullptr));
+  // "main" is kept and only hidden, as when the user closes it.
+  EXPECT_TRUE(windows.exists("main"));
+  EXPECT_FALSE(windows.is_visible("main"));
+}
+
+TEST_F(FrameworkCommandsTest, LaunchAtLoginRoundTrip) {
+  EXPECT_EQ(call("main", "autostart:is_enabled"), json(false));
+  EXPECT_EQ(call("main", "autostart:enable"), json(nullptr));
+  EXPECT_EQ(call("main", "autostart:is_enabled"), json(true));
+  EXPECT_EQ(call("main", "autostart:disable"), json(nullptr));
+  EXPECT_EQ(call("main", "autostart:is_enabled"), json(false));
+  launch_at_login.fail("enable", "Could not write the entry");
+  EXPECT_EQ(call("main", "autostart:enable").error(), "Could not write the entry");
+  EXPECT_FALSE(launch_at_login.enabled());
+}
+
+TEST_F(FrameworkCommandsTest, OpensOnlyWebAddresses) {
+  EXPECT_EQ(call("main", "opener:open_url", {{"url", "https://example.com/help"}}), json(nullptr));
+  EXPECT_EQ(call("main", "opener:open_url", {{"url", "file:///etc/passwd"}}).error(),
+            host::kUrlRefusedError);
+  EXPECT_EQ(call("main", "opener:open_url").error(),
+            "invalid args `url` for command `opener:open_url`: command opener:open_url missing "
+            "required key url");
+  EXPECT_EQ(opener.opened(), std::vector<std::string>{"https://example.com/help"});
+}
+
+TEST_F(FrameworkCommandsTest, ClipboardAndNotifications) {
+  EXPECT_EQ(call("main", "clipboard:write_text", {{"text", "আমি"}}), json(nullptr));
+  EXPECT_EQ(call("main", "clipboard:read_text"), json("আমি"));
+  EXPECT_EQ(call("main", "notification:notify", {{"title", "Tovra"}, {"body", "Saved"}}),
+            json(nullptr));
+  EXPECT_EQ(notifier.shown(),
+            (std::vector<std::pair<std::string, std::string>>{{"Tovra", "Saved"}}));
+}
+
+TEST_F(FrameworkCommandsTest, StoreGetSetAndSave) {
+  EXPECT_EQ(call("main", "store:get", {{"store", "ui.json"}, {"key", "lang"}}), json(nullptr));
+  EXPECT_EQ(
+      call("main", "store:set", {{"store", "ui.json"}, {"key", "lang"}, {"value", {1, "bn"}}}),
+      json(nullptr));
+  EXPECT_EQ(call("main", "store:get", {{"store", "ui.json"}, {"key", "lang"}}), json({1, "bn"}));
+  EXPECT_EQ(call("main", "store:save", {{"store", "ui.json"}}), json(nullptr));
+  EXPECT_EQ(read_store("ui.json"), (json{{"lang", {1, "bn"}}}));
+
+  EXPECT_EQ(call("main", "store:get", {{"store", "../ui.json"}, {"key", "lang"}}).error(),
+            "Invalid store name: ../ui.json");
+  // A call missing its value changes nothing.
+  EXPECT_FALSE(call("main", "store:set", {{"store", "ui.json"}, {"key", "lang"}}));
+  EXPECT_EQ(call("main", "store:get", {{"store", "ui.json"}, {"key", "lang"}}), json({1, "bn"}));
+}
+
+TEST_F(FrameworkCommandsTest, AllowedButUnbuiltCommandsSaySo) {
+  FrameworkServices bare{app};
+  for (const char *command :
+       {"window:destroy", "tray:set_icon", "notification:cancel", "global-shortcut:register"})
+    EXPECT_EQ(call("main", command).error(), fmt::format("Command {} is not available", command));
+  current = &bare; // no platform services: their commands are not available either
+  EXPECT_EQ(call("main", "clipboard:read_text").error(),
+            "Command clipboard:read_text is not available");
+  EXPECT_EQ(call("main", "autostart:enable").error(), "Command autostart:enable is not available");
+  EXPECT_TRUE(windows.exists("main"));
+}
+
+} // namespace
+} // namespace tovk::shell
