@@ -26,7 +26,9 @@ struct Filter {
 };
 
 std::atomic<std::shared_ptr<const Filter>> &filter_slot() {
-  static std::atomic<std::shared_ptr<const Filter>> slot{std::make_shared<const Filter>()};
+  // Never destroyed, like the logger below.
+  static auto &slot =
+      *new std::atomic<std::shared_ptr<const Filter>>{std::make_shared<const Filter>()};
   return slot;
 }
 
@@ -74,15 +76,17 @@ spdlog::level::level_enum to_spdlog(Level l) {
   return spdlog::level::off;
 }
 
+// The logger and the capture state are never destroyed: background threads may still log
+// while the process exits and static objects are torn down.
 std::shared_ptr<spdlog::logger> &logger() {
-  static std::shared_ptr<spdlog::logger> l = [] {
+  static auto &l = *new std::shared_ptr<spdlog::logger>([] {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
     auto lg = std::make_shared<spdlog::logger>("tovk", sink);
     lg->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %^%l%$ %v", spdlog::pattern_time_type::utc);
     lg->set_level(spdlog::level::trace);
     lg->flush_on(spdlog::level::warn);
     return lg;
-  }();
+  }());
   return l;
 }
 
@@ -92,7 +96,7 @@ struct CaptureState {
   std::vector<Record> records;
 };
 CaptureState &capture_state() {
-  static CaptureState s;
+  static auto &s = *new CaptureState;
   return s;
 }
 

@@ -62,10 +62,14 @@ TEST(Runtime, SpawnsOnBothPoolsAndSurvivesThrowingTasks) {
   log::Capture capture;
   rt::spawn([] { throw std::runtime_error("boom"); });
   EXPECT_EQ(rt::spawn_future([] { return 1; }).get(), 1);
+  // Wait for this record itself: another thread may log first.
+  const auto logged = [&] {
+    return capture.contains(log::Level::error, "tovk_lib", "A background task failed: boom");
+  };
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (capture.records().empty() && std::chrono::steady_clock::now() < deadline)
+  while (!logged() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
-  EXPECT_TRUE(capture.contains(log::Level::error, "tovk_lib", "A background task failed: boom"));
+  EXPECT_TRUE(logged());
 }
 
 TEST(Runtime, TimersFireUnlessCancelled) {
