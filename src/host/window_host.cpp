@@ -110,6 +110,10 @@ WindowHost::Result WindowHost::start_dragging(std::string_view label) {
 WindowHost::Result WindowHost::toggle_maximize(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) { return do_toggle_maximize(d); });
 }
+WindowHost::Result WindowHost::set_theme(std::string_view label, std::optional<WindowTheme> theme) {
+  return with_window<void>(label,
+                           [this, theme](const WindowDef &d) { return do_set_theme(d, theme); });
+}
 WindowHost::Result WindowHost::destroy(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) -> Result {
     Result done = do_destroy(d);
@@ -132,6 +136,16 @@ std::expected<Point, std::string> WindowHost::outer_position(std::string_view la
 }
 std::expected<double, std::string> WindowHost::scale_factor(std::string_view label) {
   return with_window<double>(label, [this](const WindowDef &d) { return do_scale_factor(d); });
+}
+
+std::expected<bool, std::string> WindowHost::is_maximized(std::string_view label) {
+  return with_window<bool>(label, [this](const WindowDef &d) { return do_is_maximized(d); });
+}
+std::expected<std::string, std::string> WindowHost::title(std::string_view label) {
+  auto def = find(label);
+  if (!def)
+    return std::unexpected(not_found(label));
+  return def->title;
 }
 
 bool WindowHost::is_visible(std::string_view label) {
@@ -206,6 +220,12 @@ WindowHost::Result WindowHost::do_start_dragging(const WindowDef &) {
 }
 WindowHost::Result WindowHost::do_toggle_maximize(const WindowDef &) {
   return std::unexpected(not_supported("toggle_maximize"));
+}
+WindowHost::Result WindowHost::do_set_theme(const WindowDef &, std::optional<WindowTheme>) {
+  return std::unexpected(not_supported("set_theme"));
+}
+std::expected<bool, std::string> WindowHost::do_is_maximized(const WindowDef &) {
+  return std::unexpected(not_supported("is_maximized"));
 }
 std::expected<Size, std::string> WindowHost::do_inner_size(const WindowDef &) {
   return std::unexpected(not_supported("inner_size"));

@@ -54,6 +54,8 @@ struct WindowDef {
   bool operator==(const WindowDef &) const = default;
 };
 
+enum class WindowTheme { light, dark };
+
 enum class WindowEventKind {
   page_loaded,     // the page finished loading
   close_requested, // the user asked to close the window
@@ -116,12 +118,18 @@ public:
   Result start_dragging(std::string_view label);
   // Maximises the window, or restores it when it is maximised.
   Result toggle_maximize(std::string_view label);
+  // The colour scheme of the window's native parts (frame, menus, dialogs); none follows
+  // the desktop's.
+  Result set_theme(std::string_view label, std::optional<WindowTheme> theme);
 
   // Queries; sizes and positions in physical pixels.
   std::expected<bool, std::string> visibility(std::string_view label);
   std::expected<Size, std::string> inner_size(std::string_view label);
   std::expected<Point, std::string> outer_position(std::string_view label);
   std::expected<double, std::string> scale_factor(std::string_view label);
+  std::expected<bool, std::string> is_maximized(std::string_view label);
+  // The title the window was declared with.
+  std::expected<std::string, std::string> title(std::string_view label);
 
   // Whether the window is declared and currently shown; false on any failure.
   bool is_visible(std::string_view label);
@@ -152,6 +160,8 @@ protected:
   virtual Result do_destroy(const WindowDef &def);
   virtual Result do_start_dragging(const WindowDef &def);
   virtual Result do_toggle_maximize(const WindowDef &def);
+  virtual Result do_set_theme(const WindowDef &def, std::optional<WindowTheme> theme);
+  virtual std::expected<bool, std::string> do_is_maximized(const WindowDef &def);
   virtual std::expected<Size, std::string> do_inner_size(const WindowDef &def);
   virtual std::expected<Point, std::string> do_outer_position(const WindowDef &def);
   virtual std::expected<double, std::string> do_scale_factor(const WindowDef &def);

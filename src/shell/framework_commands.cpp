@@ -49,7 +49,8 @@ template <class T> Answer value_of(std::expected<T, std::string> result) {
 }
 
 Answer window_command(const FrameworkServices &services, std::string_view command,
-                      const std::string &label, std::string_view full) {
+                      const json::CommandArgs &args, const std::string &label,
+                      std::string_view full) {
   host::WindowHost &windows = services.shell.windows;
   if (command == "hide")
     return done(windows.hide(label));
@@ -73,6 +74,23 @@ Answer window_command(const FrameworkServices &services, std::string_view comman
   }
   if (command == "is_visible")
     return value_of(windows.visibility(label));
+  if (command == "is_maximized")
+    return value_of(windows.is_maximized(label));
+  if (command == "title")
+    return value_of(windows.title(label));
+  if (command == "set_theme") {
+    auto theme = args.get_optional("theme", json::read_string);
+    if (!theme)
+      return std::unexpected(std::move(theme.error()));
+    std::optional<host::WindowTheme> chosen;
+    if (*theme == "dark")
+      chosen = host::WindowTheme::dark;
+    else if (*theme == "light")
+      chosen = host::WindowTheme::light;
+    else if (*theme)
+      return std::unexpected(fmt::format("Unknown theme `{}`: expected light or dark", **theme));
+    return done(windows.set_theme(label, chosen));
+  }
   if (command == "scale_factor")
     return value_of(windows.scale_factor(label));
   if (command == "inner_size") {
@@ -153,7 +171,7 @@ Answer carry_out(const FrameworkServices &services, const host::CommandCall &cal
   const std::string_view full = call.command;
   const json::CommandArgs args(full, call.args);
   if (name.group == "window")
-    return window_command(services, name.command, call.window_label, full);
+    return window_command(services, name.command, args, call.window_label, full);
   if (name.group == "autostart" && services.launch_at_login)
     return autostart_command(*services.launch_at_login, name.command, full);
   if (name.group == "opener" && name.command == "open_url" && services.url_opener) {

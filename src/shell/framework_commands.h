@@ -9,7 +9,9 @@
 //   window:close             the window's close request, as the user's close -> null
 //   window:start_dragging    moves the window with the pointer     -> null
 //   window:toggle_maximize                                         -> null
-//   window:is_visible -> bool; window:scale_factor -> number;
+//   window:set_theme {theme: "light" | "dark" | null}  the native parts' scheme -> null
+//   window:is_visible, window:is_maximized -> bool; window:title -> text;
+//   window:scale_factor -> number;
 //   window:inner_size -> {"width","height"}; window:outer_position -> {"x","y"}
 //                            (physical pixels)
 //   autostart:is_enabled -> bool; autostart:enable, autostart:disable -> null

@@ -204,6 +204,8 @@ host::WindowEventAnswer handle_window_event(ShellServices &app, const host::Wind
   case Kind::resized:
     if (label == MAIN_WINDOW)
       save_main_geometry(app, GeometrySave::resize);
+    // Pages that draw their own frame re-read the maximised state from it.
+    (void)app.events.emit_to(label, WINDOW_RESIZED_EVENT, "null");
     return {};
   case Kind::moved:
     if (label == MAIN_WINDOW) {

@@ -28,6 +28,8 @@ inline constexpr std::string_view BAR_WINDOW = "tovk-bar";
 inline constexpr std::string_view CONTEXTUAL_MENU_WINDOW = "contextual-menu";
 inline constexpr std::string_view SELECTION_OVERLAY_WINDOW = "selection-overlay";
 inline constexpr std::string_view WINDOW_STATE_STORE = "window-state.json";
+// Sent to a window whose inner size changed (payload null).
+inline constexpr std::string_view WINDOW_RESIZED_EVENT = "window-resized";
 
 // The main window's minimum size, below which a size is neither saved nor restored.
 inline constexpr double MAIN_MIN_WIDTH = 900;

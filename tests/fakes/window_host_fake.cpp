@@ -225,6 +225,16 @@ FakeWindowHost::Result FakeWindowHost::do_minimize(const host::WindowDef &def) {
   return act("minimize", def, {}, [](State &s) { s.minimized = true; });
 }
 
+FakeWindowHost::Result FakeWindowHost::do_toggle_maximize(const host::WindowDef &def) {
+  return act("toggle_maximize", def, {}, [](State &s) { s.maximized = !s.maximized; });
+}
+
+FakeWindowHost::Result FakeWindowHost::do_set_theme(const host::WindowDef &def,
+                                                    std::optional<host::WindowTheme> theme) {
+  const char *name = !theme ? "none" : *theme == host::WindowTheme::dark ? "dark" : "light";
+  return act("set_theme", def, name, [theme](State &s) { s.theme = theme; });
+}
+
 FakeWindowHost::Result FakeWindowHost::do_unminimize(const host::WindowDef &def) {
   return act("unminimize", def, {}, [](State &s) { s.minimized = false; });
 }
@@ -286,6 +296,13 @@ std::expected<double, std::string> FakeWindowHost::do_scale_factor(const host::W
     return std::unexpected(*error);
   std::lock_guard lock(mutex_);
   return states_.at(def.label).scale;
+}
+
+std::expected<bool, std::string> FakeWindowHost::do_is_maximized(const host::WindowDef &def) {
+  if (auto error = record("is_maximized", def.label))
+    return std::unexpected(*error);
+  std::lock_guard lock(mutex_);
+  return states_.at(def.label).maximized;
 }
 
 FakeWindowHost::Result FakeWindowHost::do_set_permission_handler(const host::WindowDef &def,

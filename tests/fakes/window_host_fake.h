@@ -45,6 +45,8 @@ public:
     bool visible = false;
     bool minimized = false;
     bool focused = false;
+    bool maximized = false;
+    std::optional<host::WindowTheme> theme;
     host::Size size;      // physical
     host::Point position; // physical
     double scale = 1.0;
@@ -91,6 +93,9 @@ protected:
   Result do_set_position(const host::WindowDef &def, host::Point position,
                          host::Unit unit) override;
   Result do_destroy(const host::WindowDef &def) override;
+  Result do_toggle_maximize(const host::WindowDef &def) override;
+  Result do_set_theme(const host::WindowDef &def, std::optional<host::WindowTheme> theme) override;
+  std::expected<bool, std::string> do_is_maximized(const host::WindowDef &def) override;
   std::expected<host::Size, std::string> do_inner_size(const host::WindowDef &def) override;
   std::expected<host::Point, std::string> do_outer_position(const host::WindowDef &def) override;
   std::expected<double, std::string> do_scale_factor(const host::WindowDef &def) override;

@@ -93,6 +93,23 @@ TEST_F(FrameworkCommandsTest, WindowActionsAndQueriesActOnTheCallingWindow) {
             "Window operation start_dragging is not supported");
 }
 
+TEST_F(FrameworkCommandsTest, MaximiseThemeAndTitleForPagesThatDrawTheirOwnFrame) {
+  EXPECT_EQ(call("main", "window:is_maximized"), json(false));
+  EXPECT_EQ(call("main", "window:toggle_maximize"), json(nullptr));
+  EXPECT_EQ(call("main", "window:is_maximized"), json(true));
+  EXPECT_EQ(call("main", "window:title"), json("Tovra"));
+
+  EXPECT_EQ(call("main", "window:set_theme", {{"theme", "dark"}}), json(nullptr));
+  EXPECT_EQ(windows.state("main")->theme, host::WindowTheme::dark);
+  EXPECT_EQ(call("main", "window:set_theme", {{"theme", nullptr}}), json(nullptr));
+  EXPECT_EQ(windows.state("main")->theme, std::nullopt);
+  EXPECT_EQ(call("main", "window:set_theme", {{"theme", "sepia"}}).error(),
+            "Unknown theme `sepia`: expected light or dark");
+  EXPECT_EQ(windows.ops_of("main"),
+            (std::vector<std::string>{"is_maximized", "toggle_maximize", "is_maximized",
+                                      "set_theme dark", "set_theme none"}));
+}
+
 TEST_F(FrameworkCommandsTest, CloseTakesTheWindowsOwnCloseRoute) {
   ASSERT_TRUE(windows.show("main"));
   EXPECT_EQ(call("main", "window:close"), json(nullptr));

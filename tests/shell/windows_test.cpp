@@ -172,6 +172,9 @@ TEST_F(WindowsTest, ResizeSavesTheLogicalGeometryOfAVisibleMain) {
   handle_window_event(app, {"main", WindowEventKind::resized});
   EXPECT_EQ(read_store(WINDOW_STATE_STORE),
             json::parse(R"({"width":1000.0,"height":700.0,"x":100.0,"y":200.0})"));
+  // The page hears of it too, so a frame it draws can re-read the maximised state.
+  EXPECT_EQ(events.events(), (std::vector<fakes::EventRecorder::Event>{
+                                 {"main", std::string(WINDOW_RESIZED_EVENT), "null"}}));
 
   // A move changes only the place.
   windows.resize("main", {1500, 1000});

@@ -199,6 +199,15 @@ protected:
   Result do_toggle_maximize(const WindowDef &def) override {
     return with(def, [](WebWindow &w) { w.toggle_maximize(); });
   }
+  Result do_set_theme(const WindowDef &def, std::optional<WindowTheme> theme) override {
+    return with(def, [theme](WebWindow &w) { w.set_theme(theme); });
+  }
+  std::expected<bool, std::string> do_is_maximized(const WindowDef &def) override {
+    WebWindow *w = window(def.label);
+    if (!w)
+      return std::unexpected(fmt::format("Window {} not found", def.label));
+    return w->maximized();
+  }
   Result do_destroy(const WindowDef &def) override {
     auto it = windows_.find(def.label);
     if (it == windows_.end())

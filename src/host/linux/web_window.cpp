@@ -445,6 +445,19 @@ void WebWindow::toggle_maximize() {
     gtk_window_maximize(window);
 }
 
+bool WebWindow::maximized() const {
+  return impl_->window && gtk_window_is_maximized(GTK_WINDOW(impl_->window));
+}
+
+void WebWindow::set_theme(std::optional<WindowTheme> theme) {
+  GtkSettings *settings = impl_->window ? gtk_widget_get_settings(impl_->window) : nullptr;
+  if (!settings)
+    return;
+  // Without a choice the desktop's own preference (the property's default) applies.
+  const gboolean dark = theme == WindowTheme::dark ? TRUE : FALSE;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
 void WebWindow::center() {
   if (!impl_->window)
     return;

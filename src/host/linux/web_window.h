@@ -43,6 +43,9 @@ public:
   // Starts a move driven by the pointer's primary button, from the pointer's place.
   void start_dragging();
   void toggle_maximize();
+  bool maximized() const;
+  // GTK draws every window of the process in one scheme, so this sets the process's.
+  void set_theme(std::optional<WindowTheme> theme);
   // Centres on the monitor the window is on (the primary one before it is first shown).
   void center();
   // Logical pixels (GTK's application pixels).
