@@ -1,13 +1,88 @@
 // The one way screens reach the native side. Every command and event is listed here with
 // its argument and result types, so a renamed command or a wrong argument fails to compile.
 import { SHIM_GLOBAL, type NativeShim } from "../bridge/protocol";
+import type {
+  AppSettings,
+  ChatMessage,
+  ChatReply,
+  PhoneticSuggestions,
+  Region,
+  ResultReadyPayload,
+  TransformMode,
+  TransformResult,
+} from "./records";
 
 // Commands without arguments take none at the call site.
 type NoArgs = undefined;
 
-// Commands the native side answers. Subsystems add theirs here as they land.
+// Commands the native side answers: the program's own commands (one row each, in the order
+// of the native command table), then the framework's. A command whose body is not built yet
+// answers "Command {name} not found".
 export interface CommandMap {
   ping: { args: NoArgs; result: "pong" };
+  get_history: { args: NoArgs; result: TransformResult[] };
+  stream_chat: { args: { messages: ChatMessage[] }; result: null };
+  get_settings: { args: NoArgs; result: AppSettings };
+  save_settings: { args: { settings: AppSettings }; result: null };
+  clear_history: { args: NoArgs; result: null };
+  get_caret_pos: { args: NoArgs; result: { x: number; y: number; height: number } };
+  transform_text: {
+    args: { payload: { inputText: string; mode: TransformMode } };
+    result: TransformResult;
+  };
+  stop_dictation: { args: { sessionId: number }; result: null };
+  get_result_text: { args: NoArgs; result: string };
+  get_token_usage: { args: NoArgs; result: number };
+  toggle_tovk_bar: { args: NoArgs; result: boolean };
+  stop_web_speech: { args: { sessionId?: number | null }; result: null };
+  get_result_input: { args: NoArgs; result: string };
+  open_voice_input: { args: { targetWindow: string; targetId: string }; result: number };
+  transcribe_audio: {
+    args: { audioBase64: string; language: string; prompt?: string | null };
+    result: string;
+  };
+  start_web_speech: { args: { sessionId: number; language: string }; result: string };
+  clear_web_speech: { args: NoArgs; result: null };
+  get_captured_text: { args: NoArgs; result: string };
+  commit_voice_text: { args: { sessionId: number; text: string; language: string }; result: null };
+  get_result_payload: { args: NoArgs; result: ResultReadyPayload };
+  get_captured_image: { args: NoArgs; result: string | null };
+  report_token_usage: { args: { tokens: number }; result: null };
+  cancel_voice_input: { args: { sessionId: number }; result: null };
+  delete_history_item: { args: { id: string }; result: null };
+  open_main_dashboard: { args: NoArgs; result: null };
+  close_result_window: { args: NoArgs; result: null };
+  get_default_prompts: { args: NoArgs; result: Record<string, string> };
+  translate_to_bangla: { args: { text: string }; result: string };
+  show_phonetic_popup: { args: { x: number; y: number; suggestionCount: number }; result: null };
+  hide_phonetic_popup: { args: NoArgs; result: null };
+  apply_transformation: { args: { text: string }; result: null };
+  stop_global_phonetic: { args: NoArgs; result: null };
+  inject_phonetic_text: {
+    args: { bangla: string; wordLen: number; addSpace: boolean };
+    result: null;
+  };
+  close_contextual_menu: { args: NoArgs; result: null };
+  ask_followup_question: { args: { messages: ChatMessage[] }; result: ChatReply };
+  open_selection_window: { args: NoArgs; result: null };
+  start_global_phonetic: { args: NoArgs; result: null };
+  dictation_append_text: { args: { sessionId: number; text: string }; result: null };
+  open_contextual_ask_ai: { args: { text: string }; result: null };
+  close_selection_window: { args: NoArgs; result: null };
+  set_phonetic_candidate: { args: { word: string; bangla: string }; result: null };
+  set_web_speech_running: { args: { running: boolean }; result: null };
+  execute_contextual_mode: { args: { text: string; mode: string }; result: null };
+  translate_voice_preview: { args: { text: string; sourceLang: string }; result: string };
+  start_floating_dictation: { args: NoArgs; result: number };
+  capture_region_and_ask_ai: { args: { region: Region }; result: null };
+  ask_result_followup_question: { args: { messages: ChatMessage[] }; result: ChatReply };
+  get_bangla_phonetic_suggestions: { args: { word: string }; result: PhoneticSuggestions };
+  remember_bangla_phonetic_selection: {
+    args: { word: string; selectedIndex: number };
+    result: null;
+  };
+  execute_contextual_mode_with_result: { args: { text: string; mode: string }; result: null };
+
   // The framework's own commands, named "group:command"; they act on the calling window.
   "window:hide": { args: NoArgs; result: null };
   "window:show": { args: NoArgs; result: null };
@@ -17,11 +92,18 @@ export interface CommandMap {
   "window:start_dragging": { args: NoArgs; result: null };
   "window:toggle_maximize": { args: NoArgs; result: null };
   "window:is_visible": { args: NoArgs; result: boolean };
+  "window:is_maximized": { args: NoArgs; result: boolean };
+  "window:title": { args: NoArgs; result: string };
+  "window:set_theme": { args: { theme: "light" | "dark" | null }; result: null };
   "autostart:is_enabled": { args: NoArgs; result: boolean };
   "autostart:enable": { args: NoArgs; result: null };
   "autostart:disable": { args: NoArgs; result: null };
   "opener:open_url": { args: { url: string }; result: null };
 }
+
+// The framework commands in the map; every other name is one of the program's commands.
+export type FrameworkCommandName = Extract<keyof CommandMap, `${string}:${string}`>;
+export type ProgramCommandName = Exclude<keyof CommandMap, FrameworkCommandName>;
 
 // Backend events; payloads are validated where they are used.
 export interface EventMap {
@@ -36,6 +118,8 @@ export interface EventMap {
   "chat-stream-chunk": unknown;
   "chat-stream-done": unknown;
   "chat-stream-error": unknown;
+  // Sent to a window after its inner size changed.
+  "window-resized": unknown;
 }
 
 export type CommandName = keyof CommandMap;
@@ -80,6 +164,16 @@ export type WindowAction =
   | "close"
   | "start_dragging"
   | "toggle_maximize";
+
+// Whether the calling window is maximised.
+export function isMaximized(): Promise<boolean> {
+  return invoke("window:is_maximized");
+}
+
+// The native theme of the calling window's frame and dialogs.
+export function setWindowTheme(theme: "light" | "dark" | null): Promise<null> {
+  return invoke("window:set_theme", { theme });
+}
 
 export function windowAction(action: WindowAction): Promise<null> {
   return invoke(`window:${action}`);

@@ -1,0 +1,139 @@
+import { AnimatePresence, motion } from "motion/react";
+import { useEffect, useId, type ReactNode } from "react";
+import { cn } from "../lib/cn";
+import { Icon } from "./icon";
+
+const tones = {
+  primary: "bg-brand text-text-inverse hover:bg-brand-hover",
+  danger: "bg-ember text-white hover:opacity-90",
+  warning: "bg-amber text-white hover:opacity-90",
+} as const;
+
+export interface ConfirmDialogProps {
+  open: boolean;
+  onClose: () => void;
+  title: string;
+  description?: ReactNode;
+  icon?: string;
+  iconClassName?: string;
+  showCloseButton?: boolean;
+  confirmLabel?: string;
+  confirmTone?: keyof typeof tones;
+  confirmDisabled?: boolean;
+  onConfirm?: () => void | Promise<void>;
+  cancelLabel?: string;
+  onCancel?: () => void;
+  children?: ReactNode;
+}
+
+// A modal over the whole window; a click on the dimmed backdrop or Escape cancels.
+export function ConfirmDialog({
+  open,
+  onClose,
+  title,
+  description,
+  icon,
+  iconClassName = "bg-brand-soft text-brand",
+  showCloseButton = false,
+  confirmLabel,
+  confirmTone = "primary",
+  confirmDisabled = false,
+  onConfirm,
+  cancelLabel,
+  onCancel,
+  children,
+}: ConfirmDialogProps) {
+  const titleId = useId();
+  const cancel = onCancel ?? onClose;
+
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") cancel();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [open, cancel]);
+
+  return (
+    <AnimatePresence>
+      {open && (
+        <motion.div
+          data-slot="confirm-dialog"
+          className="fixed inset-0 z-50 flex items-center justify-center bg-black/20 p-4 backdrop-blur-[2px]"
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          exit={{ opacity: 0 }}
+          transition={{ duration: 0.16 }}
+          onMouseDown={(event) => {
+            if (event.target === event.currentTarget) cancel();
+          }}
+        >
+          <motion.div
+            role="dialog"
+            aria-modal="true"
+            aria-labelledby={titleId}
+            className="relative w-full max-w-[360px] rounded-2xl border border-border-subtle bg-surface-elevated p-5 text-text-main shadow-xl"
+            initial={{ opacity: 0, scale: 0.96, y: 6 }}
+            animate={{ opacity: 1, scale: 1, y: 0 }}
+            exit={{ opacity: 0, scale: 0.96, y: 6 }}
+            transition={{ duration: 0.16 }}
+            onMouseDown={(event) => event.stopPropagation()}
+          >
+            {showCloseButton && (
+              <button
+                type="button"
+                aria-label="Close"
+                onClick={onClose}
+                className="absolute top-3 right-3 rounded-lg p-1.5 text-text-subtle hover:bg-surface-highlight hover:text-text-main"
+              >
+                <Icon name="close" size={16} />
+              </button>
+            )}
+            {icon && (
+              <div
+                className={cn(
+                  "mb-3 flex h-10 w-10 items-center justify-center rounded-full",
+                  iconClassName,
+                )}
+              >
+                <Icon name={icon} size={20} />
+              </div>
+            )}
+            <h2 id={titleId} className="pr-6 text-base font-semibold">
+              {title}
+            </h2>
+            {description && <p className="mt-1.5 text-sm text-text-muted">{description}</p>}
+            {children}
+            {(confirmLabel || cancelLabel) && (
+              <div className="mt-5 flex flex-wrap justify-end gap-2">
+                {cancelLabel && (
+                  <button
+                    type="button"
+                    onClick={cancel}
+                    className="rounded-lg border border-border-subtle px-3.5 py-2 text-sm font-medium text-text-main hover:bg-surface-highlight"
+                  >
+                    {cancelLabel}
+                  </button>
+                )}
+                {confirmLabel && (
+                  <button
+                    type="button"
+                    disabled={confirmDisabled}
+                    onClick={() => void onConfirm?.()}
+                    className={cn(
+                      "rounded-lg px-3.5 py-2 text-sm font-medium disabled:cursor-not-allowed disabled:opacity-60",
+                      tones[confirmTone],
+                    )}
+                  >
+                    {confirmLabel}
+                  </button>
+                )}
+              </div>
+            )}
+          </motion.div>
+        </motion.div>
+      )}
+    </AnimatePresence>
+  );
+}

@@ -1,0 +1,89 @@
+// Every visible text goes through `localize`; the language comes from the settings, or
+// before they load from the cache the last session left.
+import type { AppSettings, UiLanguage } from "./records";
+import { readStored, STORAGE_KEYS, writeStored } from "./storage";
+
+export function localize(language: UiLanguage, english: string, bangla: string): string {
+  return language === "bn" ? bangla : english;
+}
+
+export function readCachedUiLanguage(): UiLanguage {
+  return readStored(STORAGE_KEYS.uiLanguage) === "bn" ? "bn" : "en";
+}
+
+export function cacheUiLanguage(language: string): void {
+  writeStored(STORAGE_KEYS.uiLanguage, language);
+}
+
+export function uiLanguageOf(settings: Pick<AppSettings, "ui_language"> | null): UiLanguage {
+  if (!settings) return readCachedUiLanguage();
+  return settings.ui_language === "bn" ? "bn" : "en";
+}
+
+export function cacheAppearance(settings: Pick<AppSettings, "theme" | "ui_language">): void {
+  writeStored(STORAGE_KEYS.theme, settings.theme);
+  cacheUiLanguage(uiLanguageOf(settings));
+}
+
+// Bangla numbers use Bangla digits.
+export function formatNumber(language: UiLanguage, value: number): string {
+  return language === "bn" ? value.toLocaleString("bn-BD") : value.toLocaleString();
+}
+
+export function formatDecimal(language: UiLanguage, value: number, digits = 1): string {
+  return value.toLocaleString(language === "bn" ? "bn-BD" : "en-US", {
+    minimumFractionDigits: digits,
+    maximumFractionDigits: digits,
+  });
+}
+
+const MODE_LABELS: Record<string, readonly [string, string]> = {
+  prompt_engineer: ["Prompt Engineer", "প্রম্পট ইঞ্জিনিয়ার"],
+  polish: ["Polish", "ঘষেমেজে ঠিক করুন"],
+  humanize: ["Humanize", "স্বাভাবিক করুন"],
+  formalize: ["Professional", "পেশাদার"],
+  informalize: ["Conversational", "কথোপকথনের ভঙ্গি"],
+  expand: ["Expand", "বিস্তারিত করুন"],
+  contract: ["Shorten", "সংক্ষিপ্ত করুন"],
+  explain: ["Ask AI", "এআইকে জিজ্ঞাসা"],
+  translate_bn: ["Bangla", "বাংলা"],
+  email_writer: ["Email Writer", "ইমেইল লেখক"],
+};
+
+// A mode without a label is shown as its id.
+export function modeLabel(mode: string, language: UiLanguage): string {
+  const label = Object.hasOwn(MODE_LABELS, mode) ? MODE_LABELS[mode] : undefined;
+  return label ? localize(language, label[0], label[1]) : mode;
+}
+
+type Pair = { en: string; bn: string };
+
+// Words shared by several screens; show one with `say(language, UI_TEXT.nav.home)`.
+export const UI_TEXT = {
+  nav: {
+    home: { en: "Home", bn: "হোম" },
+    studio: { en: "Studio", bn: "স্টুডিও" },
+    priorities: { en: "Priorities", bn: "অগ্রাধিকার" },
+    history: { en: "History", bn: "ইতিহাস" },
+    settings: { en: "Settings", bn: "সেটিংস" },
+  },
+  common: {
+    saved: { en: "Saved", bn: "সংরক্ষিত" },
+    clear: { en: "Clear", bn: "মুছুন" },
+    cancel: { en: "Cancel", bn: "বাতিল" },
+    copy: { en: "Copy", bn: "কপি" },
+    copied: { en: "Copied", bn: "কপি হয়েছে" },
+    connected: { en: "Connected", bn: "সংযুক্ত" },
+    notConnected: { en: "Not connected", bn: "সংযুক্ত নয়" },
+    bangla: { en: "Bangla", bn: "বাংলা" },
+    english: { en: "English", bn: "ইংরেজি" },
+    auto: { en: "Auto", bn: "স্বয়ংক্রিয়" },
+    light: { en: "Light", bn: "লাইট" },
+    dark: { en: "Dark", bn: "ডার্ক" },
+    newItem: { en: "New", bn: "নতুন" },
+  },
+} as const satisfies Record<string, Record<string, Pair>>;
+
+export function say(language: UiLanguage, pair: Pair): string {
+  return localize(language, pair.en, pair.bn);
+}

@@ -1,0 +1,239 @@
+// The page's shared store: one per window. Settings are loaded and saved whole; saves are
+// optimistic and go to the backend one after another (the save chain), and only the
+// latest save may put a record back after a failure.
+import { cacheAppearance, cacheUiLanguage } from "../lib/i18n";
+import { errorText, invoke as nativeInvoke, type CommandMap } from "../lib/native";
+import type { AppSettings, ChatMessage, TransformResult } from "../lib/records";
+import { readStored, removeStored, STORAGE_KEYS, writeStored } from "../lib/storage";
+import { createStore, type BoundStore } from "../lib/create-store";
+import { newThreadId, parseThreads, threadTitle, type ChatThread } from "./chat-threads";
+
+export const MONTHLY_TOKEN_LIMIT = 1_000_000;
+export const SETTINGS_NOT_READY = "Settings are not ready yet.";
+
+export interface TokenUsageRecord {
+  used: number;
+  limit: number;
+  month: string;
+}
+
+export interface AppState {
+  settings: AppSettings | null;
+  settingsError: string | null;
+  tokenUsed: number;
+  tokenLimit: number;
+  history: TransformResult[];
+  chatThreads: ChatThread[];
+  activeChatThreadId: string | null;
+  chatMessages: ChatMessage[];
+  activeMode: string;
+
+  loadSettings(): Promise<void>;
+  updateSettings(partial: Partial<AppSettings>): Promise<void>;
+  applySettingsSnapshot(settings: AppSettings): void;
+  loadHistory(): Promise<void>;
+  syncTokenUsage(): Promise<void>;
+  createChatThread(messages?: ChatMessage[]): string;
+  selectChatThread(id: string): void;
+  toggleChatThreadPinned(id: string): void;
+  deleteChatThread(id: string): void;
+  setActiveMode(mode: string): void;
+}
+
+// What the store needs from outside; tests pass their own.
+export interface StoreDeps {
+  invoke: <K extends keyof CommandMap>(
+    cmd: K,
+    args?: CommandMap[K]["args"],
+  ) => Promise<CommandMap[K]["result"]>;
+  now: () => number;
+}
+
+const defaultDeps: StoreDeps = {
+  invoke: (cmd, args) => (nativeInvoke as (c: string, a?: unknown) => Promise<never>)(cmd, args),
+  now: () => Date.now(),
+};
+
+export function monthOf(now: number): string {
+  return new Date(now).toISOString().slice(0, 7);
+}
+
+// The stored token record of this month; another month's counts start again at 0.
+export function readTokenRecord(raw: string | null, now: number): { used: number; limit: number } {
+  if (!raw) return { used: 0, limit: MONTHLY_TOKEN_LIMIT };
+  try {
+    const record = JSON.parse(raw) as Partial<TokenUsageRecord> | null;
+    if (!record || typeof record !== "object") throw new Error("not a record");
+    const limit =
+      typeof record.limit === "number" && Number.isFinite(record.limit)
+        ? record.limit
+        : MONTHLY_TOKEN_LIMIT;
+    if (record.month !== monthOf(now)) return { used: 0, limit };
+    const used = typeof record.used === "number" && Number.isFinite(record.used) ? record.used : 0;
+    return { used, limit };
+  } catch {
+    return { used: 0, limit: MONTHLY_TOKEN_LIMIT };
+  }
+}
+
+export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppState> {
+  let saveRevision = 0;
+  let savesInFlight = 0;
+  let saveChain: Promise<unknown> = Promise.resolve();
+
+  return createStore<AppState>((set, get) => {
+    const nowIso = () => new Date(deps.now()).toISOString();
+
+    const saveThreads = (threads: ChatThread[], activeId: string | null) => {
+      writeStored(STORAGE_KEYS.chatThreads, JSON.stringify(threads));
+      if (activeId) writeStored(STORAGE_KEYS.activeChatThread, activeId);
+      else removeStored(STORAGE_KEYS.activeChatThread);
+      const active = threads.find((t) => t.id === activeId);
+      set({ chatThreads: threads, activeChatThreadId: activeId, chatMessages: active?.messages ?? [] });
+    };
+
+    const tokens = readTokenRecord(readStored(STORAGE_KEYS.tokenUsage), deps.now());
+    const stored = parseThreads(
+      readStored(STORAGE_KEYS.chatThreads),
+      readStored(STORAGE_KEYS.activeChatThread),
+      nowIso(),
+    );
+
+    return {
+      settings: null,
+      settingsError: null,
+      tokenUsed: tokens.used,
+      tokenLimit: tokens.limit,
+      history: [],
+      chatThreads: stored.threads,
+      activeChatThreadId: stored.activeId,
+      chatMessages: stored.threads.find((t) => t.id === stored.activeId)?.messages ?? [],
+      activeMode: "polish",
+
+      async loadSettings() {
+        try {
+          const settings = await deps.invoke("get_settings");
+          cacheAppearance(settings);
+          set({ settings, settingsError: null });
+        } catch (error) {
+          set({ settingsError: errorText(error) });
+        }
+      },
+
+      async updateSettings(partial) {
+        const before = get().settings;
+        if (!before) throw new Error(SETTINGS_NOT_READY);
+        if (partial.theme !== undefined) writeStored(STORAGE_KEYS.theme, partial.theme);
+        if (partial.ui_language !== undefined) cacheUiLanguage(partial.ui_language);
+
+        const revision = ++saveRevision;
+        const merged: AppSettings = { ...before, ...partial };
+        set({ settings: merged, settingsError: null });
+        savesInFlight += 1;
+
+        const save = saveChain.then(() => deps.invoke("save_settings", { settings: merged }));
+        // A failed save must not stop the ones queued after it.
+        saveChain = save.catch(() => {});
+        try {
+          await save;
+        } catch (error) {
+          const text = errorText(error);
+          if (revision === saveRevision) {
+            try {
+              const fresh = await deps.invoke("get_settings");
+              cacheAppearance(fresh);
+              set({ settings: fresh, settingsError: text });
+            } catch {
+              cacheAppearance(before);
+              set({ settings: before, settingsError: text });
+            }
+          }
+          throw new Error(text);
+        } finally {
+          savesInFlight = Math.max(0, savesInFlight - 1);
+        }
+      },
+
+      applySettingsSnapshot(settings) {
+        // The optimistic record stays until its save has answered.
+        if (savesInFlight > 0) return;
+        cacheAppearance(settings);
+        set({ settings, settingsError: null });
+      },
+
+      async loadHistory() {
+        try {
+          set({ history: await deps.invoke("get_history") });
+        } catch (error) {
+          console.error("Could not load history:", errorText(error));
+        }
+      },
+
+      async syncTokenUsage() {
+        try {
+          const used = await deps.invoke("get_token_usage");
+          set({ tokenUsed: used });
+          const record: TokenUsageRecord = {
+            used,
+            limit: get().tokenLimit,
+            month: monthOf(deps.now()),
+          };
+          writeStored(STORAGE_KEYS.tokenUsage, JSON.stringify(record));
+        } catch {
+          // The last known total stays on screen.
+        }
+      },
+
+      createChatThread(messages = []) {
+        const { chatThreads } = get();
+        if (messages.length === 0) {
+          const empty = chatThreads.find((t) => t.messages.length === 0);
+          if (empty) {
+            saveThreads(chatThreads, empty.id);
+            return empty.id;
+          }
+        }
+        const now = deps.now();
+        const iso = new Date(now).toISOString();
+        const thread: ChatThread = {
+          id: newThreadId(now),
+          title: threadTitle(messages),
+          createdAt: iso,
+          updatedAt: iso,
+          pinned: false,
+          messages,
+        };
+        saveThreads([thread, ...chatThreads], thread.id);
+        return thread.id;
+      },
+
+      selectChatThread(id) {
+        const { chatThreads } = get();
+        if (!chatThreads.some((t) => t.id === id)) return;
+        saveThreads(chatThreads, id);
+      },
+
+      toggleChatThreadPinned(id) {
+        const { chatThreads, activeChatThreadId } = get();
+        const threads = chatThreads.map((t) =>
+          t.id === id ? { ...t, pinned: !t.pinned, updatedAt: nowIso() } : t,
+        );
+        saveThreads(threads, activeChatThreadId);
+      },
+
+      deleteChatThread(id) {
+        const { chatThreads, activeChatThreadId } = get();
+        const threads = chatThreads.filter((t) => t.id !== id);
+        const activeId =
+          activeChatThreadId === id ? (threads[0]?.id ?? null) : activeChatThreadId;
+        saveThreads(threads, activeId);
+      },
+
+      setActiveMode(mode) {
+        set({ activeMode: mode === "prompt_engineer" ? "polish" : mode });
+      },
+    };
+  });
+}
+
+export const useAppStore = createAppStore();
