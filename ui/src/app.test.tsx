@@ -14,7 +14,15 @@ function renderAt(hash: string) {
 }
 
 describe("route table", () => {
-  it.each(WINDOW_SCREENS.map((s) => [s.label, s.path === "/" ? "" : `#${s.path}`] as const))(
+  it("the main window opened at '' shows the dashboard", async () => {
+    renderAt("");
+    const shown = await screen.findByText("Preparing Tovra…");
+    expect(shown.closest('[data-slot="screen"]')).toHaveAttribute("data-window", "main");
+  });
+
+  it.each(
+    WINDOW_SCREENS.filter((s) => s.path !== "/").map((s) => [s.label, `#${s.path}`] as const),
+  )(
     "window %s opened at '%s' shows its own screen",
     (label, hash) => {
       renderAt(hash);

@@ -1,12 +1,34 @@
 import { Route, Routes } from "react-router";
+import { UI_TEXT } from "./lib/i18n";
+import { DashboardLayout } from "./screens/dashboard/dashboard-layout";
+import { PendingScreen } from "./screens/dashboard/pending-screen";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
 import { WINDOW_SCREENS } from "./windows";
+
+// The main window's screens inside the dashboard; each replaces its placeholder as it lands.
+const DASHBOARD_SCREENS = [
+  { path: null, element: <PendingScreen icon="home" title={UI_TEXT.nav.home} /> },
+  { path: "transform", element: <PendingScreen icon="edit_note" title={UI_TEXT.nav.studio} /> },
+  { path: "chat", element: <PendingScreen icon="forum" title={{ en: "Chat", bn: "চ্যাট" }} /> },
+  { path: "priority", element: <PendingScreen icon="sort" title={UI_TEXT.nav.priorities} /> },
+  { path: "history", element: <PendingScreen icon="schedule" title={UI_TEXT.nav.history} /> },
+  { path: "settings", element: <PendingScreen icon="tune" title={UI_TEXT.nav.settings} /> },
+] as const;
 
 // The route table. There is deliberately no catch-all: an unknown route shows nothing.
 export function AppRoutes() {
   return (
     <Routes>
-      {WINDOW_SCREENS.map((screen) => (
+      <Route path="/" element={<DashboardLayout />}>
+        {DASHBOARD_SCREENS.map((screen) =>
+          screen.path === null ? (
+            <Route key="index" index element={screen.element} />
+          ) : (
+            <Route key={screen.path} path={screen.path} element={screen.element} />
+          ),
+        )}
+      </Route>
+      {WINDOW_SCREENS.filter((screen) => screen.path !== "/").map((screen) => (
         <Route key={screen.label} path={screen.path} element={<PlaceholderScreen screen={screen} />} />
       ))}
     </Routes>

@@ -1,0 +1,34 @@
+import { Icon } from "../../components/icon";
+import { cn } from "../../lib/cn";
+import { localize, uiLanguageOf } from "../../lib/i18n";
+import { useAppStore } from "../../store/app-store";
+import { GuardedLink, NAV_ITEMS } from "./navigation";
+
+// Narrow windows (under 768 px) navigate from a bar along the bottom edge.
+export function BottomNav() {
+  const language = uiLanguageOf(useAppStore((s) => s.settings));
+  return (
+    <nav
+      data-slot="bottom-nav"
+      aria-label={localize(language, "Mobile navigation", "মোবাইল নেভিগেশন")}
+      className="fixed inset-x-0 bottom-0 z-30 grid h-[58px] grid-cols-6 border-t border-border-hairline bg-surface-sidebar md:hidden"
+    >
+      {NAV_ITEMS.map((item) => (
+        <GuardedLink
+          key={item.to}
+          to={item.to}
+          end={item.end}
+          className={({ isActive }) =>
+            cn(
+              "flex min-w-0 flex-col items-center justify-center gap-0.5 px-0.5 text-[10.5px] leading-tight transition-colors",
+              isActive ? "text-brand" : "text-text-subtle hover:text-text-main",
+            )
+          }
+        >
+          <Icon name={item.icon} size={18} />
+          <span className="max-w-full truncate">{item.label(language)}</span>
+        </GuardedLink>
+      ))}
+    </nav>
+  );
+}

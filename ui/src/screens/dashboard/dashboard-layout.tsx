@@ -1,0 +1,177 @@
+import { AnimatePresence } from "motion/react";
+import { useCallback, useEffect, useState } from "react";
+import { Outlet, useLocation, useNavigate } from "react-router";
+import { ConfirmDialog } from "../../components/confirm-dialog";
+import { Icon } from "../../components/icon";
+import { localize, uiLanguageOf } from "../../lib/i18n";
+import { autostart, isInWebView, listen } from "../../lib/native";
+import { readStored, STORAGE_KEYS } from "../../lib/storage";
+import { useAppStore } from "../../store/app-store";
+import { BottomNav } from "./bottom-nav";
+import { mustHoldNavigation, NavigationGuardProvider, routeOfNavigatePayload } from "./navigation";
+import { OnboardingOverlay } from "./onboarding";
+import { ProfileDialog } from "./profile-dialog";
+import { Sidebar } from "./sidebar";
+import { TitleBar } from "./title-bar";
+
+const CHAT_INPUT_FOCUS_DELAY_MS = 120;
+
+function LoadingOrError() {
+  const settingsError = useAppStore((s) => s.settingsError);
+  const loadSettings = useAppStore((s) => s.loadSettings);
+  const language = uiLanguageOf(null);
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  return (
+    <div className="flex flex-1 items-center justify-center p-6">
+      {settingsError === null ? (
+        <p role="status" className="flex items-center gap-2 text-text-muted">
+          <Icon name="progress_activity" size={18} className="animate-spin text-brand" />
+          {t("Preparing Tovra…", "Tovra প্রস্তুত হচ্ছে…")}
+        </p>
+      ) : (
+        <div role="alert" className="w-full max-w-sm rounded-2xl border border-border-subtle bg-surface-elevated p-6 text-center shadow-sm">
+          <span className="mx-auto flex h-10 w-10 items-center justify-center rounded-full bg-ember/10 text-ember">
+            <Icon name="error" size={20} />
+          </span>
+          <h1 className="mt-3 font-semibold text-text-main">
+            {t("Tovra could not load your settings", "Tovra-এর সেটিংস লোড করা যায়নি")}
+          </h1>
+          <p className="mt-1 text-sm text-text-muted">
+            {t("Try again. If this continues, restart Tovra.", "আবার চেষ্টা করুন। সমস্যা থাকলে Tovra পুনরায় চালু করুন।")}
+          </p>
+          <button
+            type="button"
+            onClick={() => void loadSettings()}
+            className="mt-4 rounded-lg bg-brand px-4 py-2 text-sm font-medium text-text-inverse hover:bg-brand-hover"
+          >
+            {t("Try again", "আবার চেষ্টা করুন")}
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+// The main window's chrome around the dashboard screens.
+export function DashboardLayout() {
+  const settings = useAppStore((s) => s.settings);
+  const loadHistory = useAppStore((s) => s.loadHistory);
+  const syncTokenUsage = useAppStore((s) => s.syncTokenUsage);
+  const createChatThread = useAppStore((s) => s.createChatThread);
+  const language = uiLanguageOf(settings);
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  const [pending, setPending] = useState<string | null>(null);
+  const [onboardingDone, setOnboardingDone] = useState(
+    () => readStored(STORAGE_KEYS.onboardingDone) === "true",
+  );
+  const [profileOpen, setProfileOpen] = useState(false);
+
+  const go = useCallback(
+    (to: string) => {
+      if (mustHoldNavigation(to, pathname)) setPending(to);
+      else void navigate(to);
+    },
+    [navigate, pathname],
+  );
+
+  useEffect(() => {
+    void loadHistory();
+    void syncTokenUsage();
+  }, [loadHistory, syncTokenUsage]);
+
+  const runAtStartup = settings?.run_at_startup === true;
+  useEffect(() => {
+    if (!runAtStartup || !isInWebView()) return;
+    autostart
+      .isEnabled()
+      .then((enabled) => (enabled ? null : autostart.enable()))
+      .catch((error: unknown) => console.error("Could not turn on launch at login:", error));
+  }, [runAtStartup]);
+
+  useEffect(() => {
+    if (!isInWebView()) return;
+    return listen("navigate", (payload) => {
+      const route = routeOfNavigatePayload(payload);
+      if (route) go(route);
+    });
+  }, [go]);
+
+  useEffect(() => {
+    let focusTimer: number | undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
+      const key = event.key.toLowerCase();
+      if (key === "j") {
+        event.preventDefault();
+        go("/chat");
+        window.clearTimeout(focusTimer);
+        focusTimer = window.setTimeout(
+          () => document.getElementById("chat-page-input")?.focus(),
+          CHAT_INPUT_FOCUS_DELAY_MS,
+        );
+      } else if (key === "n") {
+        event.preventDefault();
+        createChatThread();
+        go("/chat");
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.clearTimeout(focusTimer);
+    };
+  }, [go, createChatThread]);
+
+  const onboardingDue = settings !== null && !onboardingDone && settings.groq_api_key.trim() === "";
+
+  return (
+    <NavigationGuardProvider navigate={go}>
+      <div
+        data-slot="screen"
+        data-window="main"
+        className="flex h-screen flex-col overflow-hidden bg-surface-base text-text-main"
+      >
+        <AnimatePresence>
+          {onboardingDue && <OnboardingOverlay onComplete={() => setOnboardingDone(true)} />}
+        </AnimatePresence>
+        {settings && <ProfileDialog open={profileOpen} onClose={() => setProfileOpen(false)} />}
+        <TitleBar />
+        {settings ? (
+          <>
+            <div className="flex min-h-0 flex-1">
+              <Sidebar onEditProfile={() => setProfileOpen(true)} />
+              <main className="flex min-w-0 flex-1 flex-col overflow-y-auto pb-[58px] md:pb-0">
+                <Outlet />
+              </main>
+            </div>
+            <BottomNav />
+          </>
+        ) : (
+          <LoadingOrError />
+        )}
+        <ConfirmDialog
+          open={pending !== null}
+          onClose={() => setPending(null)}
+          icon="warning"
+          iconClassName="bg-amber/15 text-amber"
+          title={t("Unsaved changes", "অসংরক্ষিত পরিবর্তন")}
+          description={t(
+            "You have unsaved changes in settings. If you leave now, these changes will be lost permanently.",
+            "সেটিংসে কিছু পরিবর্তন সংরক্ষণ করা হয়নি। এখনই চলে গেলে এই পরিবর্তনগুলো চিরতরে হারিয়ে যাবে।",
+          )}
+          cancelLabel={t("Keep editing", "এডিট করতে থাকুন")}
+          confirmLabel={t("Leave anyway", "চলে যান")}
+          confirmTone="danger"
+          onConfirm={() => {
+            window.hasUnsavedSettings = false;
+            const target = pending;
+            setPending(null);
+            if (target) void navigate(target);
+          }}
+        />
+      </div>
+    </NavigationGuardProvider>
+  );
+}
