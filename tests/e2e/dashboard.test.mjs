@@ -1,0 +1,201 @@
+// The main window's dashboard in a real browser against the real backend.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+
+const THREADS = JSON.stringify([
+  { id: "chat-1", title: "Draft for the quarterly newsletter about our new office", pinned: true, messages: [], updatedAt: "2026-12-10T10:00:00Z" },
+  { id: "chat-2", title: "Polish the apology email", pinned: false, messages: [], updatedAt: "2026-12-12T10:00:00Z" },
+  { id: "chat-3", title: "বাংলায় একটি ছোট অনুচ্ছেদ লেখা", pinned: false, messages: [], updatedAt: "2026-12-11T10:00:00Z" },
+]);
+const DONE = { tovk_onboarding_done: "true", tovk_chat_threads: THREADS };
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+describe("dashboard renders cleanly", () => {
+  for (const language of ["en", "bn"]) {
+    describe(language, () => {
+      let host;
+      before(async () => {
+        host = await startHost({ settings: { ui_language: language, theme: "auto", profile_name: "Rumana Akter" } });
+      });
+      after(async () => host?.stop());
+
+      for (const colorScheme of ["light", "dark"]) {
+        for (const [width, height] of [[1280, 800], [700, 500]]) {
+          test(`${colorScheme} at ${width}x${height}`, async () => {
+            const { page, context, errors } = await openPage(browser, host, { width, height, colorScheme, storage: DONE });
+            await page.waitForSelector('[data-slot="screen"][data-window="main"] [data-slot="title-bar"]');
+            await page.waitForSelector('[data-slot="pending-screen"]');
+            assert.equal(await page.evaluate(() => document.documentElement.lang), language);
+            assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), colorScheme === "dark");
+            const wide = width >= 768;
+            assert.equal(await page.locator('[data-slot="sidebar"]').isVisible(), wide);
+            assert.equal(await page.locator('[data-slot="bottom-nav"]').isVisible(), !wide);
+            const home = language === "bn" ? "হোম" : "Home";
+            assert.equal(await page.locator("main h1").textContent(), home);
+            if (wide) {
+              // Pinned first, then recents; the profile name from the settings.
+              const rows = await page.locator('[data-slot="sidebar"] li').allTextContents();
+              assert.equal(rows.length, 3);
+              assert.match(await page.locator('[data-slot="sidebar"]').textContent(), /Rumana Akter/);
+            }
+            await page.evaluate(() => document.fonts.ready);
+            await screenshot(page, `dashboard-${language}-${colorScheme}-${width}x${height}`);
+            assert.deepEqual(await layoutFaults(page), []);
+            assert.deepEqual(errors, []);
+            await context.close();
+          });
+        }
+      }
+    });
+  }
+});
+
+describe("navigation", () => {
+  let host;
+  before(async () => {
+    host = await startHost();
+  });
+  after(async () => host?.stop());
+
+  test("unsaved settings hold a navigation until the user leaves anyway", async () => {
+    const { page, context } = await openPage(browser, host, { route: "/settings", storage: DONE });
+    await page.waitForSelector('[data-slot="sidebar"]');
+    await page.evaluate(() => (window.hasUnsavedSettings = true));
+    const openHistory = page.getByRole("button", { name: "Open history" });
+
+    await openHistory.click();
+    const dialog = page.getByRole("dialog", { name: "Unsaved changes" });
+    await dialog.waitFor();
+    await screenshot(page, "unsaved-changes-dialog");
+    await page.getByRole("button", { name: "Keep editing" }).click();
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(new URL(page.url()).hash, "#/settings");
+
+    // Settings itself is never held; a link in the bottom bar goes through the guard too.
+    await page.getByRole("button", { name: "Open settings" }).click();
+    assert.equal(await dialog.count(), 0);
+
+    await openHistory.click();
+    await page.getByRole("button", { name: "Leave anyway" }).click();
+    await page.waitForFunction(() => location.hash === "#/history");
+    assert.equal(await page.evaluate(() => window.hasUnsavedSettings), false);
+    await context.close();
+  });
+
+  test("the navigate event and the keyboard shortcuts open screens", async () => {
+    const { page, context } = await openPage(browser, host, { route: "/history", storage: DONE });
+    await page.waitForSelector('[data-slot="sidebar"]');
+    await host.emit("navigate", "settings", "main");
+    await page.waitForFunction(() => location.hash === "#/settings");
+    await host.emit("navigate", "home", "main");
+    await host.emit("navigate", "", "main");
+    await page.waitForFunction(() => location.hash === "#/");
+
+    await page.keyboard.press("Control+J");
+    await page.waitForFunction(() => location.hash === "#/chat");
+    await page.goto(page.url().replace("#/chat", "#/priority"));
+    await page.waitForSelector('[data-slot="sidebar"]');
+    await page.keyboard.press("Control+N");
+    await page.waitForFunction(() => location.hash === "#/chat");
+    const threads = await page.evaluate(() => JSON.parse(localStorage.getItem("tovk_chat_threads")));
+    assert.equal(threads.filter((t) => t.messages.length === 0).length, 3); // reused, not added
+    await context.close();
+  });
+
+  test("the Studio route shows the mode picker instead of the threads", async () => {
+    const { page, context } = await openPage(browser, host, { route: "/transform", storage: DONE });
+    const picker = page.locator('[data-slot="mode-picker"]');
+    await picker.waitFor();
+    await page.getByRole("button", { name: "Shorten" }).click();
+    assert.match(await picker.locator("div").first().textContent(), /Shorten.*Format.*Condense text/);
+    assert.equal(await page.getByRole("button", { name: "New session" }).count(), 0);
+    await screenshot(page, "studio-mode-picker");
+    await context.close();
+  });
+});
+
+describe("onboarding", () => {
+  let host;
+  before(async () => {
+    host = await startHost();
+  });
+  after(async () => host?.stop());
+
+  const saveBuilt = async (page) =>
+    page.evaluate(() =>
+      window.__TOVK__.invoke("save_settings", {}).then(
+        () => true,
+        (error) => !String(error).startsWith("Command save_settings not found"),
+      ),
+    );
+
+  test("shows over the dashboard on a first start; links and the microphone test answer", async () => {
+    const { page, context } = await openPage(browser, host);
+    const overlay = page.getByRole("dialog", { name: "Set up your workspace" });
+    await overlay.waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    await screenshot(page, "onboarding-1280x800");
+    assert.deepEqual(await layoutFaults(page), []);
+
+    await page.getByRole("button", { name: "Open keys" }).click();
+    await page.waitForFunction(async () => (await (await fetch("/__test/opened")).json()).length > 0);
+    assert.deepEqual(await host.opened(), ["https://console.groq.com/keys"]);
+
+    // Until the voice feature is built its commands fail, which the card shows as such.
+    await page.getByRole("button", { name: "Allow mic" }).click();
+    await page.getByText("Chrome or Edge is required for Bangla voice typing.", { exact: false }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "Retry" }).count(), 1);
+    assert.equal(await page.getByRole("button", { name: "Finish setup" }).isDisabled(), true);
+    await page.setViewportSize({ width: 700, height: 500 });
+    await screenshot(page, "onboarding-700x500");
+    assert.deepEqual(await layoutFaults(page), []);
+    await context.close();
+  });
+
+  test("set up later saves the name and leaves the dashboard", async (t) => {
+    const { page, context } = await openPage(browser, host);
+    await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor();
+    if (!(await saveBuilt(page))) {
+      await page.getByRole("button", { name: "Set up later" }).click();
+      await page.getByText("Your setup could not be saved. Please try again.").waitFor();
+      assert.equal(await page.evaluate(() => localStorage.getItem("tovk_onboarding_done")), null);
+      t.skip("settings cannot be saved yet: checked that the failure is shown");
+      await context.close();
+      return;
+    }
+    await page.getByLabel("Profile name").fill("  Nadia  ");
+    await page.getByRole("button", { name: "Set up later" }).click();
+    await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor({ state: "detached" });
+    await page.locator('[data-slot="sidebar"]').waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("tovk_onboarding_done")), "true");
+    assert.equal(host.readSettings().profile_name, "Nadia");
+    await screenshot(page, "after-set-up-later");
+    await context.close();
+  });
+
+  test("finish setup stores the key and the name", async (t) => {
+    const { page, context } = await openPage(browser, host);
+    await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor();
+    if (!(await saveBuilt(page))) {
+      t.skip("settings cannot be saved yet");
+      await context.close();
+      return;
+    }
+    await page.getByLabel("Profile name").fill("   ");
+    await page.getByLabel("Groq API key").fill("  gsk_test_key  ");
+    await page.getByRole("button", { name: "Finish setup" }).click();
+    await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor({ state: "detached" });
+    const settings = await page.evaluate(() => window.__TOVK__.invoke("get_settings"));
+    assert.equal(settings.groq_api_key, "gsk_test_key");
+    assert.equal(settings.profile_name, "Veltrin");
+    await context.close();
+  });
+});

@@ -1,0 +1,127 @@
+// Starts the test host and Debian's chromium for one browser test file, and gives each
+// test a page of the program at a window size. No network: chromium talks to 127.0.0.1 only.
+import { spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+
+const require = createRequire(new URL("../../ui/package.json", import.meta.url));
+const { chromium } = require("playwright-core");
+
+// `settings`: stored settings to start from (the first-run defaults fill the rest).
+export async function startHost({ settings } = {}) {
+  const data = mkdtempSync(join(tmpdir(), "tovk-browser-"));
+  if (settings) {
+    mkdirSync(join(data, "com.tovk.app"), { recursive: true });
+    writeFileSync(join(data, "com.tovk.app", "settings.json"), JSON.stringify(settings));
+  }
+  const child = spawn(process.env.TOVK_TEST_HOST, ["--data", data], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.on("line", (line) => {
+      const m = /^ready (\S+)/.exec(line);
+      if (m) resolve(m[1]);
+    });
+    child.on("exit", (code) => reject(new Error(`test host ended with ${code}`)));
+  });
+  return {
+    url,
+    data,
+    settingsFile: join(data, "com.tovk.app", "settings.json"),
+    readSettings() {
+      return JSON.parse(readFileSync(this.settingsFile, "utf8"));
+    },
+    async emit(event, payload, window) {
+      const res = await fetch(`${url}/__test/emit`, {
+        method: "POST",
+        body: JSON.stringify(window ? { event, payload, window } : { event, payload }),
+      });
+      return res.json();
+    },
+    async opened() {
+      return (await fetch(`${url}/__test/opened`)).json();
+    },
+    async stop() {
+      child.kill("SIGTERM");
+      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on("exit", resolve)));
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function startBrowser() {
+  return chromium.launch({
+    executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-default-apps",
+      "--disable-sync",
+      "--disable-dev-shm-usage",
+      "--no-first-run",
+      "--no-proxy-server",
+      "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+    ],
+  });
+}
+
+// A fresh context (own local storage) showing `route` of window `label`. `storage` is
+// written before the page's scripts run; `errors` collects uncaught page errors.
+export async function openPage(browser, host, {
+  label = "main",
+  route = "/",
+  width = 1280,
+  height = 800,
+  colorScheme = "light",
+  storage = {},
+} = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  await context.addInitScript((entries) => {
+    if (sessionStorage.getItem("tovk-test-seeded")) return;
+    sessionStorage.setItem("tovk-test-seeded", "1");
+    for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+  }, storage);
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("console", (message) => {
+    // The browser asks for a site icon the program does not have.
+    if (message.type() === "error" && !message.location().url.endsWith("/favicon.ico"))
+      errors.push(`console: ${message.text()} (${message.location().url})`);
+  });
+  await page.goto(`${host.url}/?window=${label}#${route}`);
+  await page.waitForFunction(() => window.__tovkTestEventsOpen === true);
+  return { page, context, errors };
+}
+
+export async function screenshot(page, name) {
+  const dir = process.env.TOVK_SCREENSHOTS ?? join(tmpdir(), "tovk-screenshots");
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: join(dir, `${name}.png`) });
+}
+
+// Elements whose text is cut off or that spill out of the window: the layout faults a
+// reader would see. Returns their descriptions.
+export async function layoutFaults(page) {
+  return page.evaluate(() => {
+    const faults = [];
+    const vw = document.documentElement.clientWidth;
+    for (const el of document.querySelectorAll("button, a, h1, h2, h3, p, label, span, li")) {
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      const style = getComputedStyle(el);
+      if (style.visibility === "hidden" || Number(style.opacity) === 0) continue;
+      if (r.right > vw + 1 || r.left < -1) faults.push(`outside the window: ${el.outerHTML.slice(0, 120)}`);
+      const clipsText = style.overflow === "hidden" && style.textOverflow !== "ellipsis";
+      if (clipsText && el.scrollWidth > el.clientWidth + 1 && el.children.length === 0)
+        faults.push(`text clipped: ${el.textContent}`);
+    }
+    return faults;
+  });
+}
