@@ -17,7 +17,7 @@ describe("route table", () => {
   it("the main window opened at '' shows the dashboard", async () => {
     renderAt("");
     const shown = await screen.findByText("Preparing Tovra…");
-    expect(shown.closest('[data-slot="screen"]')).toHaveAttribute("data-window", "main");
+    expect(shown.closest('[data-slot="loading-screen"]')).toHaveAttribute("data-window", "main");
   });
 
   it.each(

@@ -55,6 +55,7 @@ function LoadingOrError() {
 // The main window's chrome around the dashboard screens.
 export function DashboardLayout() {
   const settings = useAppStore((s) => s.settings);
+  const settingsError = useAppStore((s) => s.settingsError);
   const loadHistory = useAppStore((s) => s.loadHistory);
   const syncTokenUsage = useAppStore((s) => s.syncTokenUsage);
   const createChatThread = useAppStore((s) => s.createChatThread);
@@ -129,7 +130,9 @@ export function DashboardLayout() {
   return (
     <NavigationGuardProvider navigate={go}>
       <div
-        data-slot="screen"
+        // Marked as the window's screen once it shows the settings or their error, not
+        // while it waits for them.
+        data-slot={settings || settingsError !== null ? "screen" : "loading-screen"}
         data-window="main"
         className="flex h-screen flex-col overflow-hidden bg-surface-base text-text-main"
       >
