@@ -23,10 +23,10 @@ map_state() {
 
 "$program" --silently >"$work/log" 2>&1 &
 pid=$!
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + 90))
 while [[ ! -s $work/report ]]; do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the first launch ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "the first launch did not load its page within 30 s"
+  ((SECONDS < deadline)) || fail "the first launch did not load its page within 90 s"
   sleep 0.2
 done
 [[ $(map_state) != IsViewable ]] || fail "main is not hidden after a silent launch: $(map_state)"

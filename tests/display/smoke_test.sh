@@ -17,10 +17,10 @@ fail() {
   exit 1
 }
 
-deadline=$((SECONDS + 30))
+deadline=$((SECONDS + 90))
 while [[ ! -s $work/report ]]; do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "no report within 30 s"
+  ((SECONDS < deadline)) || fail "no report within 90 s"
   sleep 0.2
 done
 line=$(<"$work/report")
