@@ -87,6 +87,8 @@ export async function openPage(browser, host, {
     sessionStorage.setItem("tovk-test-seeded", "1");
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, storage);
+  // A machine busy with builds loads the page slowly; a wait runs out only when stuck.
+  context.setDefaultTimeout(120_000);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));

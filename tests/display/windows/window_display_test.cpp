@@ -94,7 +94,9 @@ protected:
   }
   static void TearDownTestSuite() {
     host_.reset();
-    std::filesystem::remove_all(root_);
+    // The web process may still be writing the pages' storage while it winds down.
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
   }
 
   static host::WindowHost &windows() { return host_->windows(); }
