@@ -17,6 +17,7 @@
 #include "host/screen_capture.h"
 #include "host/shortcuts.h"
 #include "host/single_instance.h"
+#include "host/speech_browser.h"
 #include "host/synthetic_keyboard.h"
 #include "host/text_typing.h"
 #include "host/tray.h"
@@ -49,6 +50,8 @@ std::unique_ptr<LaunchAtLogin> make_platform_launch_at_login();
 // `app_id` names the lock and the socket.
 std::unique_ptr<SingleInstance> make_platform_single_instance(const std::string &app_id);
 std::unique_ptr<ProcessLauncher> make_platform_process_launcher();
+// Where to look for a Chrome or Edge for speech recognition, in order of preference.
+std::vector<BrowserCandidate> platform_speech_browser_candidates();
 // Opens addresses through the desktop's default handler.
 std::unique_ptr<UrlOpener> make_platform_url_opener();
 

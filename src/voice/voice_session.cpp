@@ -114,24 +114,28 @@ std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
   return active;
 }
 
-std::expected<void, std::string> close_voice_window(VoiceServices &app) {
-  if (app.windows.exists(VOICE_WINDOW))
-    if (auto hidden = app.windows.hide(VOICE_WINDOW); !hidden)
-      return hidden;
+void return_floating_bar(VoiceServices &app) {
   if (!app.windows.exists(kBarWindow))
-    return {};
+    return;
   auto store = store::open_store(app.settings_store);
   if (!store)
-    return {};
+    return;
   const auto shown = (*store)->get("show_tovk_bar");
   if (!shown || *shown != nlohmann::json(true))
-    return {};
+    return;
   if (auto primary = app.monitors.primary(); primary && *primary)
     (void)app.windows.set_position(kBarWindow, host::bar_home_position(**primary),
                                    host::Unit::physical);
   (void)app.windows.show(kBarWindow);
   (void)app.windows.unminimize(kBarWindow);
   (void)app.windows.focus(kBarWindow);
+}
+
+std::expected<void, std::string> close_voice_window(VoiceServices &app) {
+  if (app.windows.exists(VOICE_WINDOW))
+    if (auto hidden = app.windows.hide(VOICE_WINDOW); !hidden)
+      return hidden;
+  return_floating_bar(app);
   return {};
 }
 

@@ -111,9 +111,11 @@ std::string voice_session_start_json(std::uint64_t id, const VoiceTarget &target
 std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
                                                              VoiceTarget target);
 
-// Hides the voice window (its failure is the error); then, when `show_tovk_bar` is stored
-// as true, moves the floating bar to its home position and shows, unminimises and focuses
-// it (failures ignored).
+// When `show_tovk_bar` is stored as true, moves the floating bar to its home position and
+// shows, unminimises and focuses it (failures ignored).
+void return_floating_bar(VoiceServices &app);
+
+// Hides the voice window (its failure is the error); then return_floating_bar.
 std::expected<void, std::string> close_voice_window(VoiceServices &app);
 
 // Shows, unminimises and focuses a window of the program. Error "The target window '{}'

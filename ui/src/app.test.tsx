@@ -3,6 +3,8 @@ import { HashRouter } from "react-router";
 import { AppRoutes } from "./app";
 import { WINDOW_SCREENS } from "./windows";
 
+const BUILT_SCREENS = new Set(["voice-input", "dictation-hud"]);
+
 // Each window opens the page at its own hash ("/" for main, "/#/quick-ask" ...).
 function renderAt(hash: string) {
   window.location.hash = hash;
@@ -29,7 +31,10 @@ describe("route table", () => {
       const shown = screen.getByRole("main");
       expect(shown).toHaveAttribute("data-window", label);
       const def = WINDOW_SCREENS.find((s) => s.label === label)!;
-      expect(screen.getByRole("heading", { name: def.title })).toBeInTheDocument();
+      // Built screens carry their own headings; placeholders show the window's title.
+      if (!BUILT_SCREENS.has(label)) {
+        expect(screen.getByRole("heading", { name: def.title })).toBeInTheDocument();
+      }
     },
   );
 

@@ -2,8 +2,16 @@ import { Route, Routes } from "react-router";
 import { UI_TEXT } from "./lib/i18n";
 import { DashboardLayout } from "./screens/dashboard/dashboard-layout";
 import { PendingScreen } from "./screens/dashboard/pending-screen";
+import { DictationHud } from "./screens/dictation/dictation-hud";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
-import { WINDOW_SCREENS } from "./windows";
+import { VoiceInputScreen } from "./screens/voice/voice-input-screen";
+import { WINDOW_SCREENS, type WindowLabel } from "./windows";
+
+// The other windows' screens that are built; the rest show their placeholder.
+const WINDOW_ELEMENTS: Partial<Record<WindowLabel, React.ReactElement>> = {
+  "voice-input": <VoiceInputScreen />,
+  "dictation-hud": <DictationHud />,
+};
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.
 const DASHBOARD_SCREENS = [
@@ -29,7 +37,11 @@ export function AppRoutes() {
         )}
       </Route>
       {WINDOW_SCREENS.filter((screen) => screen.path !== "/").map((screen) => (
-        <Route key={screen.label} path={screen.path} element={<PlaceholderScreen screen={screen} />} />
+        <Route
+          key={screen.label}
+          path={screen.path}
+          element={WINDOW_ELEMENTS[screen.label] ?? <PlaceholderScreen screen={screen} />}
+        />
       ))}
     </Routes>
   );

@@ -120,6 +120,9 @@ export interface EventMap {
   "chat-stream-error": unknown;
   // Sent to a window after its inner size changed.
   "window-resized": unknown;
+  // Listened to by the dictation screen; nothing in the program sends them yet.
+  "dictation-session-start": unknown;
+  "dictation-session-stop": unknown;
 }
 
 export type CommandName = keyof CommandMap;

@@ -1,0 +1,233 @@
+#include "speech_bridge/bridge.h"
+
+#include <algorithm>
+#include <thread>
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include "support/json_read.h"
+#include "support/uuid.h"
+
+namespace tovk::speech {
+
+namespace {
+
+BridgeReply reply(std::string_view body, std::string_view type, int status = 200) {
+  return {status, std::string(type), std::string(body)};
+}
+
+BridgeReply not_found() {
+  return reply(NOT_FOUND_BODY, JSON_CONTENT_TYPE, 404);
+}
+
+// Every method goes to one handler, which routes on the raw target itself: the server's
+// own routing decodes the path and the query, which the bridge must not.
+constexpr const char *kAnyPath = R"([\s\S]*)";
+
+} // namespace
+
+std::string new_bridge_token() {
+  std::string token = new_uuid_v4();
+  std::erase(token, '-');
+  return token;
+}
+
+std::optional<std::string_view> query_param(std::string_view query, std::string_view key) {
+  while (true) {
+    const std::size_t amp = query.find('&');
+    const std::string_view piece = query.substr(0, amp);
+    if (const std::size_t eq = piece.find('='); eq != std::string_view::npos)
+      if (piece.substr(0, eq) == key)
+        return piece.substr(eq + 1);
+    if (amp == std::string_view::npos)
+      return std::nullopt;
+    query.remove_prefix(amp + 1);
+  }
+}
+
+std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std::string_view body) {
+  // Ordered, so that what the page posted keeps its key order on the way through.
+  auto posted = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (posted.is_discarded())
+    return std::nullopt;
+  nlohmann::ordered_json update;
+  update["sessionId"] = session_id;
+  const bool object = posted.is_object();
+  const auto field = [&](const char *key) -> nlohmann::ordered_json {
+    if (!object)
+      return nullptr;
+    auto it = posted.find(key);
+    return it == posted.end() ? nlohmann::ordered_json(nullptr) : *it;
+  };
+  const auto type = field("type");
+  update["kind"] = type.is_string() ? type : nlohmann::ordered_json("unknown");
+  update["segments"] = field("segments");
+  update["error"] = field("error");
+  update["fatal"] = field("fatal");
+  return update.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// ---- The server ------------------------------------------------------------------------
+
+struct SpeechBridge::Server {
+  httplib::Server http;
+  std::thread thread;
+};
+
+SpeechBridge::SpeechBridge(std::string_view page, BridgeLimits limits)
+    : page_(page), limits_(limits) {}
+
+SpeechBridge::~SpeechBridge() {
+  shutdown();
+}
+
+void SpeechBridge::shutdown() {
+  std::unique_ptr<Server> server;
+  {
+    std::lock_guard lock(start_mutex_);
+    server = std::move(server_);
+  }
+  if (!server)
+    return;
+  server->http.stop();
+  if (server->thread.joinable())
+    server->thread.join();
+}
+
+std::optional<std::uint16_t> SpeechBridge::port() const {
+  const int port = port_.load();
+  if (port == 0)
+    return std::nullopt;
+  return static_cast<std::uint16_t>(port);
+}
+
+std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::EventEmitter &events) {
+  if (auto known = port())
+    return *known;
+  std::lock_guard lock(start_mutex_);
+  if (auto known = port())
+    return *known;
+
+  auto server = std::make_unique<Server>();
+  httplib::Server &http = server->http;
+  http.set_payload_max_length(limits_.max_body_bytes);
+  http.set_keep_alive_timeout(limits_.idle_timeout_seconds);
+  http.set_read_timeout(limits_.idle_timeout_seconds, 0);
+  http.set_write_timeout(limits_.idle_timeout_seconds, 0);
+  const auto answer = [this](const httplib::Request &req, httplib::Response &res) {
+    const BridgeReply out = handle(req.method, req.target, req.body);
+    res.status = out.status;
+    res.set_content(out.body, out.content_type.c_str());
+  };
+  http.Get(kAnyPath, answer);
+  http.Post(kAnyPath, answer);
+  http.Put(kAnyPath, answer);
+  http.Patch(kAnyPath, answer);
+  http.Delete(kAnyPath, answer);
+  http.Options(kAnyPath, answer);
+
+  const int bound = http.bind_to_any_port("127.0.0.1");
+  if (bound <= 0)
+    return std::unexpected(fmt::format("The local voice bridge could not start: {}",
+                                       "no loopback port could be bound"));
+  events_.store(&events);
+  try {
+    server->thread = std::thread([&http] { http.listen_after_bind(); });
+  } catch (const std::system_error &e) {
+    return std::unexpected(fmt::format("The local voice bridge could not start: {}", e.what()));
+  }
+  server_ = std::move(server);
+  port_.store(bound);
+  return static_cast<std::uint16_t>(bound);
+}
+
+// ---- Sessions ----------------------------------------------------------------------------
+
+std::optional<SpeechBridgeSession> SpeechBridge::put_session(SpeechBridgeSession session) {
+  std::lock_guard lock(session_mutex_);
+  std::optional<SpeechBridgeSession> old = std::move(session_);
+  session_ = std::move(session);
+  return old;
+}
+
+std::optional<SpeechBridgeSession> SpeechBridge::take_session(std::optional<std::uint64_t> id) {
+  std::lock_guard lock(session_mutex_);
+  if (!session_ || (id && *id != session_->session_id))
+    return std::nullopt;
+  std::optional<SpeechBridgeSession> out = std::move(session_);
+  session_.reset();
+  return out;
+}
+
+std::optional<std::uint64_t> SpeechBridge::session_id() const {
+  std::lock_guard lock(session_mutex_);
+  if (!session_)
+    return std::nullopt;
+  return session_->session_id;
+}
+
+std::optional<std::uint64_t>
+SpeechBridge::session_for(std::optional<std::string_view> token) const {
+  if (!token || token->empty())
+    return std::nullopt;
+  std::lock_guard lock(session_mutex_);
+  if (!session_ || session_->token != *token)
+    return std::nullopt;
+  return session_->session_id;
+}
+
+// ---- Requests ----------------------------------------------------------------------------
+
+BridgeReply SpeechBridge::handle(std::string_view method, std::string_view target,
+                                 std::string_view body) {
+  const std::size_t mark = target.find('?');
+  const std::string_view path = target.substr(0, mark);
+  const std::string_view query =
+      mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+  const std::optional<std::uint64_t> session = session_for(query_param(query, "token"));
+
+  if (method == "GET" && path == "/ctl") {
+    if (!session)
+      return reply(CLOSING_CONTROL_BODY, JSON_CONTENT_TYPE);
+    const bool run = running_.load();
+    const bool clear = clear_requested_.exchange(false);
+    return reply(fmt::format(R"({{"run":{},"close":false,"clear":{}}})", run, clear),
+                 JSON_CONTENT_TYPE);
+  }
+  if (!session)
+    return not_found();
+  if (method == "GET" && path == "/speech")
+    return reply(page_, HTML_CONTENT_TYPE);
+  if (method == "POST" && path == "/event") {
+    if (auto update = web_speech_update_json(*session, body))
+      if (host::EventEmitter *events = events_.load())
+        (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT, *update);
+    return reply(EVENT_OK_BODY, JSON_CONTENT_TYPE);
+  }
+  return not_found();
+}
+
+SpeechBridge &speech_bridge() {
+  static SpeechBridge bridge(embedded_speech_page());
+  return bridge;
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+std::expected<nlohmann::json, std::string>
+set_web_speech_running_command(SpeechBridge &bridge, const nlohmann::json &args) {
+  const json::CommandArgs in("set_web_speech_running", args);
+  auto running = in.get("running", json::read_bool);
+  if (!running)
+    return std::unexpected(running.error());
+  bridge.set_running(*running);
+  return nlohmann::json(nullptr);
+}
+
+std::expected<nlohmann::json, std::string> clear_web_speech_command(SpeechBridge &bridge) {
+  bridge.request_clear();
+  return nlohmann::json(nullptr);
+}
+
+} // namespace tovk::speech

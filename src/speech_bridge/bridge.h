@@ -1,0 +1,133 @@
+#pragma once
+// The local HTTP bridge between the hidden speech browser and the program: it serves the
+// speech page, answers the page's control polls with the run and clear flags, and turns
+// every event the page posts into "web-speech-update". Only requests that carry the token
+// of the browser running now are served; the token travels in the page's URL alone.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "host/event_emitter.h"
+#include "host/processes.h"
+
+namespace tovk::speech {
+
+inline constexpr std::string_view WEB_SPEECH_UPDATE_EVENT = "web-speech-update";
+inline constexpr std::string_view JSON_CONTENT_TYPE = "application/json; charset=utf-8";
+inline constexpr std::string_view HTML_CONTENT_TYPE = "text/html; charset=utf-8";
+inline constexpr std::string_view CLOSING_CONTROL_BODY = R"({"run":false,"close":true})";
+inline constexpr std::string_view NOT_FOUND_BODY = R"({"error":"not-found"})";
+inline constexpr std::string_view EVENT_OK_BODY = R"({"ok":true})";
+
+// Bodies above this are refused before they are read (the page's posts are small).
+inline constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+// An idle keep-alive connection, or a request that stalls, is dropped after this.
+inline constexpr int IDLE_TIMEOUT_SECONDS = 5;
+
+struct BridgeLimits {
+  std::size_t max_body_bytes = MAX_BODY_BYTES;
+  int idle_timeout_seconds = IDLE_TIMEOUT_SECONDS;
+};
+
+// One hidden browser: its process, the token its page carries, and the number the web
+// interface chose for this run.
+struct SpeechBridgeSession {
+  std::unique_ptr<host::ChildProcess> process;
+  std::string token; // 32 lowercase hex digits
+  std::uint64_t session_id = 0;
+};
+
+struct BridgeReply {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  bool operator==(const BridgeReply &) const = default;
+};
+
+// A fresh token: a random version-4 UUID as 32 lowercase hex digits, no hyphens.
+std::string new_bridge_token();
+
+// The value of the first `key=` piece of `query` (pieces split at '&', each at its first
+// '='; pieces without '=' are skipped). Nothing is decoded. Pure.
+std::optional<std::string_view> query_param(std::string_view query, std::string_view key);
+
+// The payload of "web-speech-update" for a posted body, or none when the body is not
+// JSON. {"sessionId","kind","segments","error","fatal"}; the posted values are copied
+// with their key order intact. Pure.
+std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std::string_view body);
+
+// The bridge state and its server. The process-wide instance lives for the run; tests
+// make their own. Thread-safe.
+class SpeechBridge {
+public:
+  // `page` is served at "/speech"; it must outlive the bridge.
+  explicit SpeechBridge(std::string_view page, BridgeLimits limits = {});
+  ~SpeechBridge(); // stops the server and waits for its threads
+  SpeechBridge(const SpeechBridge &) = delete;
+  SpeechBridge &operator=(const SpeechBridge &) = delete;
+
+  // Starts the server on 127.0.0.1 at a port the system picks, the first time; later
+  // calls give the same port. `events` receives "web-speech-update" and must outlive the
+  // bridge (or its shutdown). Error "The local voice bridge could not start: {}"; nothing
+  // is kept then and the next call tries again. Any thread; concurrent first calls start
+  // one server.
+  std::expected<std::uint16_t, std::string> ensure_started(host::EventEmitter &events);
+  std::optional<std::uint16_t> port() const;
+  // Stops the server (process exit; tests). Later requests are refused.
+  void shutdown();
+
+  bool running() const { return running_.load(); }
+  void set_running(bool running) { running_.store(running); }
+  void request_clear() { clear_requested_.store(true); }
+  bool clear_pending() const { return clear_requested_.load(); }
+
+  // Puts a session in, giving back the one it replaces.
+  std::optional<SpeechBridgeSession> put_session(SpeechBridgeSession session);
+  // Takes the session out when there is one and `id` is none or equal to its number.
+  std::optional<SpeechBridgeSession> take_session(std::optional<std::uint64_t> id = std::nullopt);
+  // The running session's number, if any.
+  std::optional<std::uint64_t> session_id() const;
+
+  // Answers one request as the server does (`target` is the raw request target, query
+  // included); a valid "/event" post emits through the events given to ensure_started.
+  // Any thread; no lock is held while emitting.
+  BridgeReply handle(std::string_view method, std::string_view target, std::string_view body);
+
+private:
+  // The running session's number when `token` is its token, byte for byte.
+  std::optional<std::uint64_t> session_for(std::optional<std::string_view> token) const;
+
+  struct Server;
+  std::string_view page_;
+  BridgeLimits limits_;
+  std::atomic<bool> running_{true};
+  std::atomic<bool> clear_requested_{false};
+  mutable std::mutex session_mutex_;
+  std::optional<SpeechBridgeSession> session_;
+  mutable std::mutex start_mutex_; // serialises starting; never held by request handling
+  std::unique_ptr<Server> server_;
+  std::atomic<host::EventEmitter *> events_{nullptr};
+  std::atomic<int> port_{0};
+};
+
+// The speech page compiled into the program.
+std::string_view embedded_speech_page();
+
+// The process-wide bridge, serving the embedded page.
+SpeechBridge &speech_bridge();
+
+// Command `set_web_speech_running` {"running": bool}: null.
+std::expected<nlohmann::json, std::string>
+set_web_speech_running_command(SpeechBridge &bridge, const nlohmann::json &args);
+// Command `clear_web_speech`: null.
+std::expected<nlohmann::json, std::string> clear_web_speech_command(SpeechBridge &bridge);
+
+} // namespace tovk::speech

@@ -1,0 +1,167 @@
+#include "speech_bridge/launcher.h"
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "support/atomic_file.h"
+#include "support/json_read.h"
+#include "support/log.h"
+
+namespace tovk::speech {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib::speech_bridge";
+
+using Json = nlohmann::ordered_json;
+
+} // namespace
+
+std::optional<SpeechBrowser>
+find_speech_browser(const std::vector<host::BrowserCandidate> &candidates) {
+  for (const host::BrowserCandidate &candidate : candidates) {
+    std::error_code error;
+    const auto status = std::filesystem::status(candidate.path, error);
+    if (!error && std::filesystem::exists(status))
+      return SpeechBrowser{candidate.path, candidate.kind};
+  }
+  return std::nullopt;
+}
+
+std::string_view recognition_language(std::string_view language) {
+  return language == "english" ? "en-US" : "bn-BD";
+}
+
+std::string speech_page_url(std::uint16_t port, std::string_view token, std::string_view language) {
+  return fmt::format("http://127.0.0.1:{}/speech?token={}&lang={}", port, token,
+                     recognition_language(language));
+}
+
+std::vector<std::string> speech_browser_args(const std::filesystem::path &profile,
+                                             std::string_view url) {
+  return {
+      "--user-data-dir=" + profile.string(),
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-sync",
+      "--disable-extensions",
+      "--window-position=-32000,-32000",
+      "--window-size=1,1",
+      "--app=" + std::string(url),
+  };
+}
+
+void grant_bridge_microphone(const std::filesystem::path &profile, std::uint16_t port) {
+  const std::filesystem::path folder = profile / "Default";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path file = folder / "Preferences";
+
+  Json doc = Json::object();
+  if (auto text = files::read_file_if_exists(file); text && *text) {
+    doc = Json::parse(**text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+      // The browser's own file, broken: kept aside rather than lost.
+      if (auto moved = files::move_aside_to_bak(file); !moved)
+        TOVK_LOG_WARN(kTarget, "{}", moved.error());
+      doc = Json::object();
+    }
+  }
+  // The browser wrote something we do not understand: better no grant than a broken
+  // profile (the browser then asks for the microphone itself).
+  Json *level = &doc;
+  if (level->is_null())
+    *level = Json::object();
+  for (const char *key : {"profile", "content_settings", "exceptions", "media_stream_mic"}) {
+    if (!level->is_object())
+      return;
+    Json &next = (*level)[key];
+    if (next.is_null())
+      next = Json::object();
+    level = &next;
+  }
+  if (!level->is_object())
+    return;
+  Json grant = Json::object();
+  grant["last_modified"] = GRANT_LAST_MODIFIED;
+  grant["setting"] = 1;
+  (*level)[fmt::format("http://127.0.0.1:{},*", port)] = std::move(grant);
+  const std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (auto written = files::write_file_atomically(file, text); !written)
+    TOVK_LOG_DEBUG(kTarget, "{}", written.error());
+}
+
+std::expected<std::string, std::string>
+start_web_speech(SpeechServices &app, std::uint64_t session_id, std::string_view language) {
+  stop_speech_browser(app);
+  const std::optional<SpeechBrowser> browser = find_speech_browser(app.candidates());
+  if (!browser)
+    return std::unexpected(std::string(NO_SPEECH_BROWSER));
+  auto port = app.bridge.ensure_started(app.events);
+  if (!port)
+    return std::unexpected(port.error());
+  std::string token = new_bridge_token();
+  app.bridge.set_running(true);
+
+  auto base = app.local_data_dir();
+  if (!base)
+    return std::unexpected(std::string(UNKNOWN_PATH));
+  const std::filesystem::path profile = *base / PROFILE_FOLDER;
+  std::error_code error;
+  std::filesystem::create_directories(profile, error);
+  if (error)
+    return std::unexpected(error.message());
+  grant_bridge_microphone(profile, *port);
+
+  const std::string url = speech_page_url(*port, token, language);
+  auto process = app.launcher.spawn({browser->path, speech_browser_args(profile, url)});
+  if (!process)
+    return std::unexpected(
+        fmt::format("The voice browser window could not start: {}", process.error()));
+  // An overlapping launch's browser is let go: its token no longer matches, so its page
+  // closes itself at its next poll.
+  (void)app.bridge.put_session({std::move(*process), std::move(token), session_id});
+  TOVK_LOG_INFO(kTarget, "Web Speech bridge started (hidden) via {} on port {}", browser->kind,
+                *port);
+  return browser->kind;
+}
+
+void stop_web_speech_session(SpeechServices &app, std::optional<std::uint64_t> id) {
+  std::optional<SpeechBridgeSession> session = app.bridge.take_session(id);
+  if (!session || !session->process)
+    return;
+  if (auto stopped = session->process->stop(app.stop_grace); !stopped)
+    TOVK_LOG_WARN(kTarget, "The voice browser did not stop: {}", stopped.error());
+}
+
+void stop_speech_browser(SpeechServices &app) {
+  stop_web_speech_session(app, std::nullopt);
+}
+
+std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServices &app,
+                                                                    const nlohmann::json &args) {
+  const json::CommandArgs in("start_web_speech", args);
+  auto id = in.get("sessionId", json::read_u64);
+  if (!id)
+    return std::unexpected(id.error());
+  auto language = in.get("language", json::read_string);
+  if (!language)
+    return std::unexpected(language.error());
+  auto kind = start_web_speech(app, *id, *language);
+  if (!kind)
+    return std::unexpected(kind.error());
+  return nlohmann::json(*kind);
+}
+
+std::expected<nlohmann::json, std::string> stop_web_speech_command(SpeechServices &app,
+                                                                   const nlohmann::json &args) {
+  const json::CommandArgs in("stop_web_speech", args);
+  auto id = in.get_optional("sessionId", json::read_u64);
+  if (!id)
+    return std::unexpected(id.error());
+  stop_web_speech_session(app, *id);
+  return nlohmann::json(nullptr);
+}
+
+} // namespace tovk::speech

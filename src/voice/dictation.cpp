@@ -1,0 +1,187 @@
+#include "voice/dictation.h"
+
+#include <fmt/format.h>
+
+#include "commands/settings.h"
+#include "support/base64.h"
+#include "support/json_read.h"
+#include "support/store.h"
+#include "support/text.h"
+
+namespace tovk::voice {
+
+namespace {
+
+constexpr std::string_view kBarWindow = "tovk-bar";
+
+} // namespace
+
+void DictationSessions::begin(DictationSession session) {
+  std::lock_guard lock(mutex_);
+  session_ = session;
+}
+
+std::expected<host::NativeWindow, std::string> DictationSessions::window(std::uint64_t id) const {
+  std::lock_guard lock(mutex_);
+  if (!session_)
+    return std::unexpected(std::string(NO_DICTATION));
+  if (session_->id != id)
+    return std::unexpected(std::string(OLD_DICTATION));
+  return session_->hwnd;
+}
+
+void DictationSessions::end(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  if (session_ && session_->id == id)
+    session_.reset();
+}
+
+std::optional<DictationSession> DictationSessions::active() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
+DictationSessions &dictation_sessions() {
+  static DictationSessions slot;
+  return slot;
+}
+
+std::expected<std::string, std::string> transcribe_audio(std::string_view settings_store,
+                                                         const ai::AiEndpoint &endpoint,
+                                                         const TranscriptionRequest &request) {
+  auto store = store::open_store(settings_store);
+  if (!store)
+    return std::unexpected(store.error());
+  const std::string key = read_api_key(**store);
+  if (text::trim(key).empty())
+    return std::unexpected(std::string(TRANSCRIPTION_NEEDS_KEY));
+  auto clip = base64::decode(text::trim(request.audio_base64));
+  if (!clip)
+    return std::unexpected(fmt::format("Failed to decode audio: {}", clip.error()));
+  if (clip->size() < MIN_CLIP_BYTES)
+    return std::unexpected(std::string(CLIP_TOO_SHORT));
+
+  // The bearer header of the chat requests; the form sets its own content type.
+  auto headers = ai::chat_request_headers(key);
+  if (!headers)
+    return std::unexpected(headers.error());
+  std::erase_if(*headers, [](const ai::HttpHeader &h) { return h.name == "Content-Type"; });
+  ai::HttpRequest http{
+      endpoint.base_url + std::string(TRANSCRIPTIONS_PATH), std::move(*headers), {}, {}};
+  http.multipart = {
+      {"file", std::string(clip->begin(), clip->end()), "audio.webm", "audio/webm"},
+      {"model", std::string(TRANSCRIPTION_MODEL), "", ""},
+      {"language", request.language, "", ""},
+      {"temperature", "0", "", ""},
+      {"response_format", "text", "", ""},
+  };
+  if (request.prompt && !text::trim(*request.prompt).empty())
+    http.multipart.push_back({"prompt", *request.prompt, "", ""});
+
+  auto response = endpoint.http().post(http);
+  if (!response)
+    return std::unexpected(response.error().message);
+  if (response->status < 200 || response->status > 299)
+    return std::unexpected(fmt::format("Whisper API error ({}): {}",
+                                       ai::http_status_text(response->status),
+                                       ai::body_text(response->body)));
+  const std::string transcript(text::trim(ai::body_text(response->body)));
+  if (transcript.empty())
+    return std::unexpected(std::string(NO_SPEECH));
+  return transcript;
+}
+
+void start_floating_dictation(VoiceServices &app, host::Desktop &desktop, DictationDone done) {
+  if (app.windows.exists(kBarWindow))
+    (void)app.windows.hide(kBarWindow);
+  VoiceServices services = app;
+  app.clock
+      .run_after(FLOATING_DICTATION_DELAY,
+                 [services, &desktop, done = std::move(done)]() mutable {
+                   std::expected<std::uint64_t, std::string> opened =
+                       std::unexpected(std::string(NO_TARGET_APP));
+                   if (auto front = desktop.foreground_window())
+                     opened = open_voice_session(services, ForegroundApp{*front});
+                   // The bar was hidden for this: a failure must not leave it gone.
+                   if (!opened)
+                     return_floating_bar(services);
+                   done(std::move(opened));
+                 })
+      .detach();
+}
+
+std::expected<void, std::string> dictation_append_text(DictationSessions &slot,
+                                                       const VoiceDelivery &delivery,
+                                                       std::uint64_t id, std::string_view text) {
+  const std::string_view trimmed = text::trim(text);
+  if (trimmed.empty())
+    return {};
+  auto window = slot.window(id);
+  if (!window)
+    return std::unexpected(window.error());
+  if (!delivery.clipboard)
+    return std::unexpected(std::string(NO_CLIPBOARD));
+  if (auto written = delivery.clipboard->write_text(std::string(trimmed) + " "); !written)
+    return written;
+  if (!delivery.paste)
+    return std::unexpected(std::string(NO_PASTE));
+  return delivery.paste(*window);
+}
+
+std::expected<void, std::string> stop_dictation(VoiceServices &app, DictationSessions &slot,
+                                                std::uint64_t id) {
+  slot.end(id);
+  if (app.windows.exists(DICTATION_WINDOW))
+    if (auto hidden = app.windows.hide(DICTATION_WINDOW); !hidden)
+      return hidden;
+  return_floating_bar(app);
+  return {};
+}
+
+std::expected<nlohmann::json, std::string> transcribe_audio_command(std::string_view settings_store,
+                                                                    const ai::AiEndpoint &endpoint,
+                                                                    const nlohmann::json &args) {
+  const json::CommandArgs in("transcribe_audio", args);
+  auto audio = in.get("audioBase64", json::read_string);
+  if (!audio)
+    return std::unexpected(audio.error());
+  auto language = in.get("language", json::read_string);
+  if (!language)
+    return std::unexpected(language.error());
+  auto prompt = in.get_optional("prompt", json::read_string);
+  if (!prompt)
+    return std::unexpected(prompt.error());
+  auto text = transcribe_audio(settings_store, endpoint,
+                               {std::move(*audio), std::move(*language), std::move(*prompt)});
+  if (!text)
+    return std::unexpected(text.error());
+  return nlohmann::json(*text);
+}
+
+std::expected<nlohmann::json, std::string>
+dictation_append_text_command(DictationSessions &slot, const VoiceDelivery &delivery,
+                              const nlohmann::json &args) {
+  const json::CommandArgs in("dictation_append_text", args);
+  auto id = in.get("sessionId", json::read_u64);
+  if (!id)
+    return std::unexpected(id.error());
+  auto text = in.get("text", json::read_string);
+  if (!text)
+    return std::unexpected(text.error());
+  if (auto done = dictation_append_text(slot, delivery, *id, *text); !done)
+    return std::unexpected(done.error());
+  return nlohmann::json(nullptr);
+}
+
+std::expected<nlohmann::json, std::string>
+stop_dictation_command(VoiceServices &app, DictationSessions &slot, const nlohmann::json &args) {
+  const json::CommandArgs in("stop_dictation", args);
+  auto id = in.get("sessionId", json::read_u64);
+  if (!id)
+    return std::unexpected(id.error());
+  if (auto done = stop_dictation(app, slot, *id); !done)
+    return std::unexpected(done.error());
+  return nlohmann::json(nullptr);
+}
+
+} // namespace tovk::voice

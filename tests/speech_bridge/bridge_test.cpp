@@ -1,0 +1,291 @@
+#include "speech_bridge/bridge.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "fakes/event_recorder.h"
+
+namespace tovk::speech {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kPage = "<!doctype html><title>page</title>";
+constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+
+TEST(QueryParam, SplitsAtAmpersandsAndTheFirstEqualsWithoutDecoding) {
+  const struct {
+    std::string_view query;
+    std::optional<std::string_view> token;
+  } cases[] = {
+      {"token=T", "T"},       {"a=1&token=T&token=X", "T"},
+      {"token&token=T", "T"}, // a piece without '=' is skipped
+      {"token=", ""},         {"token=a=b", "a=b"},
+      {"token=%41", "%41"},   {"tok=T&TOKEN=T", std::nullopt},
+      {"", std::nullopt},     {"&&", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(query_param(c.query, "token"), c.token) << c.query;
+}
+
+TEST(BridgeToken, IsAVersion4UuidWrittenAs32LowercaseHexDigits) {
+  const std::string a = new_bridge_token();
+  ASSERT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(a[12], '4');
+  EXPECT_NE(std::string_view("89ab").find(a[16]), std::string_view::npos);
+  EXPECT_NE(a, new_bridge_token());
+}
+
+TEST(WebSpeechUpdate, CopiesThePostedFieldsAsTheyStand) {
+  const struct {
+    std::string_view body;
+    std::optional<std::string> update;
+  } cases[] = {
+      {R"({"type":"result","segments":[{"transcript":"আমি","isFinal":true}]})",
+       R"({"sessionId":7,"kind":"result","segments":[{"transcript":"আমি","isFinal":true}],"error":null,"fatal":null})"},
+      {R"({"type":"error","error":"audio-capture","fatal":true})",
+       R"({"sessionId":7,"kind":"error","segments":null,"error":"audio-capture","fatal":true})"},
+      {R"({"type":"","zzz":1})",
+       R"({"sessionId":7,"kind":"","segments":null,"error":null,"fatal":null})"},
+      {R"({"type":3,"fatal":"yes"})",
+       R"({"sessionId":7,"kind":"unknown","segments":null,"error":null,"fatal":"yes"})"},
+      {R"([1,2])", R"({"sessionId":7,"kind":"unknown","segments":null,"error":null,"fatal":null})"},
+      {"not json", std::nullopt},
+      {"{\"type\":\"\xff\"}", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(web_speech_update_json(7, c.body), c.update) << c.body;
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto started = bridge.ensure_started(events);
+    ASSERT_TRUE(started) << started.error();
+    port = *started;
+    bridge.put_session({nullptr, std::string(kToken), 42});
+  }
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_read_timeout(5, 0);
+    return c;
+  }
+  std::string ctl(httplib::Client &c, std::string_view token = kToken) {
+    auto r = c.Get("/ctl?token=" + std::string(token));
+    return r ? r->body : "no answer";
+  }
+
+  fakes::EventRecorder events;
+  SpeechBridge bridge{kPage, BridgeLimits{.max_body_bytes = 64 * 1024, .idle_timeout_seconds = 1}};
+  std::uint16_t port = 0;
+};
+
+TEST_F(BridgeTest, RoutesByMethodAndExactPathAndServesOnlyTheSessionsToken) {
+  const std::string t = "token=" + std::string(kToken);
+  const std::string upper = "token=0123456789ABCDEF0123456789ABCDEF";
+  const std::string not_found = R"({"error":"not-found"})";
+  const std::string closing = R"({"run":false,"close":true})";
+  const struct {
+    std::string method;
+    std::string target;
+    int status;
+    std::string type;
+    std::string body; // empty: not checked (HEAD)
+  } cases[] = {
+      {"GET", "/ctl?" + t, 200, "application/json; charset=utf-8",
+       R"({"run":true,"close":false,"clear":false})"},
+      {"GET", "/ctl", 200, "application/json; charset=utf-8", closing},
+      {"GET", "/ctl?token=", 200, "application/json; charset=utf-8", closing},
+      {"GET", "/ctl?" + upper, 200, "application/json; charset=utf-8", closing},
+      {"GET", "/ctl?token=%30123456789abcdef0123456789abcdef", 200,
+       "application/json; charset=utf-8", closing},
+      {"GET", "/speech?" + t + "&lang=bn-BD", 200, "text/html; charset=utf-8", std::string(kPage)},
+      {"GET", "/speech?token=wrong", 404, "application/json; charset=utf-8", not_found},
+      {"GET", "/speech", 404, "application/json; charset=utf-8", not_found},
+      {"HEAD", "/speech?" + t, 404, "application/json; charset=utf-8", ""},
+      {"POST", "/ctl?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"GET", "/event?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"GET", "/ctl/?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"GET", "/CTL?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"GET", "/?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"PUT", "/event?" + t, 404, "application/json; charset=utf-8", not_found},
+      {"POST", "/event?token=wrong", 404, "application/json; charset=utf-8", not_found},
+  };
+  auto c = client();
+  for (const auto &k : cases) {
+    httplib::Request req;
+    req.method = k.method;
+    req.path = k.target;
+    if (k.method == "POST" || k.method == "PUT")
+      req.body = R"({"type":"listening"})";
+    auto r = c.send(req);
+    ASSERT_TRUE(r) << k.method << " " << k.target;
+    EXPECT_EQ(r->status, k.status) << k.method << " " << k.target;
+    EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << k.method << " " << k.target;
+    if (!k.body.empty())
+      EXPECT_EQ(r->body, k.body) << k.method << " " << k.target;
+  }
+  EXPECT_TRUE(events.events().empty());
+
+  // A stopped session's page is told to close.
+  ASSERT_TRUE(bridge.take_session(42));
+  EXPECT_EQ(ctl(c), closing);
+}
+
+TEST_F(BridgeTest, AClearIsReportedOnceAndOnlyToAValidPoll) {
+  auto c = client();
+  bridge.request_clear();
+  EXPECT_EQ(ctl(c, "wrong"), R"({"run":false,"close":true})");
+  EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":true})");
+  EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":false})");
+
+  bridge.set_running(false);
+  bridge.request_clear();
+  EXPECT_EQ(ctl(c), R"({"run":false,"close":false,"clear":true})");
+  EXPECT_EQ(ctl(c), R"({"run":false,"close":false,"clear":false})");
+
+  // A clear nobody consumed waits for the next browser's first poll.
+  bridge.request_clear();
+  ASSERT_TRUE(bridge.take_session());
+  bridge.put_session({nullptr, "ffffffffffffffffffffffffffffffff", 43});
+  EXPECT_EQ(ctl(c, "ffffffffffffffffffffffffffffffff"),
+            R"({"run":false,"close":false,"clear":true})");
+}
+
+TEST_F(BridgeTest, PostedEventsBecomeUpdatesOfTheTokensSession) {
+  auto c = client();
+  const std::string path = "/event?token=" + std::string(kToken);
+  const char *segments = R"({"type":"result","segments":[{"transcript":"hello","isFinal":false}]})";
+  auto r = c.Post(path, segments, "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, R"({"ok":true})");
+  // Not JSON: nothing sent, still acknowledged.
+  r = c.Post(path, "{oops", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"({"ok":true})");
+  // The unload beacon comes as plain text.
+  r = c.Post(path, R"({"type":"bye"})", "text/plain;charset=UTF-8");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"({"ok":true})");
+
+  EXPECT_EQ(
+      events.events(),
+      (std::vector<fakes::EventRecorder::Event>{
+          {"", "web-speech-update",
+           R"({"sessionId":42,"kind":"result","segments":[{"transcript":"hello","isFinal":false}],"error":null,"fatal":null})"},
+          {"", "web-speech-update",
+           R"({"sessionId":42,"kind":"bye","segments":null,"error":null,"fatal":null})"},
+      }));
+
+  // A failing emitter changes nothing for the page.
+  events.fail_with("no windows");
+  r = c.Post(path, R"({"type":"listening"})", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"({"ok":true})");
+}
+
+TEST_F(BridgeTest, AnOversizedBodyIsRefusedUnread) {
+  auto c = client();
+  const std::string huge(64 * 1024 + 1, ' ');
+  auto r = c.Post("/event?token=" + std::string(kToken), huge, "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 413);
+  EXPECT_TRUE(events.events().empty());
+  // The bridge goes on serving.
+  auto again = client();
+  EXPECT_EQ(ctl(again), R"({"run":true,"close":false,"clear":false})");
+}
+
+TEST_F(BridgeTest, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {
+  // An idle connection that never sends a request must not hold up the others...
+  const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(idle, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+
+  constexpr int kClients = 6;
+  constexpr int kRounds = 40;
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&] {
+      auto c = client();
+      for (int round = 0; round < kRounds; ++round) {
+        if (ctl(c) == R"({"run":true,"close":false,"clear":false})")
+          ++good;
+        auto r = c.Post("/event?token=" + std::string(kToken), R"({"type":"cycle-end"})",
+                        "application/json");
+        if (r && r->body == R"({"ok":true})")
+          ++good;
+      }
+    });
+  for (auto &t : threads)
+    t.join();
+  EXPECT_EQ(good.load(), kClients * kRounds * 2);
+  EXPECT_EQ(events.payloads("web-speech-update").size(), std::size_t(kClients * kRounds));
+
+  // ...and is closed by the bridge once its idle time is up.
+  timeval wait{10, 0};
+  ASSERT_EQ(::setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait), 0);
+  char byte = 0;
+  EXPECT_EQ(::recv(idle, &byte, 1, 0), 0);
+  ::close(idle);
+}
+
+TEST(BridgeStart, StartsOneServerAndKeepsItsPort) {
+  fakes::EventRecorder events;
+  SpeechBridge bridge(kPage);
+  EXPECT_EQ(bridge.port(), std::nullopt);
+  std::vector<std::uint16_t> ports(4);
+  std::vector<std::thread> threads;
+  for (auto &p : ports)
+    threads.emplace_back([&] { p = bridge.ensure_started(events).value_or(0); });
+  for (auto &t : threads)
+    t.join();
+  ASSERT_NE(ports[0], 0);
+  for (auto p : ports)
+    EXPECT_EQ(p, ports[0]);
+  EXPECT_EQ(bridge.port(), ports[0]);
+}
+
+TEST(SpeechCommands, SetTheRunFlagAndRequestAClear) {
+  SpeechBridge bridge(kPage);
+  EXPECT_TRUE(bridge.running());
+  EXPECT_EQ(set_web_speech_running_command(bridge, json{{"running", false}}), json(nullptr));
+  EXPECT_FALSE(bridge.running());
+  EXPECT_EQ(set_web_speech_running_command(bridge, json{{"running", "true"}}).error(),
+            "invalid args `running` for command `set_web_speech_running`: invalid type: string "
+            "\"true\", expected a boolean");
+  EXPECT_EQ(set_web_speech_running_command(bridge, json::object()).error(),
+            "invalid args `running` for command `set_web_speech_running`: command "
+            "set_web_speech_running missing required key running");
+  EXPECT_FALSE(bridge.running());
+  EXPECT_EQ(clear_web_speech_command(bridge), json(nullptr));
+  EXPECT_TRUE(bridge.clear_pending());
+}
+
+TEST(SpeechPage, IsCompiledIn) {
+  const std::string_view page = embedded_speech_page();
+  EXPECT_TRUE(page.starts_with("<!doctype html>"));
+  EXPECT_NE(page.find("/ctl"), std::string_view::npos);
+}
+
+} // namespace
+} // namespace tovk::speech

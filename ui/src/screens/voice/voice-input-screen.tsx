@@ -1,0 +1,329 @@
+// The voice window: recognised text and its live translation side by side; the user
+// pauses, edits, fixes, clears, swaps the languages, cancels or uses one of the two texts.
+import { useEffect } from "react";
+import { cn } from "../../lib/cn";
+import { windowAction } from "../../lib/native";
+import { isTranslationReady } from "./transcript";
+import { VOICE_TEXTS as T, voiceText, type UiLanguage } from "./texts";
+import { useVoiceSettings } from "./voice-settings";
+import { useVoiceWindow, type VoiceWindow } from "./use-voice-window";
+
+const BANGLA_DIGITS = "০১২৩৪৫৬৭৮৯";
+
+function countText(n: number, ui: UiLanguage): string {
+  const text = String(n);
+  return ui === "bn" ? text.replace(/\d/g, (d) => BANGLA_DIGITS.charAt(Number(d))) : text;
+}
+
+function isEditable(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.isContentEditable;
+}
+
+function MicMark({ active }: { active: boolean }) {
+  return (
+    <span
+      className={cn(
+        "relative flex size-7 items-center justify-center rounded-full bg-brand-soft text-brand",
+        active && "animate-pulse",
+      )}
+      aria-hidden
+    >
+      <svg viewBox="0 0 24 24" className="size-4" fill="none" stroke="currentColor" strokeWidth="2">
+        <rect x="9" y="3" width="6" height="11" rx="3" />
+        <path d="M5 11a7 7 0 0 0 14 0M12 18v3" strokeLinecap="round" />
+      </svg>
+    </span>
+  );
+}
+
+function KeyMark({ children }: { children: React.ReactNode }) {
+  return (
+    <kbd className="rounded border border-border-subtle bg-surface-raised px-1.5 font-mono text-[11px] text-text-subtle">
+      {children}
+    </kbd>
+  );
+}
+
+function UseButton({
+  label,
+  hoverLabel,
+  disabled,
+  onClick,
+  testId,
+}: {
+  label: string;
+  hoverLabel: string;
+  disabled: boolean;
+  onClick: () => void;
+  testId: string;
+}) {
+  return (
+    <button
+      type="button"
+      data-testid={testId}
+      disabled={disabled}
+      onClick={onClick}
+      className="group rounded-lg bg-brand px-3 py-1.5 text-sm font-semibold text-text-inverse transition-colors hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-40"
+    >
+      <span className="group-hover:hidden group-disabled:inline">{label}</span>
+      <span className="hidden group-hover:inline group-disabled:hidden">{hoverLabel}</span>
+    </button>
+  );
+}
+
+export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: UiLanguage; spoken: "bangla" | "english" }) {
+  const t = (key: keyof typeof T) => T[key][ui];
+  const shown = (text: string) => voiceText(text, ui);
+  const { preview, voiceState, sessionId } = voice;
+  const committing = voiceState === "committing";
+  const listening = voiceState === "listening" || voiceState === "preparing";
+  const ready = isTranslationReady(preview);
+  const spokenName = spoken === "english" ? t("english") : "বাংলা";
+  const translatedName = spoken === "english" ? "বাংলা" : t("english");
+  const useSpoken = spoken === "english" ? t("useEnglish") : t("useBangla");
+  const useTranslated = spoken === "english" ? t("useBangla") : t("useEnglish");
+  const spokenHover = spoken === "english" ? "Use + Copy English" : "Use + Copy Bangla";
+  const translatedHover = spoken === "english" ? "Use + Copy Bangla" : "Use + Copy English";
+  const shownText = preview.interimText ? `${preview.finalText} ${preview.interimText}` : preview.finalText;
+
+  const languageButton = (name: string) => (
+    <button
+      type="button"
+      disabled={committing}
+      onClick={voice.swap}
+      className="text-text-subtle hover:text-brand disabled:opacity-40"
+    >
+      {name}
+    </button>
+  );
+
+  let footerRight = "";
+  if (voiceState === "paused") footerRight = t("pausedFooter");
+  else if (listening) footerRight = spoken === "english" ? t("listeningEnglish") : t("listeningBangla");
+  else if (committing) footerRight = t("applying");
+
+  return (
+    <main
+      data-slot="screen"
+      data-window="voice-input"
+      className="flex h-screen flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-elevated text-text-main shadow-lg"
+    >
+      <header
+        className="flex items-center gap-3 border-b border-border-hairline px-4 py-2.5"
+        onMouseDown={(e) => {
+          if (e.button === 0 && !(e.target as HTMLElement).closest("button")) void windowAction("start_dragging").catch(() => {});
+        }}
+      >
+        <MicMark active={listening} />
+        <h1 className="text-sm font-semibold">{t("title")}</h1>
+        {voiceState === "error" && (
+          <p data-testid="voice-status" className="truncate text-xs text-ember">
+            {shown(voice.status)}
+          </p>
+        )}
+        <button
+          type="button"
+          title={t("close")}
+          aria-label={t("close")}
+          disabled={sessionId === null || committing}
+          onClick={voice.cancel}
+          className="ml-auto rounded-md px-2 py-1 text-text-subtle hover:bg-surface-highlight disabled:opacity-40"
+        >
+          ✕
+        </button>
+      </header>
+
+      <div className="grid grid-cols-[1fr_auto_1fr] items-center gap-2 px-4 py-2 text-sm">
+        <p>
+          <span className="font-semibold underline underline-offset-4">{spokenName}</span> · {languageButton(translatedName)}
+        </p>
+        <button
+          type="button"
+          title={t("swap")}
+          aria-label={t("swap")}
+          disabled={committing}
+          onClick={voice.swap}
+          className="rounded-full border border-border-subtle px-2 py-0.5 text-text-subtle hover:text-brand disabled:opacity-40"
+        >
+          ⇄
+        </button>
+        <p className="text-right">
+          <span className="font-semibold underline underline-offset-4">{translatedName}</span> · {languageButton(spokenName)}
+        </p>
+      </div>
+
+      <div className="grid min-h-0 flex-1 grid-cols-2 gap-3 px-4">
+        <section className="flex min-h-0 flex-col rounded-xl border border-border-subtle bg-surface-raised p-3">
+          {voice.recognitionError ? (
+            <div role="alert" className="rounded-lg border border-ember/40 p-3 text-sm text-ember">
+              <p className="font-semibold">{t("transcriptionFailed")}</p>
+              <p>{shown(voice.recognitionError)}</p>
+            </div>
+          ) : preview.banglaText !== "" ? (
+            <textarea
+              data-testid="spoken-text"
+              value={shownText}
+              placeholder={t("placeholder")}
+              onChange={(e) => voice.edit(e.target.value)}
+              className="min-h-0 flex-1 resize-none bg-transparent font-bangla text-[20px] leading-relaxed outline-none"
+            />
+          ) : (
+            <p className="m-auto text-sm text-text-subtle">
+              {listening ? t("listeningPanel") : spoken === "english" ? t("speakEnglish") : t("speakBangla")}
+            </p>
+          )}
+        </section>
+        <section className="flex min-h-0 flex-col rounded-xl border border-border-subtle bg-surface-raised p-3">
+          {voice.translationError ? (
+            <div role="alert" className="rounded-lg border border-ember/40 p-3 text-sm text-ember">
+              {shown(voice.translationError)}
+            </div>
+          ) : preview.englishText !== "" ? (
+            <p
+              data-testid="translated-text"
+              className={cn("overflow-y-auto font-bangla text-[18px] leading-relaxed", !ready && "opacity-[0.48]")}
+            >
+              {preview.englishText}
+            </p>
+          ) : (
+            <p className="m-auto text-sm text-text-subtle">
+              {voice.translationState === "translating"
+                ? t("translatingPanel")
+                : spoken === "english"
+                  ? t("banglaFollows")
+                  : t("englishFollows")}
+            </p>
+          )}
+        </section>
+      </div>
+
+      <div className="grid grid-cols-2 gap-3 px-4 pt-2 text-sm">
+        <div className="flex items-center gap-2">
+          <button
+            type="button"
+            title={voiceState === "paused" ? t("resume") : t("pause")}
+            onClick={voice.togglePause}
+            className="rounded-md border border-border-subtle px-2 py-1 hover:bg-surface-highlight"
+          >
+            {voiceState === "paused" ? "▶" : "❚❚"}
+          </button>
+          {preview.banglaText !== "" && (
+            <>
+              <button type="button" onClick={voice.fix} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+                {voice.fixBusy ? "…" : t("fix")}
+              </button>
+              <button type="button" onClick={voice.clear} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+                {t("clear")}
+              </button>
+            </>
+          )}
+          <span className="ml-auto text-xs text-text-subtle">{countText(preview.banglaText.length, ui)}</span>
+          {voice.notice ? null : <KeyMark>B</KeyMark>}
+          <UseButton
+            testId="use-spoken"
+            label={useSpoken}
+            hoverLabel={spokenHover}
+            disabled={preview.banglaText === "" || committing}
+            onClick={() => voice.usePanel("bangla")}
+          />
+        </div>
+        <div className="flex items-center gap-2">
+          {voice.translationState === "translating" && (
+            <span className="flex items-center gap-1 text-xs text-text-subtle">
+              <span className="size-1.5 animate-pulse rounded-full bg-amber" />
+              {t("translating")}
+            </span>
+          )}
+          {preview.englishText !== "" && voice.translationState !== "translating" && (
+            <button
+              type="button"
+              disabled={!ready}
+              onClick={voice.humanize}
+              className="rounded-md px-2 py-1 hover:bg-surface-highlight disabled:opacity-40"
+            >
+              {voice.humanizeBusy ? "…" : t("humanize")}
+            </button>
+          )}
+          {preview.englishText !== "" && (
+            <span data-testid="translation-ready" className={cn("ml-auto text-xs", ready ? "text-jade" : "text-text-subtle")}>
+              {ready ? t("ready") : t("updating")}
+            </span>
+          )}
+          <span className={cn(preview.englishText === "" && "ml-auto")}>
+            <KeyMark>E</KeyMark>
+          </span>
+          <UseButton
+            testId="use-translated"
+            label={useTranslated}
+            hoverLabel={translatedHover}
+            disabled={!ready || committing}
+            onClick={() => voice.usePanel("english")}
+          />
+        </div>
+      </div>
+
+      <footer className="flex items-center gap-3 px-4 py-2.5 text-xs text-text-subtle">
+        {voice.notice ? (
+          <p data-testid="voice-notice" className="text-amber">
+            {shown(voice.notice)}
+          </p>
+        ) : (
+          <>
+            <span>
+              <KeyMark>Space</KeyMark> {t("pause")}
+            </span>
+            <span>
+              <KeyMark>Esc</KeyMark> {t("cancel")}
+            </span>
+            <span data-testid="voice-footer" className="ml-auto">
+              {footerRight}
+            </span>
+          </>
+        )}
+      </footer>
+    </main>
+  );
+}
+
+export function VoiceInputScreen() {
+  const settings = useVoiceSettings();
+  const voice = useVoiceWindow({
+    spoken: settings.spoken,
+    uiLanguage: settings.ui,
+    saveSpoken: settings.saveSpoken,
+  });
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
+      if (isEditable(event.target) && event.key !== "Escape") return;
+      switch (event.key) {
+        case "Escape":
+          event.preventDefault();
+          voice.cancel();
+          break;
+        case " ":
+          event.preventDefault();
+          voice.togglePause();
+          break;
+        case "1":
+        case "b":
+        case "B":
+          voice.usePanel("bangla");
+          break;
+        case "2":
+        case "e":
+        case "E":
+          voice.usePanel("english");
+          break;
+        default:
+          break;
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [voice]);
+
+  return <VoiceInputView voice={voice} ui={settings.ui} spoken={settings.spoken} />;
+}
