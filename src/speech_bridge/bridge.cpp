@@ -1,6 +1,7 @@
 #include "speech_bridge/bridge.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <fmt/format.h>
@@ -73,6 +74,7 @@ std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std:
 struct SpeechBridge::Server {
   httplib::Server http;
   std::thread thread;
+  std::atomic<bool> finished{false};
 };
 
 SpeechBridge::SpeechBridge(std::string_view page, BridgeLimits limits)
@@ -90,6 +92,9 @@ void SpeechBridge::shutdown() {
   }
   if (!server)
     return;
+  // A stop asked before the thread is listening would be lost, and the join would hang.
+  while (!server->http.is_running() && !server->finished.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server->http.stop();
   if (server->thread.joinable())
     server->thread.join();
@@ -133,7 +138,10 @@ std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::Eve
                                        "no loopback port could be bound"));
   events_.store(&events);
   try {
-    server->thread = std::thread([&http] { http.listen_after_bind(); });
+    server->thread = std::thread([&http, &finished = server->finished] {
+      http.listen_after_bind();
+      finished.store(true);
+    });
   } catch (const std::system_error &e) {
     return std::unexpected(fmt::format("The local voice bridge could not start: {}", e.what()));
   }

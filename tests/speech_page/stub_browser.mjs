@@ -1,0 +1,66 @@
+#!/usr/bin/env node
+// Stands in for Chrome when the program launches its speech browser in the display tests:
+// takes the launcher's arguments, opens the --app page in Debian's headless chromium with a
+// scripted recogniser instead of the browser's speech recognition, and runs until it is
+// asked to stop. Chromium may reach 127.0.0.1 only.
+//
+// TOVK_SPEECH_SCRIPT: JSON list of result snapshots the recogniser reports, one every
+// 300 ms after it started, each a list of [transcript, isFinal].
+// TOVK_STUB_ARGS: when set, the arguments are written there, one a line.
+import { writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+
+const require = createRequire(new URL("../../ui/package.json", import.meta.url));
+const { chromium } = require("playwright-core");
+
+const args = process.argv.slice(2);
+if (process.env.TOVK_STUB_ARGS) writeFileSync(process.env.TOVK_STUB_ARGS, args.join("\n") + "\n");
+const app = args.find((a) => a.startsWith("--app="));
+if (!app) process.exit(2);
+const script = JSON.parse(process.env.TOVK_SPEECH_SCRIPT ?? "[]");
+
+function scriptedRecogniser(snapshots) {
+  class ScriptedRecognition {
+    start() {
+      setTimeout(() => this.onstart?.(), 0);
+      snapshots.forEach((items, i) => {
+        setTimeout(() => {
+          const results = items.map(([transcript, isFinal]) => Object.assign([{ transcript }], { isFinal }));
+          this.onresult?.({ results });
+        }, 300 * (i + 1));
+      });
+    }
+    stop() {
+      setTimeout(() => this.onend?.(), 0);
+    }
+    abort() {
+      this.stop();
+    }
+  }
+  window.SpeechRecognition = ScriptedRecognition;
+  window.webkitSpeechRecognition = ScriptedRecognition;
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
+  headless: true,
+  args: [
+    "--no-sandbox",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--no-proxy-server",
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+  ],
+});
+const stop = async () => {
+  await browser.close().catch(() => {});
+  process.exit(0);
+};
+process.on("SIGTERM", stop);
+process.on("SIGINT", stop);
+const page = await browser.newPage();
+await page.addInitScript(scriptedRecogniser, script);
+page.on("close", stop);
+await page.goto(app.slice("--app=".length));

@@ -1,0 +1,47 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FakeNative, speechResult } from "./fake-native";
+import { VoiceInputScreen } from "./voice-input-screen";
+
+describe("voice window screen", () => {
+  let native: FakeNative;
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
+    native = new FakeNative().install();
+    native.answers.set("get_settings", async () => ({ voice_primary_language: "bangla", ui_language: "bn" }));
+    native.answers.set("translate_voice_preview", () => new Promise(() => {}));
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    native.uninstall();
+  });
+
+  it("shows the recognised text, keeps letters typed in it and answers the window keys", async () => {
+    render(<VoiceInputScreen />);
+    await act(async () => {});
+    expect(screen.getByText("দ্বিভাষিক ভয়েস")).toBeInTheDocument();
+
+    await act(async () => native.emit("voice-session-start", { sessionId: 3, targetLabel: "current app" }));
+    await act(async () => native.emit("web-speech-update", { sessionId: 3, kind: "listening" }));
+    await act(async () => native.emit("web-speech-update", speechResult(3, ["আমি", true], ["যাই", false])));
+    await act(async () => {
+      vi.advanceTimersToNextFrame();
+    });
+    const text = screen.getByTestId("spoken-text") as HTMLTextAreaElement;
+    expect(text.value).toBe("আমি যাই");
+    expect(screen.getByText("৭")).toBeInTheDocument(); // the length in Bangla digits
+
+    // Letters typed into the text are text; Space on the window pauses.
+    fireEvent.keyDown(text, { key: "b" });
+    expect(native.commands("commit_voice_text")).toEqual([]);
+    fireEvent.keyDown(window, { key: " " });
+    expect(native.commands("set_web_speech_running")).toEqual([{ running: false }]);
+    expect(screen.getByTestId("voice-footer")).toHaveTextContent("বিরতি · চালু করতে Space চাপুন");
+
+    // Escape cancels, also from inside the text.
+    fireEvent.keyDown(text, { key: "Escape" });
+    expect(native.commands("cancel_voice_input")).toEqual([{ sessionId: 3 }]);
+    expect(native.commands("stop_web_speech").at(-1)).toEqual({ sessionId: 3 });
+  });
+});
