@@ -219,7 +219,13 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
             </>
           )}
           <span className="ml-auto text-xs text-text-subtle">{countText(preview.banglaText.length, ui)}</span>
-          {voice.notice ? null : <KeyMark>B</KeyMark>}
+          {voice.notice ? (
+            <span className="max-w-40 truncate text-xs text-amber" title={shown(voice.notice)}>
+              {shown(voice.notice)}
+            </span>
+          ) : (
+            <KeyMark>B</KeyMark>
+          )}
           <UseButton
             testId="use-spoken"
             label={useSpoken}
