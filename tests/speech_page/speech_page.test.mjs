@@ -126,13 +126,19 @@ describe("speech page", () => {
   async function open({ lang, supported = true, token = TOKEN } = {}) {
     const context = await browser.newContext();
     await context.addInitScript(fakeRecogniser, supported);
-    const page = await context.newPage();
     const polls = [];
-    page.on("request", (r) => {
+    context.on("request", (r) => {
       if (r.url().includes("/ctl")) polls.push(r.url());
     });
+    // Opened by a script, as the page may then close its own window (an app window with
+    // one history entry may too).
+    const opener = await context.newPage();
     const query = `token=${token}` + (lang ? `&lang=${lang}` : "");
-    await page.goto(`http://127.0.0.1:${port}/speech?${query}`);
+    const [page] = await Promise.all([
+      context.waitForEvent("page"),
+      opener.evaluate((url) => window.open(url), `http://127.0.0.1:${port}/speech?${query}`),
+    ]);
+    await page.waitForLoadState();
     return { page, context, polls, status: () => page.textContent("#status") };
   }
 
@@ -187,6 +193,9 @@ describe("speech page", () => {
     });
     await waitFor(() => page.evaluate(() => window.__speech.instances.length === 2), "a restart");
     assert.equal(await page.evaluate(() => window.__speech.current().lang), "bn-IN");
+    // Held polls: a poll reporting run true would start recognition again (the page's own
+    // stop does not change what the program wants).
+    await page.route("**/ctl?*", () => {});
     await page.evaluate(() => window.__speech.error("language-not-supported"));
     await waitFor(() => host.events.filter((e) => e.kind === "error").length === 2, "two errors");
     assert.deepEqual(
@@ -218,7 +227,7 @@ describe("speech page", () => {
     await host.send("clear");
     await waitFor(async () => (await page.textContent("#live")) === "", "the clear");
     await page.evaluate(() => window.__speech.result([["পুরনো", true], ["নতুন", false]]));
-    await waitFor(() => host.events.at(-1)?.segments?.length === 1, "the cleared result");
+    await waitFor(() => host.events.at(-1)?.segments?.[0]?.transcript === "নতুন", "the cleared result");
     assert.deepEqual(host.events.at(-1).segments, [{ transcript: "নতুন", isFinal: false }]);
 
     // The program ends the session: the page stops and closes its window.
@@ -242,14 +251,14 @@ describe("speech page", () => {
   });
 
   it("closes after eight failed polls in a row and says goodbye when it unloads", async () => {
-    const { page, context, polls, status } = await open();
+    const { page, context, polls } = await open();
     await waitFor(() => host.kinds().includes("listening"), "listening");
+    const before = polls.length;
     await page.route("**/ctl?*", (route) => route.abort());
-    const closed = page.waitForEvent("close");
-    await closed;
-    assert.ok(polls.length >= 9);
+    await page.waitForEvent("close");
+    // Eight failures in a row (a poll already under way when the route was set may be one).
+    assert.ok(polls.length - before >= 7 && polls.length - before <= 8, `${polls.length - before} polls`);
     await waitFor(() => host.kinds().includes("bye"), "the unload beacon");
-    void status;
     await context.close();
   });
 });
