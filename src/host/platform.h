@@ -12,6 +12,7 @@
 #include "host/clipboard.h"
 #include "host/desktop.h"
 #include "host/event_loop.h"
+#include "host/key_hook.h"
 #include "host/notifier.h"
 #include "host/processes.h"
 #include "host/screen_capture.h"
@@ -29,6 +30,9 @@ namespace tovk::host {
 // synthetic-input extension, for the keyboards) is available. Any thread.
 std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop();
 std::expected<std::unique_ptr<GlobalShortcuts>, std::string> make_platform_shortcuts();
+// A hook on one key (a W3C code) for the whole desktop; see SingleKeyHook.
+std::expected<std::unique_ptr<SingleKeyHook>, std::string>
+make_platform_key_hook(const std::string &key);
 std::expected<std::unique_ptr<ScreenCapture>, std::string> make_platform_screen_capture();
 SyntheticKeyboardFactory make_platform_keyboard_factory();
 SyntheticTyperFactory make_platform_typer_factory();

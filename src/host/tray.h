@@ -38,8 +38,13 @@ public:
     return do_set_menu(items);
   }
 
+  // Whether some notification area shows the icon now; without one the icon cannot be
+  // clicked and a hidden window has no way back but a new launch.
+  bool has_host() const { return do_has_host(); }
+
 protected:
   virtual std::expected<void, std::string> do_set_menu(const std::vector<TrayMenuItem> &items) = 0;
+  virtual bool do_has_host() const { return true; }
 };
 
 } // namespace tovk::host

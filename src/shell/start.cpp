@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -13,8 +14,10 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
+#include "hotkey/hotkeys.h"
 #include "shell/framework_commands.h"
 #include "shell/instance.h"
+#include "shell/shortcut_setup.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
 #include "support/log.h"
@@ -64,8 +67,8 @@ void set_web_dirs(host::HostOptions &options) {
                   data ? local.error() : data.error());
 }
 
-// A theme icon: the program ships no image of its own yet.
-constexpr const char *kTrayIcon = "accessories-text-editor";
+// The program's own icon, by its name in the program's icon theme.
+constexpr const char *kTrayIcon = "tovra";
 
 host::LaunchRequest this_launch(int argc, char **argv) {
   host::LaunchRequest self;
@@ -114,6 +117,23 @@ std::unique_ptr<host::Tray> build_tray(shell::ShellServices &app, shell::Lifetim
   return std::move(*tray);
 }
 
+// Without a notification area the icon cannot be clicked: once "main" is closed the only
+// way back is a new launch, which the running instance answers. Say so, once.
+void watch_for_missing_tray(shell::ShellServices &app, const host::Tray *tray,
+                            host::Notifier *notifier) {
+  if (tray && tray->has_host())
+    return;
+  TOVK_LOG_WARN(kTarget, "No notification area shows the tray icon; start Tovra again to bring "
+                         "its window back");
+  app.on_main_closed = [&app, notifier, told = false]() mutable {
+    if (told || !notifier)
+      return;
+    told = true;
+    const shell::Notice notice = shell::no_tray_notice(shell::stored_ui_language(app));
+    notifier->notify(notice.title, notice.body);
+  };
+}
+
 // Starts this program again with the arguments it was started with (the first is the
 // program's own name); never through a shell. The caller has released the instance lock.
 bool restart_program(const std::vector<std::string> &args) {
@@ -145,6 +165,49 @@ std::expected<void, std::string> write_settings_defaults() {
   if (auto saved = (*settings)->save(); !saved)
     TOVK_LOG_WARN(kTarget, "Could not save the first-run settings: {}", saved.error());
   return {};
+}
+
+// What start-up does for system-wide phonetic typing. Phonetic typing fills these in; a
+// failed engine start is logged and start-up goes on.
+struct TypingSetup {
+  // Starts the input engine's worker thread.
+  std::function<std::expected<void, std::string>()> ensure_phonetic_engine;
+  // Hands system-wide typing what it keeps from start-up (the windows, the events).
+  std::function<void()> init_global_phonetic;
+};
+
+TypingSetup typing_setup(shell::ShellServices &) {
+  return {};
+}
+
+void start_typing(const TypingSetup &typing) {
+  if (typing.ensure_phonetic_engine)
+    if (auto started = typing.ensure_phonetic_engine(); !started)
+      TOVK_LOG_ERROR(kTarget, "Could not initialize Quorvane Nuvak: {}", started.error());
+  if (typing.init_global_phonetic)
+    typing.init_global_phonetic();
+}
+
+// The shortcuts and the features they start. Features not built yet stay unset: their
+// shortcut only logs.
+std::unique_ptr<hotkey::Hotkeys>
+make_hotkeys(shell::ShellServices &app, host::GlobalShortcuts *shortcuts, host::Desktop *desktop) {
+  hotkey::HotkeyServices services;
+  services.shortcuts = shortcuts;
+  services.windows = &app.windows;
+  if (desktop)
+    services.foreground_window = [desktop] { return desktop->foreground_window(); };
+  services.key_hook = host::make_platform_key_hook;
+  hotkey::ShortcutFeatures features;
+  features.open_voice = [&app](host::NativeWindow front) -> std::expected<void, std::string> {
+    auto voice = app.voice();
+    auto opened = voice::open_voice_session(voice, voice::ForegroundApp{front});
+    if (!opened)
+      return std::unexpected(opened.error());
+    return {};
+  };
+  features.open_selection_overlay = [&app] { return shell::open_selection_overlay(app); };
+  return std::make_unique<hotkey::Hotkeys>(std::move(services), std::move(features));
 }
 
 } // namespace
@@ -184,8 +247,12 @@ int start_application(int argc, char **argv) {
   host::Host &h = *host;
 
   shell::BarSnap bar_snap;
-  shell::ShellServices app{
-      h.windows(), h.monitors(), h.events(), rt::real_clock(), voice::voice_sessions(), bar_snap};
+  shell::ShellServices app{.windows = h.windows(),
+                           .monitors = h.monitors(),
+                           .events = h.events(),
+                           .clock = rt::real_clock(),
+                           .sessions = voice::voice_sessions(),
+                           .bar_snap = bar_snap};
   // Spawned commands may still use these until rt::shutdown() below has waited for them.
   std::unique_ptr<host::Clipboard> clipboard = host::make_platform_clipboard(h.loop());
   std::unique_ptr<host::LaunchAtLogin> launch_at_login = host::make_platform_launch_at_login();
@@ -212,24 +279,40 @@ int start_application(int argc, char **argv) {
   } detach_relay{relay};
   shell::Lifetime lifetime(h.loop());
 
-  // Seams of the rest of setup (engine worker, shortcuts) go around these steps, in
-  // start-up order.
+  std::unique_ptr<host::GlobalShortcuts> shortcuts;
+  if (auto made_shortcuts = host::make_platform_shortcuts(); made_shortcuts)
+    shortcuts = std::move(*made_shortcuts);
+  else
+    TOVK_LOG_WARN(kTarget, "Global shortcuts are not available: {}", made_shortcuts.error());
+  std::unique_ptr<host::Desktop> desktop;
+  if (auto made_desktop = host::make_platform_desktop(); made_desktop)
+    desktop = std::move(*made_desktop);
+  std::unique_ptr<hotkey::Hotkeys> hotkeys = make_hotkeys(app, shortcuts.get(), desktop.get());
+  app.hotkeys = hotkeys.get();
+
   std::unique_ptr<host::Tray> tray;
   auto set_up = shell::declare_windows(h.windows());
   if (set_up)
     set_up = write_settings_defaults();
   if (set_up) {
+    start_typing(typing_setup(app));
+    hotkeys->init_voice_key_hook();
     tray = build_tray(app, lifetime);
+    watch_for_missing_tray(app, tray.get(), notifier.get());
     set_up = shell::set_up_windows(app, silently);
   }
   if (!set_up) {
     std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
     return 1;
   }
+  shell::register_initial_shortcuts(*hotkeys, notifier.get(), app.settings_store);
   TOVK_LOG_INFO(kTarget, "Tovra is running");
   int code = h.loop().run();
   relay.detach();
   bar_snap.cancel();
+  // No shortcut or key hook starts work once the loop has ended.
+  app.hotkeys = nullptr;
+  hotkeys.reset();
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();

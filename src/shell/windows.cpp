@@ -225,6 +225,8 @@ host::WindowEventAnswer handle_window_event(ShellServices &app, const host::Wind
     save_main_geometry(app, GeometrySave::close);
     if (auto hidden = app.windows.hide(MAIN_WINDOW); !hidden)
       TOVK_LOG_ERROR(kTarget, "Could not hide the main window: {}", hidden.error());
+    else if (app.on_main_closed)
+      app.on_main_closed();
     return {.prevent = true};
   }
   if (label == voice::VOICE_WINDOW) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@
 #include "support/runtime.h"
 #include "support/store.h"
 #include "voice/voice_session.h"
+
+namespace tovk::hotkey {
+class Hotkeys;
+}
 
 namespace tovk::shell {
 
@@ -68,6 +73,10 @@ struct ShellServices {
   BarSnap &bar_snap;
   std::string settings_store = "settings.json";
   std::string window_state_store = std::string(WINDOW_STATE_STORE);
+  // The global shortcuts, for the settings save; none until start-up made them.
+  hotkey::Hotkeys *hotkeys = nullptr;
+  // Called after a close request hid "main" (start-up sets it when no tray shows the icon).
+  std::function<void()> on_main_closed;
 
   voice::VoiceServices voice() const {
     return {windows, monitors, events, clock, sessions, settings_store};

@@ -1,6 +1,7 @@
 #pragma once
 // In-memory tray, notifier, launch-at-login entry, single instance, URL opener and child
 // processes. Each records what it was asked and can be told to fail. Thread-safe.
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ public:
   std::vector<host::TrayMenuItem> menu() const;
   std::size_t menus_set() const;
   void fail_set_menu(std::optional<std::string> error);
+  void set_has_host(bool has_host) { has_host_ = has_host; }
   // Plays the user choosing an item / activating the icon.
   void choose(const std::string &item_id);
   void activate();
@@ -32,9 +34,11 @@ public:
 protected:
   std::expected<void, std::string>
   do_set_menu(const std::vector<host::TrayMenuItem> &items) override;
+  bool do_has_host() const override { return has_host_; }
 
 private:
   mutable std::mutex mutex_;
+  std::atomic<bool> has_host_{true};
   host::TrayHandlers handlers_;
   std::vector<host::TrayMenuItem> menu_;
   std::size_t menus_set_ = 0;

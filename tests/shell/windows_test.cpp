@@ -221,10 +221,17 @@ TEST_F(WindowsTest, ClosingMainSavesItsGeometryEvenWhenTheHideFails) {
       [this](const host::WindowEvent &e) { return handle_window_event(app, e); });
   windows.resize("main", {1000, 700});
   windows.place("main", {30, 40});
+  int told = 0;
+  app.on_main_closed = [&] { ++told; };
   windows.fail("hide", "main", "hide refused");
   EXPECT_TRUE(windows.request_close("main").prevent);
   EXPECT_EQ(read_store(WINDOW_STATE_STORE),
             json::parse(R"({"width":1000.0,"height":700.0,"x":30.0,"y":40.0})"));
+  // Only a main window that really went away asks for the no-tray hint.
+  EXPECT_EQ(told, 0);
+  windows.fail("hide", "main", std::nullopt);
+  EXPECT_TRUE(windows.request_close("main").prevent);
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(WindowsTest, ClosingTheVoiceWindowEndsItsSessionAndShowsTheTargetAgain) {

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "host/host.h"
+#include "host/linux/app_icon.h"
 #include "host/linux/gtk_host.h"
 #include "host/linux/monitors_gtk.h"
 #include "host/linux/smoke_probe.h"
@@ -330,6 +331,9 @@ std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **
     return std::unexpected(std::string(kNoDisplayError));
   TOVK_LOG_DEBUG(kTarget, "GTK started on display {}",
                  gdk_display_get_name(gdk_display_get_default()));
+  // What the desktop shows for the program (the tray item's title among others).
+  g_set_application_name("Tovra");
+  linux_host::set_default_window_icon();
   return std::make_unique<LinuxHost>(std::move(options));
 }
 

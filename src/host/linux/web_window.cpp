@@ -1,7 +1,10 @@
 #include "host/linux/web_window.h"
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -102,10 +105,50 @@ private:
 
 // ---- WebRuntime ---------------------------------------------------------------------
 
+// The first window's view leads: every later view shares its web process (a related
+// view), and later pages load only once the lead's page has loaded, so the first window
+// the user sees is not slowed by pages that are hidden. A lead that never loads lets the
+// others go after kLeadWait.
 struct WebRuntime::Impl {
   WebKitWebContext *context = nullptr;
   WebKitUserScript *bridge_script = nullptr; // null when the build embeds no bridge
   bool console_to_stdout = false;
+
+  static constexpr guint kLeadWaitMs = 5000;
+  WebKitWebView *lead = nullptr; // weak: cleared when the view goes
+  bool lead_loaded = false;
+  guint lead_timer = 0;
+  // Loads waiting for the lead; each checks that its window still exists.
+  std::vector<std::function<void()>> waiting;
+
+  void release_waiting() {
+    lead_loaded = true;
+    if (lead_timer) {
+      g_source_remove(lead_timer);
+      lead_timer = 0;
+    }
+    auto loads = std::exchange(waiting, {});
+    for (auto &load : loads)
+      load();
+  }
+
+  static gboolean on_lead_timeout(gpointer data) {
+    auto *self = static_cast<Impl *>(data);
+    self->lead_timer = 0;
+    self->release_waiting();
+    return G_SOURCE_REMOVE;
+  }
+
+  // Loop thread. Runs `load` now, or once the lead's page has loaded.
+  void load_after_lead(std::function<void()> load) {
+    if (lead_loaded || !lead) {
+      load();
+      return;
+    }
+    waiting.push_back(std::move(load));
+    if (!lead_timer)
+      lead_timer = g_timeout_add(kLeadWaitMs, &Impl::on_lead_timeout, this);
+  }
 };
 
 WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
@@ -140,6 +183,10 @@ WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_uniqu
 }
 
 WebRuntime::~WebRuntime() {
+  if (impl_->lead_timer)
+    g_source_remove(impl_->lead_timer);
+  if (impl_->lead)
+    g_object_remove_weak_pointer(G_OBJECT(impl_->lead), reinterpret_cast<gpointer *>(&impl_->lead));
   if (impl_->bridge_script)
     webkit_user_script_unref(impl_->bridge_script);
   if (impl_->context)
@@ -160,9 +207,43 @@ struct WebWindow::Impl {
   Size last_size{-1, -1};      // logical, as the last configure event gave them
   Point last_position{-1, -1};
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+  WebRuntime::Impl *runtime = nullptr;
+  bool fixed = false; // the size is not the user's to change
+  // A place asked for while the window was hidden, applied again when it is shown: GTK
+  // brings a window back where it was last mapped, wherever it was moved meanwhile.
+  std::optional<Point> place_on_show;
+  bool center_on_show = false;
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
+
+  void fix_size(Size size) {
+    GdkGeometry geometry{};
+    geometry.min_width = geometry.max_width = size.width;
+    geometry.min_height = geometry.max_height = size.height;
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(window), nullptr, &geometry,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+
+  void center_now() {
+    GtkWindow *win = GTK_WINDOW(window);
+    GdkDisplay *display = gtk_widget_get_display(window);
+    GdkWindow *own = gtk_widget_get_window(window);
+    GdkMonitor *monitor = own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
+    if (!monitor)
+      monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+      monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+      return;
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(win, &width, &height);
+    gtk_window_move(win, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  }
 
   static gboolean on_message(WebKitUserContentManager *, JSCValue *value,
                              WebKitScriptMessageReply *reply, gpointer data) {
@@ -222,8 +303,11 @@ struct WebWindow::Impl {
     return TRUE;
   }
 
-  static void on_load_changed(WebKitWebView *, WebKitLoadEvent event, gpointer data) {
+  static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
     auto *self = static_cast<Impl *>(data);
+    if (event == WEBKIT_LOAD_FINISHED && self->runtime && self->runtime->lead == view &&
+        !self->runtime->lead_loaded)
+      self->runtime->release_waiting();
     if (event == WEBKIT_LOAD_FINISHED && self->hooks.on_event)
       self->hooks.on_event(WindowEventKind::page_loaded);
   }
@@ -328,8 +412,14 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   gtk_window_set_title(win, def.title.c_str());
   gtk_window_set_default_size(win, def.size.width, def.size.height);
   gtk_window_set_decorated(win, def.decorated ? TRUE : FALSE);
-  gtk_window_set_resizable(win, def.resizable ? TRUE : FALSE);
-  if (def.min_size) {
+  // A fixed size is held by equal minimum and maximum hints: GTK sizes a window that is
+  // merely not resizable to its page's natural height instead.
+  d.fixed = !def.resizable && !def.fullscreen;
+  if (d.fixed)
+    d.fix_size(def.size);
+  else
+    gtk_window_set_resizable(win, def.resizable ? TRUE : FALSE);
+  if (def.min_size && !d.fixed) {
     GdkGeometry geometry{};
     geometry.min_width = def.min_size->width;
     geometry.min_height = def.min_size->height;
@@ -358,8 +448,11 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   g_signal_connect(d.content, "script-message-with-reply-received::tovk",
                    G_CALLBACK(&Impl::on_message), &d);
 
-  d.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", rt.context,
-                                        "user-content-manager", d.content, nullptr));
+  d.runtime = &rt;
+  // Views related to the lead share its web process.
+  d.view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", rt.context, "related-view",
+                                   rt.lead, "user-content-manager", d.content, nullptr));
   WebKitSettings *settings = webkit_web_view_get_settings(d.view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
@@ -382,7 +475,16 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   d.destroy_handler = g_signal_connect(d.window, "destroy", G_CALLBACK(&Impl::on_destroy), &d);
 
   const std::string url = app_url(def.route);
-  webkit_web_view_load_uri(d.view, url.c_str());
+  if (!rt.lead) {
+    rt.lead = d.view;
+    g_object_add_weak_pointer(G_OBJECT(d.view), reinterpret_cast<gpointer *>(&rt.lead));
+  }
+  std::weak_ptr<std::atomic<bool>> alive = d.alive;
+  Impl *self = &d;
+  rt.load_after_lead([alive, self, url] {
+    if (auto flag = alive.lock(); flag && *flag && self->view)
+      webkit_web_view_load_uri(self->view, url.c_str());
+  });
 }
 
 WebWindow::~WebWindow() {
@@ -399,8 +501,22 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::show() {
-  if (impl_->window)
-    gtk_widget_show(impl_->window);
+  Impl &d = *impl_;
+  if (!d.window)
+    return;
+  const bool was_visible = gtk_widget_get_visible(d.window);
+  if (!was_visible && d.place_on_show)
+    gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);
+  gtk_widget_show(d.window);
+  if (!was_visible) {
+    // Once mapped the request goes to the server as it stands.
+    if (d.place_on_show)
+      gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);
+    else if (d.center_on_show)
+      d.center_now();
+  }
+  d.place_on_show.reset();
+  d.center_on_show = false;
 }
 
 void WebWindow::focus() {
@@ -459,34 +575,34 @@ void WebWindow::set_theme(std::optional<WindowTheme> theme) {
 }
 
 void WebWindow::center() {
-  if (!impl_->window)
+  Impl &d = *impl_;
+  if (!d.window)
     return;
-  GtkWindow *win = GTK_WINDOW(impl_->window);
-  GdkDisplay *display = gtk_widget_get_display(impl_->window);
-  GdkWindow *own = gtk_widget_get_window(impl_->window);
-  GdkMonitor *monitor = own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
-  if (!monitor)
-    monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0)
-    monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor)
-    return;
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(win, &width, &height);
-  gtk_window_move(win, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  d.center_now();
+  if (!gtk_widget_get_visible(d.window)) {
+    d.center_on_show = true;
+    d.place_on_show.reset();
+  }
 }
 
 void WebWindow::resize(Size size) {
-  if (impl_->window)
-    gtk_window_resize(GTK_WINDOW(impl_->window), size.width, size.height);
+  Impl &d = *impl_;
+  if (!d.window)
+    return;
+  if (d.fixed)
+    d.fix_size(size);
+  gtk_window_resize(GTK_WINDOW(d.window), size.width, size.height);
 }
 
 void WebWindow::move(Point position) {
-  if (impl_->window)
-    gtk_window_move(GTK_WINDOW(impl_->window), position.x, position.y);
+  Impl &d = *impl_;
+  if (!d.window)
+    return;
+  gtk_window_move(GTK_WINDOW(d.window), position.x, position.y);
+  if (!gtk_widget_get_visible(d.window)) {
+    d.place_on_show = position;
+    d.center_on_show = false;
+  }
 }
 
 Size WebWindow::size() const {

@@ -13,6 +13,9 @@
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include "host/host.h"
 #include "host/linux/gtk_host.h"
 #include "shell/permissions.h"
@@ -127,6 +130,95 @@ protected:
   static inline std::filesystem::path root_;
   static inline std::unique_ptr<host::Host> host_;
 };
+
+// The top-level X window titled `title`, as another client sees it.
+Window find_x_window(Display *d, const std::string &title) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char *name = nullptr;
+      if (XFetchName(d, children[i], &name) && name) {
+        if (title == name)
+          found = children[i];
+        XFree(name);
+      }
+    }
+    XFree(children);
+  }
+  return found;
+}
+
+std::string describe(std::expected<host::Size, std::string> s) {
+  return s ? std::to_string(s->width) + "x" + std::to_string(s->height) : s.error();
+}
+
+// Before any other test sizes a window: every window shows at its declared size, the
+// fixed ones too, whatever height their page would like.
+TEST_F(WindowDisplay, EveryShownWindowHasItsDeclaredInnerSize) {
+  for (const host::WindowDef &def : shell::declared_windows()) {
+    ASSERT_TRUE(windows().show(def.label));
+    const bool sized = spin_until(
+        [&] {
+          return windows().inner_size(def.label) ==
+                 std::expected<host::Size, std::string>(def.size);
+        },
+        5s);
+    EXPECT_TRUE(sized) << def.label << " is " << describe(windows().inner_size(def.label))
+                       << ", declared " << def.size.width << "x" << def.size.height;
+    ASSERT_TRUE(windows().hide(def.label));
+  }
+}
+
+// A place or a centring asked for while a window is hidden holds when it is shown again,
+// even after another client (the user, through the window manager) moved it.
+TEST_F(WindowDisplay, APlaceSetWhileHiddenHoldsAfterAMoveFromOutside) {
+  Display *x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  auto at = [](std::string_view label, host::Point p) {
+    return spin_until(
+        [&] {
+          return windows().outer_position(label) == std::expected<host::Point, std::string>(p);
+        },
+        5s);
+  };
+  const struct {
+    std::string label;
+    std::string title;
+    bool centre;
+    host::Point home;
+  } cases[] = {
+      {"tovk-bar", "TOVK Bar", false, {830, 0}},
+      {"voice-input", "Tovra Bilingual Voice", true, {(1920 - 920) / 2, (1080 - 500) / 2}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(windows().set_position(c.label, c.home, host::Unit::logical));
+    ASSERT_TRUE(windows().show(c.label));
+    ASSERT_TRUE(at(c.label, c.home));
+    const Window xw = find_x_window(x, c.title);
+    ASSERT_NE(xw, 0u);
+    XMoveWindow(x, xw, 100, 600);
+    XSync(x, False);
+    ASSERT_TRUE(at(c.label, {100, 600}));
+    ASSERT_TRUE(windows().hide(c.label));
+    if (c.centre)
+      ASSERT_TRUE(windows().center(c.label));
+    else
+      ASSERT_TRUE(windows().set_position(c.label, c.home, host::Unit::logical));
+    ASSERT_TRUE(windows().show(c.label));
+    EXPECT_TRUE(at(c.label, c.home));
+    // The server agrees: the window really is there.
+    XWindowAttributes attributes;
+    EXPECT_TRUE(spin_until([&] {
+      XGetWindowAttributes(x, xw, &attributes);
+      return attributes.x == c.home.x && attributes.y == c.home.y;
+    }));
+    ASSERT_TRUE(windows().hide(c.label));
+  }
+  XCloseDisplay(x);
+}
 
 TEST_F(WindowDisplay, WindowsAreCreatedHiddenAndShownPlacedAndHiddenOnRequest) {
   for (const host::WindowDef &def : shell::declared_windows()) {

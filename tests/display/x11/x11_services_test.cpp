@@ -4,10 +4,15 @@
 // gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -21,6 +26,10 @@
 #include "host/linux/x11_error_trap.h"
 #include "host/platform.h"
 #include "host/png_encode.h"
+#include "hotkey/hotkeys.h"
+#include "shell/shortcut_setup.h"
+#include "support/paths.h"
+#include "support/store.h"
 
 namespace tovk::host {
 namespace {
@@ -371,6 +380,258 @@ TEST(TrayAndNotifier, MenuIsReplacedAndAMissingServerIsIgnored) {
   const auto start = std::chrono::steady_clock::now();
   notifier->notify("Tovra screen capture failed", "No Groq API key is configured.");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+// A data folder of the test's own for the stores and the tray's icon theme.
+struct TempData {
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tovk-x11-" + std::to_string(::getpid()));
+  TempData() {
+    std::filesystem::create_directories(root);
+    paths::set_base_dirs_for_tests(root, root / "state");
+    store::reset_stores_for_tests(nullptr);
+  }
+  ~TempData() {
+    store::reset_stores_for_tests(nullptr);
+    paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+    std::filesystem::remove_all(root);
+  }
+};
+
+class RecordingNotifier final : public Notifier {
+public:
+  std::vector<std::string> titles;
+
+protected:
+  void do_notify(std::string_view title, std::string_view) override { titles.emplace_back(title); }
+};
+
+TEST(X11Hotkeys, PressesReachTheirFeaturesAndATakenKeyIsNoticed) {
+  TempData data;
+  auto shortcuts = make_platform_shortcuts();
+  ASSERT_TRUE(shortcuts) << shortcuts.error();
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  auto record = [&](std::string call) {
+    std::lock_guard lock(mutex);
+    calls.push_back(std::move(call));
+  };
+  auto seen = [&](const std::string &call) {
+    std::lock_guard lock(mutex);
+    return std::count(calls.begin(), calls.end(), call);
+  };
+  hotkey::HotkeyServices services;
+  services.shortcuts = shortcuts->get();
+  services.foreground_window = [] { return std::optional<NativeWindow>(77); };
+  services.key_hook = make_platform_key_hook;
+  services.spawn = [](std::function<void()> task) { task(); };
+  hotkey::ShortcutFeatures features;
+  features.writing_task = [&](const std::string &text, std::optional<NativeWindow>) {
+    record("writing " + text);
+  };
+  features.open_voice = [&](NativeWindow front) -> std::expected<void, std::string> {
+    record("voice " + std::to_string(front));
+    return {};
+  };
+  hotkey::Hotkeys hotkeys(std::move(services), std::move(features));
+  hotkeys.init_voice_key_hook();
+  ASSERT_TRUE(hotkeys.register_shortcuts({"Alt+R", "Alt+Space", "F1", "F12"}));
+
+  TestDisplay x;
+  ASSERT_TRUE(x.d);
+  auto alt_r = [&] {
+    x.key(XK_Alt_L, true);
+    x.key(XK_r, true);
+    x.key(XK_r, false);
+    x.key(XK_Alt_L, false);
+  };
+  alt_r();
+  EXPECT_TRUE(eventually([&] { return seen("writing Alt+R") == 1; }));
+  // F1 goes to the key hook, whose thread grabs it a moment after the registration.
+  EXPECT_TRUE(eventually([&] {
+    x.key(XK_F1, true);
+    x.key(XK_F1, false);
+    return seen("voice 77") > 0;
+  }));
+
+  // Another program holds the new writing key: the old set stays in force.
+  TestDisplay other;
+  const KeyCode w = XKeysymToKeycode(other.d, XK_w);
+  XGrabKey(other.d, w, ControlMask | Mod1Mask, DefaultRootWindow(other.d), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(other.d, False);
+  EXPECT_EQ(hotkeys.register_shortcuts({"Ctrl+Alt+W", "Alt+Space", "F1", "F12"}).error(),
+            "Writing shortcut 'Ctrl+Alt+W' is already in use. Please choose a different "
+            "shortcut.");
+  alt_r();
+  EXPECT_TRUE(eventually([&] { return seen("writing Alt+R") == 2; }));
+
+  // At start-up the same conflict is told to the user.
+  auto settings = store::open_store("settings.json");
+  ASSERT_TRUE(settings);
+  (*settings)->set("hotkey", "Ctrl+Alt+W");
+  RecordingNotifier notifier;
+  shell::register_initial_shortcuts(hotkeys, &notifier, "settings.json");
+  EXPECT_EQ(notifier.titles, std::vector<std::string>{"Hotkey conflict"});
+}
+
+// A stand-in notification area on the session bus: it takes the items' registrations, and
+// the test calls the registered item as a desktop's tray does.
+class TestWatcher {
+public:
+  TestWatcher() {
+    gtk_loop().call([this] {
+      gchar *address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+      bus_ = g_dbus_connection_new_for_address_sync(
+          address,
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, nullptr);
+      g_free(address);
+      static const char kXml[] =
+          "<node><interface name='org.kde.StatusNotifierWatcher'>"
+          "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+          "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
+          "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
+          "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+          "<property name='ProtocolVersion' type='i' access='read'/>"
+          "</interface></node>";
+      info_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
+      static const GDBusInterfaceVTable vtable = {
+          &TestWatcher::on_call, &TestWatcher::on_get, nullptr, {}};
+      g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info_->interfaces[0],
+                                        &vtable, this, nullptr, nullptr);
+      GVariant *owned = g_dbus_connection_call_sync(
+          bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u),
+          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+      if (owned)
+        g_variant_unref(owned);
+      return 0;
+    });
+  }
+  ~TestWatcher() {
+    gtk_loop().call([this] {
+      g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+      g_object_unref(bus_);
+      g_dbus_node_info_unref(info_);
+      return 0;
+    });
+  }
+
+  // The registered item: its bus name and object path.
+  std::optional<std::pair<std::string, std::string>> item() {
+    std::lock_guard lock(mutex_);
+    return item_;
+  }
+
+  // Calls a method of the item and waits for its answer; the error text, or none.
+  std::optional<std::string> call_item(const char *interface, const char *method, GVariant *args,
+                                       GVariant **reply = nullptr) {
+    auto where = item().value();
+    GError *error = nullptr;
+    GVariant *answer = g_dbus_connection_call_sync(bus_, where.first.c_str(), where.second.c_str(),
+                                                   interface, method, args, nullptr,
+                                                   G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    if (!answer) {
+      std::string text = error ? error->message : "no answer";
+      if (error)
+        g_error_free(error);
+      return text;
+    }
+    if (reply)
+      *reply = answer;
+    else
+      g_variant_unref(answer);
+    return std::nullopt;
+  }
+
+  std::string item_property(const char *name) {
+    GVariant *reply = nullptr;
+    if (call_item("org.freedesktop.DBus.Properties", "Get",
+                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), &reply))
+      return "(no property)";
+    GVariant *boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    std::string out = g_variant_is_of_type(boxed, G_VARIANT_TYPE_STRING)
+                          ? g_variant_get_string(boxed, nullptr)
+                          : "(not text)";
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return out;
+  }
+
+private:
+  static void on_call(GDBusConnection *, const char *sender, const char *, const char *,
+                      const char *method, GVariant *args, GDBusMethodInvocation *invocation,
+                      gpointer data) {
+    auto *self = static_cast<TestWatcher *>(data);
+    if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
+      const char *service = nullptr;
+      g_variant_get(args, "(&s)", &service);
+      std::lock_guard lock(self->mutex_);
+      // Items name either their bus name or their object path.
+      self->item_ = service[0] == '/'
+                        ? std::make_pair(std::string(sender), std::string(service))
+                        : std::make_pair(std::string(service), std::string("/StatusNotifierItem"));
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+  static GVariant *on_get(GDBusConnection *, const char *, const char *, const char *,
+                          const char *property, GError **, gpointer) {
+    if (g_strcmp0(property, "IsStatusNotifierHostRegistered") == 0)
+      return g_variant_new_boolean(TRUE);
+    if (g_strcmp0(property, "ProtocolVersion") == 0)
+      return g_variant_new_int32(0);
+    return g_variant_new_strv(nullptr, 0);
+  }
+
+  GDBusConnection *bus_ = nullptr;
+  GDBusNodeInfo *info_ = nullptr;
+  std::mutex mutex_;
+  std::optional<std::pair<std::string, std::string>> item_;
+};
+
+TEST(TrayAndNotifier, ActivatingTheIconOverTheBusReachesItsHandler) {
+  TempData data;
+  gtk_loop().call([] {
+    g_set_application_name("Tovra"); // as the program's host does
+    return 0;
+  });
+  auto no_host =
+      gtk_loop().call([] { return make_platform_tray("tovk-lonely-tray", "tovra", {}); });
+  ASSERT_TRUE(no_host) << no_host.error();
+  EXPECT_FALSE(gtk_loop().call([&] { return (*no_host)->has_host(); }));
+  gtk_loop().call([&] {
+    no_host->reset();
+    return 0;
+  });
+
+  TestWatcher watcher;
+  std::atomic<int> activated{0};
+  auto tray = gtk_loop().call([&] {
+    return make_platform_tray("main-tray", "tovra", {{}, [&] { ++activated; }});
+  });
+  ASSERT_TRUE(tray) << tray.error();
+  ASSERT_TRUE(gtk_loop().call([&] { return (*tray)->set_menu({{"show", "Show Dashboard"}}); }));
+  ASSERT_TRUE(eventually([&] { return watcher.item().has_value(); }));
+  EXPECT_TRUE(gtk_loop().call([&] { return (*tray)->has_host(); }));
+
+  // The program's own icon, from its own theme folder, and no title.
+  EXPECT_EQ(watcher.item_property("IconName"), "tovra");
+  EXPECT_EQ(watcher.item_property("IconThemePath"),
+            (data.root / "com.tovk.app" / "icons").string());
+  EXPECT_TRUE(std::filesystem::exists(data.root / "com.tovk.app" / "icons" / "hicolor" / "48x48" /
+                                      "apps" / "tovra.png"));
+  // An empty title reads as the application's name, not the executable's.
+  EXPECT_EQ(watcher.item_property("Title"), "Tovra");
+
+  (void)watcher.call_item("org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 10, 10));
+  EXPECT_TRUE(eventually([&] { return activated.load() == 1; }));
+  gtk_loop().call([&] {
+    tray->reset();
+    return 0;
+  });
 }
 
 TEST(X11Desktop, CursorPositionFollowsThePointer) {

@@ -1,0 +1,24 @@
+#pragma once
+// The program's own icon, compiled in (data/icons): set as every window's default icon and
+// written once into an icon theme folder under the program's data, where the tray and the
+// launcher entries find it by name. Loop thread.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace tovk::host::linux_host {
+
+inline constexpr const char *kAppIconName = "tovra";
+
+// Every window's default icon, from the compiled-in PNG sizes.
+void set_default_window_icon();
+
+// Writes the icon theme under `root` (root/hicolor/SIZExSIZE/apps/tovra.png and
+// root/hicolor/scalable/apps/tovra.svg), rewriting only files that differ. Gives `root`.
+std::expected<std::filesystem::path, std::string>
+install_icon_theme(const std::filesystem::path &root);
+
+// The folder install_icon_theme uses for the program: its data folder's "icons".
+std::expected<std::filesystem::path, std::string> app_icon_theme_dir();
+
+} // namespace tovk::host::linux_host

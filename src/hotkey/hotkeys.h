@@ -1,0 +1,99 @@
+#pragma once
+// The program's global shortcuts: registering the four user shortcuts and the vision
+// shortcut as one set (with rollback to the previous set), dispatching a press to its
+// feature, and the key hook that serves a voice shortcut that is a bare function key.
+#include <array>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/desktop.h"
+#include "host/key_hook.h"
+#include "host/shortcuts.h"
+#include "host/window_host.h"
+#include "hotkey/shortcut.h"
+
+namespace tovk::hotkey {
+
+inline constexpr std::string_view QUICK_ASK_WINDOW = "quick-ask";
+inline constexpr std::string_view NO_VOICE_TARGET =
+    "Tovra could not identify the app that should receive the voice text.";
+inline constexpr std::string_view NO_GLOBAL_SHORTCUTS =
+    "Global shortcuts are not available on this desktop.";
+
+// The entry points of the features the shortcuts start. An unset one means the feature
+// is not part of this build yet: its shortcut logs that and does nothing else. Each may be
+// called on the shortcut thread, the key-hook thread or the async runtime.
+struct ShortcutFeatures {
+  // The writing shortcut's task: the matched text and the window in front (maybe none).
+  std::function<void(const std::string &shortcut, std::optional<host::NativeWindow> front)>
+      writing_task;
+  // Opens a voice session for `front`; error text for the log.
+  std::function<std::expected<void, std::string>(host::NativeWindow front)> open_voice;
+  // System-wide phonetic typing; `phonetic_typing_on` tells its real state (unset: the
+  // shortcut keeps its own on/off state).
+  std::function<std::expected<void, std::string>()> start_phonetic_typing;
+  std::function<void()> stop_phonetic_typing;
+  std::function<bool()> phonetic_typing_on;
+  std::function<std::expected<void, std::string>()> open_selection_overlay;
+};
+
+// What the shortcuts need of the desktop. Referenced objects outlive the Hotkeys.
+struct HotkeyServices {
+  host::GlobalShortcuts *shortcuts = nullptr; // none: every registration fails
+  host::WindowHost *windows = nullptr;        // none: Quick Ask finds no window
+  std::function<std::optional<host::NativeWindow>()> foreground_window; // unset: none
+  host::SingleKeyHookFactory key_hook; // unset: a bare function key does nothing
+  // Runs work off the calling thread (the async runtime); unset: rt::spawn.
+  std::function<void(std::function<void()>)> spawn;
+};
+
+class Hotkeys {
+public:
+  Hotkeys(HotkeyServices services, ShortcutFeatures features);
+  // Stops the key hook and waits for its threads, gives every shortcut back.
+  ~Hotkeys();
+  Hotkeys(const Hotkeys &) = delete;
+  Hotkeys &operator=(const Hotkeys &) = delete;
+
+  // Validates the set, then replaces everything registered by it: the four shortcuts (a
+  // voice shortcut that is a bare function key goes to the key hook instead) and the
+  // vision shortcut unless one of the four is Alt+S. On a refused shortcut the previous
+  // set is put back and the error is a sentence for the user ("Writing shortcut '{}' is
+  // already in use. Please choose a different shortcut.", ...). Not concurrently with
+  // itself.
+  std::expected<void, std::string> register_shortcuts(const ShortcutSet &set);
+
+  // Registers a previous set again; does nothing unless all four texts are present,
+  // parse and differ.
+  void restore_shortcuts(const std::array<std::optional<std::string>, 4> &previous);
+
+  // The text of `role` in the last set registered in full, none before the first.
+  std::optional<std::string> registered(Role role) const;
+
+  // The handler of every registered shortcut: a press starts the feature of the first
+  // role whose registered text parses to `pressed`, else of the vision shortcut; a
+  // release does nothing. Any thread; returns quickly.
+  void handle_global_shortcut(const Shortcut &pressed, host::ShortcutState state);
+
+  // The shortcut's own idea of whether phonetic typing is on.
+  bool phonetic_hotkey_on() const;
+
+  // Lets the key hook run from now on (setup calls it once before the first
+  // registration; a sync before it does nothing).
+  void init_voice_key_hook();
+  // Starts the key hook when `voice_text` is a bare function key, stops it otherwise.
+  void sync_voice_key_hook(std::string_view voice_text);
+  void stop_voice_key_hook();
+  bool voice_key_hook_running() const;
+
+  struct Impl;
+
+private:
+  std::shared_ptr<Impl> impl_;
+};
+
+} // namespace tovk::hotkey
