@@ -236,6 +236,8 @@ int start_application(int argc, char **argv) {
     options.web_console_to_stdout = true;
   if (const char *report = std::getenv("TOVK_SMOKE_REPORT"); report && *report)
     options.smoke_report = std::filesystem::path(report);
+  if (const char *report = std::getenv("TOVK_ANSWER_REPORT"); report && *report)
+    options.answer_report = std::filesystem::path(report);
 
   const bool silently = shell::launched_silently(argc, argv);
   auto made = host::create_host(argc, argv, std::move(options));

@@ -69,8 +69,11 @@ TEST(Autostart, ExecLineQuotesWhatItMust) {
   };
   for (const auto &c : kCases)
     EXPECT_EQ(quote_exec_argument(c.arg), c.exec) << c.arg;
-  const std::string text = autostart_entry_text("/opt/My Apps/tovk", {"--silently"});
+  const std::string text =
+      autostart_entry_text("/opt/My Apps/tovk", {"--silently"}, "/home/u/icons/tovra.png");
   EXPECT_NE(text.find("\nExec=\"/opt/My Apps/tovk\" --silently\n"), std::string::npos);
+  EXPECT_NE(text.find("\nIcon=/home/u/icons/tovra.png\n"), std::string::npos);
+  EXPECT_EQ(autostart_entry_text("/x", {}).find("Icon="), std::string::npos);
   EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "host/linux/app_icon.h"
 #include "host/platform.h"
 #include "support/atomic_file.h"
 #include "support/text.h"
@@ -37,8 +38,13 @@ protected:
     std::lock_guard lock(mutex_);
     if (executable_.empty())
       return std::unexpected(std::string("Could not find this program's executable."));
+    // The program's own icon, from its icon folder (written there if missing).
+    std::filesystem::path icon;
+    auto icons = app_icon_theme_dir();
+    if (icons && install_icon_theme(*icons))
+      icon = *icons / "hicolor" / "256x256" / "apps" / (std::string(kAppIconName) + ".png");
     return files::write_file_atomically(
-        entry_, autostart_entry_text(executable_, {std::string(kSilentArgument)}));
+        entry_, autostart_entry_text(executable_, {std::string(kSilentArgument)}, icon));
   }
 
   std::expected<void, std::string> do_disable() override {
@@ -109,10 +115,14 @@ std::string quote_exec_argument(std::string_view argument) {
 }
 
 std::string autostart_entry_text(const std::filesystem::path &executable,
-                                 const std::vector<std::string> &args) {
+                                 const std::vector<std::string> &args,
+                                 const std::filesystem::path &icon) {
   std::string exec = quote_exec_argument(executable.string());
   for (const std::string &arg : args)
     exec += ' ' + quote_exec_argument(arg);
+  const std::string icon_line = icon.empty() || icon.string().find('\n') != std::string::npos
+                                    ? std::string()
+                                    : "Icon=" + icon.string() + "\n";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
@@ -121,8 +131,8 @@ std::string autostart_entry_text(const std::filesystem::path &executable,
          "Exec=" +
          exec +
          "\n"
-         "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+         "Terminal=false\n" +
+         icon_line + "X-GNOME-Autostart-enabled=true\n";
 }
 
 bool autostart_entry_enabled(std::string_view text) {

@@ -23,9 +23,11 @@ autostart_entry_path(std::optional<std::string_view> xdg_config_home,
 // One argument quoted for an Exec line, then escaped for a desktop-entry string.
 std::string quote_exec_argument(std::string_view argument);
 
-// The whole entry: starts `executable` with `args`.
+// The whole entry: starts `executable` with `args`, shown with the image file `icon`
+// (none when empty).
 std::string autostart_entry_text(const std::filesystem::path &executable,
-                                 const std::vector<std::string> &args);
+                                 const std::vector<std::string> &args,
+                                 const std::filesystem::path &icon = {});
 
 // Whether an entry's text leaves it switched on: not Hidden=true and not
 // X-GNOME-Autostart-enabled=false in its [Desktop Entry] group.

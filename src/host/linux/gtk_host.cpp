@@ -1,5 +1,6 @@
 // The Linux host: GTK 3 main loop, WebKitGTK windows and the page bridge.
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -103,9 +104,10 @@ private:
 class LinuxWindows final : public WindowHost {
 public:
   LinuxWindows(EventLoop &loop, WebRuntime &runtime, CommandHandler on_command,
-               std::optional<std::filesystem::path> smoke_report)
+               std::optional<std::filesystem::path> smoke_report,
+               std::optional<std::filesystem::path> answer_report)
       : WindowHost(loop), runtime_(runtime), on_command_(std::move(on_command)),
-        smoke_report_(std::move(smoke_report)) {}
+        smoke_report_(std::move(smoke_report)), answer_report_(std::move(answer_report)) {}
 
   // Loop thread.
   WebWindow *window(std::string_view label) {
@@ -147,6 +149,17 @@ protected:
                 return shown && shown->visible();
               },
               *smoke_report_);
+      }
+      if (kind == WindowEventKind::page_loaded && answer_report_ && label == "main" && !asked_) {
+        asked_ = true;
+        if (WebWindow *w = window(label))
+          w->call_async("return await window.__TOVK__.invoke(\"ping\");",
+                        [path = *answer_report_](bool ok, std::string text) {
+                          if (FILE *f = std::fopen(path.c_str(), "w")) {
+                            std::fprintf(f, "%s\n", ok ? text.c_str() : "failed");
+                            std::fclose(f);
+                          }
+                        });
       }
       return notify(WindowEvent{label, kind});
     };
@@ -246,7 +259,9 @@ private:
   WebRuntime &runtime_;
   CommandHandler on_command_;
   std::optional<std::filesystem::path> smoke_report_;
+  std::optional<std::filesystem::path> answer_report_;
   bool probed_ = false;
+  bool asked_ = false;
   std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
 };
 
@@ -291,7 +306,8 @@ public:
       : runtime_(linux_host::WebRuntimeOptions{options.web_data_dir.string(),
                                                options.web_cache_dir.string(),
                                                options.web_console_to_stdout}),
-        windows_(loop_, runtime_, std::move(options.on_command), std::move(options.smoke_report)),
+        windows_(loop_, runtime_, std::move(options.on_command), std::move(options.smoke_report),
+                 std::move(options.answer_report)),
         events_(loop_, windows_), monitors_(linux_host::make_gtk_monitors(loop_)) {}
 
   ~LinuxHost() override {
