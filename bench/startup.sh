@@ -4,12 +4,14 @@
 # the median time from exec to the main window mapped, from exec to the page answering
 # the program, and the summed PSS of the process tree WAIT seconds after the start; then
 # the ratios Tovra / one view. Each start gets a fresh home (a first run).
-# Usage: bench/startup.sh [ROUNDS] [WAIT_SECONDS]   (uses build/release; run `make build`)
+# Usage: bench/startup.sh [ROUNDS] [WAIT_SECONDS]   (uses build/release, from `make build`;
+# BENCH_BUILD=build/asan measures the sanitizer build, both programs built alike)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
 wait_s=${2:-10}
-bin=build/release
+bin=${BENCH_BUILD:-build/release}
+export ASAN_OPTIONS=detect_leaks=0
 for f in app/tovk bench/startup/tovk_one_view bench/startup/tovk_startup_probe; do
   [[ -x $bin/$f ]] || { echo "missing $bin/$f: run make build" >&2; exit 1; }
 done

@@ -67,8 +67,8 @@ void set_web_dirs(host::HostOptions &options) {
                   data ? local.error() : data.error());
 }
 
-// The program's own icon, by its name in the program's icon theme.
-constexpr const char *kTrayIcon = "tovra";
+// A theme icon: the tray does not carry the program's own icon yet.
+constexpr const char *kTrayIcon = "accessories-text-editor";
 
 host::LaunchRequest this_launch(int argc, char **argv) {
   host::LaunchRequest self;

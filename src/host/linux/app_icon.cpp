@@ -73,7 +73,7 @@ std::expected<std::filesystem::path, std::string> app_icon_theme_dir() {
   auto data = paths::app_data_dir();
   if (!data)
     return std::unexpected(data.error());
-  return *data / "icons";
+  return data->parent_path() / "icons";
 }
 
 } // namespace tovk::host::linux_host

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own icon, compiled in (data/icons): set as every window's default icon and
-// written once into an icon theme folder under the program's data, where the tray and the
-// launcher entries find it by name. Loop thread.
+// written into the user's icon folder, where the tray and the launcher entries find it by
+// name. Loop thread.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -18,7 +18,7 @@ void set_default_window_icon();
 std::expected<std::filesystem::path, std::string>
 install_icon_theme(const std::filesystem::path &root);
 
-// The folder install_icon_theme uses for the program: its data folder's "icons".
+// The user's icon folder ($XDG_DATA_HOME/icons), which icon themes search.
 std::expected<std::filesystem::path, std::string> app_icon_theme_dir();
 
 } // namespace tovk::host::linux_host

@@ -347,8 +347,6 @@ std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **
     return std::unexpected(std::string(kNoDisplayError));
   TOVK_LOG_DEBUG(kTarget, "GTK started on display {}",
                  gdk_display_get_name(gdk_display_get_default()));
-  // What the desktop shows for the program (the tray item's title among others).
-  g_set_application_name("Tovra");
   linux_host::set_default_window_icon();
   return std::make_unique<LinuxHost>(std::move(options));
 }

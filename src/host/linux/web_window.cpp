@@ -450,9 +450,10 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
 
   d.runtime = &rt;
   // Views related to the lead share its web process.
-  d.view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", rt.context, "related-view",
-                                   rt.lead, "user-content-manager", d.content, nullptr));
+  d.view = WEBKIT_WEB_VIEW(rt.lead ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", rt.lead,
+                                                  "user-content-manager", d.content, nullptr)
+                                   : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", rt.context,
+                                                  "user-content-manager", d.content, nullptr));
   WebKitSettings *settings = webkit_web_view_get_settings(d.view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
