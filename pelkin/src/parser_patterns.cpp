@@ -72,15 +72,15 @@ constexpr ContextualOutput kOo[] = {{kVowelStart, "উ"}, {kVowelAfterNonLetter,
 constexpr ContextualOutput kSmallO[] = {
     {kOAfterVowel, "ও"}, {kOAfterO, "অ"}, {kAfterNonLetter, "অ"}};
 constexpr ContextualOutput kA[] = {
-    {kVowelAfterNonLetter, "আ"}, {kAAfterVowel, "য়া"}, {kAAfterA, "আ"}};
+    {kVowelAfterNonLetter, "আ"}, {kAAfterVowel, "য়া"}, {kAAfterA, "আ"}};
 constexpr ContextualOutput kI[] = {{kVowelStart, "ই"}, {kVowelAfterNonLetter, "ই"}};
 constexpr ContextualOutput kCapitalI[] = {{kVowelStart, "ঈ"}, {kVowelAfterNonLetter, "ঈ"}};
 constexpr ContextualOutput kU[] = {{kVowelStart, "উ"}, {kVowelAfterNonLetter, "উ"}};
 constexpr ContextualOutput kCapitalU[] = {{kVowelStart, "ঊ"}, {kVowelAfterNonLetter, "ঊ"}};
 constexpr ContextualOutput kEe[] = {{kVowelStart, "ঈ"}, {kVowelAfterNonLetter, "ঈ"}};
 constexpr ContextualOutput kE[] = {{kVowelStart, "এ"}, {kVowelAfterNonLetter, "এ"}};
-constexpr ContextualOutput kY[] = {{kYAfterVowel, "য়"}, {kAfterNonLetter, "ইয়"}};
-constexpr ContextualOutput kW[] = {{kWStart, "ওয়"}, {kAfterConsonant, "্ব"}};
+constexpr ContextualOutput kY[] = {{kYAfterVowel, "য়"}, {kAfterNonLetter, "ইয়"}};
+constexpr ContextualOutput kW[] = {{kWStart, "ওয়"}, {kAfterConsonant, "্ব"}};
 constexpr ContextualOutput kX[] = {{kAfterNonLetter, "এক্স"}};
 
 } // namespace

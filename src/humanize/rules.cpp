@@ -1,5 +1,8 @@
 #include "humanize/rules_p.h"
 
+#include "mirvuk/spelling.h"
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -7,7 +10,8 @@
 namespace tovk::humanize {
 
 // The Bangla texts below are in normalisation form C as typed: "য়" and "ড়"
-// are the base letter followed by U+09BC.
+// are the base letter followed by U+09BC. Text typed with our engine and most
+// keyboards writes them as one code point, so the compiled patterns take both.
 const std::array<HumanizeRuleSource, kRuleCount> HUMANIZE_RULE_SOURCES = {{
     {{"en.banned_vocabulary", "AI-style vocabulary", "en",
       "Use a plainer, more specific word when the meaning allows it."},
@@ -86,7 +90,8 @@ struct RuleTable {
   RuleTable() {
     rules.reserve(kRuleCount);
     for (const auto &src : HUMANIZE_RULE_SOURCES)
-      rules.push_back(HumanizeRule{src.texts, Regex(src.pattern, kRuleAbort)});
+      rules.push_back(
+          HumanizeRule{src.texts, Regex(accept_both_spellings(src.pattern), kRuleAbort)});
   }
 };
 
@@ -109,6 +114,24 @@ template <class T, class... Args> const T &leaked(Args &&...args) {
 }
 
 } // namespace
+
+std::string accept_both_spellings(std::string_view pattern) {
+  const std::string folded = mirvuk::fold_bangla_spelling(pattern);
+  std::string out;
+  out.reserve(folded.size() * 2);
+  for (std::size_t at = 0; at < folded.size();) {
+    const auto pair = std::ranges::find_if(mirvuk::SPELLING_PAIRS, [&](const auto &p) {
+      return std::string_view(folded).substr(at).starts_with(p.single);
+    });
+    if (pair == mirvuk::SPELLING_PAIRS.end()) {
+      out.push_back(folded[at++]);
+      continue;
+    }
+    out.append("(?:").append(pair->single).append("|").append(pair->split).append(")");
+    at += pair->single.size();
+  }
+  return out;
+}
 
 std::span<const HumanizeRule> humanize_rules() {
   static const RuleTable &table = leaked<RuleTable>();

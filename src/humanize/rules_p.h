@@ -3,6 +3,7 @@
 // helper patterns, each compiled once on first use and read-only afterwards.
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct HumanizeRule {
   const FindingTexts &texts;
   Regex pattern;
 };
+
+// `pattern` with every ড় ঢ় য়, in either spelling, matching both: the one code point or the base
+// letter followed by the nukta. Only for letters outside character classes.
+std::string accept_both_spellings(std::string_view pattern);
 
 // Lazily built, thread-safe, never destroyed before exit.
 std::span<const HumanizeRule> humanize_rules();

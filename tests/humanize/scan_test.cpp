@@ -106,6 +106,34 @@ TEST(ScanHumanizeFindings, RulesHitAndNearMiss) {
     EXPECT_EQ(summarise(c.text), c.expected) << c.text;
 }
 
+// Text typed with our engine and most keyboards writes ড় ঢ় য় as one code point; the rules find
+// it as well as the form they are written in, and positions stay those of the text as given.
+TEST(ScanHumanizeFindings, BanglaRulesFindEitherSpellingOfTheNuktaLetters) {
+#define YA1 "\u09DF"
+#define RA1 "\u09DC"
+  const struct {
+    std::string_view text;
+    std::vector<Expect> expected;
+  } cases[] = {
+      {"শুধু দ্রুত ন" YA1 ", বরং সস্তা", {{"bn.formulaic_structure", 1, 1, "শুধু দ্রুত ন" YA1 ", বরং"}}},
+      {"কেবল দ্রুত ন" YA1 " এছা" RA1 "াও সস্তা",
+       {{"bn.formulaic_structure", 1, 1, "কেবল দ্রুত ন" YA1 " এছা" RA1 "াও"}}},
+      // Both forms in one text; the column counts the characters as written.
+      {"ন" YA1 "। গবেষণা" YA " দেখা গেছে",
+       {{"bn.vague_attribution", 1, 5, "গবেষণা" YA " দেখা গেছে"}}},
+      {"ন" YA "। গবেষণা" YA1 " দেখা গেছে",
+       {{"bn.vague_attribution", 1, 6, "গবেষণা" YA1 " দেখা গেছে"}}},
+      {"সবশেষে বলা যা" YA1 ", ভালো", {{"bn.hollow_conclusion", 1, 1, "সবশেষে বলা যা" YA1}}},
+      {"এর চে" YA1 "েও বেশি কিছু", {{"bn.formulaic_structure", 1, 1, "এর চে" YA1 "েও বেশি কিছু"}}},
+      // The nukta after another letter is not য়.
+      {"সাধারণভাবে বিশ্বাস করা হজ\u09BC", {}},
+  };
+#undef YA1
+#undef RA1
+  for (const auto &c : cases)
+    EXPECT_EQ(summarise(c.text), c.expected) << c.text;
+}
+
 TEST(ScanHumanizeFindings, NothingInsideProtectedSpans) {
   const std::string_view cases[] = {
       "`delve`",

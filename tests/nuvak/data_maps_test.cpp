@@ -26,8 +26,8 @@ TEST(SuffixMap, FormAndQuotedRows) {
   const std::pair<std::string_view, std::string_view> kRows[] = {
       {"e", "ে"},      {"er", "ের"},    {"ta", "টা"},         {"ti", "টি"},     {"ke", "কে"},
       {"te", "তে"},    {"tei", "তেই"},  {"der", "দের"},       {"dero", "দেরও"}, {"ra", "রা"},
-      {"o", "ও"},      {"i", "ই"},      {"y", "য়"},           {"ye", "য়ে"},     {"gulo", "গুলো"},
-      {"guli", "গুলি"}, {"shoho", "সহ"}, {"khanayo", "খানায়ও"}};
+      {"o", "ও"},      {"i", "ই"},      {"y", "য়"},           {"ye", "য়ে"},     {"gulo", "গুলো"},
+      {"guli", "গুলি"}, {"shoho", "সহ"}, {"khanayo", "খানায়ও"}};
   for (auto [roman, bangla] : kRows) {
     auto it = map.find(roman);
     ASSERT_NE(it, map.end()) << roman;

@@ -222,6 +222,39 @@ TEST_F(PhoneticMethod, UserCorrectionsAreReadAndReloadedWhenNewer) {
   EXPECT_EQ(type("tomar").many()->candidates.front(), "তোমার");
 }
 
+TEST_F(PhoneticMethod, AnAutocorrectFileThatCannotBeReadCountsAsWrittenAtTheEpoch) {
+  // A folder in its place: its time can be read, its content cannot.
+  fs::create_directory(autocorrect_file());
+  const auto folder_time = fs::last_write_time(autocorrect_file());
+  build();
+  EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
+  method->reset_input();
+
+  // Still unreadable, and newer: nothing changes.
+  fs::last_write_time(autocorrect_file(), folder_time + std::chrono::hours(1));
+  method->refresh_user_data(config);
+  EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
+  method->reset_input();
+
+  // A readable file written before the folder's time is still later than the epoch. (A word
+  // typed before keeps its cached candidates, so another word shows the reload.)
+  fs::remove(autocorrect_file());
+  write_file(autocorrect_file(), R"({"tomar": "thenks"})");
+  fs::last_write_time(autocorrect_file(), folder_time - std::chrono::hours(1));
+  method->refresh_user_data(config);
+  EXPECT_EQ(type("tomar").many()->candidates.front(), "থেঙ্কস");
+}
+
+TEST_F(PhoneticMethod, UserFilesAreReadInTheEngineSpelling) {
+  // Both files written with য as the letter and the nukta.
+  write_file(selection_file(), "{\"amay\":\"অমা\u09AF\u09BC\"}");
+  write_file(autocorrect_file(), "{\"ok\":\"আমা\u09AF\u09BC\"}");
+  build();
+  EXPECT_EQ(selected("amay"), 1u) << "the remembered choice matches the candidate";
+  method->reset_input();
+  EXPECT_EQ(type("ok").many()->candidates.front(), "আমা\u09DF");
+}
+
 TEST_F(PhoneticMethod, AnUnknownKeyCodeIsRefusedWithoutChange) {
   build();
   const CandidateList ami = type("ami");

@@ -92,7 +92,7 @@ TEST(VeltoTranscriber, ContextConditions) {
       // "r": ra-phala after a consonant, except after r y w x Z
       {"pr", "প্র"},
       {"r", "র"},
-      {"yr", "ইয়র"},
+      {"yr", "ইয়র"},
       {"kZr", "ক্যর"},
       {"wr", "ওর"},
       {"Xr", "এক্সর"}, // the previous character is the folded one
@@ -108,7 +108,7 @@ TEST(VeltoTranscriber, ContextConditions) {
       {"ko", "ক"},
       // "a": at a start, after another vowel, after a, after a consonant, after a backtick
       {"a", "আ"},
-      {"ea", "এয়া"},
+      {"ea", "এয়া"},
       {"aa", "আআ"},
       {"ka", "কা"},
       {"a`", "া"},
@@ -130,12 +130,12 @@ TEST(VeltoTranscriber, ContextConditions) {
       {"ke", "কে"},
       {"ke`", "কে"},
       // "y": after a vowel, at a start, after a consonant
-      {"ay", "আয়"},
-      {"y", "ইয়"},
+      {"ay", "আয়"},
+      {"y", "ইয়"},
       {"ky", "ক্য"},
       // "w": at a start before a vowel, after a consonant, otherwise
-      {"wa", "ওয়া"},
-      {"wA", "ওয়া"},
+      {"wa", "ওয়া"},
+      {"wA", "ওয়া"},
       {"kw", "ক্ব"},
       {"w", "ও"},
       {"aw", "আও"},

@@ -13,7 +13,7 @@ import sys
 
 # Case endings that may follow a piece, by how the piece ends.
 CASE_AFTER_VOWEL = [("", ""), ("r", "র"), ("ke", "কে"), ("te", "তে")]
-CASE_AFTER_A_O = CASE_AFTER_VOWEL + [("y", "য়")]
+CASE_AFTER_A_O = CASE_AFTER_VOWEL + [("y", "য়")]
 CASE_AFTER_CONSONANT = [("", ""), ("er", "ের"), ("ke", "কে"), ("e", "ে")]
 
 PARTICLES = [("", ""), ("o", "ও"), ("i", "ই")]
@@ -31,7 +31,7 @@ NOUN_PIECES = [
     (["jon"], "জন", CASE_AFTER_CONSONANT),
     (["gon"], "গণ", CASE_AFTER_CONSONANT),
     (["shomuh", "somuh"], "সমূহ", CASE_AFTER_CONSONANT),
-    (["wala", "owala"], "ওয়ালা", CASE_AFTER_A_O),
+    (["wala", "owala"], "ওয়ালা", CASE_AFTER_A_O),
     (["kari"], "কারী", CASE_AFTER_VOWEL),
     (["badi"], "বাদী", CASE_AFTER_VOWEL),
     (["dar"], "দার", CASE_AFTER_CONSONANT),
@@ -47,8 +47,8 @@ PLURALS = [
     (["eder"], "েদের"),
 ]
 
-# Derivatives that take the plurals above (people: ওয়ালারা, কারীদের).
-PLURAL_TAKERS = [(["wala", "owala"], "ওয়ালা"), (["kari"], "কারী"), (["badi"], "বাদী")]
+# Derivatives that take the plurals above (people: ওয়ালারা, কারীদের).
+PLURAL_TAKERS = [(["wala", "owala"], "ওয়ালা"), (["kari"], "কারী"), (["badi"], "বাদী")]
 
 # Case endings directly on the word, with their particles.
 BARE_CASES = [
@@ -57,9 +57,9 @@ BARE_CASES = [
     (["r"], "র"),
     (["ke"], "কে"),
     (["te"], "তে"),
-    (["y"], "য়"),
-    (["ye"], "য়ে"),
-    (["yer"], "য়ের"),
+    (["y"], "য়"),
+    (["ye"], "য়ে"),
+    (["yer"], "য়ের"),
     (["re"], "রে"),
 ]
 
@@ -68,7 +68,7 @@ BOUND = [
     (["shoho", "soho"], "সহ"),
     (["hin", "heen"], "হীন"),
     (["bihin"], "বিহীন"),
-    (["moy"], "ময়"),
+    (["moy"], "ময়"),
     (["mukhi"], "মুখী"),
     (["bhittik"], "ভিত্তিক"),
     (["kendrik"], "কেন্দ্রিক"),
@@ -81,8 +81,8 @@ BOUND = [
 # Rows that must come out exactly like this.
 REQUIRED = {
     "e": "ে", "er": "ের", "ta": "টা", "ti": "টি", "ke": "কে", "te": "তে", "tei": "তেই",
-    "der": "দের", "dero": "দেরও", "ra": "রা", "o": "ও", "i": "ই", "y": "য়", "ye": "য়ে",
-    "gulo": "গুলো", "guli": "গুলি", "shoho": "সহ", "khanayo": "খানায়ও",
+    "der": "দের", "dero": "দেরও", "ra": "রা", "o": "ও", "i": "ই", "y": "য়", "ye": "য়ে",
+    "gulo": "গুলো", "guli": "গুলি", "shoho": "সহ", "khanayo": "খানায়ও",
 }
 
 
@@ -133,6 +133,8 @@ def build():
     for roman, bangla in rows.items():
         if not (1 <= len(roman) <= 13 and roman.isascii() and roman.isalpha() and roman.islower()):
             sys.exit(f"bad Roman suffix {roman!r}")
+        if "\u09bc" in bangla:
+            sys.exit(f"{roman!r} spells a nukta; write the single letters \u09dc \u09dd \u09df")
     return rows
 
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mirvuk/block_table.h"
+#include "mirvuk/spelling.h"
 #include "mirvuk/word_set.h"
 
 namespace {
@@ -33,6 +34,16 @@ void write_all(const char *path, const std::string &bytes) {
     throw std::runtime_error(std::string("cannot write ") + path);
 }
 
+// The engine searches ড় ঢ় য় as single code points only; a text with the two-code-point form
+// could never be found or would show a look-alike duplicate.
+void check_spelling(std::string_view text, std::string_view where) {
+  if (mirvuk::find_split_spelling(text) != std::string_view::npos)
+    throw std::runtime_error(std::string(where) +
+                             " writes ড, ঢ or য followed by the nukta; write the "
+                             "single letter U+09DC, U+09DD or U+09DF: " +
+                             std::string(text));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -48,6 +59,9 @@ int main(int argc, char **argv) {
       auto blocks = mirvuk::parse_blocks_json(text);
       if (!blocks)
         throw std::runtime_error(blocks.error());
+      for (const mirvuk::BlockSource &block : *blocks)
+        for (const std::string &spelling : block.transliterate)
+          check_spelling(spelling, "block " + block.name);
       auto table = mirvuk::build_block_table(std::move(*blocks));
       if (!table)
         throw std::runtime_error(table.error());
@@ -61,6 +75,7 @@ int main(int argc, char **argv) {
       for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
           line.pop_back();
+        check_spelling(line, argv[2]);
         if (!line.empty())
           keys.push_back(mirvuk::word_set_key(line));
       }

@@ -8,6 +8,7 @@
 
 #include <mirvuk_wordsets.h>
 
+#include "mirvuk/spelling.h"
 #include "word_set/utf8_p.h"
 
 namespace mirvuk {
@@ -364,7 +365,11 @@ std::vector<std::string> suggest_bangla_prefix(std::string_view prefix) {
   return suggest_bangla_prefix(builtin_dictionary(), prefix);
 }
 
-std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary, std::string_view prefix) {
+std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary,
+                                               std::string_view typed_prefix) {
+  // Typed text may spell ড় ঢ় য় as two code points; the dictionary holds one.
+  const std::string folded = fold_bangla_spelling(typed_prefix);
+  const std::string_view prefix = folded;
   if (prefix.empty())
     return {};
   const auto start = dictionary.walk(dictionary.root(), word_set_key(prefix));

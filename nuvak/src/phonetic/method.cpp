@@ -97,7 +97,7 @@ private:
   void read_selection_file(const EngineConfig &config) {
     const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
     UserMapFile read = read_user_map(file);
-    if (read.state == UserMapFile::State::Damaged) {
+    if (read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable) {
       // Kept until the first write, which would otherwise lose what could not be read.
       selection_file_damaged_ = true;
       log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem +
@@ -123,33 +123,35 @@ private:
   }
 
   // At creation a file that cannot be opened leaves an empty map at the epoch, so a file made
-  // later counts as newer; at a reload it changes nothing. A newer file replaces the map.
+  // or mended later counts as newer; at a reload it changes nothing. A newer file replaces the
+  // map.
   void read_autocorrect_file(const EngineConfig &config, bool at_creation) {
     const fs::path file = config.user_dir / USER_AUTOCORRECT_FILE;
     std::error_code ec;
     const fs::file_time_type time = fs::last_write_time(file, ec);
-    if (ec) {
+    if (!ec && !at_creation && time <= user_autocorrect_time_)
+      return;
+    UserMapFile read = ec ? UserMapFile{} : read_user_map(file);
+    switch (read.state) {
+    case UserMapFile::State::Unreadable:
+      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem);
+      [[fallthrough]];
+    case UserMapFile::State::Missing: // also when removed since its time was read
       if (at_creation) {
         state_.user_autocorrect.clear();
         user_autocorrect_time_ = unix_epoch();
       }
       return;
-    }
-    if (!at_creation && time <= user_autocorrect_time_)
-      return;
-    UserMapFile read = read_user_map(file);
-    if (read.state == UserMapFile::State::Missing) { // removed since its time was read
-      if (at_creation)
-        user_autocorrect_time_ = unix_epoch();
-      return;
-    }
-    if (read.state == UserMapFile::State::Damaged) {
+    case UserMapFile::State::Damaged:
       log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem);
       // A file that holds no usable object keeps the corrections read before it.
       if (read.map.empty() && !at_creation) {
         user_autocorrect_time_ = time;
         return;
       }
+      break;
+    case UserMapFile::State::Read:
+      break;
     }
     state_.user_autocorrect = std::move(read.map);
     user_autocorrect_time_ = time;

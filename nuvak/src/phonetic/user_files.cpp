@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mirvuk/spelling.h"
+
 namespace nuvak {
 namespace {
 
@@ -56,7 +58,7 @@ UserMapFile read_user_map(const fs::path &file) {
   UserMapFile out;
   auto text = read_whole(file);
   if (!text) {
-    out.state = UserMapFile::State::Damaged;
+    out.state = UserMapFile::State::Unreadable;
     out.problem = "could not be read: " + text.error();
     return out;
   }
@@ -74,7 +76,8 @@ UserMapFile read_user_map(const fs::path &file) {
   std::size_t dropped = 0;
   for (auto &[key, member] : value.items()) {
     if (member.is_string())
-      out.map.insert_or_assign(key, member.get_ref<const std::string &>());
+      out.map.insert_or_assign(mirvuk::fold_bangla_spelling(key),
+                               mirvuk::fold_bangla_spelling(member.get_ref<const std::string &>()));
     else
       ++dropped;
   }

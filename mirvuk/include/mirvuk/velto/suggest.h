@@ -83,7 +83,8 @@ std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
 
 // Dictionary words that are `prefix` followed by one letter of `BANGLA_ALPHABET`
 // (prefix of one to three characters) or by one to five (four or more). The
-// prefix itself is never in the result.
+// prefix itself is never in the result. The prefix may write ড় ঢ় য় in either form; results use
+// the single code points.
 std::vector<std::string> suggest_bangla_prefix(std::string_view prefix);
 std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary, std::string_view prefix);
 
