@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mirvuk/velto/suggest.h"
 #include "nuvak/engine.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
@@ -29,21 +28,14 @@ std::uint16_t code_of(char c) {
   return 0;
 }
 
-// The built-in word finder, built once and shared by the engines of the cold runs.
-nuvak::PhoneticWordSearch shared_search() {
-  static const auto finder =
-      std::make_shared<const mirvuk::PhoneticSuggester>(mirvuk::build_phonetic_suggester());
-  return [](std::string_view roman) { return mirvuk::suggest_phonetic(*finder, roman); };
-}
-
 std::unique_ptr<nuvak::InputEngine> new_engine() {
   nuvak::EngineConfig config;
   config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
   config.user_dir = tovk::bench::empty_user_dir();
   config.phonetic_suggestions = true;
-  return std::make_unique<nuvak::InputEngine>(
-      config, nuvak::builtin_engine_tables(),
-      nuvak::create_phonetic_typing(config, shared_search()));
+  // The built-in word finder, as the program's engine has it.
+  return std::make_unique<nuvak::InputEngine>(config, nuvak::builtin_engine_tables(),
+                                              nuvak::create_phonetic_typing(config));
 }
 
 void report(benchmark::State &state, std::vector<double> &micros) {

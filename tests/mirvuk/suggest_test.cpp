@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 namespace {
@@ -177,6 +179,41 @@ TEST(BanglaPrefix, ContinuesByOneLetterOrUpToFive) {
   for (const auto &c : cases)
     EXPECT_THAT(mirvuk::suggest_bangla_prefix(dict, c.prefix), UnorderedElementsAreArray(c.words))
         << c.prefix;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> words) {
+  std::ranges::sort(words);
+  return words;
+}
+
+// A search that goes on from the previous text must give what a search from the root gives:
+// words typed key by key, backspaces, chunks that merge with the next letter ("k" to "kh",
+// "ngk" + "k" to "ngkkh"), a first chunk that stops being complete, and jumps to other words.
+TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
+  const PhoneticSuggester finder = mirvuk::build_phonetic_suggester();
+  mirvuk::PhoneticSearch continued(finder);
+  std::vector<std::string> texts;
+  for (std::string_view word :
+       {"onusondhaner", "kobita", "bangladesh", "ngkkha", "chchhi", "tt``o", "achhe", "khobor",
+        "shikkhok", "bishshobiddaloy", "kk o", "Oi", "12", "amader"})
+    for (std::size_t n = 1; n <= word.size(); ++n)
+      texts.emplace_back(word.substr(0, n));
+  std::mt19937 random(7);
+  constexpr std::string_view letters = "abcdeghijklmnoprstuwyzO`";
+  std::string typed;
+  for (int i = 0; i < 600; ++i) {
+    if (typed.size() > 10 || random() % 5 == 0)
+      typed.resize(typed.empty() ? 0 : random() % typed.size()); // back to an earlier prefix
+    typed.push_back(letters[random() % letters.size()]);
+    texts.push_back(typed);
+  }
+  for (const std::string &text : texts)
+    ASSERT_EQ(sorted(continued.suggest(text)), sorted(mirvuk::suggest_phonetic(finder, text)))
+        << text;
 }
 
 } // namespace

@@ -80,6 +80,10 @@ public:
 
   static constexpr std::uint32_t kRoot = 0;
 
+  // States made so far; `truncate` drops the later ones (no kept state refers to them).
+  std::size_t size() const { return arena_.size(); }
+  void truncate(std::size_t size) { arena_.resize(size); }
+
   // Appends to `out` every state of `from` extended by every spelling of `block`
   // that the dictionary allows. Spellings come sorted by key, each with the key
   // prefix it shares with the one before, so a walk resumes from the shared
@@ -312,53 +316,111 @@ PhoneticSuggester build_phonetic_suggester() {
   return s;
 }
 
-std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
-                                          std::string_view text) {
-  const std::string roman = normalise_roman(text);
-  const WordSet &keys = suggester.chunk_keys();
-  // The first chunk is the whole walk or nothing: no shorter key is tried.
+namespace {
+
+// Where each chunk of `roman` ends: the first chunk is the whole walk over the chunk keys and
+// must end on a complete key (else there are none); each later one is the longest complete key
+// that begins the rest, and a rest that begins none is ignored.
+std::vector<std::size_t> chunk_ends(const WordSet &keys, const BlockTable &table,
+                                    std::string_view roman) {
+  std::vector<std::size_t> ends;
   const ChunkWalk first = walk_chunks(keys, roman);
-  if (!first.ended_complete)
-    return {};
+  if (!first.ended_complete || !table.find(roman.substr(0, first.walked)))
+    return ends;
+  ends.push_back(first.walked);
+  while (ends.back() < roman.size()) {
+    const std::string_view rest = roman.substr(ends.back());
+    const std::size_t len = walk_chunks(keys, rest).longest_complete;
+    if (len == 0 || !table.find(rest.substr(0, len)))
+      break;
+    ends.push_back(ends.back() + len);
+  }
+  return ends;
+}
+
+} // namespace
+
+struct PhoneticSearch::Impl {
+  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {}
+
+  // The states after one chunk and its suffix step.
+  struct Step {
+    std::size_t end;                   // where the chunk ends in `roman`
+    std::vector<std::uint32_t> states; // their ids in `search`
+    std::size_t made;                  // `search.size()` then
+  };
+
+  PhoneticSuggester suggester;
+  Search search;
+  std::string roman;       // the last text searched, normalised
+  std::vector<Step> steps; // one per chunk of `roman` that was searched
+  std::vector<std::uint32_t> grown;
+
+  std::vector<std::string> suggest(std::string_view text);
+};
+
+std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
+  std::string next = normalise_roman(text);
   const BlockTable &table = suggester.block_table();
-  const auto first_block = table.find(std::string_view(roman).substr(0, first.walked));
-  if (!first_block)
+  const std::vector<std::size_t> ends = chunk_ends(suggester.chunk_keys(), table, next);
+  if (ends.empty())
     return {};
+
+  // Chunks that end where they ended before, over the same letters, lead to the same states.
+  std::size_t kept = 0;
+  while (kept < steps.size() && kept < ends.size() && steps[kept].end == ends[kept] &&
+         std::string_view(next).substr(0, ends[kept]) ==
+             std::string_view(roman).substr(0, ends[kept]))
+    ++kept;
+  steps.resize(kept);
+  search.truncate(kept > 0 ? steps.back().made : 1);
+  roman = std::move(next);
 
   const BlockTable &suffix_table = suggester.suffix_table();
   const BlockTable::Entry suffixes = suffix_table.entry(0);
-  Search search(suggester.dictionary());
-  std::vector<std::uint32_t> states, grown;
-  states.reserve(4);
-  search.extend({Search::kRoot}, table, *first_block, states);
-  auto add_suffixes = [&] {
+  std::vector<std::uint32_t> states;
+  if (kept > 0)
+    states = steps.back().states;
+  for (std::size_t i = kept; i < ends.size(); ++i) {
+    if (i > 0 && states.empty())
+      break; // no dictionary word goes on
+    const std::size_t begin = i > 0 ? ends[i - 1] : 0;
+    const BlockTable::Entry block =
+        *table.find(std::string_view(roman).substr(begin, ends[i] - begin));
+    grown.clear();
+    if (i == 0) {
+      search.extend({Search::kRoot}, table, block, states);
+    } else {
+      search.extend(states, table, block, grown);
+      if (block.entire_block_optional.value_or(false))
+        states.insert(states.end(), grown.begin(), grown.end());
+      else
+        states.swap(grown);
+    }
     grown.clear();
     search.extend(states, suffix_table, suffixes, grown);
     states.insert(states.end(), grown.begin(), grown.end());
-  };
-  add_suffixes();
-
-  std::string_view rest = std::string_view(roman).substr(first.walked);
-  while (!rest.empty() && !states.empty()) {
-    const std::size_t len = walk_chunks(keys, rest).longest_complete;
-    if (len == 0)
-      break; // the remainder starts no key and is ignored
-    const auto block = table.find(rest.substr(0, len));
-    if (!block)
-      break;
-    grown.clear();
-    search.extend(states, table, *block, grown);
-    if (block->entire_block_optional.value_or(false))
-      states.insert(states.end(), grown.begin(), grown.end());
-    else
-      states.swap(grown);
-    add_suffixes();
-    rest.remove_prefix(len);
+    steps.push_back({ends[i], states, search.size()});
   }
 
   std::unordered_set<std::string> found;
   search.collect(states, found);
   return to_list(std::move(found));
+}
+
+PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester)
+    : impl_(std::make_unique<Impl>(std::move(suggester))) {}
+PhoneticSearch::~PhoneticSearch() = default;
+PhoneticSearch::PhoneticSearch(PhoneticSearch &&) noexcept = default;
+PhoneticSearch &PhoneticSearch::operator=(PhoneticSearch &&) noexcept = default;
+
+std::vector<std::string> PhoneticSearch::suggest(std::string_view text) {
+  return impl_->suggest(text);
+}
+
+std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
+                                          std::string_view text) {
+  return PhoneticSearch(suggester).suggest(text);
 }
 
 std::vector<std::string> suggest_bangla_prefix(std::string_view prefix) {

@@ -24,10 +24,11 @@ fs::file_time_type unix_epoch() {
   return fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{});
 }
 
+// A word typed key by key searches each prefix once; the search continues from the states
+// the previous prefix reached.
 PhoneticWordSearch builtin_word_search() {
-  auto finder =
-      std::make_shared<const mirvuk::PhoneticSuggester>(mirvuk::build_phonetic_suggester());
-  return [finder](std::string_view roman) { return mirvuk::suggest_phonetic(*finder, roman); };
+  auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester());
+  return [search](std::string_view roman) { return search->suggest(roman); };
 }
 
 class PhoneticTyping final : public InputMethod {

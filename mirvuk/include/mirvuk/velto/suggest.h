@@ -68,7 +68,7 @@ private:
   const WordSet *dictionary_ = nullptr;
   const WordSet *chunk_keys_ = nullptr;
 
-  friend std::vector<std::string> suggest_phonetic(const PhoneticSuggester &, std::string_view);
+  friend class PhoneticSearch;
 };
 
 // The word finder over the built-in blocks and optional suffixes, read in place
@@ -80,6 +80,24 @@ PhoneticSuggester build_phonetic_suggester();
 // punctuation-only text gives an empty list.
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
                                           std::string_view text);
+
+// `suggest_phonetic` that keeps where its last text's chunks led: a text that begins with the
+// same chunks (the next prefix of a word typed one key at a time) continues from there instead
+// of walking from the root again. The results are those of `suggest_phonetic`. One thread at a
+// time.
+class PhoneticSearch {
+public:
+  explicit PhoneticSearch(PhoneticSuggester suggester);
+  ~PhoneticSearch();
+  PhoneticSearch(PhoneticSearch &&) noexcept;
+  PhoneticSearch &operator=(PhoneticSearch &&) noexcept;
+
+  std::vector<std::string> suggest(std::string_view text);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Dictionary words that are `prefix` followed by one letter of `BANGLA_ALPHABET`
 // (prefix of one to three characters) or by one to five (four or more). The
