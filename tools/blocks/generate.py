@@ -17,6 +17,7 @@ import pathlib
 import sys
 
 ZWNJ, ZWJ, HASANTA = "\u200c", "\u200d", "\u09cd"
+CHANDRABINDU, VISARGA, YA_PHALA = "\u0981", "\u0983", "\u09cd\u09af"
 
 # The 166 chunk keys in the data set's order.
 CHUNK_KEYS = (
@@ -54,7 +55,7 @@ CONSONANTS = {
     "d": ["দ", "ড"], "dh": ["ধ", "ঢ"], "f": ["ফ"], "g": ["গ"], "gh": ["ঘ"],
     "h": ["ঃ", "হ", "হ" + HASANTA, "হ" + HASANTA + ZWNJ],
     "j": ["জ", "য"], "jh": ["ঝ"], "k": ["ক"], "kh": ["খ", "ক্ষ"], "kkh": ["ক্ষ"],
-    "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ"],
+    "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ", CHANDRABINDU],
     "ng": ["ং", "ঙ", "ঙ্গ", "ঞ"], "gg": ["জ্ঞ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
     "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
     "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব"],
@@ -88,13 +89,27 @@ def cuts(key: str) -> list[list[str]]:
 
 def spell(pieces: list[str], joiners: list[str]) -> list[str]:
     # Between two consonant pieces: the inherent vowel (nothing), a hasanta, or
-    # (outside the fixed blocks) a visible hasanta.
+    # (outside the fixed blocks) a visible hasanta. People write "n" for a
+    # chandrabindu before a consonant (chand, kando): it takes no joiner, and
+    # it never ends a cut.
     choices: list[list[str]] = [UNITS[pieces[0]]]
     for left, right in zip(pieces, pieces[1:]):
         both = left not in NON_CONSONANT and right not in NON_CONSONANT
         choices.append(joiners if both else [""])
         choices.append(UNITS[right])
-    return ["".join(combo) for combo in itertools.product(*choices)]
+    out = ["".join(combo) for combo in itertools.product(*choices)]
+    return [s for s in out if CHANDRABINDU + HASANTA not in s and not s.endswith(CHANDRABINDU)]
+
+
+def doubled_ya_phala(key: str) -> list[str]:
+    """A ya-phala is usually typed by doubling the consonant before it: onno for অন্য,
+    bidda for বিদ্যা, mukkho for মুখ্য, lokkho for লক্ষ্য. For a key that is a consonant unit
+    after its own first letters (nn, dd, kkh, ssh, tth, shsh), that unit with a ya-phala."""
+    for n in range(1, len(key)):
+        head, tail = key[:n], key[n:]
+        if tail in CONSONANTS and tail.startswith(head):
+            return [s + YA_PHALA for s in CONSONANTS[tail] if is_consonant_letter(s[-1])]
+    return []
 
 
 def is_consonant_letter(c: str) -> bool:
@@ -103,6 +118,8 @@ def is_consonant_letter(c: str) -> bool:
 
 def block(key: str) -> list[str]:
     spellings = list(UNITS.get(key, []))
+    if key not in QUOTED:
+        spellings += doubled_ya_phala(key) + EXTRA.get(key, [])
     # The visible hasanta only inside two-piece cuts: longer cuts would multiply
     # the block for words that hardly exist.
     for pieces in cuts(key):
@@ -115,6 +132,9 @@ def block(key: str) -> list[str]:
         spellings += [s + HASANTA + ZWNJ for s in spellings if is_consonant_letter(s[-1])]
     return list(dict.fromkeys(spellings))
 
+
+# Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ).
+EXTRA = {"kkh": [VISARGA + "খ"]}
 
 # Blocks whose exact content and order are fixed; the output is checked against them.
 QUOTED = {
