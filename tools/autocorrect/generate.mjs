@@ -11,6 +11,8 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dictionary as cmu } from 'cmu-pronouncing-dictionary';
 
+import { Neighbours, readDictionary } from '../lib/bangla.mjs';
+
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
     if (a.startsWith('--')) pairs.push([a.slice(2), all[i + 1]]);
@@ -275,15 +277,116 @@ for (const { word: raw } of subtlex.slice(0, TOP_WORDS)) {
   if (value) candidates.push([word, value]);
 }
 
+// ---- established spellings ----------------------------------------------------------------------
+// Where the dictionary holds a loanword's usual Bangla spelling and ours differs from it only in
+// hasanta, long and short vowels and letters of one sound (কম্পিউটার for our কমপিউটার), the row gives the
+// dictionary's spelling: written back into the phonetic scheme, and kept only when the
+// transcriber turns it into exactly that word.
+
+const KAR_ROMAN = { 'া': 'a', 'ি': 'i', 'ী': 'I', 'ু': 'u', 'ূ': 'U', 'ৃ': 'rri', 'ে': 'e', 'ৈ': 'OI', 'ো': 'O', 'ৌ': 'OU' };
+const VOWEL_ROMAN = { 'অ': 'o', 'আ': 'a', 'ই': 'i', 'ঈ': 'I', 'উ': 'u', 'ঊ': 'U', 'ঋ': 'rri', 'এ': 'e', 'ঐ': 'OI', 'ও': 'O', 'ঔ': 'OU' };
+const CONSONANT_ROMAN = {
+  'ক': 'k', 'খ': 'kh', 'গ': 'g', 'ঘ': 'gh', 'ঙ': 'Ng', 'চ': 'c', 'ছ': 'ch', 'জ': 'j', 'ঝ': 'jh', 'ঞ': 'NG',
+  'ট': 'T', 'ঠ': 'Th', 'ড': 'D', 'ঢ': 'Dh', 'ণ': 'N', 'ত': 't', 'থ': 'th', 'দ': 'd', 'ধ': 'dh', 'ন': 'n',
+  'প': 'p', 'ফ': 'f', 'ব': 'b', 'ভ': 'bh', 'ম': 'm', 'য': 'z', 'র': 'r', 'ল': 'l', 'শ': 'S', 'ষ': 'Sh',
+  'স': 's', 'হ': 'h', '\u09dc': 'R', '\u09dd': 'Rh', '\u09df': 'Y', 'ৎ': 't``',
+};
+const SIGN_ROMAN = { 'ং': 'ng', 'ঃ': ':', 'ঁ': '^' };
+const HASANTA = '\u09cd';
+
+// A Roman spelling the transcriber may turn into `bangla`; null for letters it has no form of.
+function toRoman(bangla) {
+  const chars = [...bangla];
+  let out = '';
+  for (let i = 0; i < chars.length; i++) {
+    const c = chars[i];
+    const prev = chars[i - 1];
+    if (c in CONSONANT_ROMAN) {
+      // The inherent vowel between two consonants: "o" writes nothing after a consonant.
+      if (prev in CONSONANT_ROMAN) out += 'o';
+      out += CONSONANT_ROMAN[c];
+    } else if (c === HASANTA) {
+      const next = chars[i + 1];
+      if (next === 'য') { out += 'Z'; i++; } // ya-phala
+      else if (next === 'ব') { out += 'w'; i++; } // ba-phala
+      else if (next === 'র' && i > 0 && prev !== 'র') { out += 'r'; i++; } // ra-phala
+      else if (!(next in CONSONANT_ROMAN)) return null;
+      else if (prev === 'র') out = out.slice(0, -1) + 'rr'; // reph
+      // other conjuncts: the letters side by side, as the scheme joins them
+      if (next in CONSONANT_ROMAN && !['য', 'ব', 'র'].includes(next)) {
+        out += CONSONANT_ROMAN[next];
+        i++;
+      }
+    } else if (c in KAR_ROMAN) {
+      out += KAR_ROMAN[c];
+    } else if (c in VOWEL_ROMAN) {
+      out += (i > 0 ? '`' : '') + VOWEL_ROMAN[c]; // a backtick keeps it independent
+    } else if (c in SIGN_ROMAN) {
+      out += SIGN_ROMAN[c];
+    } else {
+      return null;
+    }
+  }
+  return out;
+}
+
+// Letters that sound alike and the marks that spelling varies in are the same to this key.
+function skeleton(bangla) {
+  return [...bangla]
+    .filter((c) => c in CONSONANT_ROMAN || c === 'ং')
+    .map((c) => ({ 'ণ': 'ন', 'ষ': 'শ', 'স': 'শ', 'ং': 'ঙ', 'য': 'জ' }[c] ?? c))
+    .join('');
+}
+
+// The vowels in order, long and short alike: a different vowel makes another word (গেস্ট is not
+// গোস্ট), so only long words may differ in one.
+function vowels(bangla) {
+  const cls = { 'া': 'a', 'আ': 'a', 'ি': 'i', 'ী': 'i', 'ই': 'i', 'ঈ': 'i', 'ু': 'u', 'ূ': 'u', 'উ': 'u',
+    'ঊ': 'u', 'ে': 'e', 'এ': 'e', 'ো': 'o', 'ও': 'o', 'অ': 'o', 'ৈ': 'oi', 'ঐ': 'oi', 'ৌ': 'ou', 'ঔ': 'ou' };
+  return [...bangla].filter((c) => c in cls).map((c) => cls[c]);
+}
+function sameSound(a, b) {
+  if (skeleton(a) !== skeleton(b)) return false;
+  const x = vowels(a);
+  const y = vowels(b);
+  if (x.length !== y.length) return false;
+  const differ = x.filter((v, i) => v !== y[i]).length;
+  return differ === 0 || (differ === 1 && [...a].length >= 8);
+}
+
+const dictionaryWords = readDictionary(args.dictionary);
+const neighbours = new Neighbours(dictionaryWords, 2);
+function established(bangla) {
+  if (dictionaryWords.has(bangla)) return null;
+  const length = [...bangla].length;
+  // Short words are too close to other words to move them.
+  const reach = length >= 8 ? 2 : length >= 6 ? 1 : 0;
+  if (reach === 0) return null;
+  return neighbours.near(bangla, reach).find(({ word }) => sameSound(word, bangla))?.word ?? null;
+}
+
 const typedBangla = transcribeAll(candidates.map(([w]) => w));
 const valueBangla = transcribeAll(candidates.map(([, v]) => v));
 const rows = {};
+const replacements = [];
 candidates.forEach(([word, value], i) => {
   current = word;
   if (readsAsBangla(typedBangla[i])) return void drop('reads as a Bangla word when typed');
   if (typedBangla[i] === valueBangla[i]) return void drop('transcribes right already');
   rows[word] = value;
+  const usual = established(valueBangla[i]);
+  const roman = usual && toRoman(usual);
+  if (roman) replacements.push({ word, roman, usual, made: valueBangla[i] });
 });
+const replacedBangla = transcribeAll(replacements.map((r) => r.roman));
+let replaced = 0;
+replacements.forEach((r, i) => {
+  if (replacedBangla[i] !== r.usual || typedBangla[candidates.findIndex(([w]) => w === r.word)] === r.usual) return;
+  rows[r.word] = r.roman;
+  replaced++;
+  if (args.sample && replaced % 10 === 1) console.log(`established: ${r.word}\t${r.made} -> ${r.usual}\t${r.roman}`);
+});
+console.log(`${replaced} rows take the dictionary's spelling (${replacements.length - replaced} could not be written back)`);
 Object.assign(rows, HAND);
 
 for (const [k, v] of Object.entries(REQUIRED)) {
