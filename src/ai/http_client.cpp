@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -25,9 +26,6 @@ void init_curl_once() {
   });
 }
 
-struct EasyDeleter {
-  void operator()(CURL *c) const { curl_easy_cleanup(c); }
-};
 struct SlistDeleter {
   void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
@@ -73,11 +71,19 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
 
 } // namespace
 
+// libcurl keeps live connections in each easy handle, and its manual does not support
+// sharing a connection cache between threads. So idle handles wait in a small pool and
+// each request borrows one alone: connections are reused, never used by two threads at
+// once. DNS answers and TLS sessions, which libcurl can share safely, are shared.
+constexpr std::size_t kIdleHandles = 4;
+
 struct HttpClient::Impl {
   HttpClientOptions options;
   CURLSH *share = nullptr;
   // One lock per kind of shared data, as libcurl asks for concurrent use of a share.
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex pool_mutex;
+  std::vector<CURL *> idle; // most recently used last
 
   static void lock(CURL *, curl_lock_data data, curl_lock_access, void *user) {
     static_cast<Impl *>(user)->locks[data].lock();
@@ -85,6 +91,43 @@ struct HttpClient::Impl {
   static void unlock(CURL *, curl_lock_data data, void *user) {
     static_cast<Impl *>(user)->locks[data].unlock();
   }
+
+  // A handle of the pool (its connections still open), or a new one; none when libcurl
+  // cannot make one.
+  CURL *borrow() {
+    {
+      std::lock_guard lock(pool_mutex);
+      if (!idle.empty()) {
+        CURL *c = idle.back();
+        idle.pop_back();
+        return c;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  // Options go back to their defaults; live connections stay with the handle.
+  void give_back(CURL *c) {
+    curl_easy_reset(c);
+    {
+      std::lock_guard lock(pool_mutex);
+      if (idle.size() < kIdleHandles) {
+        idle.push_back(c);
+        return;
+      }
+    }
+    curl_easy_cleanup(c);
+  }
+
+  // One request's handle, given back when the request ends.
+  struct Lease {
+    Impl *impl;
+    CURL *easy;
+    ~Lease() {
+      if (easy != nullptr)
+        impl->give_back(easy);
+    }
+  };
 };
 
 HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
@@ -98,14 +141,18 @@ HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>
   curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::lock);
   curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
   curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-  // Pooled connections, DNS answers and TLS sessions are reused by every request.
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 HttpClient::~HttpClient() {
-  if (impl_ && impl_->share)
+  if (!impl_)
+    return;
+  // Handles go before the share they point at.
+  for (CURL *c : impl_->idle)
+    curl_easy_cleanup(c);
+  impl_->idle.clear();
+  if (impl_->share)
     curl_share_cleanup(impl_->share);
 }
 
@@ -134,11 +181,11 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
           HttpError{HttpErrorKind::invalid_request, "A request header holds a line break."});
   }
 
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy)
+  Impl::Lease easy{impl_.get(), impl_->borrow()};
+  if (easy.easy == nullptr)
     return std::unexpected(
         HttpError{HttpErrorKind::transport, "The HTTP client could not start a request."});
-  CURL *c = easy.get();
+  CURL *c = easy.easy;
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   auto add_header = [&](const std::string &line) {

@@ -1,6 +1,7 @@
 #pragma once
 // The one HTTPS client of the program (libcurl). Every request to the AI service goes
-// through it; connections are pooled across requests and threads.
+// through it; connections are kept open between requests, each used by one request at a
+// time.
 #include <chrono>
 #include <cstdint>
 #include <expected>

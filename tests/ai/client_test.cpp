@@ -213,6 +213,32 @@ TEST_F(ChatClientTest, ConcurrentRequestsShareOneClient) {
   EXPECT_EQ(service.request_count(), 8u);
 }
 
+// Connections stay open between requests, but two requests in flight never share one.
+TEST_F(ChatClientTest, ConnectionsAreReusedButNeverSharedByRequestsInFlight) {
+  service.set_fallback(fakes::completion_answer("ok"));
+  ASSERT_TRUE(complete().has_value());
+  ASSERT_TRUE(complete().has_value());
+  auto sequential = service.requests();
+  ASSERT_EQ(sequential.size(), 2u);
+  EXPECT_EQ(sequential[0].remote_port, sequential[1].remote_port);
+
+  ScriptedResponse slow = fakes::completion_answer("slow");
+  slow.delay = 300ms;
+  service.set_fallback(slow);
+  auto a = std::async(std::launch::async, [this] { return complete(); });
+  auto b = std::async(std::launch::async, [this] { return complete(); });
+  ASSERT_TRUE(a.get().has_value());
+  ASSERT_TRUE(b.get().has_value());
+  auto all = service.requests();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_NE(all[2].remote_port, all[3].remote_port);
+
+  service.set_fallback(fakes::completion_answer("ok"));
+  ASSERT_TRUE(complete().has_value());
+  const int reused = service.last_request().remote_port;
+  EXPECT_TRUE(reused == all[2].remote_port || reused == all[3].remote_port);
+}
+
 // ---- The raw client: streamed bodies and multipart forms -------------------------------
 
 TEST_F(ChatClientTest, StreamedBodyArrivesInOrderWithItsStatus) {

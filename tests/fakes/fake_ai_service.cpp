@@ -118,7 +118,7 @@ struct FakeAiService::Impl {
   }
 
   void handle(const httplib::Request &req, httplib::Response &res) {
-    RecordedRequest rec{req.method, req.path, {}, req.body, {}};
+    RecordedRequest rec{req.method, req.path, {}, req.body, {}, req.remote_port};
     for (const auto &[k, v] : req.headers)
       if (!k.starts_with("REMOTE_") && !k.starts_with("LOCAL_")) // added by the server
         rec.headers.emplace_back(k, v);

@@ -29,6 +29,7 @@ struct RecordedRequest {
   std::vector<std::pair<std::string, std::string>> headers; // sorted by name, any case
   std::string body;                                         // raw bytes, key order intact
   std::vector<RecordedFile> multipart;                      // parts of a multipart form
+  int remote_port = 0; // the client's end of the connection: equal ports, one connection
 
   // The value of the first header of that name (any case), or none.
   std::optional<std::string> header(std::string_view name) const;
