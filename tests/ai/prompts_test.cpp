@@ -32,20 +32,60 @@ TEST(PromptTable, HoldsTheFourteenKeysAndNoChat) {
   EXPECT_EQ(value["polish"], built_in("polish"));
 }
 
-TEST(PromptTable, VerbatimTextsHaveTheirByteCounts) {
+std::size_t code_points(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Every built-in text has its stated size, in bytes and in characters; a prompt written
+// out from a description that lost or gained guidance shows up here.
+TEST(PromptTable, EveryTextHasItsByteAndCharacterCount) {
   const struct {
     std::string_view key;
     std::size_t bytes;
+    std::size_t chars;
   } kCases[] = {
-      {"general_anchor", 349}, {"polish", 220},       {"formalize", 286}, {"informalize", 252},
-      {"contract", 175},       {"translate_bn", 315}, {"explain", 187},
+      {"context_anchor", 974, 970},
+      {"general_anchor", 349, 349},
+      {"polish", 220, 220},
+      {"humanize", 1957, 1789},
+      {"formalize", 286, 286},
+      {"informalize", 252, 250},
+      {"expand", 354, 354},
+      {"contract", 175, 175},
+      {"translate_bn", 315, 313},
+      {"explain", 187, 187},
+      {"email_writer", 805, 805},
+      {"prompt_engineer_ide", 1369, 1365},
+      {"prompt_engineer_general", 809, 809},
+      {"prompt_engineer_concise", 506, 506},
   };
-  for (const auto &c : kCases)
-    EXPECT_EQ(built_in(std::string(c.key)).size(), c.bytes) << c.key;
+  for (const auto &c : kCases) {
+    const std::string text = built_in(std::string(c.key));
+    EXPECT_EQ(text.size(), c.bytes) << c.key;
+    EXPECT_EQ(code_points(text), c.chars) << c.key;
+  }
+  EXPECT_EQ(EN_TO_BN_PROMPT.size(), 393u);
   EXPECT_EQ(CHAT_DEFAULT_PROMPT.size(), 88u);
   EXPECT_EQ(CHAT_DEFAULT_PROMPT,
             "You are a helpful, concise AI assistant. Provide direct answers to the user's "
             "questions.");
+}
+
+// The ide prompt's five sections, each a level-two heading line, in order.
+TEST(PromptTable, IdePromptHasItsFiveSections) {
+  const std::string ide = built_in("prompt_engineer_ide");
+  std::size_t at = 0;
+  for (std::string_view heading :
+       {"\n## Problem\n", "\n## Current Behavior (only if reporting a bug)\n",
+        "\n## Expected Behavior\n", "\n## Action Items\n", "\n## Constraints\n"}) {
+    const std::size_t found = ide.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found + heading.size();
+  }
+  EXPECT_TRUE(ide.ends_with("- Output ONLY the structured prompt."));
 }
 
 TEST(PromptTable, AnchorsEndInOneEmptyLineAndStylePromptsAreBare) {
