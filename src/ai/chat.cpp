@@ -1,6 +1,7 @@
 #include "ai/chat.h"
 
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -183,6 +184,48 @@ build_transform_messages(std::string_view input_text, std::string_view system_pr
         {"user", findings_message(*findings, humanize::detect_text_language(input_text))});
   messages.push_back({"user", std::string(input_text)});
   return messages;
+}
+
+std::optional<std::string> loopback_base_url(std::string_view value) {
+  constexpr std::string_view scheme = "http://";
+  if (!value.starts_with(scheme))
+    return std::nullopt;
+  std::string_view rest = value.substr(scheme.size());
+  if (rest.ends_with('/'))
+    rest.remove_suffix(1);
+  std::string_view port;
+  for (std::string_view host : {std::string_view("127.0.0.1:"), std::string_view("localhost:")})
+    if (rest.starts_with(host))
+      port = rest.substr(host.size());
+  if (port.empty() || port.size() > 5 || port.front() == '0')
+    return std::nullopt;
+  unsigned number = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (number > 65535)
+    return std::nullopt;
+  return std::string(scheme) + std::string(rest);
+}
+
+const std::string &service_base_url() {
+  static const std::string url = [] {
+    const char *raw = std::getenv(std::string(BASE_URL_ENV).c_str());
+    if (raw == nullptr)
+      return std::string(AI_SERVICE_BASE_URL);
+    if (auto local = loopback_base_url(raw)) {
+      TOVK_LOG_INFO("tovk_lib", "AI requests go to {} ({} is set)", *local, BASE_URL_ENV);
+      return *local;
+    }
+    TOVK_LOG_WARN("tovk_lib",
+                  "{} is ignored: only http://127.0.0.1:PORT or "
+                  "http://localhost:PORT is accepted",
+                  BASE_URL_ENV);
+    return std::string(AI_SERVICE_BASE_URL);
+  }();
+  return url;
 }
 
 std::string strip_reasoning(std::string_view text) {

@@ -61,10 +61,22 @@ struct CompletionResult {
   bool operator==(const CompletionResult &) const = default;
 };
 
+// The environment variable that points the whole program at a local stand-in of the
+// service (tests of the real program); only loopback addresses are taken.
+inline constexpr std::string_view BASE_URL_ENV = "TOVK_AI_BASE_URL";
+
+// "http://127.0.0.1:PORT" or "http://localhost:PORT" (one trailing "/" allowed and
+// dropped) -> that address; anything else, none. Pure.
+std::optional<std::string> loopback_base_url(std::string_view value);
+
+// The service's address: AI_SERVICE_BASE_URL, or the loopback address in BASE_URL_ENV.
+// Read on the first call, which logs the override or its refusal once. Any thread.
+const std::string &service_base_url();
+
 // Where requests go. The default is the real service over the shared client; tests
 // point it at a local fake with a client of their own.
 struct AiEndpoint {
-  std::string base_url{AI_SERVICE_BASE_URL};
+  std::string base_url{service_base_url()};
   const HttpClient *client = nullptr; // none: http_client()
 
   const HttpClient &http() const { return client ? *client : http_client(); }

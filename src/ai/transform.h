@@ -20,8 +20,12 @@
 #include "commands/records.h"
 #include "commands/settings.h"
 #include "host/clipboard.h"
+#include "host/desktop.h"
 #include "host/event_emitter.h"
 #include "host/ipc.h"
+#include "host/monitors.h"
+#include "host/notifier.h"
+#include "host/screen_capture.h"
 #include "host/synthetic_keyboard.h"
 #include "host/window_host.h"
 #include "support/json_read.h"
@@ -50,9 +54,15 @@ inline constexpr std::string_view NO_CLIPBOARD = "The clipboard is not available
 inline constexpr std::string_view NO_SYNTHETIC_KEYBOARD =
     "Synthetic keyboard input is not available.";
 
-// What the AI commands need of the program; tests fill in fakes. Without a clipboard or a
-// keyboard factory "Use result" fails with a clear error; without windows it hides
-// nothing; without an emitter the stream's events go nowhere.
+inline constexpr std::string_view NO_DESKTOP = "The windows of other programs cannot be reached.";
+inline constexpr std::string_view NO_SCREEN_CAPTURE = "Screen capture is not available.";
+
+using TaskRunner = std::function<void(std::function<void()>)>;
+
+// What the AI commands need of the program; tests fill in fakes. Without a clipboard, a
+// keyboard factory, a desktop or a screen capture the features that need them fail with a
+// clear error; without windows nothing is shown; without an emitter events go nowhere;
+// without a notifier nothing is announced.
 struct AiServices {
   AiEndpoint endpoint{};
   std::string store_name{SETTINGS_STORE};
@@ -60,7 +70,20 @@ struct AiServices {
   host::Clipboard *clipboard = nullptr;
   host::SyntheticKeyboardFactory keyboard{};
   host::WindowHost *windows = nullptr;
+  host::Desktop *desktop = nullptr;
+  host::Monitors *monitors = nullptr;
+  host::ScreenCapture *screens = nullptr;
+  host::Notifier *notifier = nullptr;
   rt::Clock *clock = nullptr; // none: the runtime's real clock
+  // Where background work runs; none: the runtime's pools (tests run it in place).
+  TaskRunner spawn{};
+  TaskRunner spawn_blocking{};
+
+  rt::Clock &time() const { return clock != nullptr ? *clock : rt::real_clock(); }
+  void notify(std::string_view title, std::string_view body) const {
+    if (notifier != nullptr)
+      notifier->notify(title, body);
+  }
 };
 
 // One transform's input.

@@ -10,8 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/captured_image.h"
+#include "ai/contextual.h"
 #include "ai/followup.h"
 #include "ai/prompts.h"
+#include "ai/region.h"
+#include "ai/result_window.h"
 #include "commands/history.h"
 #include "commands/last_result.h"
 #include "commands/settings.h"
@@ -169,6 +172,14 @@ Answer run_inline(CommandId id, const host::CommandCall &call, const CommandServ
     return ai::default_prompts_value();
   case CommandId::close_contextual_menu:
     return close_contextual_menu(app.windows);
+  case CommandId::close_result_window:
+    return ai::close_result_window_command(services.ai);
+  case CommandId::open_contextual_ask_ai:
+    return ai::open_contextual_ask_ai_command(services.ai, call.args);
+  case CommandId::open_selection_window:
+    return null_or_error(shell::open_selection_overlay(app));
+  case CommandId::close_selection_window:
+    return ai::close_selection_window_command(services.ai);
   default:
     return std::unexpected(command_not_found(command_name(id)));
   }
@@ -189,6 +200,12 @@ Answer run_spawned(CommandId id, const host::CommandCall &call, const CommandSer
     return ai::ask_followup_question_command(ai_services, call.args);
   case CommandId::ask_result_followup_question:
     return ai::ask_result_followup_question_command(ai_services, call.args);
+  case CommandId::execute_contextual_mode:
+    return ai::execute_contextual_mode_command(ai_services, call.args);
+  case CommandId::execute_contextual_mode_with_result:
+    return ai::execute_contextual_mode_with_result_command(ai_services, call.args);
+  case CommandId::capture_region_and_ask_ai:
+    return ai::capture_region_and_ask_ai_command(ai_services, call.args);
   default:
     return std::unexpected(command_not_found(command_name(id)));
   }
@@ -415,8 +432,8 @@ bool is_spawned_command(CommandId id) noexcept {
 bool has_command_body(CommandId id) noexcept {
   switch (id) {
   // Pending: their bodies come with the settings save, phonetic typing, dictation, the
-  // speech bridge, transcription, the contextual modes, the screen-region question and
-  // the phonetic popup. Until then they are answered as not found.
+  // speech bridge, transcription and the phonetic popup. Until then they are answered as
+  // not found.
   case CommandId::save_settings:
   case CommandId::get_caret_pos:
   case CommandId::stop_dictation:
@@ -425,25 +442,18 @@ bool has_command_body(CommandId id) noexcept {
   case CommandId::start_web_speech:
   case CommandId::clear_web_speech:
   case CommandId::commit_voice_text:
-  case CommandId::close_result_window:
   case CommandId::show_phonetic_popup:
   case CommandId::hide_phonetic_popup:
   case CommandId::stop_global_phonetic:
   case CommandId::inject_phonetic_text:
-  case CommandId::open_selection_window:
   case CommandId::start_global_phonetic:
   case CommandId::dictation_append_text:
-  case CommandId::open_contextual_ask_ai:
-  case CommandId::close_selection_window:
   case CommandId::set_phonetic_candidate:
   case CommandId::set_web_speech_running:
-  case CommandId::execute_contextual_mode:
   case CommandId::translate_voice_preview:
   case CommandId::start_floating_dictation:
-  case CommandId::capture_region_and_ask_ai:
   case CommandId::get_bangla_phonetic_suggestions:
   case CommandId::remember_bangla_phonetic_selection:
-  case CommandId::execute_contextual_mode_with_result:
     return false;
   default:
     return true;

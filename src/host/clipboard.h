@@ -4,8 +4,28 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovk::host {
+
+// One form of the clipboard's contents as the platform names it (a MIME type or an X11
+// target), with the data type and unit size the owner answered with, and its bytes.
+struct ClipboardFormat {
+  std::string name;
+  std::string type;
+  int unit_bits = 8;
+  std::string data;
+  bool operator==(const ClipboardFormat &) const = default;
+};
+
+// The clipboard's contents at one moment, in every form that could be read; no forms
+// means it held nothing readable.
+struct ClipboardSnapshot {
+  std::vector<ClipboardFormat> formats;
+  bool operator==(const ClipboardSnapshot &) const = default;
+};
+
+inline constexpr std::string_view kPlainTextFormat = "text/plain;charset=utf-8";
 
 class Clipboard {
 public:
@@ -20,9 +40,34 @@ public:
   // text. Blocks for one clipboard call; any thread.
   std::expected<void, std::string> write_text(std::string_view text) { return do_write_text(text); }
 
+  // Every form the clipboard holds now (text, images, files, ...) as far as this platform
+  // can copy them. Error: the platform's text. Blocks; any thread.
+  std::expected<ClipboardSnapshot, std::string> snapshot() { return do_snapshot(); }
+
+  // Puts a snapshot's contents back, replacing what the clipboard holds; an empty snapshot
+  // leaves the clipboard empty. Error: the platform's text. Blocks; any thread.
+  std::expected<void, std::string> restore(const ClipboardSnapshot &snapshot) {
+    return do_restore(snapshot);
+  }
+
 protected:
   virtual std::expected<std::string, std::string> do_read_text() = 0;
   virtual std::expected<void, std::string> do_write_text(std::string_view text) = 0;
+  // By default only the text is kept: a clipboard without text snapshots as empty, and
+  // restoring an empty snapshot writes the empty text.
+  virtual std::expected<ClipboardSnapshot, std::string> do_snapshot() {
+    auto text = do_read_text();
+    if (!text)
+      return ClipboardSnapshot{};
+    return ClipboardSnapshot{
+        {ClipboardFormat{std::string(kPlainTextFormat), "UTF8_STRING", 8, std::move(*text)}}};
+  }
+  virtual std::expected<void, std::string> do_restore(const ClipboardSnapshot &snapshot) {
+    for (const ClipboardFormat &f : snapshot.formats)
+      if (f.name == kPlainTextFormat)
+        return do_write_text(f.data);
+    return do_write_text("");
+  }
 };
 
 } // namespace tovk::host

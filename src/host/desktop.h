@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "host/pause.h"
+
 namespace tovk::host {
 
 // A top-level window as the platform names it (an X11 window id, later a Win32 HWND);
@@ -59,17 +61,25 @@ public:
     return {};
   }
 
-  // Brings `target` to the front, waits `settle` (a blocking sleep of the caller), then
+  // Brings `target` to the front, waits `settle` (a blocking pause of the caller), then
   // checks that it is in front; the errors of the two calls above. Polls a little past
   // `settle` (up to four times as long) because window managers act asynchronously.
   std::expected<void, std::string> focus_target(NativeWindow target,
-                                                std::chrono::milliseconds settle);
+                                                std::chrono::milliseconds settle,
+                                                const Pause &wait = block_for);
+
+  // Whether the application that owns `window` shows a blinking text caret (a text field
+  // has the keyboard focus). False when the platform cannot tell.
+  bool shows_text_caret(NativeWindow window) {
+    return window_exists(window) && do_shows_text_caret(window);
+  }
 
 protected:
   virtual std::optional<NativeWindow> do_foreground_window() = 0;
   virtual std::expected<void, std::string> do_bring_to_front(NativeWindow window) = 0;
   virtual bool do_window_exists(NativeWindow window) = 0;
   virtual std::expected<ScreenPoint, std::string> do_cursor_position() = 0;
+  virtual bool do_shows_text_caret(NativeWindow) { return false; }
 };
 
 } // namespace tovk::host

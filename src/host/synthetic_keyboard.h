@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "host/pause.h"
 
 namespace tovk::host {
 
@@ -55,14 +56,15 @@ inline void release_modifier_keys(SyntheticKeyboard &keyboard) {
 // release are both attempted, and the click's error wins over the release's.
 inline std::expected<void, std::string>
 send_control_shortcut(SyntheticKeyboard &keyboard, Key key,
-                      std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(0),
+                      const Pause &wait = block_for) {
   if (auto pressed = keyboard.press(Key::control); !pressed)
     return pressed;
   if (pause.count() > 0)
-    std::this_thread::sleep_for(pause);
+    wait(pause);
   auto clicked = keyboard.click(key);
   if (pause.count() > 0)
-    std::this_thread::sleep_for(pause);
+    wait(pause);
   auto released = keyboard.release(Key::control);
   if (!clicked)
     return clicked;

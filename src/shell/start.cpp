@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ai/chat.h"
 #include "commands/dispatcher.h"
 #include "commands/settings.h"
 #include "host/host.h"
@@ -268,6 +269,21 @@ int start_application(int argc, char **argv) {
   command_services.ai.clipboard = clipboard.get();
   command_services.ai.keyboard = host::make_platform_keyboard_factory();
   command_services.ai.windows = &h.windows();
+  command_services.ai.monitors = &h.monitors();
+  command_services.ai.notifier = notifier.get();
+  std::unique_ptr<host::Desktop> desktop;
+  if (auto made_desktop = host::make_platform_desktop())
+    desktop = std::move(*made_desktop);
+  else
+    TOVK_LOG_WARN(kTarget, "Other programs' windows cannot be reached: {}", made_desktop.error());
+  std::unique_ptr<host::ScreenCapture> screen_capture;
+  if (auto made_capture = host::make_platform_screen_capture())
+    screen_capture = std::move(*made_capture);
+  else
+    TOVK_LOG_WARN(kTarget, "Screen capture is not available: {}", made_capture.error());
+  command_services.ai.desktop = desktop.get();
+  command_services.ai.screens = screen_capture.get();
+  (void)ai::service_base_url(); // an address from the environment is logged once, here
   page_services = &services;
   h.windows().set_event_handler(
       [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });

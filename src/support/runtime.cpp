@@ -111,6 +111,7 @@ public:
   TimerHandle run_after(Duration delay, std::function<void()> fn) override {
     return rt::run_after(delay, std::move(fn));
   }
+  void sleep(Duration d) override { std::this_thread::sleep_for(d); }
 };
 
 } // namespace

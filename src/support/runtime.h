@@ -54,18 +54,22 @@ public:
   virtual ~Clock() = default;
   virtual TimePoint now() const = 0;
   virtual TimerHandle run_after(Duration delay, std::function<void()> fn) = 0;
+  // A blocking wait of the calling thread, for code whose steps must keep their pauses.
+  virtual void sleep(Duration d) = 0;
 };
 
 // The steady clock with timers on the async runtime.
 Clock &real_clock();
 
-// A clock that moves only when told. Callbacks due by the new time run inside
+// A clock that moves only when told (or slept on). Callbacks due by the new time run inside
 // advance(), on the calling thread, in order of due time (then of scheduling), with
 // no lock of the clock held, so they may schedule again.
 class ManualClock final : public Clock {
 public:
   TimePoint now() const override;
   TimerHandle run_after(Duration delay, std::function<void()> fn) override;
+  // Moves the clock on by `d` at once (timers due meanwhile run inside).
+  void sleep(Duration d) override { advance(d); }
   void advance(Duration by);
   // Timers scheduled and neither fired nor cancelled.
   std::size_t pending() const;

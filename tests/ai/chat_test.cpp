@@ -224,3 +224,33 @@ TEST(StatusText, NamesTheReasonPhrase) {
 
 } // namespace
 } // namespace tovk::ai
+
+namespace tovk::ai {
+namespace {
+
+// Only a loopback address may take the service's place.
+TEST(ServiceAddress, OnlyLoopbackAddressesOverrideTheService) {
+  const struct {
+    std::string_view value;
+    std::optional<std::string> taken;
+  } kCases[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"http://localhost:65535/", "http://localhost:65535"},
+      {"http://127.0.0.1", std::nullopt},
+      {"http://127.0.0.1:", std::nullopt},
+      {"http://127.0.0.1:65536", std::nullopt},
+      {"http://127.0.0.1:080", std::nullopt},
+      {"http://127.0.0.1:80/path", std::nullopt},
+      {"https://127.0.0.1:8080", std::nullopt},
+      {"http://127.0.0.2:8080", std::nullopt},
+      {"http://localhost.evil.example:80", std::nullopt},
+      {"http://user@127.0.0.1:80", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(loopback_base_url(c.value), c.taken) << c.value;
+  EXPECT_EQ(service_base_url(), AI_SERVICE_BASE_URL); // the tests set no override
+}
+
+} // namespace
+} // namespace tovk::ai

@@ -39,6 +39,19 @@ void FakeDesktop::fail_cursor(std::optional<std::string> error) {
   cursor_error_ = std::move(error);
 }
 
+void FakeDesktop::set_caret(host::NativeWindow window, bool shown) {
+  std::lock_guard lock(mutex_);
+  if (shown)
+    carets_.insert(window);
+  else
+    carets_.erase(window);
+}
+
+bool FakeDesktop::do_shows_text_caret(host::NativeWindow window) {
+  std::lock_guard lock(mutex_);
+  return carets_.contains(window);
+}
+
 std::vector<host::NativeWindow> FakeDesktop::raised() const {
   std::lock_guard lock(mutex_);
   return raised_;

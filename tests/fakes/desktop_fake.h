@@ -24,6 +24,8 @@ public:
   // Whether a successful bring_to_front puts the window in front (default true).
   void set_raise_works(bool works);
   void fail_cursor(std::optional<std::string> error);
+  // Whether `window`'s application shows a blinking text caret.
+  void set_caret(host::NativeWindow window, bool shown);
   std::vector<host::NativeWindow> raised() const;
 
 protected:
@@ -31,8 +33,10 @@ protected:
   std::expected<void, std::string> do_bring_to_front(host::NativeWindow window) override;
   bool do_window_exists(host::NativeWindow window) override;
   std::expected<host::ScreenPoint, std::string> do_cursor_position() override;
+  bool do_shows_text_caret(host::NativeWindow window) override;
 
 private:
+  std::set<host::NativeWindow> carets_;
   mutable std::mutex mutex_;
   std::set<host::NativeWindow> windows_;
   std::optional<host::NativeWindow> foreground_;

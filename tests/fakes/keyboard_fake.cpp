@@ -43,16 +43,27 @@ void KeyEventLog::fail_creation(std::optional<std::string> error) {
   creation_error_ = std::move(error);
 }
 
-std::expected<void, std::string> KeyEventLog::record(std::string entry) {
+void KeyEventLog::on_entry(std::function<void(const std::string &)> observer) {
   std::lock_guard lock(mutex_);
-  auto it = failures_.find(entry);
-  if (it != failures_.end()) {
-    std::string error = std::move(it->second);
-    failures_.erase(it);
-    entries_.push_back(entry + " failed");
-    return std::unexpected(std::move(error));
+  observer_ = std::move(observer);
+}
+
+std::expected<void, std::string> KeyEventLog::record(std::string entry) {
+  std::function<void(const std::string &)> observer;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(entry);
+    if (it != failures_.end()) {
+      std::string error = std::move(it->second);
+      failures_.erase(it);
+      entries_.push_back(entry + " failed");
+      return std::unexpected(std::move(error));
+    }
+    entries_.push_back(entry);
+    observer = observer_;
   }
-  entries_.push_back(std::move(entry));
+  if (observer)
+    observer(entry);
   return {};
 }
 

@@ -3,6 +3,7 @@
 // failures. A keyboard dropped while holding keys releases them, as the real ones do.
 // Thread-safe.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ public:
   void fail(std::string entry, std::string error);
   // The factory answers `error` instead of a keyboard (none: succeed again).
   void fail_creation(std::optional<std::string> error);
+  // Called with every entry that succeeded, after it was logged and outside the log's
+  // lock (a test plays the application's answer to a key here).
+  void on_entry(std::function<void(const std::string &)> observer);
 
   // Used by the keyboards: logs `entry`, or its scripted failure.
   std::expected<void, std::string> record(std::string entry);
@@ -44,6 +48,7 @@ private:
   std::vector<std::string> entries_;
   std::map<std::string, std::string> failures_;
   std::optional<std::string> creation_error_;
+  std::function<void(const std::string &)> observer_;
   std::size_t created_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -63,17 +65,171 @@ gboolean wake(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// ---- Snapshots: every target the owner offers, read one after the other ---------------
+
+using SnapshotPromise = std::promise<ClipboardSnapshot>;
+
+// Targets that describe the selection rather than carry its contents.
+bool is_meta_target(const std::string &name) {
+  static constexpr std::string_view kMeta[] = {"TARGETS",          "TIMESTAMP", "MULTIPLE",
+                                               "SAVE_TARGETS",     "DELETE",    "INSERT_PROPERTY",
+                                               "INSERT_SELECTION", "SAVE_FILES"};
+  for (std::string_view m : kMeta)
+    if (name == m)
+      return true;
+  return false;
+}
+
+// A snapshot keeps no more than this; an owner offering more (a huge image in many forms)
+// gets the forms that fit.
+constexpr std::size_t kSnapshotLimit = 64u << 20;
+
+struct SnapshotRead {
+  std::shared_ptr<SnapshotPromise> promise;
+  std::vector<GdkAtom> pending;
+  ClipboardSnapshot snapshot;
+  std::size_t bytes = 0;
+};
+
+void read_next_target(std::unique_ptr<SnapshotRead> read);
+
+void on_contents(GtkClipboard *, GtkSelectionData *selection, gpointer data) {
+  std::unique_ptr<SnapshotRead> read(static_cast<SnapshotRead *>(data));
+  const gint length = selection ? gtk_selection_data_get_length(selection) : -1;
+  if (length >= 0) {
+    const std::size_t n = static_cast<std::size_t>(length);
+    if (read->bytes + n <= kSnapshotLimit) {
+      ClipboardFormat format;
+      gchar *target = gdk_atom_name(gtk_selection_data_get_target(selection));
+      gchar *type = gdk_atom_name(gtk_selection_data_get_data_type(selection));
+      format.name = target ? target : "";
+      format.type = type ? type : "";
+      g_free(target);
+      g_free(type);
+      format.unit_bits = gtk_selection_data_get_format(selection);
+      const guchar *bytes = gtk_selection_data_get_data(selection);
+      if (bytes != nullptr)
+        format.data.assign(reinterpret_cast<const char *>(bytes), n);
+      read->bytes += n;
+      read->snapshot.formats.push_back(std::move(format));
+    }
+  }
+  read_next_target(std::move(read));
+}
+
+void read_next_target(std::unique_ptr<SnapshotRead> read) {
+  if (read->pending.empty()) {
+    read->promise->set_value(std::move(read->snapshot));
+    return;
+  }
+  GdkAtom target = read->pending.back();
+  read->pending.pop_back();
+  gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), target, on_contents,
+                                 read.release());
+}
+
+void on_targets(GtkClipboard *, GdkAtom *atoms, gint count, gpointer data) {
+  std::unique_ptr<SnapshotRead> read(static_cast<SnapshotRead *>(data));
+  // Read in the order offered: pending is taken from the back.
+  for (gint i = count - 1; i >= 0; --i) {
+    gchar *name = gdk_atom_name(atoms[i]);
+    const bool meta = name == nullptr || is_meta_target(name);
+    g_free(name);
+    if (!meta)
+      read->pending.push_back(atoms[i]);
+  }
+  read_next_target(std::move(read));
+}
+
+void request_snapshot(std::shared_ptr<SnapshotPromise> promise) {
+  auto read = std::make_unique<SnapshotRead>();
+  read->promise = std::move(promise);
+  gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_targets,
+                                read.release());
+}
+
+void provide_format(GtkClipboard *, GtkSelectionData *selection, guint info, gpointer data) {
+  const auto *snapshot = static_cast<const ClipboardSnapshot *>(data);
+  if (info >= snapshot->formats.size())
+    return;
+  const ClipboardFormat &f = snapshot->formats[info];
+  const int unit = f.unit_bits == 16 || f.unit_bits == 32 ? f.unit_bits : 8;
+  // The bytes as GTK handed them over (32-bit units as longs); the length is in bytes.
+  gtk_selection_data_set(selection, gdk_atom_intern(f.type.c_str(), FALSE), unit,
+                         reinterpret_cast<const guchar *>(f.data.data()),
+                         static_cast<gint>(f.data.size()));
+}
+
+void forget_snapshot(GtkClipboard *, gpointer data) {
+  delete static_cast<ClipboardSnapshot *>(data);
+}
+
+std::expected<void, std::string> restore_now(const ClipboardSnapshot &snapshot) {
+  GtkClipboard *clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (snapshot.formats.empty()) {
+    gtk_clipboard_clear(clipboard);
+    return {};
+  }
+  std::vector<GtkTargetEntry> targets;
+  targets.reserve(snapshot.formats.size());
+  for (std::size_t i = 0; i < snapshot.formats.size(); ++i)
+    targets.push_back(GtkTargetEntry{const_cast<gchar *>(snapshot.formats[i].name.c_str()), 0,
+                                     static_cast<guint>(i)});
+  auto *owned = new ClipboardSnapshot(snapshot);
+  const gboolean taken =
+      gtk_clipboard_set_with_data(clipboard, targets.data(), static_cast<guint>(targets.size()),
+                                  provide_format, forget_snapshot, owned);
+  if (!taken) {
+    delete owned;
+    return std::unexpected(std::string("Could not take over the clipboard."));
+  }
+  gtk_clipboard_set_can_store(clipboard, targets.data(), static_cast<gint>(targets.size()));
+  return {};
+}
+
 class GtkTextClipboard final : public Clipboard {
 public:
   GtkTextClipboard(EventLoop &loop, std::chrono::milliseconds bound) : loop_(loop), bound_(bound) {}
 
 protected:
   std::expected<std::string, std::string> do_read_text() override {
-    auto promise = std::make_shared<Promise>();
+    auto reply = ask_owner<Reply>(request_text);
+    if (!reply)
+      return std::unexpected(std::move(reply.error()));
+    if (!*reply)
+      return std::unexpected(std::string(kNoText));
+    return std::move(**reply);
+  }
+
+  std::expected<ClipboardSnapshot, std::string> do_snapshot() override {
+    return ask_owner<ClipboardSnapshot>(request_snapshot);
+  }
+
+  std::expected<void, std::string> do_restore(const ClipboardSnapshot &snapshot) override {
+    if (loop_.on_loop_thread())
+      return restore_now(snapshot);
+    auto promise = std::make_shared<std::promise<std::expected<void, std::string>>>();
+    auto future = promise->get_future();
+    loop_.post([promise, snapshot]() { promise->set_value(restore_now(snapshot)); });
+    if (future.wait_for(bound_) != std::future_status::ready)
+      return std::unexpected(std::string(kNoAnswer));
+    try {
+      return future.get();
+    } catch (const std::future_error &) {
+      return std::unexpected(std::string(kGone));
+    }
+  }
+
+  // Starts `request` on the loop thread and waits, at most the bound, for the clipboard's
+  // owner to answer through the promise. On the loop thread itself the loop's context is
+  // spun meanwhile, as gtk_clipboard_wait_for_text does.
+  template <class R>
+  std::expected<R, std::string> ask_owner(void (*request)(std::shared_ptr<std::promise<R>>)) {
+    auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
     const bool on_loop = loop_.on_loop_thread();
     if (on_loop) {
-      request_text(std::move(promise));
+      request(std::move(promise));
       const auto deadline = std::chrono::steady_clock::now() + bound_;
       // The timer only wakes the iteration below at the deadline.
       GSource *timer = g_timeout_source_new(static_cast<guint>(bound_.count()));
@@ -86,16 +242,14 @@ protected:
       g_source_unref(timer);
     } else {
       // A task dropped unrun (the loop ended) breaks the promise.
-      loop_.post([promise = std::move(promise)]() mutable { request_text(std::move(promise)); });
+      loop_.post(
+          [request, promise = std::move(promise)]() mutable { request(std::move(promise)); });
     }
     if (future.wait_for(on_loop ? std::chrono::milliseconds(0) : bound_) !=
         std::future_status::ready)
       return std::unexpected(std::string(kNoAnswer));
     try {
-      Reply reply = future.get();
-      if (!reply)
-        return std::unexpected(std::string(kNoText));
-      return std::move(*reply);
+      return future.get();
     } catch (const std::future_error &) {
       return std::unexpected(std::string(kGone));
     }

@@ -1,0 +1,145 @@
+#include "ai/selection.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "support/log.h"
+#include "support/text.h"
+
+namespace tovk::ai {
+namespace {
+
+constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+
+// Two captures at once would take each other's marker and restore each other's
+// clipboard; one system clipboard means one capture at a time.
+std::mutex &capture_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::expected<std::unique_ptr<host::SyntheticKeyboard>, std::string>
+make_keyboard(const AiServices &services) {
+  if (!services.keyboard)
+    return std::unexpected(std::string(NO_SYNTHETIC_KEYBOARD));
+  return services.keyboard();
+}
+
+// Keys go to a known target only while it is still there and in front.
+std::expected<void, std::string> target_in_front(const AiServices &services,
+                                                 std::optional<host::NativeWindow> target) {
+  if (!target)
+    return {};
+  if (services.desktop == nullptr)
+    return std::unexpected(std::string(NO_DESKTOP));
+  return services.desktop->check_target_in_front(*target);
+}
+
+std::expected<void, std::string> bring_forward(const AiServices &services,
+                                               std::optional<host::NativeWindow> target,
+                                               std::chrono::milliseconds settle,
+                                               const host::Pause &pause) {
+  if (!target)
+    return {};
+  if (services.desktop == nullptr)
+    return std::unexpected(std::string(NO_DESKTOP));
+  return services.desktop->focus_target(*target, settle, pause);
+}
+
+bool is_hit(const std::expected<std::string, std::string> &read) {
+  return read && !read->empty() && *read != CAPTURE_SENTINEL;
+}
+
+} // namespace
+
+host::Pause pause_on(rt::Clock &clock) {
+  return [&clock](std::chrono::milliseconds d) { clock.sleep(d); };
+}
+
+std::expected<void, std::string> send_copy_shortcut(host::SyntheticKeyboard &keyboard,
+                                                    const host::Pause &pause) {
+  return host::send_control_shortcut(keyboard, host::Key::c, COPY_STEP_PAUSE, pause);
+}
+
+std::expected<std::string, std::string> read_clipboard_text(const AiServices &services) {
+  if (services.clipboard == nullptr)
+    return std::unexpected(std::string(NO_CLIPBOARD));
+  return services.clipboard->read_text();
+}
+
+std::expected<void, std::string> write_clipboard_text(const AiServices &services,
+                                                      std::string_view text) {
+  if (services.clipboard == nullptr)
+    return std::unexpected(std::string(NO_CLIPBOARD));
+  return services.clipboard->write_text(text);
+}
+
+std::expected<std::string, std::string>
+capture_selected_text(const AiServices &services, std::optional<host::NativeWindow> target,
+                      const CaptureTimings &timings) {
+  if (services.clipboard == nullptr)
+    return std::unexpected(std::string(NO_CLIPBOARD));
+  host::Clipboard &clipboard = *services.clipboard;
+  const host::Pause pause = pause_on(services.time());
+  std::lock_guard one_at_a_time(capture_mutex());
+
+  auto keyboard = make_keyboard(services);
+  if (!keyboard)
+    return std::unexpected(std::move(keyboard.error()));
+  // Keys of the shortcut that started the capture may still be down.
+  host::release_modifier_keys(**keyboard);
+  pause(timings.after_release);
+  if (auto focused = bring_forward(services, target, timings.after_focus, pause); !focused)
+    return std::unexpected(std::move(focused.error()));
+
+  // A clipboard that cannot be read holds nothing we could give back.
+  host::ClipboardSnapshot saved;
+  if (auto snapshot = clipboard.snapshot())
+    saved = std::move(*snapshot);
+  auto give_back = [&] {
+    if (auto restored = clipboard.restore(saved); !restored)
+      TOVK_LOG_WARN(LOG_TARGET, "Could not restore the clipboard after a capture: {}",
+                    restored.error());
+  };
+
+  // Without the marker, the clipboard's old text would pass for the selection.
+  if (auto marked = clipboard.write_text(CAPTURE_SENTINEL); !marked)
+    return std::unexpected(std::move(marked.error()));
+  pause(timings.after_marker);
+
+  auto sent = target_in_front(services, target);
+  if (sent)
+    sent = send_copy_shortcut(**keyboard, pause);
+  if (!sent) {
+    give_back();
+    return std::unexpected(std::move(sent.error()));
+  }
+
+  for (std::size_t k = 0; k < timings.before_read.size(); ++k) {
+    pause(timings.before_read[k]);
+    auto read = clipboard.read_text();
+    if (is_hit(read)) {
+      std::string text(text::trim(*read));
+      give_back();
+      return text;
+    }
+    if (k == 1 && target_in_front(services, target))
+      (void)send_copy_shortcut(**keyboard, pause); // a slow application gets a second try
+  }
+  give_back();
+  return std::string();
+}
+
+std::expected<void, std::string> paste_into_window(const AiServices &services,
+                                                   std::optional<host::NativeWindow> target) {
+  const host::Pause pause = pause_on(services.time());
+  auto keyboard = make_keyboard(services);
+  if (!keyboard)
+    return std::unexpected(std::move(keyboard.error()));
+  if (auto focused = bring_forward(services, target, PASTE_FOCUS_WAIT, pause); !focused)
+    return std::unexpected(std::move(focused.error()));
+  return host::send_control_shortcut(**keyboard, host::Key::v, PASTE_STEP_PAUSE, pause);
+}
+
+} // namespace tovk::ai

@@ -1,0 +1,67 @@
+#pragma once
+// Reading the text selected in another program and putting text into another program,
+// through the clipboard and synthetic Control+C / Control+V. A capture loads the
+// clipboard with a marker, sends the copy shortcut and watches the clipboard until it
+// holds something else; the clipboard's earlier contents are put back afterwards.
+#include <array>
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ai/transform.h"
+#include "host/desktop.h"
+#include "host/synthetic_keyboard.h"
+
+namespace tovk::ai {
+
+// Written to the clipboard before the copy shortcut; a clipboard still holding exactly
+// this text has not been replaced by the copy (yet).
+inline constexpr std::string_view CAPTURE_SENTINEL = "__TOVK_EMPTY__";
+
+// The waits of one capture. The reads are each preceded by their own wait; a second copy
+// shortcut follows a miss at the second read.
+struct CaptureTimings {
+  std::chrono::milliseconds after_release;
+  std::chrono::milliseconds after_focus;
+  std::chrono::milliseconds after_marker;
+  std::array<std::chrono::milliseconds, 4> before_read;
+};
+
+using namespace std::chrono_literals;
+inline constexpr CaptureTimings FAST_CAPTURE{40ms, 40ms, 80ms, {100ms, 175ms, 250ms, 325ms}};
+inline constexpr CaptureTimings SLOW_CAPTURE{80ms, 80ms, 100ms, {100ms, 175ms, 250ms, 325ms}};
+inline constexpr std::chrono::milliseconds COPY_STEP_PAUSE{20};
+inline constexpr std::chrono::milliseconds PASTE_FOCUS_WAIT{100};
+inline constexpr std::chrono::milliseconds PASTE_STEP_PAUSE{30};
+
+// Pauses on the services' clock (the real one sleeps, a manual one moves on).
+host::Pause pause_on(rt::Clock &clock);
+
+// Control, pause, click C, pause, release Control; the first error once Control is down.
+std::expected<void, std::string> send_copy_shortcut(host::SyntheticKeyboard &keyboard,
+                                                    const host::Pause &pause);
+
+// The clipboard's text / makes `text` the clipboard's text. Errors: NO_CLIPBOARD, the
+// platform's text.
+std::expected<std::string, std::string> read_clipboard_text(const AiServices &services);
+std::expected<void, std::string> write_clipboard_text(const AiServices &services,
+                                                      std::string_view text);
+
+// The selected text of `target` (none: whatever has the keyboard focus), trimmed; the
+// empty text when nothing was copied. Captures run one at a time; the clipboard holds its
+// earlier contents again afterwards. Errors: a target that is gone or cannot be brought to
+// the front, the keyboard's or clipboard's failure to start, the first copy shortcut's
+// error. Blocks the calling thread for about 0.3 to 1.2 s.
+std::expected<std::string, std::string>
+capture_selected_text(const AiServices &services, std::optional<host::NativeWindow> target,
+                      const CaptureTimings &timings = FAST_CAPTURE);
+
+// Brings `target` to the front and checks it is there (none: no focusing, no wait; the
+// keys go to whatever has the focus), then Control+V. Errors: the target's, the
+// keyboard's. Blocks about 160 ms.
+std::expected<void, std::string> paste_into_window(const AiServices &services,
+                                                   std::optional<host::NativeWindow> target);
+
+} // namespace tovk::ai

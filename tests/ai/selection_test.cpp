@@ -1,0 +1,201 @@
+// Capturing the selection of another program through the clipboard, and pasting into it,
+// over scripted keyboards, clipboard and desktop on a manual clock.
+#include "ai/selection.h"
+
+#include <gmock/gmock.h>
+
+#include "desktop_fixture.h"
+
+namespace tovk::ai {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using testing::kEditor;
+
+class CaptureTest : public testing::DesktopAiTest {
+protected:
+  // Milliseconds since the test began at which each "press control" happened.
+  std::vector<long> control_presses() const { return presses_; }
+
+  void SetUp() override {
+    DesktopAiTest::SetUp();
+    start_ = clock_.now();
+  }
+
+  void watch_presses() {
+    keys->on_entry([this](const std::string &entry) { note(entry); });
+  }
+  void note(const std::string &entry) {
+    if (entry == "press control")
+      presses_.push_back(static_cast<long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_).count()));
+  }
+  long elapsed() const {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_).count());
+  }
+
+  rt::TimePoint start_;
+  std::vector<long> presses_;
+};
+
+// When the copy lands decides which read catches it; the clipboard is the user's again
+// afterwards either way.
+TEST_F(CaptureTest, ReadsUntilTheCopyLandsThenGivesTheClipboardBack) {
+  const struct {
+    const char *name;
+    std::optional<std::chrono::milliseconds> lands; // after the first C; none: never
+    std::string copied;
+    std::string expected;
+    int copy_shortcuts;
+    long elapsed; // with the fast timings and a target
+  } kCases[] = {
+      {"at once", 0ms, "  selected words \n", "selected words", 1, 300},
+      {"before read 2", 200ms, "late", "late", 1, 475},
+      {"after the second copy", 400ms, "slow", "slow", 2, 765},
+      {"only blanks", 0ms, " \n\t ", "", 1, 300},
+      {"the marker itself", 0ms, std::string(CAPTURE_SENTINEL), "", 2, 1090},
+      {"never", std::nullopt, "", "", 2, 1090},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    clipboard.set_text("earlier");
+    keys->clear();
+    start_ = clock_.now();
+    bool first = true;
+    keys->on_entry([&, c](const std::string &entry) {
+      if (entry != "click c" || !first || !c.lands)
+        return;
+      first = false;
+      clock_.run_after(*c.lands, [&, c] { clipboard.set_text(c.copied); }).detach();
+    });
+    auto captured = capture_selected_text(desktop_services(), kEditor);
+    ASSERT_TRUE(captured) << captured.error();
+    EXPECT_EQ(*captured, c.expected);
+    EXPECT_EQ(clipboard.text(), "earlier");
+    const auto log = keys->entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click c"), c.copy_shortcuts);
+    EXPECT_EQ(elapsed(), c.elapsed);
+  }
+}
+
+TEST_F(CaptureTest, StepsAndWaitsOfBothTimingSets) {
+  keys->on_entry([this](const std::string &entry) {
+    note(entry);
+    if (entry == "click c")
+      clipboard.set_text("x");
+  });
+  ASSERT_TRUE(capture_selected_text(desktop_services(), kEditor).has_value());
+  EXPECT_THAT(keys->entries(),
+              ElementsAre("create", "release alt", "release control", "release shift",
+                          "press control", "click c", "release control", "drop"));
+  EXPECT_THAT(desktop.raised(), ElementsAre(kEditor));
+  EXPECT_THAT(clipboard.writes(), ElementsAre(std::string(CAPTURE_SENTINEL)));
+  EXPECT_THAT(control_presses(), ElementsAre(160)); // 40 + 40 + 80
+
+  presses_.clear();
+  start_ = clock_.now();
+  ASSERT_TRUE(capture_selected_text(desktop_services(), kEditor, SLOW_CAPTURE).has_value());
+  EXPECT_THAT(control_presses(), ElementsAre(260)); // 80 + 80 + 100
+}
+
+TEST_F(CaptureTest, NoTargetCopyStartsAfterTheReleaseAndMarkerWaits) {
+  watch_presses();
+  ASSERT_TRUE(capture_selected_text(desktop_services(), std::nullopt).has_value());
+  EXPECT_THAT(control_presses(), ElementsAre(120, 435)); // the second copy after read 2
+  EXPECT_TRUE(desktop.raised().empty());
+}
+
+TEST_F(CaptureTest, FailuresEndTheCaptureAndLeaveTheClipboardAsItWas) {
+  const struct {
+    const char *name;
+    std::function<void(CaptureTest &)> arrange;
+    std::string error;
+    bool keys_sent;
+  } kCases[] = {
+      {"no keyboard", [](CaptureTest &t) { t.keys->fail_creation("no XTEST"); }, "no XTEST", false},
+      {"Control refused", [](CaptureTest &t) { t.keys->fail("press control", "refused"); },
+       "refused", false},
+      {"C refused", [](CaptureTest &t) { t.keys->fail("click c", "no C"); }, "no C", true},
+      {"marker not written",
+       [](CaptureTest &t) { t.clipboard.fail_writes("held by another program"); },
+       "held by another program", false},
+      {"target gone", [](CaptureTest &t) { t.desktop.remove_window(kEditor); },
+       std::string(host::kTargetGoneError), false},
+      {"target stays behind",
+       [](CaptureTest &t) {
+         t.desktop.add_window(9);
+         t.desktop.set_foreground(9);
+         t.desktop.set_raise_works(false);
+       },
+       std::string(host::kTargetNotInFrontError), false},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(*this);
+    auto captured = capture_selected_text(desktop_services(), kEditor);
+    ASSERT_FALSE(captured);
+    EXPECT_EQ(captured.error(), c.error);
+    EXPECT_EQ(clipboard.text(), "earlier");
+    const auto log = keys->entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "press control") > 0, c.keys_sent);
+    // Control never stays down.
+    bool down = false;
+    for (const auto &entry : log)
+      down = entry == "press control" ? true : entry == "release control" ? false : down;
+    EXPECT_FALSE(down);
+    // Back to a working desktop for the next case.
+    keys->clear();
+    keys->fail_creation(std::nullopt);
+    clipboard.fail_writes(std::nullopt);
+    desktop.set_raise_works(true);
+    desktop.add_window(kEditor);
+    desktop.set_foreground(kEditor);
+  }
+}
+
+TEST_F(CaptureTest, ContentsWithoutTextComeBackAndFailedReadsAreMisses) {
+  clipboard.set_image("\x89PNG...");
+  clipboard.fail_reads("The clipboard holds no text.");
+  auto captured = capture_selected_text(desktop_services(), kEditor);
+  ASSERT_TRUE(captured);
+  EXPECT_EQ(*captured, "");
+  EXPECT_EQ(clipboard.image(), "\x89PNG...");
+  EXPECT_EQ(clipboard.text(), std::nullopt);
+}
+
+TEST_F(CaptureTest, PasteFocusesTheTargetThenSendsControlV) {
+  watch_presses();
+  ASSERT_TRUE(paste_into_window(desktop_services(), kEditor).has_value());
+  EXPECT_THAT(keys->entries(),
+              ElementsAre("create", "press control", "click v", "release control", "drop"));
+  EXPECT_THAT(desktop.raised(), ElementsAre(kEditor));
+  EXPECT_THAT(control_presses(), ElementsAre(100));
+  EXPECT_EQ(elapsed(), 160);
+
+  // No target: straight to the keys, to whatever has the focus.
+  keys->clear();
+  presses_.clear();
+  start_ = clock_.now();
+  ASSERT_TRUE(paste_into_window(desktop_services(), std::nullopt).has_value());
+  EXPECT_THAT(control_presses(), ElementsAre(0));
+
+  // A V that fails still lets Control go, and is the answer.
+  keys->clear();
+  keys->fail("click v", "no V");
+  auto failed = paste_into_window(desktop_services(), kEditor);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "no V");
+  EXPECT_THAT(keys->entries(),
+              ElementsAre("create", "press control", "click v failed", "release control", "drop"));
+
+  // A target that is gone gets no keys at all.
+  keys->clear();
+  desktop.remove_window(kEditor);
+  EXPECT_EQ(paste_into_window(desktop_services(), kEditor).error(), host::kTargetGoneError);
+  EXPECT_THAT(keys->entries(), ElementsAre("create", "drop"));
+}
+
+} // namespace
+} // namespace tovk::ai
