@@ -302,9 +302,6 @@ int start_application(int argc, char **argv) {
     shortcuts = std::move(*made_shortcuts);
   else
     TOVK_LOG_WARN(kTarget, "Global shortcuts are not available: {}", made_shortcuts.error());
-  std::unique_ptr<host::Desktop> desktop;
-  if (auto made_desktop = host::make_platform_desktop(); made_desktop)
-    desktop = std::move(*made_desktop);
   std::unique_ptr<hotkey::Hotkeys> hotkeys = make_hotkeys(app, shortcuts.get(), desktop.get());
   app.hotkeys = hotkeys.get();
 
