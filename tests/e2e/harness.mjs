@@ -10,8 +10,9 @@ import { createInterface } from "node:readline";
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
-// `settings`: stored settings to start from (the first-run defaults fill the rest).
-export async function startHost({ settings } = {}) {
+// `settings`: stored settings to start from (the first-run defaults fill the rest);
+// `env`: extra environment of the host (the AI service's address, for one).
+export async function startHost({ settings, env } = {}) {
   const data = mkdtempSync(join(tmpdir(), "tovk-browser-"));
   if (settings) {
     mkdirSync(join(data, "com.tovk.app"), { recursive: true });
@@ -19,6 +20,7 @@ export async function startHost({ settings } = {}) {
   }
   const child = spawn(process.env.TOVK_TEST_HOST, ["--data", data], {
     stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, ...env },
   });
   const url = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });

@@ -3,7 +3,9 @@ import { UI_TEXT } from "./lib/i18n";
 import { DashboardLayout } from "./screens/dashboard/dashboard-layout";
 import { PendingScreen } from "./screens/dashboard/pending-screen";
 import { DictationHud } from "./screens/dictation/dictation-hud";
+import { HistoryPage } from "./screens/history/history-page";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
+import { PrioritiesPage } from "./screens/priorities/priorities-page";
 import { VoiceInputScreen } from "./screens/voice/voice-input-screen";
 import { WINDOW_SCREENS, type WindowLabel } from "./windows";
 
@@ -18,8 +20,8 @@ const DASHBOARD_SCREENS = [
   { path: null, element: <PendingScreen icon="home" title={UI_TEXT.nav.home} /> },
   { path: "transform", element: <PendingScreen icon="edit_note" title={UI_TEXT.nav.studio} /> },
   { path: "chat", element: <PendingScreen icon="forum" title={{ en: "Chat", bn: "চ্যাট" }} /> },
-  { path: "priority", element: <PendingScreen icon="sort" title={UI_TEXT.nav.priorities} /> },
-  { path: "history", element: <PendingScreen icon="schedule" title={UI_TEXT.nav.history} /> },
+  { path: "priority", element: <PrioritiesPage /> },
+  { path: "history", element: <HistoryPage /> },
   { path: "settings", element: <PendingScreen icon="tune" title={UI_TEXT.nav.settings} /> },
 ] as const;
 

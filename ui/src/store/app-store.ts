@@ -7,6 +7,7 @@ import type { AppSettings, ChatMessage, TransformResult } from "../lib/records";
 import { readStored, removeStored, STORAGE_KEYS, writeStored } from "../lib/storage";
 import { createStore, type BoundStore } from "../lib/create-store";
 import { newThreadId, parseThreads, threadTitle, type ChatThread } from "./chat-threads";
+import { createWorkSlice, type WorkState } from "./work-slice";
 
 export const MONTHLY_TOKEN_LIMIT = 1_000_000;
 export const SETTINGS_NOT_READY = "Settings are not ready yet.";
@@ -17,7 +18,7 @@ export interface TokenUsageRecord {
   month: string;
 }
 
-export interface AppState {
+export interface AppState extends WorkState {
   settings: AppSettings | null;
   settingsError: string | null;
   tokenUsed: number;
@@ -26,7 +27,6 @@ export interface AppState {
   chatThreads: ChatThread[];
   activeChatThreadId: string | null;
   chatMessages: ChatMessage[];
-  activeMode: string;
 
   loadSettings(): Promise<void>;
   updateSettings(partial: Partial<AppSettings>): Promise<void>;
@@ -37,7 +37,6 @@ export interface AppState {
   selectChatThread(id: string): void;
   toggleChatThreadPinned(id: string): void;
   deleteChatThread(id: string): void;
-  setActiveMode(mode: string): void;
 }
 
 // What the store needs from outside; tests pass their own.
@@ -108,7 +107,9 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
       chatThreads: stored.threads,
       activeChatThreadId: stored.activeId,
       chatMessages: stored.threads.find((t) => t.id === stored.activeId)?.messages ?? [],
-      activeMode: "polish",
+      ...createWorkSlice(set, get, deps.invoke as (cmd: string, args?: unknown) => Promise<unknown>, () =>
+        monthOf(deps.now()),
+      ),
 
       async loadSettings() {
         try {
@@ -227,10 +228,6 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
         const activeId =
           activeChatThreadId === id ? (threads[0]?.id ?? null) : activeChatThreadId;
         saveThreads(threads, activeId);
-      },
-
-      setActiveMode(mode) {
-        set({ activeMode: mode === "prompt_engineer" ? "polish" : mode });
       },
     };
   });

@@ -1,0 +1,188 @@
+// The history and priority screens in a real browser against the real backend.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+
+const DONE = { tovk_onboarding_done: "true" };
+const ORDER = ["polish", "humanize", "formalize", "informalize", "expand", "contract", "explain", "translate_bn", "email_writer"];
+
+const entry = (id, mode, timestamp, input, output, report) => ({
+  id,
+  input_text: input,
+  output_text: output,
+  mode,
+  engine_used: "groq",
+  style_used: "ide",
+  timestamp,
+  tokens_used: 20,
+  ...(report ? { humanize_report: report } : {}),
+});
+const report = (clean, remaining) => ({
+  language: "en",
+  before: [],
+  after: [],
+  input_issue_count: 3,
+  remaining_issue_count: remaining,
+  applied_fix_count: 1,
+  is_clean: clean,
+  remaining_categories: clean ? [] : ["filler"],
+});
+const HISTORY = [
+  entry("h1", "polish", "2026-12-12T09:30:00Z", "i has a meeting tomorow", "I have a meeting tomorrow."),
+  entry("h2", "humanize", "2026-12-13T15:05:00Z", "It is important to note that the launch moved.", "The launch moved.", report(true, 0)),
+  entry("h3", "formalize", "2026-12-11T08:00:00Z", "hey can u send the file", "Could you please send the file?", report(false, 2)),
+  entry("h4", "translate_bn", "2026-12-10T20:45:00Z", "Thank you for your help", "আপনার সাহায্যের জন্য ধন্যবাদ"),
+];
+
+let browser;
+before(async () => {
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+// Whether the backend saves settings yet: a save of the unchanged record says so.
+const settingsSave = (page) =>
+  page.evaluate(() =>
+    window.__TOVK__.invoke("get_settings").then((s) =>
+      window.__TOVK__.invoke("save_settings", { settings: s }).then(
+        () => true,
+        (error) => !String(error).startsWith("Command save_settings not found"),
+      ),
+    ),
+  );
+
+describe("history", () => {
+  let host;
+  before(async () => {
+    host = await startHost({ settings: { history: HISTORY, ui_language: "en" } });
+  });
+  after(async () => host?.stop());
+
+  test("search, open a row, copy, reuse, delete and clear against the backend", async () => {
+    const { page, context, errors } = await openPage(browser, host, { route: "/history", storage: DONE });
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    const rows = page.locator('[data-slot="history-row"]');
+    await rows.nth(3).waitFor();
+    assert.equal(await page.locator("main h1").textContent(), "History");
+    assert.match(await page.locator('[data-slot="page-header"]').textContent(), /4 saved tasks/);
+    // Newest first, with the report chips.
+    assert.match(await rows.nth(0).textContent(), /Humanize.*Clean.*It is important/);
+    assert.match(await rows.nth(2).textContent(), /Professional.*2 remain.*hey can u/);
+    await page.evaluate(() => document.fonts.ready);
+    await screenshot(page, "history-en-1280x800");
+    assert.deepEqual(await layoutFaults(page), []);
+
+    const search = page.getByRole("searchbox", { name: "Search your writing history" });
+    await search.fill("PROFESSIONAL");
+    await page.waitForFunction(() => document.querySelectorAll('[data-slot="history-row"]').length === 1);
+    assert.match(await page.locator('[data-slot="page-header"]').textContent(), /4 saved tasks/);
+    await search.fill("nothing like this");
+    await page.getByText("Nothing matches that search").waitFor();
+    await page.getByRole("button", { name: "Clear search" }).click();
+    await rows.nth(3).waitFor();
+
+    // One row open at a time; copy marks it.
+    await rows.nth(1).getByRole("button", { expanded: false }).click();
+    await page.getByText("Refined result").waitFor();
+    await page.getByRole("button", { name: "Copy result" }).click();
+    await page.getByRole("button", { name: "Copied" }).first().waitFor();
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "I have a meeting tomorrow.");
+    await rows.nth(0).getByRole("button", { expanded: false }).click();
+    assert.equal(await page.locator('[aria-expanded="true"]').count(), 1);
+    await screenshot(page, "history-open-row");
+
+    // Delete goes to the backend at once.
+    await page.getByRole("button", { name: "Delete this task" }).click();
+    await page.waitForFunction(() => document.querySelectorAll('[data-slot="history-row"]').length === 3);
+    const stored = await page.evaluate(() => window.__TOVK__.invoke("get_history"));
+    assert.deepEqual(stored.map((e) => e.id).sort(), ["h1", "h3", "h4"]);
+
+    // Reuse fills the Studio's input.
+    await rows.nth(0).getByRole("button", { expanded: false }).click();
+    await page.getByRole("button", { name: "Reuse original" }).click();
+    await page.waitForFunction(() => location.hash === "#/transform");
+    await page.goBack();
+    await rows.nth(2).waitFor();
+
+    // Clear asks first; Cancel keeps everything.
+    await page.getByRole("button", { name: "Clear history" }).click();
+    await page.getByText("Clear everything?").waitFor();
+    await page.getByRole("button", { name: "Cancel" }).click();
+    await page.getByRole("button", { name: "Clear history" }).click();
+    await page.getByRole("button", { name: "Clear", exact: true }).click();
+    await page.getByText("A clean page for now").waitFor();
+    assert.deepEqual(await page.evaluate(() => window.__TOVK__.invoke("get_history")), []);
+    assert.match(await page.locator('[data-slot="page-header"]').textContent(), /0 saved tasks/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe("priorities", () => {
+  let host;
+  before(async () => {
+    host = await startHost({ settings: { priority_order: ORDER, ui_language: "en" } });
+  });
+  after(async () => host?.stop());
+
+  const shownOrder = (page) =>
+    page.locator('[data-slot="priority-card"]').evaluateAll((cards) => cards.map((c) => c.dataset.mode));
+
+  test("dragging a row saves the new order, or shows that it could not", async (t) => {
+    const { page, context, errors } = await openPage(browser, host, { route: "/priority", storage: DONE });
+    await page.locator('[data-slot="priority-row"]').nth(8).waitFor();
+    assert.deepEqual(await shownOrder(page), ORDER);
+    assert.match(await page.locator('[data-slot="priority-row"]').first().textContent(), /01.*Polish.*First choice/);
+    await page.evaluate(() => document.fonts.ready);
+    await screenshot(page, "priorities-en-1280x800");
+    assert.deepEqual(await layoutFaults(page), []);
+
+    // A pointer drag of the first handle below the third row.
+    const handle = page.getByRole("button", { name: "Move Polish" });
+    const target = page.locator('[data-slot="priority-row"]').nth(2);
+    const from = await handle.boundingBox();
+    const to = await target.boundingBox();
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++)
+      await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2 + ((to.y + to.height * 0.75 - from.y) * i) / 12);
+    await screenshot(page, "priorities-dragging");
+    await page.mouse.up();
+
+    const saves = await settingsSave(page);
+    const moved = ["humanize", "formalize", "polish", ...ORDER.slice(3)];
+    if (saves) {
+      await page.getByText("Order saved").waitFor();
+      assert.deepEqual(await shownOrder(page), moved);
+      assert.deepEqual(host.readSettings().priority_order, moved);
+      assert.equal(await page.locator('[data-slot="primary-action"]').textContent(), "Humanize");
+    } else {
+      // The failed save puts the backend's order back and says so.
+      await page.getByText("Could not save").waitFor();
+      assert.deepEqual(await shownOrder(page), ORDER);
+    }
+
+    // The keyboard: pick up with Space, move down twice, drop.
+    const before = await shownOrder(page);
+    await page.getByRole("button", { name: `Move ${before[0] === "polish" ? "Polish" : "Humanize"}` }).focus();
+    await page.keyboard.press("Space");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Space");
+    if (saves) {
+      await page.waitForFunction(
+        (first) => document.querySelector('[data-slot="priority-card"]')?.dataset.mode !== first,
+        before[0],
+      );
+      assert.deepEqual((await shownOrder(page)).slice(0, 3), [before[1], before[2], before[0]]);
+    } else {
+      await page.getByText("Could not save").waitFor();
+      errors.splice(0, errors.length, ...errors.filter((e) => !e.includes("Could not save priority order")));
+      t.skip("settings cannot be saved yet: checked that a failed save restores the order and says so");
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});

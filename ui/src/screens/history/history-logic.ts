@@ -1,0 +1,63 @@
+import { formatNumber, localize, modeLabel } from "../../lib/i18n";
+import type { TransformResult, UiLanguage } from "../../lib/records";
+
+// A mode without its own icon shows the description icon.
+export const HISTORY_MODE_ICONS: Readonly<Record<string, string>> = {
+  prompt_engineer: "bolt",
+  polish: "ink_pen",
+  humanize: "auto_fix_high",
+  formalize: "business_center",
+  informalize: "sentiment_satisfied",
+  expand: "unfold_more",
+  contract: "compress",
+  explain: "psychology",
+  translate_bn: "translate",
+  email_writer: "mail",
+};
+
+export function historyIcon(mode: string): string {
+  return Object.hasOwn(HISTORY_MODE_ICONS, mode) ? HISTORY_MODE_ICONS[mode]! : "description";
+}
+
+// A timestamp that does not read as a date sorts as the oldest.
+function timeOf(entry: TransformResult): number {
+  const t = Date.parse(entry.timestamp);
+  return Number.isNaN(t) ? -Infinity : t;
+}
+
+// The entries a search shows, newest first; entries of one time keep their order.
+export function visibleHistory(
+  history: readonly TransformResult[],
+  search: string,
+  language: UiLanguage,
+): TransformResult[] {
+  const needle = search.trim().toLowerCase();
+  const passing =
+    needle === ""
+      ? [...history]
+      : history.filter(
+          (entry) =>
+            entry.input_text.toLowerCase().includes(needle) ||
+            entry.output_text.toLowerCase().includes(needle) ||
+            modeLabel(entry.mode, language).toLowerCase().includes(needle),
+        );
+  return passing
+    .map((entry, index) => ({ entry, index, time: timeOf(entry) }))
+    .sort((a, b) => (a.time === b.time ? a.index - b.index : b.time > a.time ? 1 : -1))
+    .map(({ entry }) => entry);
+}
+
+export function savedTasksText(count: number, language: UiLanguage): string {
+  return `${formatNumber(language, count)} ${localize(language, count === 1 ? "saved task" : "saved tasks", "টি সংরক্ষিত কাজ")}`;
+}
+
+export function historyTime(timestamp: string, language: UiLanguage): string {
+  const date = new Date(timestamp);
+  if (Number.isNaN(date.getTime())) return timestamp;
+  return date.toLocaleString(language === "bn" ? "bn-BD" : undefined, {
+    month: "short",
+    day: "numeric",
+    hour: "2-digit",
+    minute: "2-digit",
+  });
+}

@@ -1,0 +1,310 @@
+import {
+  closestCenter,
+  DndContext,
+  DragOverlay,
+  KeyboardSensor,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type Announcements,
+  type DragEndEvent,
+  type DragStartEvent,
+} from "@dnd-kit/core";
+import {
+  SortableContext,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { AnimatePresence, motion } from "motion/react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Icon } from "../../components/icon";
+import { PageHeader } from "../../components/page-header";
+import { cn } from "../../lib/cn";
+import { localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { errorText } from "../../lib/native";
+import type { UiLanguage } from "../../lib/records";
+import { useAppStore } from "../../store/app-store";
+import { positionText, priorityMode, reorder } from "./priority-logic";
+
+const SAVED_MS = 1800;
+const DRAG_DISTANCE_PX = 8;
+
+export function PriorityCard({
+  mode,
+  position,
+  language,
+  overlay = false,
+  handle,
+}: {
+  mode: string;
+  position: number;
+  language: UiLanguage;
+  overlay?: boolean;
+  handle?: ReactNode;
+}) {
+  const info = priorityMode(mode);
+  const first = position === 1;
+  return (
+    <div
+      data-slot="priority-card"
+      data-mode={mode}
+      className={cn(
+        "flex items-center gap-3 rounded-xl border px-3 py-2.5",
+        first ? "border-brand/40 bg-brand-soft" : "border-border-hairline bg-surface-elevated",
+        overlay && "border-border-strong shadow-xl ring-1 ring-brand/30",
+      )}
+    >
+      {handle ?? (
+        <span className="flex h-8 w-6 items-center justify-center text-text-subtle">
+          <Icon name="drag_indicator" size={18} />
+        </span>
+      )}
+      <span
+        className={cn(
+          "flex h-9 w-9 shrink-0 items-center justify-center rounded-lg",
+          first ? "bg-brand text-text-inverse" : "bg-surface-raised text-brand",
+        )}
+      >
+        <Icon name={info.icon} size={17} />
+      </span>
+      <span className="w-7 shrink-0 font-mono text-xs text-text-subtle">{positionText(position, language)}</span>
+      <span className="min-w-0 flex-1">
+        <span className="block truncate text-sm font-medium text-text-main">{modeLabel(mode, language)}</span>
+        <span className="block truncate text-xs text-text-muted">{localize(language, ...info.description)}</span>
+      </span>
+      {first ? (
+        <span className="shrink-0 rounded-full bg-brand px-2.5 py-0.5 text-[11px] font-medium text-text-inverse">
+          {localize(language, "First choice", "প্রথম পছন্দ")}
+        </span>
+      ) : (
+        <Icon name="drag_handle" size={16} className="text-text-subtle" />
+      )}
+    </div>
+  );
+}
+
+export function SortablePriorityRow({ mode, position, language }: { mode: string; position: number; language: UiLanguage }) {
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+    id: mode,
+  });
+  const label = `${localize(language, "Move", "সরান")} ${modeLabel(mode, language)}`;
+  return (
+    <li
+      ref={setNodeRef}
+      data-slot="priority-row"
+      style={{ transform: CSS.Translate.toString(transform), transition, opacity: isDragging ? 0.35 : 1 }}
+    >
+      <PriorityCard
+        mode={mode}
+        position={position}
+        language={language}
+        handle={
+          <button
+            type="button"
+            ref={setActivatorNodeRef}
+            {...attributes}
+            {...listeners}
+            aria-label={label}
+            title={label}
+            className="flex h-8 w-6 cursor-grab touch-none items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main focus-visible:ring-2 focus-visible:ring-brand focus-visible:outline-none active:cursor-grabbing"
+          >
+            <Icon name="drag_indicator" size={18} />
+          </button>
+        }
+      />
+    </li>
+  );
+}
+
+type Status = "synced" | "saved" | "error";
+
+function StatusChip({ status, language }: { status: Status; language: UiLanguage }) {
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  return (
+    <AnimatePresence mode="wait" initial={false}>
+      <motion.span
+        key={status}
+        role="status"
+        initial={{ opacity: 0, y: -3 }}
+        animate={{ opacity: 1, y: 0 }}
+        exit={{ opacity: 0 }}
+        transition={{ duration: 0.16 }}
+        className={cn(
+          "inline-flex items-center gap-1.5 rounded-full px-3 py-1 text-xs font-medium",
+          status === "error" ? "bg-amber/12 text-amber" : "bg-jade/12 text-jade",
+        )}
+      >
+        {status === "synced" && <span className="h-1.5 w-1.5 animate-pulse rounded-full bg-jade" />}
+        {status === "saved" && <Icon name="check" size={14} />}
+        {status === "error" && <Icon name="warning" size={14} />}
+        {status === "error"
+          ? t("Could not save", "সংরক্ষণ করা যায়নি")
+          : status === "saved"
+            ? t("Order saved", "ক্রম সংরক্ষিত")
+            : t("Synced", "সিঙ্ক হয়েছে")}
+      </motion.span>
+    </AnimatePresence>
+  );
+}
+
+// What a screen reader hears while a row is dragged with the keyboard.
+function announcements(language: UiLanguage, order: readonly string[]): Announcements {
+  const name = (id: string | number) => modeLabel(String(id), language);
+  const place = (id: string | number) => order.indexOf(String(id)) + 1;
+  return {
+    onDragStart: ({ active }) =>
+      localize(language, `Picked up ${name(active.id)}.`, `${name(active.id)} তোলা হয়েছে।`),
+    onDragOver: ({ active, over }) =>
+      over
+        ? localize(language, `${name(active.id)} is over position ${place(over.id)}.`, `${name(active.id)} এখন ${place(over.id)} নম্বর স্থানে।`)
+        : undefined,
+    onDragEnd: ({ active, over }) =>
+      over
+        ? localize(language, `${name(active.id)} dropped at position ${place(over.id)}.`, `${name(active.id)} ${place(over.id)} নম্বর স্থানে রাখা হয়েছে।`)
+        : localize(language, `${name(active.id)} dropped.`, `${name(active.id)} রাখা হয়েছে।`),
+    onDragCancel: ({ active }) =>
+      localize(language, `Moving ${name(active.id)} was cancelled.`, `${name(active.id)} সরানো বাতিল হয়েছে।`),
+  };
+}
+
+export function PrioritiesPage() {
+  const settings = useAppStore((s) => s.settings);
+  const updateSettings = useAppStore((s) => s.updateSettings);
+  const language = uiLanguageOf(settings);
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  const [dragging, setDragging] = useState<string | null>(null);
+  const [saved, setSaved] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const savedTimer = useRef<number | undefined>(undefined);
+
+  useEffect(() => () => window.clearTimeout(savedTimer.current), []);
+
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: DRAG_DISTANCE_PX } }),
+    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+  );
+  const order = useMemo(() => settings?.priority_order ?? [], [settings]);
+
+  if (!settings) return null;
+
+  const onDragStart = (event: DragStartEvent) => setDragging(String(event.active.id));
+
+  const onDragEnd = async (event: DragEndEvent) => {
+    setDragging(null);
+    const next = reorder(order, String(event.active.id), event.over ? String(event.over.id) : null);
+    if (!next) return;
+    setFailed(false);
+    try {
+      await updateSettings({ priority_order: next });
+      setSaved(true);
+      window.clearTimeout(savedTimer.current);
+      savedTimer.current = window.setTimeout(() => setSaved(false), SAVED_MS);
+    } catch (error) {
+      console.error("Could not save priority order:", errorText(error));
+      setFailed(true);
+    }
+  };
+
+  const status: Status = failed ? "error" : saved ? "saved" : "synced";
+  const first = order[0];
+
+  return (
+    <section data-slot="priorities-page" className="mx-auto flex w-full max-w-5xl flex-col gap-6 p-5 md:p-8">
+      <PageHeader
+        title={t("Writing priorities", "লেখার অগ্রাধিকার")}
+        icon="format_list_numbered"
+        subtitle={t(
+          "Choose which actions appear first when you select text.",
+          "লেখা নির্বাচন করলে কোন অ্যাকশনগুলো আগে দেখা যাবে তা নির্ধারণ করুন।",
+        )}
+      >
+        <StatusChip status={status} language={language} />
+      </PageHeader>
+
+      <div className="grid gap-6 lg:grid-cols-[minmax(0,1fr)_300px]">
+        <div className="min-w-0">
+          <div className="mb-3 flex flex-wrap items-end justify-between gap-x-4 gap-y-1">
+            <div className="min-w-0">
+              <h2 className="font-medium text-text-main">{t("Put your favorites first", "পছন্দের অ্যাকশনগুলো আগে রাখুন")}</h2>
+              <p className="text-sm text-text-muted">
+                {t("Customize your action menu hierarchy", "অ্যাকশন মেনুর অগ্রাধিকার নিজের মতো সাজান")}
+              </p>
+            </div>
+            <p className="text-xs text-text-subtle">{t("Drag any row to reorder", "ক্রম বদলাতে যেকোনো সারি টেনে আনুন")}</p>
+          </div>
+          <DndContext
+            sensors={sensors}
+            collisionDetection={closestCenter}
+            onDragStart={onDragStart}
+            onDragEnd={(event) => void onDragEnd(event)}
+            onDragCancel={() => setDragging(null)}
+            accessibility={{ announcements: announcements(language, order) }}
+          >
+            <SortableContext items={order} strategy={verticalListSortingStrategy}>
+              <ul data-slot="priority-list" className="flex flex-col gap-2">
+                {order.map((mode, index) => (
+                  <SortablePriorityRow key={mode} mode={mode} position={index + 1} language={language} />
+                ))}
+              </ul>
+            </SortableContext>
+            <DragOverlay>
+              {dragging !== null && (
+                // The card's tints are translucent: a solid base keeps the rows under it hidden.
+                <div className="rounded-xl bg-surface-elevated">
+                  <PriorityCard
+                    mode={dragging}
+                    position={order.indexOf(dragging) + 1}
+                    language={language}
+                    overlay
+                  />
+                </div>
+              )}
+            </DragOverlay>
+          </DndContext>
+        </div>
+
+        <aside className="flex flex-col gap-4 self-start rounded-2xl border border-border-hairline bg-surface-raised p-5">
+          <div className="flex items-center gap-2">
+            <Icon name="route" size={18} className="text-brand" />
+            <h2 className="font-medium text-text-main">{t("How priority works", "অগ্রাধিকার কীভাবে কাজ করে")}</h2>
+          </div>
+          <p className="text-sm text-text-muted">
+            {t(
+              "Your first actions are shown first in the floating menu, so everyday writing tasks stay one click away.",
+              "ফ্লোটিং মেনুতে আপনার প্রথম অ্যাকশনগুলোই আগে দেখা যায়, তাই নিয়মিত লেখার কাজ এক ক্লিকের মধ্যেই থাকে।",
+            )}
+          </p>
+          <ul className="flex flex-col gap-3">
+            {(
+              [
+                ["looks_one", t("Top three", "শীর্ষ তিনটি"), t("Shown first in the quick menu", "দ্রুত মেনুতে সবার আগে দেখা যায়")],
+                ["sync", t("Instant sync", "তাৎক্ষণিক সিঙ্ক"), t("Changes apply everywhere", "পরিবর্তন সব জায়গায় কার্যকর হয়")],
+                ["lock", t("Private settings", "ব্যক্তিগত সেটিংস"), t("Saved only on this device", "শুধু এই ডিভাইসেই সংরক্ষিত থাকে")],
+              ] as const
+            ).map(([icon, title, text]) => (
+              <li key={icon} className="flex items-start gap-2.5">
+                <span className="mt-0.5 flex h-7 w-7 shrink-0 items-center justify-center rounded-lg bg-surface-elevated text-brand">
+                  <Icon name={icon} size={15} />
+                </span>
+                <span className="min-w-0">
+                  <span className="block text-sm font-medium text-text-main">{title}</span>
+                  <span className="block text-xs text-text-muted">{text}</span>
+                </span>
+              </li>
+            ))}
+          </ul>
+          <div className="rounded-xl border border-brand/30 bg-brand-soft p-3">
+            <p className="text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
+              {t("Current primary action", "বর্তমান প্রধান অ্যাকশন")}
+            </p>
+            <p data-slot="primary-action" className="mt-1 font-medium text-text-main">
+              {first !== undefined ? modeLabel(first, language) : "—"}
+            </p>
+          </div>
+        </aside>
+      </div>
+    </section>
+  );
+}
