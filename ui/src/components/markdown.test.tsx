@@ -1,4 +1,4 @@
-import { render } from "@testing-library/react";
+import { act, render } from "@testing-library/react";
 import { Markdown, safeLinkTarget } from "./markdown";
 
 describe("AI answers as Markdown", () => {
@@ -31,5 +31,44 @@ describe("AI answers as Markdown", () => {
     expect(container.textContent).toContain("local");
     expect(safeLinkTarget("HTTP://Example.com")).toBe("http://example.com/");
     expect(safeLinkTarget("mailto:a@b.c")).toBeNull();
+  });
+});
+
+describe("code in AI answers", () => {
+  const answer = ["Run `npm ci` first.", "", "```ts", "const a: number = 1;", "```", "", "```", "plain text", "```", "", "```klingon", "qapla", "```", "", "~~gone~~"].join("\n");
+
+  it("highlights fenced code with a known language and keeps the rest as plain blocks", () => {
+    const { container } = render(<Markdown text={answer} />);
+    const blocks = container.querySelectorAll('[data-slot="code-block"]');
+    expect(blocks).toHaveLength(3);
+    // The known language is split into coloured tokens; its final line break is gone.
+    expect(blocks[0]!.querySelectorAll("code span.token").length).toBeGreaterThan(2);
+    expect(blocks[0]!.querySelector("code")!.textContent).toBe("const a: number = 1;");
+    expect(blocks[1]!.querySelector("code span.token")).toBeNull();
+    expect(blocks[2]!.textContent).toContain("qapla");
+    expect(container.querySelector("p code")?.textContent).toBe("npm ci");
+    expect(container.querySelector("del")?.textContent).toBe("gone");
+  });
+
+  it("the plain flavour has no extensions and no highlighting", () => {
+    const { container } = render(<Markdown flavor="plain" text={`${answer}\n\n| a |\n|---|\n| 1 |`} />);
+    expect(container.querySelector('[data-slot="code-block"], del, table')).toBeNull();
+    expect(container.querySelectorAll("pre")).toHaveLength(3);
+  });
+
+  it("copies a block's code and confirms for two seconds", async () => {
+    vi.useFakeTimers();
+    try {
+      const writeText = vi.fn().mockResolvedValue(undefined);
+      Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+      const { getAllByRole, findByText, queryByText } = render(<Markdown text={"```py\nprint(1)\n```"} />);
+      getAllByRole("button", { name: "Copy code" })[0]!.click();
+      expect(writeText).toHaveBeenCalledWith("print(1)");
+      await vi.waitFor(() => findByText("Copied"));
+      await act(() => vi.advanceTimersByTimeAsync(2000));
+      expect(queryByText("Copied")).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -99,6 +99,8 @@ export interface CommandMap {
   "autostart:enable": { args: NoArgs; result: null };
   "autostart:disable": { args: NoArgs; result: null };
   "opener:open_url": { args: { url: string }; result: null };
+  "clipboard:read_text": { args: NoArgs; result: string };
+  "clipboard:write_text": { args: { text: string }; result: null };
 }
 
 // The framework commands in the map; every other name is one of the program's commands.

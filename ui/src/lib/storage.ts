@@ -31,5 +31,7 @@ export const STORAGE_KEYS = {
   tokenUsage: "tovk_token_usage",
   chatThreads: "tovk_chat_threads",
   activeChatThread: "tovk_active_chat_thread",
+  // Ids of deleted threads, so that another window does not save them back.
+  deletedChatThreads: "tovk_deleted_chat_threads",
   onboardingDone: "tovk_onboarding_done",
 } as const;

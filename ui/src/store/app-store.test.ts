@@ -29,6 +29,7 @@ function scriptedBackend() {
   const deps: StoreDeps = {
     invoke: ((cmd: string, args?: unknown) =>
       new Promise((resolve, reject) => calls.push({ cmd, args, resolve, reject }))) as StoreDeps["invoke"],
+    listen: () => () => {},
     now: () => Date.parse("2026-12-14T10:00:00Z"),
   };
   const next = async (cmd: string) => {

@@ -2,11 +2,17 @@
 // optimistic and go to the backend one after another (the save chain), and only the
 // latest save may put a record back after a failure.
 import { cacheAppearance, cacheUiLanguage } from "../lib/i18n";
-import { errorText, invoke as nativeInvoke, type CommandMap } from "../lib/native";
-import type { AppSettings, ChatMessage, TransformResult } from "../lib/records";
-import { readStored, removeStored, STORAGE_KEYS, writeStored } from "../lib/storage";
+import {
+  errorText,
+  invoke as nativeInvoke,
+  listen as nativeListen,
+  type CommandMap,
+  type EventMap,
+} from "../lib/native";
+import type { AppSettings, TransformResult } from "../lib/records";
+import { readStored, STORAGE_KEYS, writeStored } from "../lib/storage";
 import { createStore, type BoundStore } from "../lib/create-store";
-import { newThreadId, parseThreads, threadTitle, type ChatThread } from "./chat-threads";
+import { createChatSlice, type ChatSlice } from "./chat-slice";
 import { createWorkSlice, type WorkState } from "./work-slice";
 
 export const MONTHLY_TOKEN_LIMIT = 1_000_000;
@@ -18,25 +24,18 @@ export interface TokenUsageRecord {
   month: string;
 }
 
-export interface AppState extends WorkState {
+export interface AppState extends WorkState, ChatSlice {
   settings: AppSettings | null;
   settingsError: string | null;
   tokenUsed: number;
   tokenLimit: number;
   history: TransformResult[];
-  chatThreads: ChatThread[];
-  activeChatThreadId: string | null;
-  chatMessages: ChatMessage[];
 
   loadSettings(): Promise<void>;
   updateSettings(partial: Partial<AppSettings>): Promise<void>;
   applySettingsSnapshot(settings: AppSettings): void;
   loadHistory(): Promise<void>;
   syncTokenUsage(): Promise<void>;
-  createChatThread(messages?: ChatMessage[]): string;
-  selectChatThread(id: string): void;
-  toggleChatThreadPinned(id: string): void;
-  deleteChatThread(id: string): void;
 }
 
 // What the store needs from outside; tests pass their own.
@@ -45,11 +44,15 @@ export interface StoreDeps {
     cmd: K,
     args?: CommandMap[K]["args"],
   ) => Promise<CommandMap[K]["result"]>;
+  // Backend events; outside the program (and when left out) nothing is delivered.
+  listen?: <E extends keyof EventMap>(event: E, handler: (payload: EventMap[E]) => void) => () => void;
   now: () => number;
+  random?: () => number;
 }
 
 const defaultDeps: StoreDeps = {
   invoke: (cmd, args) => (nativeInvoke as (c: string, a?: unknown) => Promise<never>)(cmd, args),
+  listen: nativeListen,
   now: () => Date.now(),
 };
 
@@ -81,22 +84,7 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
   let saveChain: Promise<unknown> = Promise.resolve();
 
   return createStore<AppState>((set, get) => {
-    const nowIso = () => new Date(deps.now()).toISOString();
-
-    const saveThreads = (threads: ChatThread[], activeId: string | null) => {
-      writeStored(STORAGE_KEYS.chatThreads, JSON.stringify(threads));
-      if (activeId) writeStored(STORAGE_KEYS.activeChatThread, activeId);
-      else removeStored(STORAGE_KEYS.activeChatThread);
-      const active = threads.find((t) => t.id === activeId);
-      set({ chatThreads: threads, activeChatThreadId: activeId, chatMessages: active?.messages ?? [] });
-    };
-
     const tokens = readTokenRecord(readStored(STORAGE_KEYS.tokenUsage), deps.now());
-    const stored = parseThreads(
-      readStored(STORAGE_KEYS.chatThreads),
-      readStored(STORAGE_KEYS.activeChatThread),
-      nowIso(),
-    );
 
     return {
       settings: null,
@@ -104,9 +92,7 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
       tokenUsed: tokens.used,
       tokenLimit: tokens.limit,
       history: [],
-      chatThreads: stored.threads,
-      activeChatThreadId: stored.activeId,
-      chatMessages: stored.threads.find((t) => t.id === stored.activeId)?.messages ?? [],
+      ...createChatSlice(set, get, deps),
       ...createWorkSlice(set, get, deps.invoke as (cmd: string, args?: unknown) => Promise<unknown>, () =>
         monthOf(deps.now()),
       ),
@@ -184,53 +170,17 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
           // The last known total stays on screen.
         }
       },
-
-      createChatThread(messages = []) {
-        const { chatThreads } = get();
-        if (messages.length === 0) {
-          const empty = chatThreads.find((t) => t.messages.length === 0);
-          if (empty) {
-            saveThreads(chatThreads, empty.id);
-            return empty.id;
-          }
-        }
-        const now = deps.now();
-        const iso = new Date(now).toISOString();
-        const thread: ChatThread = {
-          id: newThreadId(now),
-          title: threadTitle(messages),
-          createdAt: iso,
-          updatedAt: iso,
-          pinned: false,
-          messages,
-        };
-        saveThreads([thread, ...chatThreads], thread.id);
-        return thread.id;
-      },
-
-      selectChatThread(id) {
-        const { chatThreads } = get();
-        if (!chatThreads.some((t) => t.id === id)) return;
-        saveThreads(chatThreads, id);
-      },
-
-      toggleChatThreadPinned(id) {
-        const { chatThreads, activeChatThreadId } = get();
-        const threads = chatThreads.map((t) =>
-          t.id === id ? { ...t, pinned: !t.pinned, updatedAt: nowIso() } : t,
-        );
-        saveThreads(threads, activeChatThreadId);
-      },
-
-      deleteChatThread(id) {
-        const { chatThreads, activeChatThreadId } = get();
-        const threads = chatThreads.filter((t) => t.id !== id);
-        const activeId =
-          activeChatThreadId === id ? (threads[0]?.id ?? null) : activeChatThreadId;
-        saveThreads(threads, activeId);
-      },
     };
   });
 }
 
 export const useAppStore = createAppStore();
+
+// Threads another window saved reach this one through the page's storage event.
+if (typeof window !== "undefined") {
+  window.addEventListener("storage", (event) => {
+    if (event.key === null || event.key === STORAGE_KEYS.chatThreads) {
+      useAppStore.getState().reloadChatThreads();
+    }
+  });
+}

@@ -7,6 +7,8 @@ import { localize, uiLanguageOf } from "../../lib/i18n";
 import { autostart, isInWebView, listen } from "../../lib/native";
 import { readStored, STORAGE_KEYS } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
+import { useChatHandoff } from "../chat/handoff";
+import { QuickAsk } from "../quick-ask/quick-ask";
 import { BottomNav } from "./bottom-nav";
 import { mustHoldNavigation, NavigationGuardProvider, routeOfNavigatePayload } from "./navigation";
 import { OnboardingOverlay } from "./onboarding";
@@ -59,6 +61,7 @@ export function DashboardLayout() {
   const loadHistory = useAppStore((s) => s.loadHistory);
   const syncTokenUsage = useAppStore((s) => s.syncTokenUsage);
   const createChatThread = useAppStore((s) => s.createChatThread);
+  const selectChatThread = useAppStore((s) => s.selectChatThread);
   const language = uiLanguageOf(settings);
   const t = (en: string, bn: string) => localize(language, en, bn);
   const navigate = useNavigate();
@@ -75,6 +78,17 @@ export function DashboardLayout() {
       else void navigate(to);
     },
     [navigate, pathname],
+  );
+
+  // A conversation the Quick Ask window handed over opens here in the chat.
+  useChatHandoff(
+    useCallback(
+      (id: string) => {
+        selectChatThread(id);
+        go("/chat");
+      },
+      [selectChatThread, go],
+    ),
   );
 
   useEffect(() => {
@@ -148,6 +162,11 @@ export function DashboardLayout() {
               <main className="flex min-w-0 flex-1 flex-col overflow-y-auto pb-[58px] md:pb-0">
                 <Outlet />
               </main>
+              {pathname !== "/chat" && (
+                <aside className="hidden w-[320px] shrink-0 lg:block xl:w-[360px]">
+                  <QuickAsk embedded />
+                </aside>
+              )}
             </div>
             <BottomNav />
           </>

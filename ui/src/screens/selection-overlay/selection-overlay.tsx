@@ -1,0 +1,182 @@
+// The dimmed full-screen surface on which the user drags a rectangle to ask about it.
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Icon } from "../../components/icon";
+import { cn } from "../../lib/cn";
+import { localize, uiLanguageOf } from "../../lib/i18n";
+import { errorText, invoke } from "../../lib/native";
+import type { Region } from "../../lib/records";
+import { useAppStore } from "../../store/app-store";
+import { acceptedRegion, regionBetween, toolbarPlace, type Point } from "./geometry";
+
+function cancel() {
+  invoke("close_selection_window").catch((error: unknown) =>
+    console.error("Could not close the selection overlay:", errorText(error)),
+  );
+}
+
+const CORNERS = [
+  "left-0 top-0 border-l-2 border-t-2",
+  "right-0 top-0 border-r-2 border-t-2",
+  "left-0 bottom-0 border-l-2 border-b-2",
+  "right-0 bottom-0 border-r-2 border-b-2",
+];
+
+export function SelectionOverlay() {
+  const language = uiLanguageOf(useAppStore((s) => s.settings));
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  const [dragging, setDragging] = useState(false);
+  const [start, setStart] = useState<Point>({ x: 0, y: 0 });
+  const [current, setCurrent] = useState<Point>({ x: 0, y: 0 });
+  const [selection, setSelection] = useState<Region | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const [size, setSize] = useState({ width: window.innerWidth, height: window.innerHeight });
+  const toolbarRef = useRef<HTMLDivElement>(null);
+  const [toolbarWidth, setToolbarWidth] = useState(0);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        cancel();
+      }
+    };
+    const onResize = () => setSize({ width: window.innerWidth, height: window.innerHeight });
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("resize", onResize);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("resize", onResize);
+    };
+  }, []);
+
+  const onPointerDown = (event: React.PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0 || busy) return;
+    event.currentTarget.setPointerCapture?.(event.pointerId);
+    const point = { x: event.clientX, y: event.clientY };
+    setDragging(true);
+    setStart(point);
+    setCurrent(point);
+    setSelection(null);
+    setFailed(false);
+  };
+  const onPointerMove = (event: React.PointerEvent) => {
+    if (dragging) setCurrent({ x: event.clientX, y: event.clientY });
+  };
+  const onPointerUp = (event: React.PointerEvent) => {
+    if (!dragging) return;
+    setDragging(false);
+    const end = { x: event.clientX, y: event.clientY };
+    setCurrent(end);
+    const region = regionBetween(start, end);
+    setSelection(acceptedRegion(region) ? region : null);
+  };
+
+  const ask = () => {
+    if (!selection || busy) return;
+    setBusy(true);
+    setFailed(false);
+    invoke("capture_region_and_ask_ai", { region: selection }).catch((error: unknown) => {
+      console.error("Could not capture the selected region:", errorText(error));
+      setFailed(true);
+      setBusy(false);
+    });
+  };
+
+  const shown = dragging ? regionBetween(start, current) : selection;
+  const toolbar = selection && !dragging ? toolbarPlace(selection, size.width, size.height, toolbarWidth) : null;
+  const hasToolbar = toolbar !== null;
+  useLayoutEffect(() => {
+    if (hasToolbar && toolbarRef.current) setToolbarWidth(toolbarRef.current.offsetWidth);
+  }, [hasToolbar, busy, language]);
+  const toolButton = "flex h-8 items-center gap-1.5 rounded-lg px-3 text-sm font-medium";
+
+  return (
+    <main
+      data-slot="screen"
+      data-window="selection-overlay"
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      className={cn(
+        "fixed inset-0 cursor-crosshair overflow-hidden select-none",
+        shown ? "bg-transparent" : "bg-black/40",
+      )}
+    >
+      <div className="pointer-events-none absolute left-4 top-4 z-10 flex max-w-sm items-start gap-3 rounded-xl bg-surface-elevated/95 px-4 py-3 text-text-main shadow-lg">
+        <Icon name="crop_free" size={18} className="mt-0.5 shrink-0 text-brand" />
+        <div className="min-w-0">
+          <p className="text-sm font-semibold">{t("Capture with Tovra", "টোভরা দিয়ে ক্যাপচার করুন")}</p>
+          <p data-slot="overlay-hint" className={cn("text-xs", failed ? "text-amber" : "text-text-muted")}>
+            {failed
+              ? t("The selected area could not be captured. Please try again.", "নির্বাচিত অংশটি ক্যাপচার করা যায়নি। আবার চেষ্টা করুন।")
+              : t("Drag around anything you want to ask about", "যে অংশটি নিয়ে জানতে চান, সেটির চারপাশে ড্র্যাগ করুন")}
+          </p>
+        </div>
+        <kbd className="shrink-0 rounded-md border border-border-subtle px-1.5 py-0.5 font-mono text-[11px] text-text-subtle">Esc</kbd>
+      </div>
+
+      {!shown && (
+        <div className="pointer-events-none absolute left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-surface-elevated/95 px-6 py-5 text-center text-text-main shadow-xl">
+          <Icon name="center_focus_strong" size={26} className="mx-auto text-brand" />
+          <p className="mt-2 font-semibold">{t("Select an area", "একটি অংশ নির্বাচন করুন")}</p>
+          <p className="text-sm text-text-muted">
+            {t("Click and drag to capture part of your screen", "স্ক্রিনের অংশ ধরতে ক্লিক করে ড্র্যাগ করুন")}
+          </p>
+        </div>
+      )}
+
+      {shown && (
+        <div
+          data-slot="overlay-selection"
+          className="pointer-events-none absolute border border-white/90"
+          style={{
+            left: shown.x,
+            top: shown.y,
+            width: shown.width,
+            height: shown.height,
+            boxShadow: "0 0 0 100000px rgba(0, 0, 0, 0.4)",
+          }}
+        >
+          {CORNERS.map((corner) => (
+            <span key={corner} className={cn("absolute h-3 w-3 border-brand", corner)} />
+          ))}
+          {shown.width > 100 && shown.height > 50 && (
+            <span className="absolute left-1.5 top-1.5 rounded bg-black/60 px-1.5 py-0.5 font-mono text-[11px] text-white">
+              {shown.width} × {shown.height}
+            </span>
+          )}
+        </div>
+      )}
+
+      {toolbar && (
+        <div
+          ref={toolbarRef}
+          data-slot="overlay-toolbar"
+          onPointerDown={(event) => event.stopPropagation()}
+          className="absolute z-10 flex w-max -translate-x-1/2 cursor-default items-center gap-1 whitespace-nowrap rounded-xl bg-surface-elevated p-1.5 text-text-main shadow-xl"
+          style={{ left: toolbar.centerX, top: toolbar.top }}
+        >
+          <button type="button" onClick={ask} disabled={busy} className={cn(toolButton, "bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-70")}>
+            <Icon name={busy ? "progress_activity" : "auto_awesome"} size={15} className={cn(busy && "animate-spin")} />
+            {busy ? t("Capturing…", "ক্যাপচার হচ্ছে…") : t("Ask Tovra", "টোভরাকে জিজ্ঞাসা করুন")}
+          </button>
+          <button
+            type="button"
+            onClick={() => {
+              setSelection(null);
+              setFailed(false);
+            }}
+            disabled={busy}
+            className={cn(toolButton, "text-text-muted hover:bg-surface-highlight disabled:opacity-50")}
+          >
+            {t("Select again", "আবার নির্বাচন করুন")}
+          </button>
+          <button type="button" onClick={cancel} className={cn(toolButton, "text-text-muted hover:bg-surface-highlight")}>
+            {t("Cancel", "বাতিল")}
+          </button>
+        </div>
+      )}
+    </main>
+  );
+}
