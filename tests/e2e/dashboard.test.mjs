@@ -32,14 +32,14 @@ describe("dashboard renders cleanly", () => {
           test(`${colorScheme} at ${width}x${height}`, async () => {
             const { page, context, errors } = await openPage(browser, host, { width, height, colorScheme, storage: DONE });
             await page.waitForSelector('[data-slot="screen"][data-window="main"] [data-slot="title-bar"]');
-            await page.waitForSelector('[data-slot="pending-screen"]');
+            await page.waitForSelector('[data-slot="home-page"]');
             assert.equal(await page.evaluate(() => document.documentElement.lang), language);
             assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), colorScheme === "dark");
             const wide = width >= 768;
             assert.equal(await page.locator('[data-slot="sidebar"]').isVisible(), wide);
             assert.equal(await page.locator('[data-slot="bottom-nav"]').isVisible(), !wide);
-            const home = language === "bn" ? "হোম" : "Home";
-            assert.equal(await page.locator("main h1").textContent(), home);
+            const ask = language === "bn" ? "আপনি কী জানতে চান?" : "What do you want to ask?";
+            assert.equal(await page.locator("main h1").textContent(), ask);
             if (wide) {
               // Pinned first, then recents; the profile name from the settings.
               const rows = await page.locator('[data-slot="sidebar"] li').allTextContents();

@@ -1,15 +1,16 @@
 import { Route, Routes } from "react-router";
-import { UI_TEXT } from "./lib/i18n";
 import { DashboardLayout } from "./screens/dashboard/dashboard-layout";
-import { PendingScreen } from "./screens/dashboard/pending-screen";
 import { ChatScreen } from "./screens/chat/chat-screen";
 import { DictationHud } from "./screens/dictation/dictation-hud";
 import { HistoryPage } from "./screens/history/history-page";
+import { HomePage } from "./screens/home/home-page";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
 import { PrioritiesPage } from "./screens/priorities/priorities-page";
 import { QuickAsk } from "./screens/quick-ask/quick-ask";
 import { ResultWindow } from "./screens/result/result-window";
 import { SelectionOverlay } from "./screens/selection-overlay/selection-overlay";
+import { SettingsPage } from "./screens/settings/settings-page";
+import { StudioPage } from "./screens/studio/studio-page";
 import { VoiceInputScreen } from "./screens/voice/voice-input-screen";
 import { WINDOW_SCREENS, type WindowLabel } from "./windows";
 
@@ -24,12 +25,12 @@ const WINDOW_ELEMENTS: Partial<Record<WindowLabel, React.ReactElement>> = {
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.
 const DASHBOARD_SCREENS = [
-  { path: null, element: <PendingScreen icon="home" title={UI_TEXT.nav.home} /> },
-  { path: "transform", element: <PendingScreen icon="edit_note" title={UI_TEXT.nav.studio} /> },
+  { path: null, element: <HomePage /> },
+  { path: "transform", element: <StudioPage /> },
   { path: "chat", element: <ChatScreen /> },
   { path: "priority", element: <PrioritiesPage /> },
   { path: "history", element: <HistoryPage /> },
-  { path: "settings", element: <PendingScreen icon="tune" title={UI_TEXT.nav.settings} /> },
+  { path: "settings", element: <SettingsPage /> },
 ] as const;
 
 // The route table. There is deliberately no catch-all: an unknown route shows nothing.

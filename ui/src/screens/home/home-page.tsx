@@ -1,0 +1,425 @@
+import { useRef, useState, type KeyboardEvent } from "react";
+import { Icon } from "../../components/icon";
+import { cn } from "../../lib/cn";
+import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { errorText } from "../../lib/native";
+import type { UiLanguage } from "../../lib/records";
+import { useAppStore } from "../../store/app-store";
+import { useGuardedNavigate } from "../dashboard/navigation";
+import { useLiveDictation } from "../dictation/use-live-dictation";
+import { FIRST_TOVRA } from "../history/history-page";
+import { historyIcon } from "../history/history-logic";
+import { PhoneticSwitch } from "../studio/phonetic-switch";
+import { formatCompact, monthlySummary } from "./summary";
+
+// The home composer's writing modes (explain and translate_bn have their own places).
+export const WRITE_MODES = ["polish", "humanize", "formalize", "informalize", "expand", "contract", "email_writer"] as const;
+
+type ComposerMode = "ask" | "write";
+
+const IDEAS = [
+  {
+    title: ["Write a clear follow-up email", "একটি পরিষ্কার ফলো-আপ ইমেইল লিখুন"],
+    text: ["Tovra a concise follow-up email from these notes: ", "এই নোটগুলো থেকে একটি সংক্ষিপ্ত ফলো-আপ ইমেইল লিখুন: "],
+    mode: "email_writer",
+    icon: "mail",
+  },
+  {
+    title: ["Polish something rough", "অগোছালো লেখা পরিশীলিত করুন"],
+    text: ["Polish this while keeping my voice: ", "আমার লেখার ভঙ্গি রেখে এটিকে পরিশীলিত করুন: "],
+    mode: "polish",
+    icon: "ink_pen",
+  },
+  {
+    title: ["Make a long tovra concise", "লম্বা tovra সংক্ষিপ্ত করুন"],
+    text: ["Shorten this without losing important details: ", "গুরুত্বপূর্ণ তথ্য না হারিয়ে এটিকে সংক্ষিপ্ত করুন: "],
+    mode: "contract",
+    icon: "compress",
+  },
+] as const;
+
+function shortDate(timestamp: string, language: UiLanguage): string {
+  const date = new Date(timestamp);
+  if (Number.isNaN(date.getTime())) return "";
+  return date.toLocaleDateString(language === "bn" ? "bn-BD" : undefined, { month: "short", day: "numeric" });
+}
+
+// Sends a question to a new chat thread through the chat screen's sender when the page has
+// one; otherwise the question is kept as the thread's first message.
+function askInChat(text: string) {
+  const state = useAppStore.getState() as ReturnType<typeof useAppStore.getState> & {
+    sendChatMessage?: (text: string) => unknown;
+  };
+  if (typeof state.sendChatMessage === "function") {
+    state.createChatThread();
+    void Promise.resolve(state.sendChatMessage(text)).catch((error: unknown) =>
+      console.error("Could not send the question:", errorText(error)),
+    );
+  } else {
+    state.createChatThread([{ role: "user", content: text }]);
+  }
+}
+
+export function HomePage() {
+  const settings = useAppStore((s) => s.settings);
+  const history = useAppStore((s) => s.history);
+  const tokenUsed = useAppStore((s) => s.tokenUsed);
+  const tokenLimit = useAppStore((s) => s.tokenLimit);
+  const activeMode = useAppStore((s) => s.activeMode);
+  const setActiveMode = useAppStore((s) => s.setActiveMode);
+  const setInputText = useAppStore((s) => s.setInputText);
+  const navigate = useGuardedNavigate();
+  const language = uiLanguageOf(settings);
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  const say = (pair: readonly [string, string]) => localize(language, pair[0], pair[1]);
+
+  const [text, setText] = useState("");
+  const [composerMode, setComposerMode] = useState<ComposerMode>("ask");
+  const [menuOpen, setMenuOpen] = useState(false);
+  const field = useRef<HTMLTextAreaElement | null>(null);
+  const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
+
+  const dictation = useLiveDictation({
+    field,
+    value: text,
+    onInsert: (value, caret) => {
+      setText(value);
+      requestAnimationFrame(() => field.current?.setSelectionRange(caret, caret));
+    },
+    uiLanguage: language,
+    languageHint: hint,
+  });
+
+  const submit = (raw?: string) => {
+    const value = (raw ?? dictation.previewValue ?? text).trim();
+    if (value === "") return;
+    if (dictation.isListening || dictation.isStarting) dictation.stop();
+    if (composerMode === "ask") {
+      setText("");
+      askInChat(value);
+      navigate("/chat");
+    } else {
+      setActiveMode(activeMode);
+      setInputText(value);
+      navigate("/transform");
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    if (dictation.isListening || dictation.previewValue !== null) {
+      const spoken = (dictation.previewValue ?? text).trim();
+      dictation.stop();
+      setText(spoken);
+      if (spoken !== "") submit(spoken);
+      return;
+    }
+    submit();
+  };
+
+  const summary = monthlySummary(history, tokenUsed, tokenLimit);
+  const writeMode = (WRITE_MODES as readonly string[]).includes(activeMode) ? activeMode : "polish";
+  const shown = dictation.previewValue ?? text;
+  const noKey = settings !== null && settings.groq_api_key.trim() === "";
+
+  return (
+    <section data-slot="home-page" className="mx-auto flex w-full max-w-4xl flex-col gap-6 p-5 md:p-8">
+      {/* Narrow windows have no sidebar: the title bar shows the wordmark, this the way to settings. */}
+      <div className="-mb-3 flex justify-end md:hidden">
+        <button
+          type="button"
+          onClick={() => navigate("/settings")}
+          className="flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-[13px] text-text-muted hover:bg-surface-highlight"
+        >
+          <Icon name="settings" size={16} />
+          {t("Settings", "সেটিংস")}
+        </button>
+      </div>
+
+      {noKey && (
+        <button
+          type="button"
+          onClick={() => navigate("/settings")}
+          className="flex items-center gap-3 rounded-xl border border-amber/30 bg-amber/8 px-4 py-3 text-left transition-colors hover:border-amber/50"
+        >
+          <Icon name="key" size={18} className="text-amber" />
+          <span className="min-w-0 flex-1">
+            <span className="block text-sm font-medium text-text-main">
+              {t("Connect Groq to start writing", "লেখা শুরু করতে Groq সংযুক্ত করুন")}
+            </span>
+            <span className="block text-xs text-text-muted">{t("Add your API key in Settings.", "সেটিংসে আপনার API কী যোগ করুন।")}</span>
+          </span>
+          <Icon name="chevron_right" size={16} className="text-text-subtle" />
+        </button>
+      )}
+
+      <div>
+        <h1 className="font-display text-[2rem] leading-tight font-semibold tracking-tight text-text-main">
+          {composerMode === "write"
+            ? t("What do you want to write?", "আপনি কী লিখতে চান?")
+            : t("What do you want to ask?", "আপনি কী জানতে চান?")}
+        </h1>
+        <p className="mt-1.5 max-w-2xl text-text-muted">
+          {composerMode === "write"
+            ? t(
+                "Start with a rough note, a goal, or a few bullet points. Tovra will help shape it into something clear and ready to use.",
+                "একটি খসড়া নোট, লক্ষ্য, বা কয়েকটি পয়েন্ট দিয়ে শুরু করুন। Tovra এটিকে পরিষ্কার ও ব্যবহারযোগ্য লেখায় গড়ে তুলতে সাহায্য করবে।",
+              )
+            : t(
+                "Ask a question, explore an idea, or think out loud. Tovra will help you turn it into a useful conversation.",
+                "একটি প্রশ্ন করুন, কোনো ধারণা অনুসন্ধান করুন, বা ভাবনাটি খুলে বলুন। Tovra এটিকে একটি কার্যকর কথোপকথনে রূপ দিতে সাহায্য করবে।",
+              )}
+        </p>
+      </div>
+
+      <div
+        data-slot="composer"
+        className="rounded-2xl border border-border-subtle bg-surface-elevated shadow-sm focus-within:border-brand focus-within:ring-2 focus-within:ring-brand-soft"
+      >
+        <textarea
+          ref={field}
+          value={shown}
+          readOnly={dictation.previewValue !== null}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={onKeyDown}
+          rows={4}
+          aria-label={t("Tovra composer", "Tovra কম্পোজার")}
+          placeholder={
+            composerMode === "write"
+              ? t("Describe what you want to write…", "আপনি কী লিখতে চান তা বলুন…")
+              : t("Ask Tovra anything…", "Tovra-কে যেকোনো কিছু জিজ্ঞাসা করুন…")
+          }
+          className="block w-full resize-none rounded-t-2xl bg-transparent px-4 pt-4 pb-2 text-[15px] leading-relaxed text-text-main outline-none placeholder:text-text-subtle"
+        />
+        {dictation.error && <p className="px-4 pb-1 text-xs text-ember">{dictation.error}</p>}
+        <div className="flex flex-wrap items-center gap-1.5 px-2.5 pb-2.5">
+          <button
+            type="button"
+            onClick={dictation.toggle}
+            title={t("Live voice dictation", "লাইভ ভয়েস ডিক্টেশন")}
+            className={cn(
+              "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
+              dictation.isListening ? "bg-ember/10 text-ember" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
+            )}
+          >
+            <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
+            {dictation.isListening
+              ? t("Listening...", "শুনছে...")
+              : dictation.isStarting
+                ? t("Starting...", "শুরু হচ্ছে...")
+                : t("Voice", "ভয়েস")}
+          </button>
+          <PhoneticSwitch
+            storageKey="quarlen_dashboard_phonetic_enabled"
+            label={t("Bangla", "বাংলা")}
+            language={language}
+            tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
+          />
+          {text !== "" && (
+            <button
+              type="button"
+              onClick={() => {
+                setText("");
+                setInputText("");
+                dictation.stop();
+              }}
+              className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main"
+            >
+              <Icon name="close" size={15} />
+              {t("Clear", "মুছুন")}
+            </button>
+          )}
+          <div className="ml-auto flex items-center gap-1.5">
+            <div role="group" className="flex rounded-lg bg-surface-sunken p-0.5">
+              {(["ask", "write"] as const).map((m) => (
+                <button
+                  key={m}
+                  type="button"
+                  aria-pressed={composerMode === m}
+                  onClick={() => setComposerMode(m)}
+                  className={cn(
+                    "rounded-md px-2.5 py-1 text-xs font-medium transition-colors",
+                    composerMode === m ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
+                  )}
+                >
+                  {m === "ask" ? t("Ask", "জিজ্ঞাসা") : t("Write", "লিখুন")}
+                </button>
+              ))}
+            </div>
+            {composerMode === "write" && (
+              <div className="relative">
+                <button
+                  type="button"
+                  aria-haspopup="listbox"
+                  aria-expanded={menuOpen}
+                  aria-label={t("Writing mode", "লেখার ধরন")}
+                  onClick={() => setMenuOpen((o) => !o)}
+                  className="inline-flex items-center gap-1 rounded-lg border border-border-subtle px-2.5 py-1 text-xs text-text-main hover:border-border-strong"
+                >
+                  {modeLabel(writeMode, language)}
+                  <Icon name="expand_more" size={14} />
+                </button>
+                {menuOpen && (
+                  <ul
+                    role="listbox"
+                    aria-label={t("Writing mode", "লেখার ধরন")}
+                    className="absolute right-0 bottom-full z-20 mb-1 w-56 rounded-xl border border-border-subtle bg-surface-elevated p-1 shadow-xl"
+                  >
+                    {WRITE_MODES.map((m) => (
+                      <li key={m}>
+                        <button
+                          type="button"
+                          role="option"
+                          aria-selected={m === writeMode}
+                          onClick={() => {
+                            setActiveMode(m);
+                            setMenuOpen(false);
+                          }}
+                          className={cn(
+                            "flex w-full items-center gap-2 rounded-lg px-2.5 py-1.5 text-left text-[13px]",
+                            m === writeMode ? "bg-brand-soft text-text-main" : "text-text-muted hover:bg-surface-highlight",
+                          )}
+                        >
+                          <Icon name={historyIcon(m)} size={15} className="text-brand" />
+                          {modeLabel(m, language)}
+                        </button>
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </div>
+            )}
+          </div>
+        </div>
+        <div className="flex flex-wrap items-center justify-between gap-2 border-t border-border-hairline px-4 py-2.5">
+          <span className="text-xs text-text-subtle">
+            {composerMode === "ask"
+              ? t("Press Enter to continue in chat", "চ্যাটে চালিয়ে যেতে Enter চাপুন")
+              : t("Press Enter to continue", "চালিয়ে যেতে Enter চাপুন")}
+          </span>
+          <button
+            type="button"
+            disabled={shown.trim() === ""}
+            onClick={() => submit()}
+            className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse transition-colors hover:bg-brand-hover disabled:opacity-50"
+          >
+            {composerMode === "ask" ? t("Ask Tovra", "Tovra-কে জিজ্ঞাসা করুন") : t("Start writing", "লেখা শুরু করুন")}
+            <Icon name="arrow_forward" size={15} />
+          </button>
+        </div>
+      </div>
+
+      <section>
+        <h2 className="mb-2 text-xs font-semibold tracking-wide text-text-subtle uppercase">{t("Try an idea", "একটি ধারণা চেষ্টা করুন")}</h2>
+        <div className="grid gap-2 sm:grid-cols-3">
+          {IDEAS.map((idea) => (
+            <button
+              key={idea.mode}
+              type="button"
+              onClick={() => {
+                setComposerMode("write");
+                setActiveMode(idea.mode);
+                setText(say(idea.text));
+                requestAnimationFrame(() => {
+                  const el = field.current;
+                  if (!el) return;
+                  el.focus();
+                  el.setSelectionRange(el.value.length, el.value.length);
+                });
+              }}
+              className="flex items-center gap-2.5 rounded-xl border border-border-hairline bg-surface-elevated px-3 py-2.5 text-left text-[13px] text-text-main transition-colors hover:border-border-subtle"
+            >
+              <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-lg bg-brand-soft text-brand">
+                <Icon name={idea.icon} size={15} />
+              </span>
+              <span className="min-w-0">{say(idea.title)}</span>
+            </button>
+          ))}
+        </div>
+      </section>
+
+      <div className="grid gap-4 md:grid-cols-[minmax(0,1fr)_280px]">
+        <section className="min-w-0 rounded-2xl border border-border-hairline bg-surface-elevated p-4">
+          <div className="mb-3 flex items-start justify-between gap-3">
+            <div className="min-w-0">
+              <h2 className="font-medium text-text-main">{t("Recent work", "সাম্প্রতিক কাজ")}</h2>
+              <p className="text-xs text-text-subtle">
+                {t("Continue where you left off", "যেখান থেকে থেমেছিলেন সেখান থেকে শুরু করুন")}
+              </p>
+            </div>
+            <button
+              type="button"
+              onClick={() => navigate("/history")}
+              className="shrink-0 text-xs font-medium text-brand hover:text-brand-hover"
+            >
+              {t("View all", "সব দেখুন")}
+            </button>
+          </div>
+          {history.length > 0 ? (
+            <ul className="flex flex-col gap-1">
+              {history.slice(0, 3).map((entry) => (
+                <li key={entry.id}>
+                  <button
+                    type="button"
+                    data-slot="recent-item"
+                    onClick={() => {
+                      setActiveMode(entry.mode);
+                      setInputText(entry.input_text);
+                      navigate("/transform");
+                    }}
+                    className="flex w-full items-center gap-3 rounded-lg px-2 py-2 text-left hover:bg-surface-highlight"
+                  >
+                    <Icon name={historyIcon(entry.mode)} size={16} className="text-brand" />
+                    <span className="min-w-0 flex-1 truncate text-sm text-text-main">{entry.input_text}</span>
+                    <span className="shrink-0 text-xs text-text-subtle">{shortDate(entry.timestamp, language)}</span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          ) : (
+            <div className="flex flex-col items-center gap-2 py-6 text-center">
+              <p className="text-sm text-text-muted">{t("Your tovras will collect here", "আপনার tovra-গুলো এখানে জমা হবে")}</p>
+              <button
+                type="button"
+                onClick={() => navigate("/transform")}
+                className="rounded-lg border border-border-subtle px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+              >
+                {say([FIRST_TOVRA.en, FIRST_TOVRA.bn])}
+              </button>
+            </div>
+          )}
+        </section>
+
+        <section data-slot="monthly-summary" className="rounded-2xl border border-border-hairline bg-surface-raised p-4">
+          <div className="flex items-center justify-between">
+            <h2 className="font-medium text-text-main">{t("This month", "এই মাসে")}</h2>
+            <span className="font-mono text-sm text-brand">{formatNumber(language, summary.percent)}%</span>
+          </div>
+          <div className="mt-2 h-1.5 overflow-hidden rounded-full bg-surface-sunken">
+            <div className="h-full rounded-full bg-brand" style={{ width: `${summary.percent}%` }} />
+          </div>
+          <dl className="mt-4 grid grid-cols-3 gap-2 text-center">
+            {(
+              [
+                [formatNumber(language, summary.entries), t("tovras", "tovra")],
+                [formatNumber(language, summary.minutesSaved), t("minutes saved", "মিনিট সাশ্রয়")],
+                [formatCompact(summary.characters), t("characters", "অক্ষর")],
+              ] as const
+            ).map(([value, label]) => (
+              <div key={label} className="min-w-0">
+                <dt className="order-2 text-[11px] text-text-subtle">{label}</dt>
+                <dd className="font-display text-xl font-semibold text-text-main">{value}</dd>
+              </div>
+            ))}
+          </dl>
+          <p className="mt-4 border-t border-border-hairline pt-3 text-xs text-text-muted">
+            {summary.mostUsed !== null
+              ? `${t("Most used", "সবচেয়ে বেশি ব্যবহৃত")}: ${modeLabel(summary.mostUsed, language)}`
+              : t("{} tokens used", "{} টোকেন ব্যবহৃত").replace("{}", formatCompact(tokenUsed))}
+          </p>
+        </section>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,385 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { Icon } from "../../components/icon";
+import { cn } from "../../lib/cn";
+import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { errorText } from "../../lib/native";
+import { useAppStore } from "../../store/app-store";
+import { categoryLabel } from "../dashboard/mode-picker";
+import { useLiveDictation } from "../dictation/use-live-dictation";
+import { PhoneticSwitch } from "./phonetic-switch";
+import { AUTO_RUN_MS, scheduleAutoRun, studioMode } from "./studio-modes";
+
+const COPIED_MS = 1600;
+
+const toolButton =
+  "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted transition-colors hover:bg-surface-highlight hover:text-text-main disabled:opacity-50";
+
+export function StudioPage() {
+  const settings = useAppStore((s) => s.settings);
+  const updateSettings = useAppStore((s) => s.updateSettings);
+  const inputText = useAppStore((s) => s.inputText);
+  const outputText = useAppStore((s) => s.outputText);
+  const humanizeReport = useAppStore((s) => s.humanizeReport);
+  const activeMode = useAppStore((s) => s.activeMode);
+  const isLoading = useAppStore((s) => s.isLoading);
+  const error = useAppStore((s) => s.error);
+  const setInputText = useAppStore((s) => s.setInputText);
+  const runTransform = useAppStore((s) => s.runTransform);
+  const humanizeOutput = useAppStore((s) => s.humanizeOutput);
+  const applyToApp = useAppStore((s) => s.applyToApp);
+  const language = uiLanguageOf(settings);
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  const mode = studioMode(activeMode);
+  const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
+
+  const field = useRef<HTMLTextAreaElement | null>(null);
+  const [copied, setCopied] = useState(false);
+  const [humanizing, setHumanizing] = useState(false);
+  const copiedTimer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
+
+  useEffect(
+    () =>
+      scheduleAutoRun(inputText, AUTO_RUN_MS, () => useAppStore.getState().isLoading, () => void runTransform()),
+    [inputText, activeMode, runTransform],
+  );
+
+  const placeCaret = useCallback((caret: number) => {
+    requestAnimationFrame(() => {
+      const el = field.current;
+      if (!el) return;
+      el.focus();
+      el.setSelectionRange(caret, caret);
+    });
+  }, []);
+
+  const dictation = useLiveDictation({
+    field,
+    value: inputText,
+    onInsert: (value, caret) => {
+      setInputText(value);
+      placeCaret(caret);
+    },
+    uiLanguage: language,
+    languageHint: hint,
+  });
+
+  const setVoiceLanguage = (voice_primary_language: "bangla" | "english") => {
+    updateSettings({ voice_primary_language }).catch((failure: unknown) =>
+      console.error("Could not save the dictation language:", errorText(failure)),
+    );
+  };
+
+  const swap = () => {
+    setVoiceLanguage(hint === "bn" ? "english" : "bangla");
+    const { inputText: input, outputText: output } = useAppStore.getState();
+    if (output !== "") useAppStore.setState({ inputText: output, outputText: input });
+  };
+
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(outputText);
+    } catch (failure) {
+      console.warn("Could not copy the result:", errorText(failure));
+      return;
+    }
+    setCopied(true);
+    window.clearTimeout(copiedTimer.current);
+    copiedTimer.current = window.setTimeout(() => setCopied(false), COPIED_MS);
+  };
+
+  const paste = async () => {
+    try {
+      const text = await navigator.clipboard.readText();
+      if (text === "") return;
+      setInputText(text);
+      placeCaret(text.length);
+    } catch (failure) {
+      console.error("Could not read clipboard:", errorText(failure));
+    }
+  };
+
+  const humanize = async () => {
+    if (outputText.trim() === "" || isLoading || humanizing) return;
+    setHumanizing(true);
+    try {
+      await humanizeOutput();
+    } finally {
+      setHumanizing(false);
+    }
+  };
+
+  const shownInput = dictation.previewValue ?? inputText;
+  const languageName = (l: "bn" | "en") => (l === "bn" ? "বাংলা" : t("English", "ইংরেজি"));
+  const hasResult = outputText !== "" && error === null;
+
+  return (
+    <section data-slot="studio-page" className="flex min-h-0 w-full flex-1 flex-col gap-4 p-4 md:p-6">
+      <header className="flex flex-wrap items-center justify-between gap-x-4 gap-y-2">
+        <div className="flex min-w-0 items-center gap-3">
+          <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-brand-soft text-brand">
+            <Icon name={mode.icon} size={20} />
+          </span>
+          <div className="min-w-0">
+            <div className="flex items-center gap-2">
+              <h1 className="truncate font-display text-2xl leading-tight font-semibold tracking-tight">
+                {modeLabel(mode.mode, language)}
+              </h1>
+              <span className="shrink-0 rounded-full bg-surface-sunken px-2 py-0.5 text-[11px] text-text-muted">
+                {categoryLabel(mode.category, language)}
+              </span>
+            </div>
+            <p className="truncate text-sm text-text-subtle">{mode.description}</p>
+          </div>
+        </div>
+        <p className="hidden items-center gap-2 text-xs font-medium text-text-subtle lg:flex">
+          {t("Input", "ইনপুট")}
+          <Icon name="arrow_forward" size={14} />
+          {t("Refined result", "পরিমার্জিত ফলাফল")}
+        </p>
+      </header>
+
+      <div className="flex items-center justify-center gap-3 text-sm">
+        {(["bn", "en"] as const).map((l, index) => (
+          <div key={l} className={cn("flex items-center gap-3", index === 1 && "order-3")}>
+            {l === hint ? (
+              <span aria-current="true" className="rounded-lg bg-brand-soft px-3 py-1 font-medium text-brand">
+                {languageName(l)}
+              </span>
+            ) : (
+              <button
+                type="button"
+                onClick={() => setVoiceLanguage(l === "bn" ? "bangla" : "english")}
+                className="rounded-lg px-3 py-1 text-text-muted hover:bg-surface-highlight hover:text-text-main"
+              >
+                {languageName(l)}
+              </button>
+            )}
+          </div>
+        ))}
+        <button
+          type="button"
+          onClick={swap}
+          title={t("Swap languages", "ভাষা বদলান")}
+          aria-label={t("Swap languages", "ভাষা বদলান")}
+          className="order-2 flex h-8 w-8 items-center justify-center rounded-full border border-border-subtle bg-surface-elevated text-text-muted transition-colors hover:border-border-strong hover:text-text-main"
+        >
+          <Icon name="swap_horiz" size={16} />
+        </button>
+      </div>
+
+      <div className="grid min-h-0 flex-1 gap-4 lg:grid-cols-2">
+        {/* Input */}
+        <div className="flex min-h-[260px] flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-elevated">
+          <div className="relative min-h-0 flex-1">
+            <textarea
+              id="studio-input"
+              ref={field}
+              value={shownInput}
+              readOnly={dictation.previewValue !== null}
+              onChange={(event) => setInputText(event.target.value)}
+              aria-label={t("Input", "ইনপুট")}
+              className="h-full min-h-[200px] w-full resize-none bg-transparent p-4 text-[15px] leading-relaxed text-text-main outline-none"
+            />
+            {shownInput === "" && (
+              <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center gap-2 p-6 text-center">
+                <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
+                  <Icon name={mode.icon} size={22} />
+                </span>
+                <h2 className="font-medium text-text-main">
+                  {localize(language, "Refine with {}", "{} করি").replace("{}", modeLabel(mode.mode, language))}
+                </h2>
+                <p className="max-w-xs text-sm text-text-muted">{mode.description}</p>
+                <div className="pointer-events-auto mt-2 flex flex-wrap justify-center gap-2">
+                  <button
+                    type="button"
+                    onClick={() => void paste()}
+                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                  >
+                    <Icon name="content_copy" size={14} />
+                    {t("Paste text", "লেখা পেস্ট করুন")}
+                  </button>
+                  <button
+                    type="button"
+                    onClick={dictation.toggle}
+                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                  >
+                    <Icon name="mic" size={14} />
+                    {dictation.isListening ? t("Listening...", "শুনছে...") : t("Voice dictate", "ভয়েসে বলুন")}
+                  </button>
+                </div>
+              </div>
+            )}
+          </div>
+          {dictation.error && <p className="px-4 pb-2 text-xs text-ember">{dictation.error}</p>}
+          <div className="flex flex-wrap items-center gap-1 border-t border-border-hairline px-2 py-1.5">
+            <button
+              type="button"
+              onClick={dictation.toggle}
+              title={t("Live voice dictation", "লাইভ ভয়েস ডিক্টেশন")}
+              className={cn(toolButton, dictation.isListening && "bg-ember/10 text-ember")}
+            >
+              <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
+              {dictation.isListening
+                ? t("Listening...", "শুনছে...")
+                : dictation.isStarting
+                  ? t("Starting...", "শুরু হচ্ছে...")
+                  : t("Voice", "ভয়েস")}
+            </button>
+            {inputText !== "" && (
+              <button
+                type="button"
+                className={toolButton}
+                onClick={() => {
+                  setInputText("");
+                  field.current?.focus();
+                }}
+              >
+                <Icon name="close" size={15} />
+                {t("Clear text", "লেখা মুছুন")}
+              </button>
+            )}
+            <div
+              role="group"
+              aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
+              className="ml-1 flex rounded-md bg-surface-sunken p-0.5"
+            >
+              {(
+                [
+                  ["bangla", "বাং", t("Dictate in Bangla", "বাংলায় ডিকটেশন করুন")],
+                  ["english", "EN", t("Dictate in English", "ইংরেজিতে ডিকটেশন করুন")],
+                ] as const
+              ).map(([value, label, title]) => {
+                const on = (value === "english") === (hint === "en");
+                return (
+                  <button
+                    key={value}
+                    type="button"
+                    title={title}
+                    aria-label={title}
+                    aria-pressed={on}
+                    onClick={() => setVoiceLanguage(value)}
+                    className={cn(
+                      "rounded px-2 py-0.5 text-[11px] font-semibold",
+                      on ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
+                    )}
+                  >
+                    {label}
+                  </button>
+                );
+              })}
+            </div>
+            <PhoneticSwitch storageKey="quarlen_phonetic_enabled" label={t("Phonetic", "ফোনেটিক")} language={language} />
+            {isLoading && (
+              <span className="ml-auto flex items-center gap-1.5 px-2 text-xs text-text-subtle">
+                <Icon name="progress_activity" size={14} className="animate-spin" />
+                {t("Working…", "কাজ চলছে…")}
+              </span>
+            )}
+          </div>
+        </div>
+
+        {/* Result */}
+        <div
+          data-slot="studio-result"
+          className="flex min-h-[260px] flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-raised"
+        >
+          <div className="flex items-center gap-2 border-b border-border-hairline px-4 py-2">
+            <h2 className="text-xs font-semibold tracking-wide text-text-subtle uppercase">{t("Result", "ফলাফল")}</h2>
+            {humanizeReport &&
+              (humanizeReport.is_clean ? (
+                <span
+                  data-slot="humanize-badge"
+                  title={humanizeReport.remaining_categories.join(", ")}
+                  className="inline-flex items-center gap-1 rounded-full bg-jade/12 px-2 py-0.5 text-[11px] font-medium text-jade"
+                >
+                  <Icon name="check_circle" size={12} />
+                  {t("Clean", "পরিষ্কার")}
+                </span>
+              ) : (
+                <span
+                  data-slot="humanize-badge"
+                  title={humanizeReport.remaining_categories.join(", ")}
+                  className="inline-flex items-center gap-1 rounded-full bg-amber/12 px-2 py-0.5 text-[11px] font-medium text-amber"
+                >
+                  <Icon name="warning" size={12} />
+                  {formatNumber(language, humanizeReport.remaining_issue_count)}
+                </span>
+              ))}
+            <div className="ml-auto flex items-center gap-1">
+              {hasResult && (
+                <>
+                  <button
+                    type="button"
+                    onClick={() => void humanize()}
+                    disabled={isLoading || humanizing}
+                    className={toolButton}
+                  >
+                    <Icon
+                      name={humanizing ? "progress_activity" : "auto_fix_high"}
+                      size={15}
+                      className={humanizing ? "animate-spin" : ""}
+                    />
+                    {t("Humanize", "স্বাভাবিক করুন")}
+                  </button>
+                  <button type="button" onClick={() => void copy()} className={toolButton}>
+                    <Icon name={copied ? "check" : "content_copy"} size={15} />
+                    {copied ? t("Copied", "কপি হয়েছে") : t("Copy", "কপি")}
+                  </button>
+                </>
+              )}
+            </div>
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto p-4">
+            {error !== null ? (
+              <div role="alert" className="rounded-xl border border-ember/30 bg-ember/5 p-4">
+                <h3 className="flex items-center gap-2 font-medium text-ember">
+                  <Icon name="error" size={16} />
+                  {t("Something went wrong", "কিছু একটা সমস্যা হয়েছে")}
+                </h3>
+                <p className="mt-1 text-sm text-text-muted">{error}</p>
+              </div>
+            ) : outputText !== "" ? (
+              <p data-slot="studio-output" className="text-[15px] leading-relaxed break-words whitespace-pre-wrap text-text-main">
+                {outputText}
+              </p>
+            ) : isLoading ? (
+              <div className="flex h-full flex-col items-center justify-center gap-2 text-center">
+                <Icon name="progress_activity" size={24} className="animate-spin text-brand" />
+                <h3 className="font-medium text-text-main">{t("Tovra is working", "Tovra কাজ করছে")}</h3>
+                <p className="text-sm text-text-muted">{t("Applying the selected action.", "নির্বাচিত অ্যাকশন প্রয়োগ করা হচ্ছে।")}</p>
+              </div>
+            ) : (
+              <div className="flex h-full flex-col items-center justify-center gap-2 text-center">
+                <Icon name="auto_awesome" size={24} className="text-text-subtle" />
+                <h3 className="font-medium text-text-main">
+                  {t("Your result will appear here", "আপনার ফলাফল এখানে দেখা যাবে")}
+                </h3>
+                <p className="max-w-xs text-sm text-text-muted">
+                  {t("Choose an action, add text, and press Enter.", "একটি অ্যাকশন বেছে নিন, লেখা দিন এবং Enter চাপুন।")}
+                </p>
+              </div>
+            )}
+          </div>
+          <div className="flex items-center justify-between gap-2 border-t border-border-hairline px-4 py-2">
+            <span className="text-xs text-text-subtle">
+              {outputText !== ""
+                ? `${formatNumber(language, [...outputText].length)} ${t("characters", "অক্ষর")}`
+                : t("Waiting for input", "ইনপুটের অপেক্ষায়")}
+            </span>
+            {hasResult && (
+              <button
+                type="button"
+                onClick={() => void applyToApp()}
+                className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse hover:bg-brand-hover"
+              >
+                <Icon name="keyboard_return" size={15} />
+                {t("Use result", "ফলাফল ব্যবহার করুন")}
+              </button>
+            )}
+          </div>
+        </div>
+      </div>
+    </section>
+  );
+}
