@@ -3,7 +3,14 @@ import { HashRouter } from "react-router";
 import { AppRoutes } from "./app";
 import { WINDOW_SCREENS } from "./windows";
 
-const BUILT_SCREENS = new Set(["voice-input", "dictation-hud", "quick-ask", "result-window", "selection-overlay"]);
+const BUILT_SCREENS = new Set([
+  "voice-input",
+  "dictation-hud",
+  "quick-ask",
+  "result-window",
+  "selection-overlay",
+  "contextual-menu",
+]);
 
 // Each window opens the page at its own hash ("/" for main, "/#/quick-ask" ...).
 function renderAt(hash: string) {

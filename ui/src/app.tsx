@@ -6,6 +6,7 @@ import { HistoryPage } from "./screens/history/history-page";
 import { HomePage } from "./screens/home/home-page";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
 import { PrioritiesPage } from "./screens/priorities/priorities-page";
+import { QuickActionsScreen } from "./screens/quick-actions/quick-actions-screen";
 import { QuickAsk } from "./screens/quick-ask/quick-ask";
 import { ResultWindow } from "./screens/result/result-window";
 import { SelectionOverlay } from "./screens/selection-overlay/selection-overlay";
@@ -21,6 +22,7 @@ const WINDOW_ELEMENTS: Partial<Record<WindowLabel, React.ReactElement>> = {
   "quick-ask": <QuickAsk />,
   "result-window": <ResultWindow />,
   "selection-overlay": <SelectionOverlay />,
+  "contextual-menu": <QuickActionsScreen />,
 };
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.

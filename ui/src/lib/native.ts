@@ -125,6 +125,9 @@ export interface EventMap {
   // Listened to by the dictation screen; nothing in the program sends them yet.
   "dictation-session-start": unknown;
   "dictation-session-stop": unknown;
+  // The Quick Actions window listens for them; whoever shows that window sends them.
+  "menu-opened": unknown;
+  "context-captured": unknown;
 }
 
 export type CommandName = keyof CommandMap;
