@@ -1,7 +1,7 @@
 // The settings screen in a real browser against the real backend.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, settingsSave, startBrowser, startHost } from "./harness.mjs";
 
 const DONE = { tovk_onboarding_done: "true" };
 
@@ -12,17 +12,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// Whether the backend saves settings yet: a save of the unchanged record says so.
-const settingsSave = (page) =>
-  page.evaluate(() =>
-    window.__TOVK__.invoke("get_settings").then((s) =>
-      window.__TOVK__.invoke("save_settings", { settings: s }).then(
-        () => true,
-        (error) => !String(error).startsWith("Command save_settings not found"),
-      ),
-    ),
-  );
 
 describe("settings screen renders cleanly", () => {
   for (const language of ["en", "bn"]) {

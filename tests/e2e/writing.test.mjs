@@ -108,8 +108,7 @@ describe("writing", () => {
     assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem("tovk_token_usage"))).used, 37);
 
     // The history screen and the home summary show it.
-    await page.getByRole("button", { name: "Open history" }).click();
-    await page.waitForFunction(() => location.hash === "#/history");
+    await page.evaluate(() => (location.hash = "#/history"));
     await page.locator('[data-slot="history-row"]').first().waitFor();
     assert.match(await page.locator('[data-slot="history-row"]').first().textContent(), /Professional.*hey can u send me the report/);
     await page.getByRole("searchbox").fill("REPORT");

@@ -6,6 +6,7 @@ import { errorText } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../dashboard/navigation";
+import { DictationButton } from "../dictation/dictation-button";
 import { useLiveDictation } from "../dictation/use-live-dictation";
 import { FIRST_TOVRA } from "../history/history-page";
 import { historyIcon } from "../history/history-logic";
@@ -194,22 +195,7 @@ export function HomePage() {
         />
         {dictation.error && <p className="px-4 pb-1 text-xs text-ember">{dictation.error}</p>}
         <div className="flex flex-wrap items-center gap-1.5 px-2.5 pb-2.5">
-          <button
-            type="button"
-            onClick={dictation.toggle}
-            title={t("Live voice dictation", "লাইভ ভয়েস ডিক্টেশন")}
-            className={cn(
-              "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
-              dictation.isListening ? "bg-ember/10 text-ember" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
-            )}
-          >
-            <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
-            {dictation.isListening
-              ? t("Listening...", "শুনছে...")
-              : dictation.isStarting
-                ? t("Starting...", "শুরু হচ্ছে...")
-                : t("Voice", "ভয়েস")}
-          </button>
+          <DictationButton dictation={dictation} language={language} />
           <PhoneticSwitch
             storageKey="quarlen_dashboard_phonetic_enabled"
             label={t("Bangla", "বাংলা")}

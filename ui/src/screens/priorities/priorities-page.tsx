@@ -240,7 +240,15 @@ export function PrioritiesPage() {
             onDragStart={onDragStart}
             onDragEnd={(event) => void onDragEnd(event)}
             onDragCancel={() => setDragging(null)}
-            accessibility={{ announcements: announcements(language, order) }}
+            accessibility={{
+              announcements: announcements(language, order),
+              screenReaderInstructions: {
+                draggable: t(
+                  "To pick up a row, press Space or Enter. Move it with the arrow keys, then press Space or Enter to drop it, or Escape to cancel.",
+                  "সারি তুলতে Space বা Enter চাপুন। তীর-কী দিয়ে সরিয়ে রাখতে আবার Space বা Enter চাপুন, বাতিল করতে Escape চাপুন।",
+                ),
+              },
+            }}
           >
             <SortableContext items={order} strategy={verticalListSortingStrategy}>
               <ul data-slot="priority-list" className="flex flex-col gap-2">

@@ -5,6 +5,7 @@ import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n"
 import { errorText } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import { categoryLabel } from "../dashboard/mode-picker";
+import { DictationButton } from "../dictation/dictation-button";
 import { useLiveDictation } from "../dictation/use-live-dictation";
 import { PhoneticSwitch } from "./phonetic-switch";
 import { AUTO_RUN_MS, scheduleAutoRun, studioMode } from "./studio-modes";
@@ -213,19 +214,7 @@ export function StudioPage() {
           </div>
           {dictation.error && <p className="px-4 pb-2 text-xs text-ember">{dictation.error}</p>}
           <div className="flex flex-wrap items-center gap-1 border-t border-border-hairline px-2 py-1.5">
-            <button
-              type="button"
-              onClick={dictation.toggle}
-              title={t("Live voice dictation", "লাইভ ভয়েস ডিক্টেশন")}
-              className={cn(toolButton, dictation.isListening && "bg-ember/10 text-ember")}
-            >
-              <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
-              {dictation.isListening
-                ? t("Listening...", "শুনছে...")
-                : dictation.isStarting
-                  ? t("Starting...", "শুরু হচ্ছে...")
-                  : t("Voice", "ভয়েস")}
-            </button>
+            <DictationButton dictation={dictation} language={language} />
             {inputText !== "" && (
               <button
                 type="button"

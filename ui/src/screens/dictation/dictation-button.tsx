@@ -1,0 +1,28 @@
+import { Icon } from "../../components/icon";
+import { cn } from "../../lib/cn";
+import { localize } from "../../lib/i18n";
+import type { UiLanguage } from "../../lib/records";
+import type { LiveDictationHandle } from "./use-live-dictation";
+
+// The composer tools' voice button: starts or stops live dictation into its field.
+export function DictationButton({ dictation, language }: { dictation: LiveDictationHandle; language: UiLanguage }) {
+  const t = (en: string, bn: string) => localize(language, en, bn);
+  return (
+    <button
+      type="button"
+      onClick={dictation.toggle}
+      title={t("Live voice dictation", "লাইভ ভয়েস ডিক্টেশন")}
+      className={cn(
+        "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
+        dictation.isListening ? "bg-ember/10 text-ember" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
+      )}
+    >
+      <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
+      {dictation.isListening
+        ? t("Listening...", "শুনছে...")
+        : dictation.isStarting
+          ? t("Starting...", "শুরু হচ্ছে...")
+          : t("Voice", "ভয়েস")}
+    </button>
+  );
+}
