@@ -11,3 +11,14 @@ export async function copyText(text: string): Promise<void> {
     await invoke("clipboard:write_text", { text });
   }
 }
+
+// Reads the clipboard's text the same way: the page's clipboard first, else the program's.
+export async function readText(): Promise<string> {
+  try {
+    if (!navigator.clipboard) throw new Error("The page has no clipboard.");
+    return await navigator.clipboard.readText();
+  } catch (error) {
+    if (!isInWebView()) throw error;
+    return invoke("clipboard:read_text");
+  }
+}

@@ -5,6 +5,7 @@ import { PageHeader } from "../../components/page-header";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
+import { useCopied } from "../../lib/use-copied";
 import type { TransformResult, UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../dashboard/navigation";
@@ -157,22 +158,11 @@ export function HistoryPage() {
 
   const [search, setSearch] = useState("");
   const [openId, setOpenId] = useState<string | null>(null);
-  const [copiedId, setCopiedId] = useState<string | null>(null);
   const [confirmClear, setConfirmClear] = useState(false);
 
   const visible = useMemo(() => visibleHistory(history, search, language), [history, search, language]);
 
-  const copy = async (entry: TransformResult) => {
-    try {
-      await navigator.clipboard.writeText(entry.output_text);
-    } catch (error) {
-      console.warn("Could not copy the result:", errorText(error));
-      return;
-    }
-    setCopiedId(entry.id);
-    // Not cancelled: whichever entry is marked when it fires is cleared.
-    window.setTimeout(() => setCopiedId(null), COPIED_MS);
-  };
+  const [copiedId, copy] = useCopied(COPIED_MS, "Could not copy the result:");
 
   const remove = (id: string) => {
     deleteHistoryItem(id).catch((error: unknown) =>
@@ -258,7 +248,7 @@ export function HistoryPage() {
                 copied={copiedId === entry.id}
                 language={language}
                 onToggle={() => setOpenId((id) => (id === entry.id ? null : entry.id))}
-                onCopy={() => void copy(entry)}
+                onCopy={() => copy(entry.id, entry.output_text)}
                 onReuse={() => {
                   setInputText(entry.input_text);
                   navigate("/transform");

@@ -45,22 +45,6 @@ function shortDate(timestamp: string, language: UiLanguage): string {
   return date.toLocaleDateString(language === "bn" ? "bn-BD" : undefined, { month: "short", day: "numeric" });
 }
 
-// Sends a question to a new chat thread through the chat screen's sender when the page has
-// one; otherwise the question is kept as the thread's first message.
-function askInChat(text: string) {
-  const state = useAppStore.getState() as ReturnType<typeof useAppStore.getState> & {
-    sendChatMessage?: (text: string) => unknown;
-  };
-  if (typeof state.sendChatMessage === "function") {
-    state.createChatThread();
-    void Promise.resolve(state.sendChatMessage(text)).catch((error: unknown) =>
-      console.error("Could not send the question:", errorText(error)),
-    );
-  } else {
-    state.createChatThread([{ role: "user", content: text }]);
-  }
-}
-
 export function HomePage() {
   const settings = useAppStore((s) => s.settings);
   const history = useAppStore((s) => s.history);
@@ -97,8 +81,10 @@ export function HomePage() {
     if (dictation.isListening || dictation.isStarting) dictation.stop();
     if (composerMode === "ask") {
       setText("");
-      askInChat(value);
+      const { createChatThread, sendChatMessage } = useAppStore.getState();
+      createChatThread();
       navigate("/chat");
+      sendChatMessage(value).catch((error: unknown) => console.error("Could not send the question:", errorText(error)));
     } else {
       setActiveMode(activeMode);
       setInputText(value);

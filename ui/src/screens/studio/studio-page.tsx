@@ -2,7 +2,9 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { readText } from "../../lib/clipboard";
 import { errorText } from "../../lib/native";
+import { useCopied } from "../../lib/use-copied";
 import { useAppStore } from "../../store/app-store";
 import { categoryLabel } from "../dashboard/mode-picker";
 import { DictationButton } from "../dictation/dictation-button";
@@ -34,10 +36,9 @@ export function StudioPage() {
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
   const field = useRef<HTMLTextAreaElement | null>(null);
-  const [copied, setCopied] = useState(false);
+  const [copiedKey, copy] = useCopied(COPIED_MS, "Could not copy the result:");
+  const copied = copiedKey !== null;
   const [humanizing, setHumanizing] = useState(false);
-  const copiedTimer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
 
   useEffect(
     () =>
@@ -77,21 +78,9 @@ export function StudioPage() {
     if (output !== "") useAppStore.setState({ inputText: output, outputText: input });
   };
 
-  const copy = async () => {
-    try {
-      await navigator.clipboard.writeText(outputText);
-    } catch (failure) {
-      console.warn("Could not copy the result:", errorText(failure));
-      return;
-    }
-    setCopied(true);
-    window.clearTimeout(copiedTimer.current);
-    copiedTimer.current = window.setTimeout(() => setCopied(false), COPIED_MS);
-  };
-
   const paste = async () => {
     try {
-      const text = await navigator.clipboard.readText();
+      const text = await readText();
       if (text === "") return;
       setInputText(text);
       placeCaret(text.length);
@@ -311,7 +300,7 @@ export function StudioPage() {
                     />
                     {t("Humanize", "স্বাভাবিক করুন")}
                   </button>
-                  <button type="button" onClick={() => void copy()} className={toolButton}>
+                  <button type="button" onClick={() => copy("result", outputText)} className={toolButton}>
                     <Icon name={copied ? "check" : "content_copy"} size={15} />
                     {copied ? t("Copied", "কপি হয়েছে") : t("Copy", "কপি")}
                   </button>
