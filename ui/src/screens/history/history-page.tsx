@@ -98,7 +98,7 @@ function HistoryRow({
             exit={{ height: 0, opacity: 0 }}
             transition={{ duration: 0.2, ease: "easeOut" }}
           >
-            <div className="grid gap-3 border-t border-border-hairline px-4 py-3 md:grid-cols-2">
+            <div className="grid gap-3 border-t border-border-hairline px-4 py-3 @2xl:grid-cols-2">
               <section className="min-w-0 rounded-lg bg-surface-raised p-3">
                 <h3 className="mb-1.5 text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
                   {t("Original text", "মূল লেখা")}
@@ -180,7 +180,7 @@ export function HistoryPage() {
   };
 
   return (
-    <section data-slot="history-page" className="mx-auto flex w-full max-w-4xl flex-col gap-5 p-5 md:p-8">
+    <section data-slot="history-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-5 p-5 md:p-8">
       <PageHeader title={t("History", "ইতিহাস")} icon="history" subtitle={savedTasksText(history.length, language)}>
         <button type="button" onClick={() => navigate("/transform")} className={primaryButton}>
           <Icon name="add" size={16} />
@@ -189,7 +189,7 @@ export function HistoryPage() {
       </PageHeader>
 
       <div className="flex flex-wrap items-center gap-2">
-        <label className="relative flex min-w-[200px] flex-1 items-center">
+        <label className="relative flex min-w-[240px] flex-1 items-center">
           <Icon name="search" size={16} className="pointer-events-none absolute left-3 text-text-subtle" />
           <input
             type="search"

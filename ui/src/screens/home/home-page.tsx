@@ -111,7 +111,7 @@ export function HomePage() {
   const noKey = settings !== null && settings.groq_api_key.trim() === "";
 
   return (
-    <section data-slot="home-page" className="mx-auto flex w-full max-w-4xl flex-col gap-6 p-5 md:p-8">
+    <section data-slot="home-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-6 p-5 md:p-8">
       {/* Narrow windows have no sidebar: the title bar shows the wordmark, this the way to settings. */}
       <div className="-mb-3 flex justify-end md:hidden">
         <button
@@ -284,7 +284,7 @@ export function HomePage() {
 
       <section>
         <h2 className="mb-2 text-xs font-semibold tracking-wide text-text-subtle uppercase">{t("Try an idea", "একটি ধারণা চেষ্টা করুন")}</h2>
-        <div className="grid gap-2 sm:grid-cols-3">
+        <div className="grid gap-2 @xl:grid-cols-3">
           {IDEAS.map((idea) => (
             <button
               key={idea.mode}
@@ -311,7 +311,7 @@ export function HomePage() {
         </div>
       </section>
 
-      <div className="grid gap-4 md:grid-cols-[minmax(0,1fr)_280px]">
+      <div className="grid gap-4 @3xl:grid-cols-[minmax(0,1fr)_280px]">
         <section className="min-w-0 rounded-2xl border border-border-hairline bg-surface-elevated p-4">
           <div className="mb-3 flex items-start justify-between gap-3">
             <div className="min-w-0">

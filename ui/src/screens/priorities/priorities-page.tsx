@@ -211,7 +211,7 @@ export function PrioritiesPage() {
   const first = order[0];
 
   return (
-    <section data-slot="priorities-page" className="mx-auto flex w-full max-w-5xl flex-col gap-6 p-5 md:p-8">
+    <section data-slot="priorities-page" className="@container mx-auto flex w-full max-w-5xl flex-col gap-6 p-5 md:p-8">
       <PageHeader
         title={t("Writing priorities", "লেখার অগ্রাধিকার")}
         icon="format_list_numbered"
@@ -223,7 +223,7 @@ export function PrioritiesPage() {
         <StatusChip status={status} language={language} />
       </PageHeader>
 
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,1fr)_300px]">
+      <div className="grid gap-6 @4xl:grid-cols-[minmax(0,1fr)_300px]">
         <div className="min-w-0">
           <div className="mb-3 flex flex-wrap items-end justify-between gap-x-4 gap-y-1">
             <div className="min-w-0">

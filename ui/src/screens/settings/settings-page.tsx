@@ -496,7 +496,7 @@ export function SettingsPage() {
         <p className="mt-0.5 text-[13px] text-text-muted">
           {t("Choose the default personality of AI responses.", "এআই উত্তরের স্বাভাবিক ধরন বেছে নিন।")}
         </p>
-        <div role="radiogroup" aria-label={t("Response style", "উত্তরের ধরন")} className="mt-4 grid gap-2 sm:grid-cols-3">
+        <div role="radiogroup" aria-label={t("Response style", "উত্তরের ধরন")} className="mt-4 grid gap-2 @xl:grid-cols-3">
           {(
             [
               ["ide", "account_tree", t("Structured", "সুবিন্যস্ত"), t("Detailed steps and technical clarity.", "বিস্তারিত ধাপ ও প্রযুক্তিগত স্বচ্ছতা।")],
@@ -668,7 +668,7 @@ export function SettingsPage() {
   const body = { general, engine, hotkeys, quick_ask: quickAsk, studio }[section];
 
   return (
-    <section data-slot="settings-page" className="mx-auto flex w-full max-w-4xl flex-col gap-5 p-5 md:p-8">
+    <section data-slot="settings-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-5 p-5 md:p-8">
       <header className="flex flex-wrap items-end justify-between gap-x-4 gap-y-3">
         <div className="min-w-0">
           <p className="text-[11px] font-semibold tracking-wide text-text-subtle uppercase">{t("Settings", "সেটিংস")}</p>

@@ -104,7 +104,7 @@ export function StudioPage() {
   const hasResult = outputText !== "" && error === null;
 
   return (
-    <section data-slot="studio-page" className="flex min-h-0 w-full flex-1 flex-col gap-4 p-4 md:p-6">
+    <section data-slot="studio-page" className="@container flex min-h-0 w-full flex-1 flex-col gap-4 p-4 md:p-6">
       <header className="flex flex-wrap items-center justify-between gap-x-4 gap-y-2">
         <div className="flex min-w-0 items-center gap-3">
           <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-brand-soft text-brand">
@@ -122,7 +122,7 @@ export function StudioPage() {
             <p className="truncate text-sm text-text-subtle">{mode.description}</p>
           </div>
         </div>
-        <p className="hidden items-center gap-2 text-xs font-medium text-text-subtle lg:flex">
+        <p className="hidden items-center gap-2 text-xs font-medium text-text-subtle @3xl:flex">
           {t("Input", "ইনপুট")}
           <Icon name="arrow_forward" size={14} />
           {t("Refined result", "পরিমার্জিত ফলাফল")}
@@ -158,7 +158,7 @@ export function StudioPage() {
         </button>
       </div>
 
-      <div className="grid min-h-0 flex-1 gap-4 lg:grid-cols-2">
+      <div className="grid min-h-0 flex-1 gap-4 @3xl:grid-cols-2">
         {/* Input */}
         <div className="flex min-h-[260px] flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-elevated">
           <div className="relative min-h-0 flex-1">
