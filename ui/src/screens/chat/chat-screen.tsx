@@ -229,9 +229,8 @@ export function ChatScreen() {
             <div data-role="streaming" className="flex flex-col items-start">
               <AssistantLabel />
               {streaming ? (
-                <div className="w-full text-text-main">
+                <div className="tovk-streaming w-full text-text-main">
                   <Markdown flavor="plain" text={streaming} />
-                  <span aria-hidden className="ml-0.5 inline-block h-4 w-[3px] animate-pulse bg-brand align-middle" />
                 </div>
               ) : (
                 <span role="status" aria-label={t("Tovra is answering", "টোভরা উত্তর লিখছে")} className="flex gap-1 py-2">

@@ -84,12 +84,16 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
   const hasConversation = messages.length > 0;
   const dictating = dictation.isListening || dictation.isStarting;
 
-  // The field takes the focus again when a request ends or a message arrives.
+  // The field takes the focus again when a request ends or a message arrives. The panel
+  // beside the dashboard leaves the focus where it is when it appears.
+  const mounted = useRef(false);
   useEffect(() => {
-    if (loading) return;
+    const first = !mounted.current;
+    mounted.current = true;
+    if (loading || (embedded && first)) return;
     const frame = requestAnimationFrame(() => fieldRef.current?.focus({ preventScroll: true }));
     return () => cancelAnimationFrame(frame);
-  }, [loading, messages.length]);
+  }, [loading, messages.length, embedded]);
 
   const hide = () => {
     if (embedded) return;

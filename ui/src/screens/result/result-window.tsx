@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react
 import { Icon } from "../../components/icon";
 import { Markdown } from "../../components/markdown";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, localize, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen, windowAction } from "../../lib/native";
 import type { ChatMessage, HumanizeReport } from "../../lib/records";
 import { useCopied } from "../../lib/use-copied";
@@ -346,7 +346,7 @@ export function ResultWindow() {
               >
                 {report.is_clean
                   ? t("Clean pass", "পরিষ্কার ফলাফল")
-                  : `${report.remaining_issue_count} ${t("patterns remain", "ধরণ রয়ে গেছে")}`}
+                  : `${formatNumber(language, report.remaining_issue_count)} ${t("patterns remain", "ধরণ রয়ে গেছে")}`}
                 {!report.is_clean && report.remaining_categories.length > 0 && (
                   <p className="mt-0.5 font-normal opacity-80">{report.remaining_categories.join(" · ")}</p>
                 )}
