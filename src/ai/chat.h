@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/http_client.h"
-#include "commands/records.h"
+#include "state/records.h"
 
 namespace tovk::ai {
 

@@ -5,8 +5,8 @@
 #include "ai/captured_image.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
-#include "commands/history.h"
-#include "commands/last_result.h"
+#include "state/history.h"
+#include "state/last_result.h"
 #include "support/log.h"
 
 namespace tovk::ai {

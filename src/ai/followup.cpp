@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "ai/captured_image.h"
-#include "commands/history.h"
+#include "state/history.h"
 #include "support/log.h"
 #include "support/text.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/records.h"
+#include "state/records.h"
 
 namespace tovk::ai {
 

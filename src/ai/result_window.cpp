@@ -8,8 +8,8 @@
 
 #include "ai/captured_image.h"
 #include "ai/selection.h"
-#include "commands/events.h"
-#include "commands/last_result.h"
+#include "state/events.h"
+#include "state/last_result.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/text.h"

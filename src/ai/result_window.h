@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/transform.h"
-#include "commands/records.h"
+#include "state/records.h"
 #include "host/desktop.h"
 #include "host/monitors.h"
 

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "commands/history.h"
 #include "humanize/humanize.h"
+#include "state/history.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "support/time.h"

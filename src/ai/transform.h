@@ -17,8 +17,6 @@
 
 #include "ai/chat.h"
 #include "ai/prompts.h"
-#include "commands/records.h"
-#include "commands/settings.h"
 #include "host/clipboard.h"
 #include "host/desktop.h"
 #include "host/event_emitter.h"
@@ -28,6 +26,8 @@
 #include "host/screen_capture.h"
 #include "host/synthetic_keyboard.h"
 #include "host/window_host.h"
+#include "state/records.h"
+#include "state/settings.h"
 #include "support/json_read.h"
 #include "support/runtime.h"
 #include "support/store.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/records.h"
+#include "humanize/report.h"
 
 namespace tovk::humanize {
 

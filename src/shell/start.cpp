@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "ai/chat.h"
-#include "commands/dispatcher.h"
-#include "commands/settings.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
 #include "hotkey/hotkeys.h"
 #include "shell/framework_commands.h"
 #include "shell/instance.h"
+#include "shell/page_commands.h"
 #include "shell/shortcut_setup.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
+#include "state/settings.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/runtime.h"
@@ -32,28 +32,6 @@ namespace tovk {
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
-
-// The services behind the pages' commands.
-struct PageServices {
-  CommandServices commands;
-  shell::FrameworkServices framework;
-};
-
-// "ping" lets a page (and the display tests) check the bridge end to end; "group:command"
-// names are the framework's own commands; every other name goes to the dispatcher. Loop
-// thread.
-void answer_page_command(const PageServices &services, host::CommandCall call,
-                         host::CommandReply reply) {
-  if (call.command == "ping") {
-    reply(nlohmann::json("pong"));
-    return;
-  }
-  if (shell::is_framework_command(call.command)) {
-    shell::answer_framework_command(services.framework, call, reply);
-    return;
-  }
-  answer_command(std::move(call), std::move(reply), services.commands);
-}
 
 // The web views' site data (local storage) and cache live with the program's own data.
 void set_web_dirs(host::HostOptions &options) {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/events.h"
-#include "commands/settings.h"
+#include "state/events.h"
+#include "state/settings.h"
 #include "support/store.h"
 
 namespace tovk::shell {

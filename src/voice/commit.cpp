@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "ai/transform.h"
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "support/json_read.h"
 #include "support/store.h"
 #include "support/text.h"

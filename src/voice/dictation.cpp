@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "support/base64.h"
 #include "support/json_read.h"
 #include "support/store.h"

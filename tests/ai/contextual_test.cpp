@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
-#include "commands/last_result.h"
+#include "state/last_result.h"
 #include "desktop_fixture.h"
 
 namespace tovk::ai {

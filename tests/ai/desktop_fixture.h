@@ -3,7 +3,7 @@
 // windows (result window and Quick Actions declared), monitors, screens, notifications.
 // Background work runs in place, so a test sees its effects when the call returns.
 #include "ai/result_window.h"
-#include "commands/last_result.h"
+#include "state/last_result.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"

@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
-#include "commands/history.h"
-#include "commands/last_result.h"
+#include "state/history.h"
+#include "state/last_result.h"
 #include "desktop_fixture.h"
 #include "support/base64.h"
 

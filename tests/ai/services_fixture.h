@@ -13,8 +13,8 @@
 
 #include "ai/captured_image.h"
 #include "ai/transform.h"
-#include "commands/history.h"
-#include "commands/settings.h"
+#include "state/history.h"
+#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/event_recorder.h"
 #include "fakes/fake_ai_service.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/shell_fixture.h"

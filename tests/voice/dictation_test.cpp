@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/fake_ai_service.h"

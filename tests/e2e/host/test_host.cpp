@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "commands/dispatcher.h"
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/secret_store_fake.h"
 #include "fakes/shell_services_fake.h"

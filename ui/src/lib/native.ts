@@ -95,12 +95,19 @@ export interface CommandMap {
   "window:is_maximized": { args: NoArgs; result: boolean };
   "window:title": { args: NoArgs; result: string };
   "window:set_theme": { args: { theme: "light" | "dark" | null }; result: null };
+  "window:scale_factor": { args: NoArgs; result: number };
+  "window:inner_size": { args: NoArgs; result: { width: number; height: number } };
+  "window:outer_position": { args: NoArgs; result: { x: number; y: number } };
   "autostart:is_enabled": { args: NoArgs; result: boolean };
   "autostart:enable": { args: NoArgs; result: null };
   "autostart:disable": { args: NoArgs; result: null };
   "opener:open_url": { args: { url: string }; result: null };
   "clipboard:read_text": { args: NoArgs; result: string };
   "clipboard:write_text": { args: { text: string }; result: null };
+  "notification:notify": { args: { title: string; body?: string }; result: null };
+  "store:get": { args: { store: string; key: string }; result: unknown };
+  "store:set": { args: { store: string; key: string; value: unknown }; result: null };
+  "store:save": { args: { store: string }; result: null };
 }
 
 // The framework commands in the map; every other name is one of the program's commands.

@@ -1,4 +1,4 @@
-#include "commands/last_result.h"
+#include "state/last_result.h"
 
 namespace tovk {
 namespace {

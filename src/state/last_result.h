@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/records.h"
+#include "state/records.h"
 
 namespace tovk {
 

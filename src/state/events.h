@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/records.h"
-#include "commands/settings.h"
 #include "host/event_emitter.h"
+#include "state/records.h"
+#include "state/settings.h"
 
 namespace tovk {
 

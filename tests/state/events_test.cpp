@@ -4,9 +4,9 @@
 #include <string>
 #include <thread>
 
-#include "commands/events.h"
-#include "commands/last_result.h"
 #include "fakes/event_recorder.h"
+#include "state/events.h"
+#include "state/last_result.h"
 
 namespace tovk {
 namespace {

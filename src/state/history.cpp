@@ -1,10 +1,10 @@
-#include "commands/history.h"
+#include "state/history.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 
-#include "commands/settings.h"
+#include "state/settings.h"
 #include "support/atomic_file.h"
 #include "support/log.h"
 

@@ -1,4 +1,4 @@
-#include "commands/events.h"
+#include "state/events.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "commands/settings.h"
+#include "state/settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "commands/records.h"
+#include "state/records.h"
 #include "support/log.h"
 
 namespace tovk {

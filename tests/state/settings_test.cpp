@@ -11,8 +11,8 @@
 #include <limits>
 #include <thread>
 
-#include "commands/settings.h"
 #include "fakes/secret_store_fake.h"
+#include "state/settings.h"
 #include "store_fixture.h"
 #include "support/atomic_file.h"
 #include "support/json_read.h"

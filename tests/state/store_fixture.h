@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/history.h"
-#include "commands/last_result.h"
-#include "commands/settings.h"
 #include "fakes/temp_data_dir.h"
+#include "state/history.h"
+#include "state/last_result.h"
+#include "state/settings.h"
 #include "support/runtime.h"
 #include "support/store.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/records.h"
+#include "state/records.h"
 #include "support/json_read.h"
 #include "support/store.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <thread>
 
-#include "commands/history.h"
+#include "state/history.h"
 #include "store_fixture.h"
 
 namespace tovk {

@@ -1,4 +1,4 @@
-#include "commands/dispatcher.h"
+#include "shell/page_commands.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,10 +14,10 @@
 #include "ai/captured_image.h"
 #include "ai/followup.h"
 #include "ai/transform.h"
-#include "commands/history.h"
-#include "commands/last_result.h"
-#include "commands/settings.h"
 #include "fakes/shell_fixture.h"
+#include "state/history.h"
+#include "state/last_result.h"
+#include "state/settings.h"
 
 namespace tovk {
 namespace {
@@ -88,41 +88,39 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
          "`: " + std::string(reason);
 }
 
-TEST(CommandNames, EveryNameMatchesItselfAndOnlyTheThirteenAreSpawned) {
+TEST(CommandTable, EveryRowIsFoundByItsNameAndOnlyTheSlowCommandsAreSpawned) {
+  // The commands that wait on the network, the clock or the audio run as tasks; those
+  // without a body yet are listed so that their rows come in spawned.
+  const std::set<std::string_view> spawned_names = {"stream_chat",
+                                                    "transform_text",
+                                                    "transcribe_audio",
+                                                    "translate_to_bangla",
+                                                    "apply_transformation",
+                                                    "inject_phonetic_text",
+                                                    "ask_followup_question",
+                                                    "execute_contextual_mode",
+                                                    "translate_voice_preview",
+                                                    "start_floating_dictation",
+                                                    "capture_region_and_ask_ai",
+                                                    "ask_result_followup_question",
+                                                    "execute_contextual_mode_with_result"};
   std::set<std::string_view> names;
-  std::set<std::string_view> spawned;
-  for (std::size_t i = 0; i < COMMAND_COUNT; ++i) {
-    const auto id = static_cast<CommandId>(i);
-    const auto name = command_name(id);
-    names.insert(name);
-    EXPECT_EQ(match_command(name), id) << name;
-    if (is_spawned_command(id))
-      spawned.insert(name);
+  for (const CommandRow *row : command_rows()) {
+    EXPECT_TRUE(names.insert(row->name).second) << "two rows named " << row->name;
+    EXPECT_EQ(find_command(row->name), row) << row->name;
+    EXPECT_EQ(row->run == CommandRun::spawned, spawned_names.contains(row->name)) << row->name;
+    EXPECT_EQ(row->name.find(':'), std::string_view::npos) << row->name;
   }
-  EXPECT_EQ(names.size(), COMMAND_COUNT);
-  const std::set<std::string_view> expected_spawned = {"stream_chat",
-                                                       "transform_text",
-                                                       "transcribe_audio",
-                                                       "translate_to_bangla",
-                                                       "apply_transformation",
-                                                       "inject_phonetic_text",
-                                                       "ask_followup_question",
-                                                       "execute_contextual_mode",
-                                                       "translate_voice_preview",
-                                                       "start_floating_dictation",
-                                                       "capture_region_and_ask_ai",
-                                                       "ask_result_followup_question",
-                                                       "execute_contextual_mode_with_result"};
-  EXPECT_EQ(spawned, expected_spawned);
+  EXPECT_FALSE(names.empty());
 }
 
-TEST(CommandNames, NearMissesMatchNothing) {
+TEST(CommandTable, NearMissesFindNothing) {
   using namespace std::string_view_literals;
   for (std::string_view name : std::initializer_list<std::string_view>{
            "", "Get_history", "GET_SETTINGS", "get_history ", " get_history", "get_histor",
            "get_historyy", "get_history\0"sv, "execute_contextual_mode_with_resulT",
            "execute_contextual_mode_with_results", "ping"}) {
-    EXPECT_EQ(match_command(name), std::nullopt) << name;
+    EXPECT_EQ(find_command(name), nullptr) << name;
   }
 }
 

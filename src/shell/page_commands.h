@@ -1,0 +1,87 @@
+#pragma once
+// The one router of the pages' commands and the one command table behind it.
+//
+// A command is one row: its name, where its body runs and the body. Inline bodies run at
+// once on the loop thread; spawned ones get the whole request moved into a task on the
+// async runtime, whose body reads the arguments and answers later. A command whose body
+// is not built has no row and is answered like an unknown name. Every request taken is
+// answered exactly once, with a JSON value (null for no result) or the error text.
+//
+// The rows are grouped by the module they serve, one file each under page_commands/.
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/transform.h"
+#include "host/ipc.h"
+#include "shell/framework_commands.h"
+#include "shell/windows.h"
+
+namespace tovk {
+
+// What the command bodies need of the program. Everything referenced, here and in `ai`,
+// outlives every spawned task (start-up stops the runtime before dropping them).
+struct CommandServices {
+  shell::ShellServices &shell;
+  ai::AiServices ai;
+};
+
+using CommandAnswer = std::expected<nlohmann::json, std::string>;
+
+enum class CommandRun : std::uint8_t {
+  inline_on_loop, // on the loop thread, answered before the router returns
+  spawned,        // as a task on the async runtime
+};
+
+// A body that gives its answer back. A stray exception becomes an error answer.
+using AnsweringBody = CommandAnswer (*)(const host::CommandCall &call,
+                                        const CommandServices &services);
+// A body that answers through `reply` itself, perhaps later and from another thread. Only
+// its first answer is sent; one that throws before answering gets an error answer.
+using ReplyingBody = void (*)(const host::CommandCall &call, const host::CommandReply &reply,
+                              const CommandServices &services);
+
+struct CommandRow {
+  std::string_view name;
+  CommandRun run;
+  std::variant<AnsweringBody, ReplyingBody> body;
+};
+
+// The row of exactly this name (case-sensitive, whole name), or null. Allocates nothing.
+// Any thread.
+const CommandRow *find_command(std::string_view name) noexcept;
+// Every row, sorted by name. Any thread.
+std::span<const CommandRow *const> command_rows() noexcept;
+
+// "Command {} not found", the name as sent.
+std::string command_not_found(std::string_view name);
+
+// Takes the request when its name has a row: inline bodies answer before this returns,
+// spawned ones get `call` and `reply` moved into their task (both are then moved from).
+// Returns false, leaving `call` and `reply` untouched and unanswered, for any other name.
+// Never throws. Loop thread (inline bodies issue window operations directly).
+bool dispatch_command(host::CommandCall &call, host::CommandReply &reply,
+                      const CommandServices &services);
+
+// dispatch_command, answering the names it does not take with command_not_found.
+void answer_command(host::CommandCall call, host::CommandReply reply,
+                    const CommandServices &services);
+
+// The services behind every page command.
+struct PageServices {
+  CommandServices commands;
+  shell::FrameworkServices framework;
+};
+
+// Every call a page makes: "ping" answers "pong" (a page and the display tests check the
+// bridge end to end with it), "group:command" names are the framework's own commands and
+// every other name goes to the command table. Loop thread.
+void answer_page_command(const PageServices &services, host::CommandCall call,
+                         host::CommandReply reply);
+
+} // namespace tovk

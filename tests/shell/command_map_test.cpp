@@ -1,0 +1,128 @@
+// The page calls commands through one typed map (ui/src/lib/native.ts); it and the
+// native command table must name the same commands, or a page call fails at run time.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "shell/page_commands.h"
+#include "shell/permissions.h"
+
+namespace tovk {
+namespace {
+
+// The member names of `interface CommandMap { ... }`: the keys at its top level, bare or
+// quoted. Comments are skipped; nested object types are not members.
+std::set<std::string> command_map_keys(const std::string &source) {
+  const auto start = source.find("export interface CommandMap {");
+  if (start == std::string::npos)
+    return {};
+  std::set<std::string> keys;
+  int depth = 0;
+  std::string pending; // a name read at the top level, waiting for its ':'
+  for (std::size_t i = source.find('{', start); i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      i = source.find('\n', i);
+      if (i == std::string::npos)
+        break;
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0)
+        break;
+    } else if (depth == 1 &&
+               (c == '"' || std::isalpha(static_cast<unsigned char>(c)) || c == '_')) {
+      const bool quoted = c == '"';
+      std::size_t end = i + (quoted ? 1 : 0);
+      while (end < source.size() &&
+             (quoted
+                  ? source[end] != '"'
+                  : (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_')))
+        ++end;
+      pending = source.substr(i + (quoted ? 1 : 0), end - i - (quoted ? 1 : 0));
+      i = end - (quoted ? 0 : 1);
+    } else if (depth == 1 && c == ':' && !pending.empty()) {
+      keys.insert(pending);
+      pending.clear();
+    } else if (depth == 1 && !std::isspace(static_cast<unsigned char>(c))) {
+      pending.clear();
+    }
+  }
+  return keys;
+}
+
+std::string read_text(const std::string &path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CommandMap, ReaderFindsTopLevelKeysOnly) {
+  const std::string source = R"(
+export interface CommandMap {
+  ping: { args: NoArgs; result: "pong" };
+  // skipped: not_a_key: { }
+  get_history: { args: NoArgs; result: { id: string }[] };
+  transform_text: {
+    args: { payload: { inputText: string } };
+    result: TransformResult;
+  };
+  "window:hide": { args: NoArgs; result: null };
+}
+export interface EventMap { navigate: unknown; }
+)";
+  EXPECT_EQ(command_map_keys(source),
+            (std::set<std::string>{"ping", "get_history", "transform_text", "window:hide"}));
+}
+
+TEST(CommandMap, PageMapAndCommandTableAgree) {
+  const auto keys = command_map_keys(read_text(TOVK_SOURCE_DIR "/ui/src/lib/native.ts"));
+  ASSERT_FALSE(keys.empty());
+
+  std::set<std::string> table;
+  for (const CommandRow *row : command_rows())
+    table.emplace(row->name);
+  std::set<std::string> page; // the program's own commands the page knows
+  for (const std::string &key : keys) {
+    const auto colon = key.find(':');
+    if (colon != std::string::npos) {
+      // The framework's commands: the main window may call every one the page types.
+      EXPECT_TRUE(shell::framework_command_allowed("main", std::string_view(key).substr(0, colon),
+                                                   std::string_view(key).substr(colon + 1)))
+          << key;
+    } else if (key != "ping") {
+      page.insert(key);
+    }
+  }
+  // The page knows every command the table serves, and the table serves every command the
+  // page knows except those whose bodies are not built yet. A row added for one of these must
+  // take it off this list, so a name that differs on the two sides is caught either way.
+  const std::set<std::string> not_built = {
+      "save_settings",          "get_caret_pos",           "stop_dictation",
+      "stop_web_speech",        "transcribe_audio",        "start_web_speech",
+      "clear_web_speech",       "commit_voice_text",       "close_result_window",
+      "show_phonetic_popup",    "hide_phonetic_popup",     "stop_global_phonetic",
+      "inject_phonetic_text",   "open_selection_window",   "start_global_phonetic",
+      "dictation_append_text",  "open_contextual_ask_ai",  "close_selection_window",
+      "set_phonetic_candidate", "set_web_speech_running",  "execute_contextual_mode",
+      "translate_voice_preview", "start_floating_dictation", "capture_region_and_ask_ai",
+      "get_bangla_phonetic_suggestions", "remember_bangla_phonetic_selection",
+      "execute_contextual_mode_with_result"};
+  for (const std::string &name : table) {
+    EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
+    EXPECT_FALSE(not_built.contains(name)) << name << " has a row: take it off the list";
+  }
+  for (const std::string &name : page)
+    EXPECT_TRUE(table.contains(name) || not_built.contains(name))
+        << name << " is in the page's map but has no row";
+}
+
+} // namespace
+} // namespace tovk
