@@ -104,17 +104,33 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
   // The page knows every command the table serves, and the table serves every command the
   // page knows except those whose bodies are not built yet. A row added for one of these must
   // take it off this list, so a name that differs on the two sides is caught either way.
-  const std::set<std::string> not_built = {
-      "save_settings",          "get_caret_pos",           "stop_dictation",
-      "stop_web_speech",        "transcribe_audio",        "start_web_speech",
-      "clear_web_speech",       "commit_voice_text",       "close_result_window",
-      "show_phonetic_popup",    "hide_phonetic_popup",     "stop_global_phonetic",
-      "inject_phonetic_text",   "open_selection_window",   "start_global_phonetic",
-      "dictation_append_text",  "open_contextual_ask_ai",  "close_selection_window",
-      "set_phonetic_candidate", "set_web_speech_running",  "execute_contextual_mode",
-      "translate_voice_preview", "start_floating_dictation", "capture_region_and_ask_ai",
-      "get_bangla_phonetic_suggestions", "remember_bangla_phonetic_selection",
-      "execute_contextual_mode_with_result"};
+  const std::set<std::string> not_built = {"save_settings",
+                                           "get_caret_pos",
+                                           "stop_dictation",
+                                           "stop_web_speech",
+                                           "transcribe_audio",
+                                           "start_web_speech",
+                                           "clear_web_speech",
+                                           "commit_voice_text",
+                                           "close_result_window",
+                                           "show_phonetic_popup",
+                                           "hide_phonetic_popup",
+                                           "stop_global_phonetic",
+                                           "inject_phonetic_text",
+                                           "open_selection_window",
+                                           "start_global_phonetic",
+                                           "dictation_append_text",
+                                           "open_contextual_ask_ai",
+                                           "close_selection_window",
+                                           "set_phonetic_candidate",
+                                           "set_web_speech_running",
+                                           "execute_contextual_mode",
+                                           "translate_voice_preview",
+                                           "start_floating_dictation",
+                                           "capture_region_and_ask_ai",
+                                           "get_bangla_phonetic_suggestions",
+                                           "remember_bangla_phonetic_selection",
+                                           "execute_contextual_mode_with_result"};
   for (const std::string &name : table) {
     EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
     EXPECT_FALSE(not_built.contains(name)) << name << " has a row: take it off the list";

@@ -25,15 +25,15 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "commands/dispatcher.h"
-#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/secret_store_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"
 #include "host/linux/app_origin.h"
 #include "shell/framework_commands.h"
+#include "shell/page_commands.h"
 #include "shell/windows.h"
+#include "state/settings.h"
 #include "support/paths.h"
 #include "support/runtime.h"
 #include "support/store.h"
@@ -216,13 +216,14 @@ int main(int argc, char **argv) {
   fakes::FakeClipboard clipboard;
   fakes::FakeLaunchAtLogin launch_at_login;
   fakes::FakeUrlOpener opener;
-  CommandServices commands{app, {}};
+  PageServices page{CommandServices{app, {}},
+                    shell::FrameworkServices{app, &launch_at_login, &opener, &clipboard, nullptr}};
+  CommandServices &commands = page.commands;
   commands.ai.events = &events;
   commands.ai.clipboard = &clipboard;
   commands.ai.windows = &windows;
   if (const char *ai = std::getenv("TOVK_AI_BASE_URL"); ai && *ai)
     commands.ai.endpoint.base_url = ai;
-  shell::FrameworkServices framework{app, &launch_at_login, &opener, &clipboard, nullptr};
 
   // Set-up as the program does it: the declared windows, then the first-run settings.
   const bool set_up = host::call_on_loop<bool>(
@@ -267,12 +268,7 @@ int main(int argc, char **argv) {
         std::call_once(*once, [&] { done->set_value(std::move(a)); });
       };
       loop.post([&, c = std::move(*call), reply]() mutable {
-        if (c.command == "ping")
-          reply(Json("pong"));
-        else if (shell::is_framework_command(c.command))
-          shell::answer_framework_command(framework, c, reply);
-        else
-          answer_command(std::move(c), reply, commands);
+        answer_page_command(page, std::move(c), reply);
       });
       if (future.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
         answer = future.get();
