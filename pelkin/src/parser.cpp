@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "base/utf8.h"
+
 namespace pelkin {
 namespace {
 
@@ -71,18 +73,6 @@ std::string_view choose_output(const TranscriptionPattern &rule, unsigned char p
       return alt.output;
   }
   return rule.output;
-}
-
-// Length of the UTF-8 sequence starting at text[pos], cut short where the continuation bytes
-// end, so malformed input is still copied byte for byte and never read past its end.
-std::size_t character_length(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  std::size_t want = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  std::size_t len = 1;
-  while (len < want && pos + len < text.size() &&
-         (static_cast<unsigned char>(text[pos + len]) & 0xC0) == 0x80)
-    ++len;
-  return len;
 }
 
 } // namespace
@@ -178,7 +168,8 @@ void VeltoTranscriber::transcribe(std::string_view text, std::string &out) const
       previous = static_cast<unsigned char>(rule->roman.back());
       pos = after;
     } else {
-      const std::size_t len = character_length(text, pos);
+      // Malformed input is copied byte for byte and never read past its end.
+      const std::size_t len = tovk::utf8::sequence_length(text, pos);
       const char folded = kFold[static_cast<unsigned char>(text[pos])];
       if (len == 1)
         out.push_back(folded);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
+
 namespace pelkin {
 namespace {
 
@@ -47,17 +49,6 @@ constexpr QirelState next_state(G group) {
   return QirelState::Start;
 }
 
-// Byte length of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4)
-    return 4;
-  if (lead >= 0xE0)
-    return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2)
-    return 2;
-  return 1;
-}
-
 } // namespace
 
 QirelGroup::QirelGroup(std::span<const QirelEntry> entries)
@@ -100,8 +91,9 @@ std::string transcribe_qirel(const QirelTranscriber &transcriber, std::string_vi
       }
     }
     if (!winner) {
-      const std::size_t n =
-          std::min(utf8_length(static_cast<unsigned char>(roman.front())), roman.size());
+      // One whole character, or one byte that starts none: what follows a stray lead
+      // byte is still transcribed.
+      const std::size_t n = tovk::utf8::sequence_length(roman, 0);
       out.append(roman.substr(0, n));
       roman.remove_prefix(n);
       state = QirelState::Start;

@@ -112,5 +112,13 @@ TEST(TranscribeQirel, Examples) {
     EXPECT_EQ(transcribe_qirel(t, c.roman), c.bangla) << c.roman;
 }
 
+TEST(TranscribeQirel, StrayBytesAreCopiedAloneAndWhatFollowsIsTranscribed) {
+  const QirelTranscriber t = build_qirel_transcriber();
+  // A lead byte without its continuation bytes is one character of its own.
+  EXPECT_EQ(transcribe_qirel(t, "\xE0ka"), "\xE0" + transcribe_qirel(t, "ka"));
+  EXPECT_EQ(transcribe_qirel(t, "\xE0\xA6k\x80"), "\xE0\xA6ক\x80");
+  EXPECT_EQ(transcribe_qirel(t, "ami\xF0"), "আমি\xF0");
+}
+
 } // namespace
 } // namespace pelkin

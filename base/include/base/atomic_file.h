@@ -1,0 +1,39 @@
+#pragma once
+// File writes that never leave a half-written file behind, and the reads and moves that go
+// with them. Any thread; two writers of the same path must be serialised by their owner.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovk::files {
+
+enum class FileMode {
+  normal,     // 0644 before the umask
+  owner_only, // 0600: files that may hold a secret
+};
+
+enum class Folders {
+  create,     // missing parent folders are made
+  must_exist, // a missing folder is an error
+};
+
+// Writes `bytes` to a temporary file in the same folder, flushes it to disk, then renames
+// it over `path` (and syncs the folder). On failure `path` is untouched, the temporary
+// removed, and the error reads "Could not write {path}: {reason}".
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path &path,
+                                                       std::string_view bytes,
+                                                       FileMode mode = FileMode::normal,
+                                                       Folders folders = Folders::create);
+
+// Whole file; none when it does not exist; "Could not read {path}: {reason}".
+std::expected<std::optional<std::string>, std::string>
+read_file_if_exists(const std::filesystem::path &path);
+
+// Renames `path` to "{path}.bak" (replacing an older .bak) and returns the new path;
+// "Could not move {path} aside: {reason}".
+std::expected<std::filesystem::path, std::string>
+move_aside_to_bak(const std::filesystem::path &path);
+
+} // namespace tovk::files

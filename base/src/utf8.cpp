@@ -1,0 +1,159 @@
+#include "base/utf8.h"
+
+namespace tovk::utf8 {
+
+namespace {
+
+bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// The sequence at `pos`: its length and scalar, or length 0 when it is not well formed.
+struct Sequence {
+  std::size_t length = 0;
+  char32_t scalar = REPLACEMENT;
+};
+
+Sequence read_sequence(std::string_view s, std::size_t pos) noexcept {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80)
+    return {1, b0};
+  std::size_t length;
+  char32_t c;
+  char32_t min;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return {};
+  }
+  if (s.size() - pos < length)
+    return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if (!is_continuation(b))
+      return {};
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    return {};
+  return {length, c};
+}
+
+} // namespace
+
+std::size_t sequence_length(std::string_view s, std::size_t pos) noexcept {
+  const std::size_t length = read_sequence(s, pos).length;
+  return length ? length : 1;
+}
+
+char32_t decode_next(std::string_view s, std::size_t &pos) noexcept {
+  const Sequence seq = read_sequence(s, pos);
+  pos += seq.length ? seq.length : 1;
+  return seq.scalar;
+}
+
+void append(std::string &out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string to_utf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s)
+    append(out, c);
+  return out;
+}
+
+std::u32string to_utf32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();)
+    out.push_back(decode_next(s, pos));
+  return out;
+}
+
+bool is_valid(std::string_view s) noexcept {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t length = read_sequence(s, pos).length;
+    if (length == 0)
+      return false;
+    pos += length;
+  }
+  return true;
+}
+
+std::optional<std::string> repaired(std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t length = read_sequence(s, pos).length;
+    if (length == 0)
+      break;
+    pos += length;
+  }
+  if (pos == s.size())
+    return std::nullopt;
+  std::string out(s.substr(0, pos));
+  out.reserve(s.size() + 8);
+  while (pos < s.size())
+    append(out, decode_next(s, pos));
+  return out;
+}
+
+std::size_t count_scalars(std::string_view s) noexcept {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size(); ++n)
+    pos += sequence_length(s, pos);
+  return n;
+}
+
+std::size_t scalar_offset(std::string_view s, std::size_t n) noexcept {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < n && pos < s.size(); ++i)
+    pos += sequence_length(s, pos);
+  return pos;
+}
+
+std::string_view take_scalars(std::string_view s, std::size_t n) noexcept {
+  return s.substr(0, scalar_offset(s, n));
+}
+
+std::string_view first_char(std::string_view s) noexcept {
+  return s.empty() ? s : s.substr(0, sequence_length(s, 0));
+}
+
+std::string_view last_char(std::string_view s) noexcept {
+  if (s.empty())
+    return s;
+  // A sequence is at most four bytes: the last one starts at most three bytes back, and
+  // only counts when it ends exactly at the end.
+  const std::size_t end = s.size();
+  for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
+    const std::size_t start = end - back;
+    if (!is_continuation(static_cast<unsigned char>(s[start]))) {
+      if (read_sequence(s, start).length == back)
+        return s.substr(start);
+      break;
+    }
+  }
+  return s.substr(end - 1);
+}
+
+} // namespace tovk::utf8
