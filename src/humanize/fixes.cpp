@@ -45,41 +45,63 @@ std::optional<std::string> without_tracking(std::string_view address) {
   return serialize_url(*url);
 }
 
-} // namespace
-
-CleanedSegment clean_text_segment(std::string_view stretch) {
-  MatchScratch scratch;
-  CleanedSegment result;
-  std::string first;
-  first.reserve(stretch.size());
+// Drops tracking keys from every address in `text`; adds one fix per rewritten address.
+std::string without_tracking_keys(std::string_view text, MatchScratch &scratch,
+                                  std::uint64_t &fix_count) {
+  std::string out;
+  out.reserve(text.size());
   std::size_t copied = 0;
-  url_pattern().for_each(stretch, scratch, [&](MatchRange m) {
-    first.append(stretch, copied, m.start - copied);
+  url_pattern().for_each(text, scratch, [&](MatchRange m) {
+    out.append(text, copied, m.start - copied);
     copied = m.end;
-    std::string_view address = stretch.substr(m.start, m.end - m.start);
+    std::string_view address = text.substr(m.start, m.end - m.start);
     std::size_t tail = address.size();
     while (tail > 0 && is_trailing_punctuation(address[tail - 1]))
       --tail;
     const std::string_view punctuation = address.substr(tail);
     address = address.substr(0, tail);
     if (auto rewritten = without_tracking(address)) {
-      first += *rewritten;
-      ++result.fix_count;
+      out += *rewritten;
+      ++fix_count;
     } else {
-      first += address;
+      out += address;
     }
-    first += punctuation;
+    out += punctuation;
   });
-  first.append(stretch, copied);
+  out.append(text, copied);
+  return out;
+}
 
-  result.text.reserve(first.size());
-  copied = 0;
-  artifact_pattern().for_each(first, scratch, [&](MatchRange m) {
-    result.text.append(first, copied, m.start - copied);
+// Deletes leaked markup from `text`; adds one fix per match. Returns whether it deleted any.
+bool without_markup(std::string &text, MatchScratch &scratch, std::uint64_t &fix_count) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  bool deleted = false;
+  artifact_pattern().for_each(text, scratch, [&](MatchRange m) {
+    out.append(text, copied, m.start - copied);
     copied = m.end;
-    ++result.fix_count;
+    ++fix_count;
+    deleted = true;
   });
-  result.text.append(first, copied);
+  if (!deleted)
+    return false;
+  out.append(text, copied);
+  text = std::move(out);
+  return true;
+}
+
+} // namespace
+
+CleanedSegment clean_text_segment(std::string_view stretch) {
+  MatchScratch scratch;
+  CleanedSegment result;
+  result.text = without_tracking_keys(stretch, scratch, result.fix_count);
+  // Deleting markup can join a new address ("https:/oaicite/x.org?utm_source=a"): the
+  // address pass runs again until nothing more goes, so a second run finds nothing to do.
+  // Each round shortens the text, so the loop ends.
+  while (without_markup(result.text, scratch, result.fix_count))
+    result.text = without_tracking_keys(result.text, scratch, result.fix_count);
   return result;
 }
 

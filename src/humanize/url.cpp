@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include <idn2.h>
+
 #include "humanize/text_p.h"
 
 namespace tovk::humanize {
@@ -299,22 +301,44 @@ bool is_forbidden_domain_char(unsigned char c) {
   }
 }
 
+bool has_punycode_label(std::string_view domain) {
+  for (std::string_view label : split_dots(domain))
+    if (label.size() >= 4 && to_lower(label[0]) == 'x' && to_lower(label[1]) == 'n' &&
+        label[2] == '-' && label[3] == '-')
+      return true;
+  return false;
+}
+
+// The domain in ASCII by the IDNA rules (UTS #46, nontransitional), or none when they
+// refuse it: a malformed "xn--" label, a forbidden character, text that is not UTF-8.
+// Plain ASCII domains without "xn--" labels are only lower-cased.
+std::optional<std::string> domain_to_ascii(std::string domain) {
+  const bool ascii = std::all_of(domain.begin(), domain.end(), [](char c) { return uc(c) < 0x80; });
+  if (ascii && !has_punycode_label(domain)) {
+    for (char &c : domain)
+      c = to_lower(c);
+    return domain;
+  }
+  if (domain.find('\0') != std::string::npos)
+    return std::nullopt;
+  char *converted = nullptr;
+  if (idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NONTRANSITIONAL) != IDN2_OK)
+    return std::nullopt;
+  std::string out(converted);
+  idn2_free(converted);
+  return out;
+}
+
 std::optional<std::string> parse_host(std::string_view in) {
   if (!in.empty() && in.front() == '[') {
     if (in.size() < 2 || in.back() != ']')
       return std::nullopt;
     return parse_ipv6(in.substr(1, in.size() - 2));
   }
-  std::string domain = percent_decode(in);
-  for (char &c : domain) {
-    // Non-ASCII hosts would need IDNA processing; refusing them keeps the
-    // address exactly as written.
-    if (uc(c) >= 0x80)
-      return std::nullopt;
-    c = to_lower(c);
-  }
-  if (domain.empty())
+  auto ascii = domain_to_ascii(percent_decode(in));
+  if (!ascii || ascii->empty())
     return std::nullopt;
+  std::string domain = std::move(*ascii);
   for (char c : domain)
     if (is_forbidden_domain_char(uc(c)))
       return std::nullopt;
@@ -388,10 +412,14 @@ std::optional<Url> parse_url(std::string_view in) {
       break;
     }
   }
-  auto host = parse_host(auth.substr(0, port_sep));
+  const std::string_view host_text = auth.substr(0, port_sep);
+  auto host = parse_host(host_text);
   if (!host)
     return std::nullopt;
   url.host = std::move(*host);
+  if (std::string decoded = percent_decode(host_text);
+      std::any_of(decoded.begin(), decoded.end(), [](char c) { return uc(c) >= 0x80; }))
+    url.written_host = std::string(host_text);
   if (port_sep != std::string_view::npos) {
     const std::string_view digits = auth.substr(port_sep + 1);
     if (!std::all_of(digits.begin(), digits.end(), is_digit))
@@ -458,7 +486,7 @@ std::string serialize_url(const Url &url) {
       out += ':' + url.password;
     out += '@';
   }
-  out += url.host;
+  out += url.written_host.empty() ? url.host : url.written_host;
   if (url.port)
     out += ':' + std::to_string(*url.port);
   for (const std::string &segment : url.path)

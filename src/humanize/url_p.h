@@ -1,9 +1,9 @@
 #pragma once
 // Just enough of the WHATWG URL standard for the fixes: absolute http and
 // https addresses, parsed and serialised as the standard does, plus
-// application/x-www-form-urlencoded query pairs. Hosts with characters
-// outside ASCII (after percent-decoding) are refused rather than converted
-// to punycode, so such an address is left as written.
+// application/x-www-form-urlencoded query pairs. Domains go through the IDNA rules
+// (a malformed "xn--" label is refused); an internationalised one is serialised as
+// written, so an address keeps the form its writer gave it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +17,8 @@ struct Url {
   std::string scheme; // "http" or "https"
   std::string username;
   std::string password;
-  std::string host;                  // serialised: domain, dotted IPv4 or "[IPv6]"
+  std::string host;                  // serialised: ASCII domain, dotted IPv4 or "[IPv6]"
+  std::string written_host;          // an internationalised domain as written, else empty
   std::optional<std::uint16_t> port; // none when absent or the default
   std::vector<std::string> path;     // segments, percent-encoded
   std::optional<std::string> query;

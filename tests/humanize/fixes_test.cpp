@@ -24,8 +24,14 @@ TEST(ApplyHumanizeFixes, RewritesAddressesAndDeletesMarkup) {
       {"https://Example.ORG:443/a?x=1", "https://Example.ORG:443/a?x=1", 0},
       {"https://Example.ORG:443/a/../b?x=1&utm_term=q", "https://example.org/b?x=1", 1},
       {"HTTPS://x.org/a?utm_source=n", "HTTPS://x.org/a?utm_source=n", 0},
-      // A host this parser refuses leaves the address as written.
-      {"http://ex\u00e4mple.org/?utm_source=n", "http://ex\u00e4mple.org/?utm_source=n", 0},
+      // An internationalised host stays as written; one the parser refuses leaves the whole
+      // address as written.
+      {"http://ex\u00e4mple.org/?utm_source=n", "http://ex\u00e4mple.org/", 1},
+      {"https://b\u00fccher.de/?utm_source=x", "https://b\u00fccher.de/", 1},
+      {"https://\u0989\u09a6\u09be\u09b9\u09b0\u09a3.\u09ac\u09be\u0982\u09b2\u09be/"
+       "?utm_source=x&a=1",
+       "https://\u0989\u09a6\u09be\u09b9\u09b0\u09a3.\u09ac\u09be\u0982\u09b2\u09be/?a=1", 1},
+      {"http://xn--cm/?utm_source=n", "http://xn--cm/?utm_source=n", 0},
       {"See turn0search3 and :::writing here", "See  and  here", 2},
       {":contentReference[oaicite:0]{index=0}", ":[:0]{index=0}", 2},
       {"OAICITE", "", 1},
@@ -57,6 +63,26 @@ TEST(ApplyHumanizeFixes, LeavesCodeAndQuotationsAlone) {
   const FixedText mixed = apply_humanize_fixes("oaicite `oaicite` grok_card \"x\" attached_file");
   EXPECT_EQ(mixed.text, " `oaicite`  \"x\" ");
   EXPECT_EQ(mixed.applied_fix_count, 3u);
+}
+
+TEST(ApplyHumanizeFixes, MarkupThatHidesAnAddressLeavesNoTrackingKeyBehind) {
+  // Deleting the markup joins an address the first pass never saw.
+  const struct {
+    std::string_view text, fixed;
+    std::uint64_t count;
+  } cases[] = {
+      {"https:/attached_file/a?utm_=m", "https://a/", 2},
+      {"see https:/oaicite/x.org/p?id=1&utm_source=n.", "see https://x.org/p?id=1.", 2},
+      {"http:oaicite//a.org?utm_term=x turn0search1", "http://a.org/ ", 3},
+  };
+  for (const auto &c : cases) {
+    const FixedText once = apply_humanize_fixes(c.text);
+    EXPECT_EQ(once.text, c.fixed) << c.text;
+    EXPECT_EQ(once.applied_fix_count, c.count) << c.text;
+    const FixedText twice = apply_humanize_fixes(once.text);
+    EXPECT_EQ(twice.text, once.text) << c.text;
+    EXPECT_EQ(twice.applied_fix_count, 0u) << c.text;
+  }
 }
 
 TEST(ApplyHumanizeFixes, IsIdempotent) {

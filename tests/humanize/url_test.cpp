@@ -44,17 +44,52 @@ TEST(Url, ParsesAndSerialisesLikeTheUrlStandard) {
 
 TEST(Url, RefusesWhatTheStandardRefuses) {
   const std::string_view cases[] = {
-      "ftp://e.com/",        "http://",
-      "http://e.com:99999/", "http://e.com:8x/",
-      "http://user@/",       "http://a b/",
-      "http://e%2fx.com/",   "http://1.2.3.4.5/",
-      "http://1.2.3.256/",   "http://[::1/",
-      "http://[1::2::3]/",   "http://[::1.2.3]/",
-      "http://\u00e4.de/",   "http://e%C3%A4.de/",
-      "example.com",         "http://a^b/",
+      "ftp://e.com/",
+      "http://",
+      "http://e.com:99999/",
+      "http://e.com:8x/",
+      "http://user@/",
+      "http://a b/",
+      "http://e%2fx.com/",
+      "http://1.2.3.4.5/",
+      "http://1.2.3.256/",
+      "http://[::1/",
+      "http://[1::2::3]/",
+      "http://[::1.2.3]/",
+      // Malformed punycode labels.
+      "http://xn--cm/",
+      "http://xn--/",
+      "http://xn--a/",
+      "http://a.xn--zz/",
+      "http://XN--cm/",
+      "http://\u00e4.xn--zz/",
+      "example.com",
+      "http://a^b/",
   };
   for (auto in : cases)
     EXPECT_FALSE(parse_url(in).has_value()) << in;
+}
+
+TEST(Url, InternationalisedDomainsAreCheckedAndKeptAsWritten) {
+  const struct {
+    std::string_view in, host, out;
+  } cases[] = {
+      {"http://\u00e4.de/", "xn--4ca.de", "http://\u00e4.de/"},
+      {"http://e%C3%A4.de/", "xn--e-0fa.de", "http://e%C3%A4.de/"},
+      {"https://B\u00dcCHER.de/?q", "xn--bcher-kva.de", "https://B\u00dcCHER.de/?q"},
+      {"https://\u0989\u09a6\u09be\u09b9\u09b0\u09a3.\u09ac\u09be\u0982\u09b2\u09be/x",
+       "xn--d5b6ci4b4b3a.xn--54b7fta0cc",
+       "https://\u0989\u09a6\u09be\u09b9\u09b0\u09a3.\u09ac\u09be\u0982\u09b2\u09be/x"},
+      // Punycode written in ASCII is checked, then kept in the standard's lower case.
+      {"http://xn--BCHER-KVA.de/", "xn--bcher-kva.de", "http://xn--bcher-kva.de/"},
+      {"http://xn--54b7fta0cc/", "xn--54b7fta0cc", "http://xn--54b7fta0cc/"},
+  };
+  for (const auto &c : cases) {
+    const auto url = parse_url(c.in);
+    ASSERT_TRUE(url.has_value()) << c.in;
+    EXPECT_EQ(url->host, c.host) << c.in;
+    EXPECT_EQ(serialize_url(*url), c.out) << c.in;
+  }
 }
 
 TEST(Url, FormUrlencodedPairs) {

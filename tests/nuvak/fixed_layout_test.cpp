@@ -137,8 +137,15 @@ TEST_F(FixedLayoutTest, BackspaceAndPendingKar) {
   EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::empty());
   EXPECT_FALSE(method->has_pending_input());
 
-  type("i"); // only a pending kar: nothing shown yet
-  EXPECT_TRUE(method->has_pending_input());
+  // Only a pending kar: it is shown, never an empty answer, with or without suggestions.
+  for (bool suggestions : {false, true}) {
+    config.fixed_suggestions = suggestions;
+    method->reset_input();
+    EXPECT_EQ(type("i"), CandidateList::one("ি", false)) << suggestions;
+    EXPECT_EQ(type("z"), CandidateList::one("ি", false)) << "a key that writes nothing";
+    EXPECT_TRUE(method->has_pending_input());
+  }
+  config.fixed_suggestions = false;
   type("km");
   EXPECT_EQ(method->press_backspace(true, tables, config), CandidateList::empty());
   EXPECT_FALSE(method->has_pending_input());

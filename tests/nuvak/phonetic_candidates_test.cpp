@@ -51,6 +51,17 @@ TEST_F(Candidates, WithoutSuggestionsOneTranscriptionWithStraightQuotes) {
   EXPECT_TRUE(state.ranked.empty());
 }
 
+TEST_F(Candidates, InputThatWritesNothingIsShownAsTyped) {
+  // An empty answer means nothing is pending, so it is never given for pending input.
+  config.phonetic_suggestions = false;
+  EXPECT_EQ(type("`"), CandidateList::one("`", false));
+  config.phonetic_suggestions = true;
+  EXPECT_EQ(texts("`"), Texts{"`"});
+  for (std::string_view typed : {"`", "``", "k`"})
+    for (const std::string &text : texts(typed))
+      EXPECT_FALSE(text.empty()) << typed;
+}
+
 TEST_F(Candidates, RankedLists) {
   const struct {
     std::string_view typed;

@@ -127,9 +127,16 @@ private:
     return lookup(std::string_view(buf.data(), n));
   }
 
+  // A kar typed first waits for its consonant; until then it is what is pending, and an
+  // empty answer would say nothing is.
+  CandidateList only_pending_kar(const EngineConfig &config) const {
+    return pending_kar_.empty() ? CandidateList::empty()
+                                : CandidateList::one(pending_kar_, config.ansi_output);
+  }
+
   CandidateList current_state(const EngineConfig &config) const {
     if (composed_.empty())
-      return CandidateList::empty();
+      return only_pending_kar(config);
     if (config.fixed_suggestions)
       return new_candidate_list(composed_, ranked_, 0, config.ansi_output);
     return CandidateList::one(composed_, config.ansi_output);
@@ -324,6 +331,8 @@ private:
   }
 
   CandidateList compute_candidates(const EngineTables &tables, const EngineConfig &config) {
+    if (composed_.empty())
+      return only_pending_kar(config);
     if (!config.fixed_suggestions)
       return CandidateList::one(composed_, config.ansi_output);
 

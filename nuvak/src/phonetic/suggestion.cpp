@@ -166,7 +166,9 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
 
   if (!config.phonetic_suggestions) {
     state.conversion = transcribe(state.transcriber, middle);
-    return CandidateList::one(leading + state.conversion + trailing, config.ansi_output);
+    std::string text = leading + state.conversion + trailing;
+    // An empty answer means nothing is pending: input that writes nothing shows itself.
+    return CandidateList::one(text.empty() ? state.input : std::move(text), config.ansi_output);
   }
 
   if (config.smart_quotes)
@@ -214,6 +216,12 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
   // An input that is all punctuation transcribing to itself would only repeat itself.
   if (config.include_typed_text && !config.ansi_output && !emoticon && state.input != leading)
     ranked.push_back({state.input, K::Fallback, 3});
+
+  // An empty candidate would replace the pending input with nothing: input that writes
+  // nothing is offered as typed instead.
+  std::erase_if(ranked, [](const RankedCandidate &c) { return c.text.empty(); });
+  if (ranked.empty())
+    ranked.push_back({state.input, K::Fallback, 2});
 
   sort_ranked_candidates(ranked);
 
