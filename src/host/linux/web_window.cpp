@@ -12,6 +12,7 @@
 
 #include <tovk_ui_files.h>
 
+#include "host/bridge.h"
 #include "host/linux/app_origin.h"
 #include "support/log.h"
 
