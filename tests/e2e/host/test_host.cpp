@@ -29,6 +29,7 @@
 #include "fakes/secret_store_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"
+#include "host/bridge.h"
 #include "host/linux/app_origin.h"
 #include "shell/framework_commands.h"
 #include "shell/page_commands.h"
@@ -244,7 +245,7 @@ int main(int argc, char **argv) {
   }
 
   httplib::Server server;
-  const std::string csp(host::linux_host::kContentSecurityPolicy);
+  const std::string csp(host::kContentSecurityPolicy);
   server.set_post_routing_handler([csp](const httplib::Request &, httplib::Response &res) {
     res.set_header("Content-Security-Policy", csp);
     res.set_header("Cache-Control", "no-store");
@@ -256,7 +257,7 @@ int main(int argc, char **argv) {
 
   server.Post("/__invoke", [&](const httplib::Request &req, httplib::Response &res) {
     const std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
-    auto call = host::linux_host::decode_command(label, req.body);
+    auto call = host::decode_command(label, req.body);
     std::expected<Json, std::string> answer;
     if (!call) {
       answer = std::unexpected(call.error());
@@ -275,7 +276,7 @@ int main(int argc, char **argv) {
       else
         answer = std::unexpected(std::string("The test host got no answer within 60 s."));
     }
-    res.set_content(host::linux_host::encode_answer(answer), "application/json");
+    res.set_content(host::encode_answer(answer), "application/json");
   });
 
   server.Get("/__events", [&](const httplib::Request &req, httplib::Response &res) {
