@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/json_read.h"
 #include "support/log.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "state/settings.h"
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/log.h"
 
 namespace tovk {

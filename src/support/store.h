@@ -25,7 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/runtime.h"
 
 namespace tovk::store {

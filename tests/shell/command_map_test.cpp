@@ -112,25 +112,18 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
                                            "start_web_speech",
                                            "clear_web_speech",
                                            "commit_voice_text",
-                                           "close_result_window",
                                            "show_phonetic_popup",
                                            "hide_phonetic_popup",
                                            "stop_global_phonetic",
                                            "inject_phonetic_text",
-                                           "open_selection_window",
                                            "start_global_phonetic",
                                            "dictation_append_text",
-                                           "open_contextual_ask_ai",
-                                           "close_selection_window",
                                            "set_phonetic_candidate",
                                            "set_web_speech_running",
-                                           "execute_contextual_mode",
                                            "translate_voice_preview",
                                            "start_floating_dictation",
-                                           "capture_region_and_ask_ai",
                                            "get_bangla_phonetic_suggestions",
-                                           "remember_bangla_phonetic_selection",
-                                           "execute_contextual_mode_with_result"};
+                                           "remember_bangla_phonetic_selection"};
   for (const std::string &name : table) {
     EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
     EXPECT_FALSE(not_built.contains(name)) << name << " has a row: take it off the list";

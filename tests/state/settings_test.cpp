@@ -14,7 +14,7 @@
 #include "fakes/secret_store_fake.h"
 #include "state/settings.h"
 #include "store_fixture.h"
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/json_read.h"
 #include "support/log.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/base64.h"
 #include "support/paths.h"
 #include "support/time.h"

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/paths.h"
 
 namespace tovk::host::linux_host {

@@ -8,7 +8,7 @@
 
 #include "host/linux/app_icon.h"
 #include "host/platform.h"
-#include "support/atomic_file.h"
+#include "base/atomic_file.h"
 #include "support/text.h"
 
 namespace tovk::host::linux_host {

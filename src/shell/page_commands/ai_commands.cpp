@@ -52,12 +52,12 @@ CommandAnswer get_captured_image_body(const CommandCall &, const CommandServices
 }
 
 CommandAnswer execute_contextual_mode_body(const CommandCall &call,
-                                          const CommandServices &services) {
+                                           const CommandServices &services) {
   return ai::execute_contextual_mode_command(services.ai, call.args);
 }
 
 CommandAnswer execute_contextual_mode_with_result_body(const CommandCall &call,
-                                                      const CommandServices &services) {
+                                                       const CommandServices &services) {
   return ai::execute_contextual_mode_with_result_command(services.ai, call.args);
 }
 
