@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Run by CTest inside xvfb-run and dbus-run-session: starts the real program, waits (30 s at
+# Run by CTest inside xvfb-run and dbus-run-session: starts the real program, waits (150 s at
 # most) for the line it writes once "main" has loaded the embedded page and the page has
 # answered through the bridge, checks that line, then stops the program by its pid.
 set -uo pipefail
@@ -17,10 +17,10 @@ fail() {
   exit 1
 }
 
-deadline=$((SECONDS + 90))
+deadline=$((SECONDS + 150))
 while [[ ! -s $work/report ]]; do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "no report within 90 s"
+  ((SECONDS < deadline)) || fail "no report within 150 s"
   sleep 0.2
 done
 line=$(<"$work/report")

@@ -12,11 +12,12 @@ namespace tovk::host::linux_host {
 
 namespace {
 
-// Runs in the page. Waits (bounded) for React to render a screen and for the fonts, then
+// Runs in the page. Waits (bounded, generously: sanitizer builds on a busy machine are
+// slow) for React to render a screen and for the fonts, then
 // answers with what it found. `new Function` must fail: the content-security policy
 // forbids eval.
 constexpr const char *kProbe = R"JS(
-const deadline = Date.now() + 10000;
+const deadline = Date.now() + 60000;
 let screen = null;
 while (!(screen = document.querySelector('[data-slot="screen"]')) && Date.now() < deadline)
   await new Promise((resolve) => setTimeout(resolve, 50));
