@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include <fcntl.h>
@@ -114,12 +117,75 @@ std::expected<std::optional<std::string>, std::string> read_file_if_exists(const
   return std::optional<std::string>{std::move(data)};
 }
 
+namespace {
+
+std::string utc_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  ::gmtime_r(&now, &parts);
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &parts);
+  return std::string(buf, n);
+}
+
+fs::path aside_candidate(const fs::path &path, std::string_view infix, const std::string &stamp,
+                         int n) {
+  fs::path out = path;
+  out += std::string(infix);
+  out += "." + stamp;
+  if (n > 1)
+    out += "-" + std::to_string(n);
+  out += ".bak";
+  return out;
+}
+
+} // namespace
+
+fs::path fresh_aside_path(const fs::path &path, std::string_view infix) {
+  const std::string stamp = utc_stamp();
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    fs::path candidate = aside_candidate(path, infix, stamp, n);
+    if (!fs::exists(candidate, ec))
+      return candidate;
+  }
+}
+
 std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path) {
-  fs::path bak = path;
-  bak += ".bak";
-  if (::rename(path.c_str(), bak.c_str()) != 0)
-    return std::unexpected("Could not move " + path.string() + " aside: " + errno_text(errno));
-  return bak;
+  const std::string stamp = utc_stamp();
+  for (int n = 1;; ++n) {
+    const fs::path bak = aside_candidate(path, "", stamp, n);
+    // Never over an earlier copy: it may hold what the user wants back.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bak.c_str(), RENAME_NOREPLACE) == 0)
+      return bak;
+    int err = errno;
+    if (err == EEXIST)
+      continue;
+    if (err == EINVAL || err == ENOSYS) {
+      // A file system without the no-replace rename: look first.
+      std::error_code ec;
+      if (fs::exists(bak, ec))
+        continue;
+      if (::rename(path.c_str(), bak.c_str()) == 0)
+        return bak;
+      err = errno;
+    }
+    return std::unexpected("Could not move " + path.string() + " aside: " + errno_text(err));
+  }
+}
+
+std::size_t remove_stale_temporaries(const fs::path &path) {
+  const std::string prefix = "." + path.filename().string() + ".";
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+        it->is_regular_file(ec) && ::unlink(it->path().c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 } // namespace tovk::files

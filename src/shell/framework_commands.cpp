@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "shell/permissions.h"
+#include "state/settings.h"
 #include "support/json_read.h"
 #include "support/store.h"
 
@@ -161,6 +162,15 @@ Answer store_command(std::string_view command, const json::CommandArgs &args,
   if (command == "get")
     return s.get(key).value_or(Json(nullptr));
   if (command == "set") {
+    if (*name == SETTINGS_STORE && key == "groq_api_key") {
+      // The key goes where a settings save puts it: never into the plain file while a
+      // secret service keeps it.
+      auto api_key = args.get("value", json::read_string);
+      if (!api_key)
+        return std::unexpected(std::move(api_key.error()));
+      store_api_key(s, *api_key);
+      return Json(nullptr);
+    }
     s.set(key, std::move(value));
     return Json(nullptr);
   }

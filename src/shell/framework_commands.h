@@ -20,7 +20,9 @@
 //   clipboard:read_text -> text; clipboard:write_text {text} -> null
 //   notification:notify {title, body?}                              -> null
 //   store:get {store, key} -> the value or null; store:set {store, key, value} -> null;
-//   store:save {store} -> null   (a plain file name of the program's key-value stores)
+//   store:save {store} -> null   (a plain file name of the program's key-value stores;
+//                            "groq_api_key" of "settings.json" is set as a settings save
+//                            sets it, in the secret store where one answers)
 // Any other allowed command answers "Command {group}:{command} is not available".
 #include <string_view>
 

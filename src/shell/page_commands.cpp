@@ -87,16 +87,16 @@ void run_replying(const CommandRow &row, ReplyingBody body, const host::CommandC
     once(std::move(failure));
 }
 
-void run(const CommandRow &row, const host::CommandCall &call, const host::CommandReply &reply,
-         const CommandServices &services) noexcept {
+} // namespace
+
+void run_command_row(const CommandRow &row, const host::CommandCall &call,
+                     const host::CommandReply &reply, const CommandServices &services) noexcept {
   if (const auto *answering = std::get_if<AnsweringBody>(&row.body)) {
     send(row.name, reply, guarded(row.name, [&] { return (*answering)(call, services); }));
     return;
   }
   run_replying(row, std::get<ReplyingBody>(row.body), call, reply, services);
 }
-
-} // namespace
 
 const CommandRow *find_command(std::string_view name) noexcept {
   const auto &rows = sorted_rows();
@@ -118,12 +118,12 @@ bool dispatch_command(host::CommandCall &call, host::CommandReply &reply,
   if (!row)
     return false;
   if (row->run == CommandRun::inline_on_loop) {
-    run(*row, call, reply, services);
+    run_command_row(*row, call, reply, services);
     return true;
   }
   // The loop thread only finds the row and spawns; the task reads the arguments.
   rt::spawn([row, call = std::move(call), reply = std::move(reply), &services] {
-    run(*row, call, reply, services);
+    run_command_row(*row, call, reply, services);
   });
   return true;
 }
@@ -136,10 +136,6 @@ void answer_command(host::CommandCall call, host::CommandReply reply,
 
 void answer_page_command(const PageServices &services, host::CommandCall call,
                          host::CommandReply reply) {
-  if (call.command == "ping") {
-    reply(nlohmann::json("pong"));
-    return;
-  }
   if (shell::is_framework_command(call.command)) {
     shell::answer_framework_command(services.framework, call, reply);
     return;

@@ -21,6 +21,7 @@
 #include "host/ipc.h"
 #include "shell/framework_commands.h"
 #include "shell/windows.h"
+#include "state/settings_save.h"
 
 namespace tovk {
 
@@ -29,9 +30,12 @@ namespace tovk {
 struct CommandServices {
   shell::ShellServices &shell;
   ai::AiServices ai;
+  // The shortcut registration and the tray a settings save updates.
+  SettingsSaveHooks settings;
 };
 
-using CommandAnswer = std::expected<nlohmann::json, std::string>;
+// A body's answer; objects keep the order their members were written in.
+using CommandAnswer = std::expected<host::AnswerValue, std::string>;
 
 enum class CommandRun : std::uint8_t {
   inline_on_loop, // on the loop thread, answered before the router returns
@@ -58,6 +62,12 @@ const CommandRow *find_command(std::string_view name) noexcept;
 // Every row, sorted by name. Any thread.
 std::span<const CommandRow *const> command_rows() noexcept;
 
+// Runs `row`'s body on this thread and answers through `reply`: what dispatch_command does
+// with a row, inline or inside the spawned task. A body that throws is answered "Command
+// {name} failed unexpectedly: {what}" (and logged); a replying body is answered once.
+void run_command_row(const CommandRow &row, const host::CommandCall &call,
+                     const host::CommandReply &reply, const CommandServices &services) noexcept;
+
 // "Command {} not found", the name as sent.
 std::string command_not_found(std::string_view name);
 
@@ -78,8 +88,7 @@ struct PageServices {
   shell::FrameworkServices framework;
 };
 
-// Every call a page makes: "ping" answers "pong" (a page and the display tests check the
-// bridge end to end with it), "group:command" names are the framework's own commands and
+// Every call a page makes: "group:command" names are the framework's own commands and
 // every other name goes to the command table. Loop thread.
 void answer_page_command(const PageServices &services, host::CommandCall call,
                          host::CommandReply reply);

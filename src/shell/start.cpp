@@ -243,6 +243,14 @@ int start_application(int argc, char **argv) {
                         shell::FrameworkServices{app, launch_at_login.get(), url_opener.get(),
                                                  clipboard.get(), notifier.get()}};
   CommandServices &command_services = services.commands;
+  // Built with the rest of setup below; a save relabels it once it exists.
+  std::unique_ptr<host::Tray> tray;
+  command_services.settings.relabel_tray =
+      [&tray](std::string_view ui_language) -> std::expected<void, std::string> {
+    if (!tray)
+      return {};
+    return shell::set_tray_language(*tray, ui_language);
+  };
   command_services.ai.events = &h.events();
   command_services.ai.clipboard = clipboard.get();
   command_services.ai.keyboard = host::make_platform_keyboard_factory();

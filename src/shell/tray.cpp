@@ -4,6 +4,7 @@
 
 #include "state/events.h"
 #include "state/settings.h"
+#include "state/settings_save.h"
 #include "support/store.h"
 
 namespace tovk::shell {
@@ -41,11 +42,7 @@ void toggle_bar(ShellServices &app) {
     (void)w.hide(BAR_WINDOW);
   } else {
     // Unlike the bar command, the tray brings the bar back at its home place.
-    if (auto primary = app.monitors.primary(); primary && *primary)
-      (void)w.set_position(BAR_WINDOW, host::bar_home_position(**primary), host::Unit::physical);
-    (void)w.show(BAR_WINDOW);
-    (void)w.unminimize(BAR_WINDOW);
-    (void)w.focus(BAR_WINDOW);
+    bring_floating_bar_home(w, app.monitors);
   }
   visible = !visible;
 

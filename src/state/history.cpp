@@ -19,10 +19,9 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
+// A new copy each time: an earlier one may hold entries the user still wants.
 std::filesystem::path backup_path(const store::Store &store) {
-  auto p = store.file();
-  p += std::string(HISTORY_BACKUP_SUFFIX);
-  return p;
+  return files::fresh_aside_path(store.file(), HISTORY_BACKUP_INFIX);
 }
 
 // Caller holds the cache lock. Unreadable entries are dropped from the cache (so the

@@ -21,9 +21,9 @@ namespace tovk {
 inline constexpr std::size_t HISTORY_LIMIT = 200;
 inline constexpr std::string_view HISTORY_KEY = "history";
 inline constexpr std::string_view TOTAL_TOKENS_KEY = "total_tokens_used";
-// Beside the store's file: the raw stored history, written before unreadable entries
-// are dropped from it.
-inline constexpr std::string_view HISTORY_BACKUP_SUFFIX = ".history.bak";
+// Beside the store's file, "settings.json.history.{time}.bak": the raw stored history,
+// written before unreadable entries are dropped from it. Earlier copies are kept.
+inline constexpr std::string_view HISTORY_BACKUP_INFIX = ".history";
 
 // Process-wide history state. `cache` is none until first loaded; the mutex is held
 // across a whole read-change-write-save. `session_tokens` (SESSION_TOKENS) counts the

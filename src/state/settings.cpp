@@ -22,6 +22,9 @@ struct SettingsState {
   std::mutex mutex;
   std::shared_ptr<host::SecretStore> secrets;
   std::optional<std::string> cached_key; // last key read from or written to `secrets`
+  // A read of `secrets` failed and the pages may hold the "" they got for a key we could
+  // not see: saving "" back must not remove it. Cleared once the pages are given a key.
+  bool key_hidden = false;
   bool warned_plaintext = false;
 };
 
@@ -95,6 +98,7 @@ std::string resolve_api_key_locked(SettingsState &st, store::Store &store) {
   auto got = st.secrets->get(API_KEY_SECRET_NAME);
   if (!got) {
     TOVK_LOG_WARN(LOG_TARGET, "Could not read the API key from the secret store: {}", got.error());
+    st.key_hidden = true;
     return "";
   }
   st.cached_key = got->value_or("");
@@ -294,6 +298,12 @@ std::expected<std::string, std::string> get_settings() {
   auto s = load_settings();
   if (!s)
     return std::unexpected(std::move(s.error()));
+  if (!s->groq_api_key.empty()) {
+    // The page now holds the real key: a "" it sends back is the user's own choice.
+    auto &st = settings_state();
+    std::lock_guard lock(st.mutex);
+    st.key_hidden = false;
+  }
   return write_settings_json(*s);
 }
 
@@ -331,23 +341,41 @@ json::Read<AppSettings> app_settings_from_value(const json::Value &v) {
   return s;
 }
 
-void set_settings_in_store(store::Store &store, const AppSettings &s) {
-  {
-    auto &st = settings_state();
-    std::lock_guard lock(st.mutex);
-    bool in_secrets = false;
-    if (secrets_usable(st)) {
-      if (auto r = st.secrets->set(API_KEY_SECRET_NAME, s.groq_api_key)) {
-        st.cached_key = s.groq_api_key;
-        in_secrets = true;
-      } else {
-        TOVK_LOG_WARN(LOG_TARGET, "Could not store the API key in the secret store: {}", r.error());
-      }
+void store_api_key(store::Store &store, const std::string &key) {
+  auto &st = settings_state();
+  std::lock_guard lock(st.mutex);
+  bool in_secrets = false;
+  if (secrets_usable(st)) {
+    if (key.empty() && st.key_hidden) {
+      // The pages showed "" for a key that could not be read: keep what is stored.
+      in_secrets = true;
+    } else if (auto r = st.secrets->set(API_KEY_SECRET_NAME, key)) {
+      st.cached_key = key;
+      st.key_hidden = false;
+      in_secrets = true;
+    } else {
+      TOVK_LOG_WARN(LOG_TARGET, "Could not store the API key in the secret store: {}", r.error());
     }
-    if (!in_secrets)
-      keep_key_in_file_locked(st, store, !s.groq_api_key.empty());
-    store.set("groq_api_key", in_secrets ? std::string() : s.groq_api_key);
   }
+  if (!in_secrets)
+    keep_key_in_file_locked(st, store, !key.empty());
+  store.set("groq_api_key", in_secrets ? std::string() : key);
+}
+
+bool api_key_hidden() {
+  auto &st = settings_state();
+  std::lock_guard lock(st.mutex);
+  return st.key_hidden;
+}
+
+void set_api_key_hidden(bool hidden) {
+  auto &st = settings_state();
+  std::lock_guard lock(st.mutex);
+  st.key_hidden = hidden;
+}
+
+void set_settings_in_store(store::Store &store, const AppSettings &s) {
+  store_api_key(store, s.groq_api_key);
   store.set("profile_name", s.profile_name);
   store.set("priority_order", s.priority_order);
   store.set("preview_panel", s.preview_panel);
@@ -403,6 +431,7 @@ void reset_settings_for_tests() {
   std::lock_guard lock(st.mutex);
   st.secrets.reset();
   st.cached_key.reset();
+  st.key_hidden = false;
   st.warned_plaintext = false;
 }
 

@@ -99,6 +99,17 @@ json::Read<AppSettings> app_settings_from_value(const json::Value &v);
 // Does not save. Any thread.
 void set_settings_in_store(store::Store &store, const AppSettings &settings);
 
+// Stores the API key as a save does: in the secret store when one answers (the file then
+// holds ""), else in the file, written owner-only. An empty key after a failed read of the
+// secret store (the pages were shown "" for it) leaves the stored secret alone until a
+// page has been given the key again. Does not save. Any thread.
+void store_api_key(store::Store &store, const std::string &key);
+
+// Whether a failed read of the secret store left the pages with "" for the key (see
+// store_api_key); a failed save puts the mark back as it was. Any thread.
+bool api_key_hidden();
+void set_api_key_hidden(bool hidden);
+
 // The API key for a request: the secret store's, else the file's string value, else
 // "" (not trimmed). Moves a plain-text key into the secret store as load does.
 std::string read_api_key(store::Store &store);

@@ -147,6 +147,9 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view n
   if (!dir)
     return std::unexpected(dir.error());
   const auto file = *dir / std::string(name);
+  // Left by a save that was killed half-way; nothing else writes this store yet.
+  if (const std::size_t stale = files::remove_stale_temporaries(file))
+    TOVK_LOG_INFO("tovk_lib", "Removed {} unfinished copies of {}", stale, name);
   auto data = files::read_file_if_exists(file);
   if (!data)
     return std::unexpected(data.error());

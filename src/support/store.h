@@ -10,9 +10,11 @@
 //
 // A change schedules a save SAVE_DELAY after the last change (on the runtime's
 // clock); save() writes at once; flush_all_stores() writes every store with unsaved
-// changes (at exit). Files are written atomically. A file that does not parse is
-// moved aside to NAME.bak (logged) and the store starts empty; only I/O failures
-// are errors. All members are thread-safe.
+// changes (at exit). Files are written atomically and readable by their owner only (they
+// hold the user's texts and perhaps the API key), from the first write of every run. A
+// file that does not parse is moved aside to NAME.{time}.bak (logged; earlier copies are
+// kept) and the store starts empty; unfinished copies of a killed save are removed when
+// the store opens. Only I/O failures are errors. All members are thread-safe.
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -62,7 +64,7 @@ public:
   // Whether a change is not saved yet.
   bool has_unsaved_changes() const;
 
-  // For files that may hold a secret: written owner-only (0600) from now on.
+  // How the file is written from now on (owner-only unless told otherwise).
   void set_file_mode(files::FileMode mode);
 
 private:
@@ -77,7 +79,7 @@ private:
   Value content_;
   std::uint64_t revision_ = 0;
   std::uint64_t saved_revision_ = 0;
-  files::FileMode mode_ = files::FileMode::normal;
+  files::FileMode mode_ = files::FileMode::owner_only;
   rt::TimerHandle pending_;
 };
 

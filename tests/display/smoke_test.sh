@@ -30,7 +30,7 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=
 
-for want in 'ready window=main' 'visible=true' 'screen=main' 'pong=pong' \
+for want in 'ready window=main' 'visible=true' 'screen=main' 'bridge=profile_name' \
   'unknown="Command no_such_command not found"' 'csp=true' 'storage=true' 'styled=true' 'stayed=true'; do
   [[ $line == *"$want"* ]] || fail "the report lacks '$want'"
 done

@@ -1,9 +1,11 @@
 #pragma once
 // A fresh data folder per test: the data folders and the stores point at an empty folder
 // named after the running test, and the stores read time from the test's clock.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,6 +35,23 @@ inline void drop_temp_data_dir(const std::filesystem::path &root) {
   store::reset_stores_for_tests(nullptr);
   paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
   std::filesystem::remove_all(root);
+}
+
+// The copies set aside beside `file` ("{name}{infix}.{time}.bak"), oldest name first.
+inline std::vector<std::filesystem::path> aside_copies(const std::filesystem::path &file,
+                                                       std::string_view infix = "") {
+  const std::string prefix = file.filename().string() + std::string(infix) + ".";
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    // The time starts with a digit: "settings.json.history.…" is no copy of the store.
+    if (name.starts_with(prefix) && name.ends_with(".bak") && name.size() > prefix.size() &&
+        name[prefix.size()] >= '0' && name[prefix.size()] <= '9')
+      out.push_back(entry.path());
+  }
+  std::ranges::sort(out);
+  return out;
 }
 
 } // namespace tovk::testing

@@ -97,7 +97,7 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
       EXPECT_TRUE(shell::framework_command_allowed("main", std::string_view(key).substr(0, colon),
                                                    std::string_view(key).substr(colon + 1)))
           << key;
-    } else if (key != "ping") {
+    } else {
       page.insert(key);
     }
   }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fakes/clipboard_fake.h"
+#include "fakes/secret_store_fake.h"
 #include "fakes/shell_fixture.h"
 #include "fakes/shell_services_fake.h"
+#include "state/settings.h"
 
 namespace tovk::shell {
 namespace {
@@ -162,6 +164,24 @@ TEST_F(FrameworkCommandsTest, StoreGetSetAndSave) {
   // A call missing its value changes nothing.
   EXPECT_FALSE(call("main", "store:set", {{"store", "ui.json"}, {"key", "lang"}}));
   EXPECT_EQ(call("main", "store:get", {{"store", "ui.json"}, {"key", "lang"}}), json({1, "bn"}));
+}
+
+TEST_F(FrameworkCommandsTest, TheApiKeySetThroughTheStoreGoesWhereASaveWouldPutIt) {
+  auto secrets = std::make_shared<fakes::FakeSecretStore>();
+  install_secret_store(secrets);
+  const json set_key = {{"store", "settings.json"}, {"key", "groq_api_key"}, {"value", "gsk-1"}};
+  EXPECT_EQ(call("main", "store:set", set_key), json(nullptr));
+  EXPECT_EQ(call("main", "store:save", {{"store", "settings.json"}}), json(nullptr));
+  EXPECT_EQ(read_store("settings.json")["groq_api_key"], "");
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-1");
+
+  json not_text = set_key;
+  not_text["value"] = 5;
+  EXPECT_EQ(call("main", "store:set", not_text),
+            std::unexpected(std::string("invalid args `value` for command `store:set`: invalid "
+                                        "type: integer `5`, expected a string")));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-1");
+  reset_settings_for_tests();
 }
 
 TEST_F(FrameworkCommandsTest, AllowedButUnbuiltCommandsSaySo) {

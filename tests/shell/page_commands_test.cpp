@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,30 +89,89 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
          "`: " + std::string(reason);
 }
 
-TEST(CommandTable, EveryRowIsFoundByItsNameAndOnlyTheSlowCommandsAreSpawned) {
-  // The commands that wait on the network, the clock or the audio run as tasks; those
-  // without a body yet are listed so that their rows come in spawned.
-  const std::set<std::string_view> spawned_names = {"stream_chat",
-                                                    "transform_text",
-                                                    "transcribe_audio",
-                                                    "translate_to_bangla",
-                                                    "apply_transformation",
-                                                    "inject_phonetic_text",
-                                                    "ask_followup_question",
-                                                    "execute_contextual_mode",
-                                                    "translate_voice_preview",
-                                                    "start_floating_dictation",
-                                                    "capture_region_and_ask_ai",
-                                                    "ask_result_followup_question",
-                                                    "execute_contextual_mode_with_result"};
-  std::set<std::string_view> names;
-  for (const CommandRow *row : command_rows()) {
-    EXPECT_TRUE(names.insert(row->name).second) << "two rows named " << row->name;
-    EXPECT_EQ(find_command(row->name), row) << row->name;
-    EXPECT_EQ(row->run == CommandRun::spawned, spawned_names.contains(row->name)) << row->name;
-    EXPECT_EQ(row->name.find(':'), std::string_view::npos) << row->name;
+// The fifty commands the pages may call, how each runs, and whether this build has its
+// body. A body lands with its row and flips `wired` here, so what is missing stays in view.
+struct PageCommand {
+  std::string_view name;
+  CommandRun run;
+  bool wired;
+};
+constexpr auto kIn = CommandRun::inline_on_loop;
+constexpr auto kTask = CommandRun::spawned;
+constexpr PageCommand kPageCommands[] = {
+    {"get_history", kIn, true},
+    {"stream_chat", kTask, true},
+    {"get_settings", kIn, true},
+    {"save_settings", kIn, true},
+    {"clear_history", kIn, true},
+    {"get_caret_pos", kIn, false},
+    {"transform_text", kTask, true},
+    {"stop_dictation", kIn, false},
+    {"get_result_text", kIn, true},
+    {"get_token_usage", kIn, true},
+    {"toggle_tovk_bar", kIn, true},
+    {"stop_web_speech", kIn, false},
+    {"get_result_input", kIn, true},
+    {"open_voice_input", kIn, true},
+    {"transcribe_audio", kTask, false},
+    {"start_web_speech", kIn, false},
+    {"clear_web_speech", kIn, false},
+    {"get_captured_text", kIn, true},
+    {"commit_voice_text", kIn, false},
+    {"get_result_payload", kIn, true},
+    {"get_captured_image", kIn, true},
+    {"report_token_usage", kIn, true},
+    {"cancel_voice_input", kIn, true},
+    {"delete_history_item", kIn, true},
+    {"open_main_dashboard", kIn, true},
+    {"close_result_window", kIn, false},
+    {"get_default_prompts", kIn, true},
+    {"translate_to_bangla", kTask, true},
+    {"show_phonetic_popup", kIn, false},
+    {"hide_phonetic_popup", kIn, false},
+    {"apply_transformation", kTask, true},
+    {"stop_global_phonetic", kIn, false},
+    {"inject_phonetic_text", kTask, false},
+    {"close_contextual_menu", kIn, true},
+    {"ask_followup_question", kTask, true},
+    {"open_selection_window", kIn, false},
+    {"start_global_phonetic", kIn, false},
+    {"dictation_append_text", kIn, false},
+    {"open_contextual_ask_ai", kIn, false},
+    {"close_selection_window", kIn, false},
+    {"set_phonetic_candidate", kIn, false},
+    {"set_web_speech_running", kIn, false},
+    {"execute_contextual_mode", kTask, false},
+    {"translate_voice_preview", kTask, false},
+    {"start_floating_dictation", kTask, false},
+    {"capture_region_and_ask_ai", kTask, false},
+    {"ask_result_followup_question", kTask, true},
+    {"get_bangla_phonetic_suggestions", kIn, false},
+    {"remember_bangla_phonetic_selection", kIn, false},
+    {"execute_contextual_mode_with_result", kTask, false},
+};
+
+TEST(CommandTable, ServesExactlyTheWiredPageCommandsEachRunningWhereItShould) {
+  std::set<std::string_view> listed;
+  std::vector<std::string_view> missing;
+  for (const PageCommand &c : kPageCommands) {
+    EXPECT_TRUE(listed.insert(c.name).second) << c.name;
+    const CommandRow *row = find_command(c.name);
+    EXPECT_EQ(row != nullptr, c.wired) << c.name;
+    if (row)
+      EXPECT_EQ(row->run, c.run) << c.name;
+    else
+      missing.push_back(c.name);
   }
-  EXPECT_FALSE(names.empty());
+  EXPECT_EQ(listed.size(), 50u);
+  for (const CommandRow *row : command_rows()) {
+    EXPECT_TRUE(listed.contains(row->name)) << "not a page command: " << row->name;
+    EXPECT_EQ(find_command(row->name), row) << row->name;
+  }
+  std::string gap;
+  for (std::string_view name : missing)
+    gap += " " + std::string(name);
+  RecordProperty("not_wired", gap);
 }
 
 TEST(CommandTable, NearMissesFindNothing) {
@@ -124,10 +184,9 @@ TEST(CommandTable, NearMissesFindNothing) {
   }
 }
 
-TEST_F(DispatcherTest, UnknownAndPendingNamesAnswerNotFound) {
-  for (std::string name : std::initializer_list<std::string>{
-           "Get_settings", "get_settings ", "no_such_command", "save_settings", "stop_dictation",
-           "get_bangla_phonetic_suggestions", "ping"}) {
+TEST_F(DispatcherTest, NamesOutsideTheTableAnswerNotFound) {
+  for (std::string name : std::initializer_list<std::string>{"Get_settings", "get_settings ",
+                                                             "no_such_command", "ping"}) {
     EXPECT_EQ(send(name), std::unexpected("Command " + name + " not found")) << name;
     EXPECT_EQ(last_->count(), 1u);
   }
@@ -224,6 +283,71 @@ TEST_F(DispatcherTest, SpawnedBodiesAnswerOnceFromARuntimeThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // room for a second answer
     EXPECT_EQ(last_->count(), 1u) << c.command;
   }
+}
+
+TEST_F(DispatcherTest, ABodyThatThrowsIsAnsweredWithAnErrorOnce) {
+  const CommandRow kRows[] = {
+      {"answering", CommandRun::inline_on_loop,
+       [](const host::CommandCall &, const CommandServices &) -> CommandAnswer {
+         throw std::runtime_error("boom");
+       }},
+      {"replying_late", CommandRun::inline_on_loop,
+       [](const host::CommandCall &, const host::CommandReply &, const CommandServices &) {
+         throw std::out_of_range("index 3");
+       }},
+      // Answered first: the throw after it adds no second answer.
+      {"replying_first", CommandRun::inline_on_loop,
+       [](const host::CommandCall &, const host::CommandReply &reply, const CommandServices &) {
+         reply(host::AnswerValue("done"));
+         throw 7;
+       }},
+  };
+  const std::string kAnswers[] = {"Command answering failed unexpectedly: boom",
+                                  "Command replying_late failed unexpectedly: index 3", ""};
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    auto answers = std::make_shared<Answers>();
+    run_command_row(kRows[i], {"main", std::string(kRows[i].name), json::object()},
+                    answers->reply(), services_);
+    ASSERT_EQ(answers->count(), 1u) << kRows[i].name;
+    if (kAnswers[i].empty())
+      EXPECT_EQ(answers->wait(), json("done"));
+    else
+      EXPECT_EQ(answers->wait(), std::unexpected(kAnswers[i]));
+  }
+}
+
+TEST_F(DispatcherTest, RecordsReachThePageInTheirWritersMemberOrder) {
+  // As the host gets it, before any conversion.
+  const auto answer_text = [&](std::string command) {
+    std::string text;
+    answer_command(
+        {"main", std::move(command), json::object()},
+        [&](std::expected<host::AnswerValue, std::string> a) {
+          text = a ? a->dump() : "error: " + a.error();
+        },
+        services_);
+    return text;
+  };
+  // Members in field order (in key order auto_select_delay would come first).
+  EXPECT_EQ(answer_text("get_settings"), *get_settings());
+  EXPECT_TRUE(
+      answer_text("get_settings").starts_with(R"({"profile_name":"Veltrin","groq_api_key")"));
+  EXPECT_EQ(answer_text("get_result_payload"),
+            R"({"input":"","text":"","mode":"","engine":"","humanize_report":null})");
+}
+
+TEST_F(DispatcherTest, SaveSettingsRoundTripsThroughTheTable) {
+  json record = json::parse(*get_settings());
+  record["profile_name"] = " Rumi ";
+  record["theme"] = "Dark";
+  EXPECT_EQ(send("save_settings", {{"settings", record}}), json(nullptr));
+  auto saved = send("get_settings");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ((*saved)["profile_name"], "Rumi");
+  EXPECT_EQ((*saved)["theme"], "auto");
+  EXPECT_EQ(send("save_settings"),
+            std::unexpected(args_error("settings", "save_settings",
+                                       "command save_settings missing required key settings")));
 }
 
 TEST_F(DispatcherTest, StreamChatReportsToTheCallingWindowOnly) {

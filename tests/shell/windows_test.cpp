@@ -146,9 +146,7 @@ TEST_F(WindowsTest, AnUnreadableWindowStateIsMovedAsideAndTheFallbackUsed) {
   write_store(WINDOW_STATE_STORE, "{\"width\": 1000,");
   ASSERT_TRUE(set_up_windows(app, false));
   EXPECT_EQ(windows.ops_of("main")[0], "set_size 1200x840 logical");
-  std::filesystem::path aside = store_file(WINDOW_STATE_STORE);
-  aside += ".bak";
-  EXPECT_TRUE(std::filesystem::exists(aside));
+  EXPECT_EQ(testing::aside_copies(store_file(WINDOW_STATE_STORE)).size(), 1u);
 }
 
 TEST_F(WindowsTest, PermissionFailuresAreLoggedAndStartUpGoesOn) {

@@ -99,7 +99,9 @@ TEST_F(StoreTest, UnreadableEntriesAreSkippedAndTheRawHistoryKeptAside) {
   add_history_entry(settings_store(), entry("new"));
   EXPECT_EQ(ids_on_disk(read_settings_file()), (std::vector<std::string>{"new", "e0", "e1"}));
 
-  const auto backup = files::read_file_if_exists(settings_file().string() + ".history.bak");
+  const auto copies = testing::aside_copies(settings_file(), HISTORY_BACKUP_INFIX);
+  ASSERT_EQ(copies.size(), 1u);
+  const auto backup = files::read_file_if_exists(copies[0]);
   ASSERT_TRUE(backup.has_value() && backup->has_value());
   EXPECT_EQ(json::parse(**backup), history);
 }
@@ -109,9 +111,21 @@ TEST_F(StoreTest, HistoryThatIsNoArrayIsReplacedAfterBeingKeptAside) {
   EXPECT_EQ(*get_history(), "[]");
   add_history_entry(settings_store(), entry("a"));
   EXPECT_EQ(ids_on_disk(read_settings_file()), std::vector<std::string>{"a"});
-  const auto backup = files::read_file_if_exists(settings_file().string() + ".history.bak");
+  auto copies = testing::aside_copies(settings_file(), HISTORY_BACKUP_INFIX);
+  ASSERT_EQ(copies.size(), 1u);
+  const auto backup = files::read_file_if_exists(copies[0]);
   ASSERT_TRUE(backup.has_value() && backup->has_value());
   EXPECT_EQ(json::parse(**backup), json({{"id", "x"}}));
+
+  // A second unreadable history (after a restart) gets a copy of its own.
+  store::reset_stores_for_tests(&clock_);
+  reset_history_for_tests();
+  write_settings_file({{"history", "also broken"}});
+  EXPECT_EQ(*get_history(), "[]");
+  copies = testing::aside_copies(settings_file(), HISTORY_BACKUP_INFIX);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(json::parse(**files::read_file_if_exists(copies[0])), json({{"id", "x"}}));
+  EXPECT_EQ(json::parse(**files::read_file_if_exists(copies[1])), json("also broken"));
 }
 
 TEST_F(StoreTest, ConcurrentAdditionsAndDeletionsNeverLoseEachOther) {

@@ -279,6 +279,21 @@ TEST_F(StoreTest, WithoutSecretServiceTheKeyStaysInAnOwnerOnlyFileAndIsNeverLogg
   EXPECT_EQ(warnings, 1);
 }
 
+TEST_F(StoreTest, TheSettingsFileIsOwnerOnlyFromTheFirstWriteWhateverHoldsTheKey) {
+  for (bool secret_service : {true, false}) {
+    install_secret_store(std::make_shared<fakes::FakeSecretStore>(secret_service));
+    write_settings_file({{"theme", "dark"}}); // an earlier run's file, no key in it
+    ::chmod(settings_file().c_str(), 0644);
+    store::reset_stores_for_tests(&clock_);
+    // Start-up's first write, before any page asked for the key.
+    write_first_run_defaults(settings_store());
+    ASSERT_TRUE(settings_store().save().has_value());
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600) << secret_service;
+  }
+}
+
 TEST_F(StoreTest, AFailingSecretStoreKeepsTheKeyInTheFile) {
   auto secrets = std::make_shared<fakes::FakeSecretStore>();
   secrets->fail_with("locked");
@@ -290,7 +305,18 @@ TEST_F(StoreTest, AFailingSecretStoreKeepsTheKeyInTheFile) {
 
 // ---- A writer killed in the middle of a save ----
 
-TEST_F(StoreTest, AKilledWriterLeavesASettingsFileThatParses) {
+class KilledWriterTest : public StoreTest {
+protected:
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(settings_file().parent_path()))
+      if (e.path().extension() == ".tmp")
+        out.push_back(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(KilledWriterTest, AKilledWriterLeavesASettingsFileThatParsesAndNoLeftovers) {
   // Earlier content the killed writer may or may not have replaced.
   write_settings_file({{"profile_name", "before"}});
   const std::string big(200000, 'x');
@@ -321,15 +347,20 @@ TEST_F(StoreTest, AKilledWriterLeavesASettingsFileThatParses) {
     EXPECT_TRUE((*parsed)["profile_name"].is_string());
     auto s = load_settings();
     ASSERT_TRUE(s.has_value());
-    EXPECT_FALSE(std::filesystem::exists(settings_file().string() + ".bak"));
+    EXPECT_TRUE(testing::aside_copies(settings_file()).empty());
+    // What the killed save left half-written is gone once the store has opened.
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
-  // A half-written temporary file left beside it is never read.
+  // A half-written temporary file left beside it is never read, and is removed.
   std::ofstream(settings_file().parent_path() / ".settings.json.left.tmp")
       << R"({"profile_name":"x)";
+  std::ofstream(settings_file().parent_path() / ".window-state.json.left.tmp") << "{";
   store::reset_stores_for_tests(&clock_);
   auto s = load_settings();
   ASSERT_TRUE(s.has_value());
   EXPECT_TRUE(s->profile_name == "before" || s->profile_name.starts_with("xxx"));
+  // Only the opened store's own leftovers go.
+  EXPECT_EQ(temporaries(), std::vector<std::string>{".window-state.json.left.tmp"});
 }
 
 } // namespace

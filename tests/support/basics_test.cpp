@@ -116,11 +116,21 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator{}), 1);
   EXPECT_EQ(*files::read_file_if_exists(dir / "absent"), std::nullopt);
 
+  // Every copy set aside is kept, each under a name of its own.
   auto bak = files::move_aside_to_bak(path);
   ASSERT_TRUE(bak);
-  EXPECT_EQ(bak->filename(), "user.json.bak");
+  EXPECT_TRUE(bak->filename().string().starts_with("user.json.2")) << *bak;
+  EXPECT_TRUE(bak->filename().string().ends_with("Z.bak")) << *bak;
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(files::move_aside_to_bak(path).error().starts_with("Could not move "));
+  ASSERT_TRUE(files::write_file_atomically(path, "third"));
+  auto again = files::move_aside_to_bak(path);
+  ASSERT_TRUE(again);
+  EXPECT_NE(*again, *bak);
+  EXPECT_EQ(**files::read_file_if_exists(*bak), "second, longer");
+  EXPECT_EQ(**files::read_file_if_exists(*again), "third");
+  fs::remove(*bak);
+  fs::remove(*again);
 
   // A folder in the file's place: the write fails and nothing is left behind.
   fs::create_directories(dir / "taken");

@@ -115,9 +115,9 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNotOverwritten) {
     ASSERT_TRUE(s) << c.name << ": " << s.error();
     EXPECT_TRUE((*s)->keys().empty()) << c.name;
     EXPECT_FALSE(fs::exists(file(c.name))) << c.name;
-    fs::path bak = file(c.name);
-    bak += ".bak";
-    EXPECT_EQ(slurp(bak), c.text) << c.name;
+    const auto copies = testing::aside_copies(file(c.name));
+    ASSERT_EQ(copies.size(), 1u) << c.name;
+    EXPECT_EQ(slurp(copies[0]), c.text) << c.name;
     ASSERT_EQ(capture.records().size(), 1u) << c.name;
     EXPECT_EQ(capture.records()[0].level, log::Level::warn);
     EXPECT_EQ(capture.records()[0].target, "tovk_lib");

@@ -31,9 +31,19 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 std::expected<std::optional<std::string>, std::string>
 read_file_if_exists(const std::filesystem::path &path);
 
-// Renames `path` to "{path}.bak" (replacing an older .bak) and returns the new path;
-// "Could not move {path} aside: {reason}".
+// Renames `path` to "{path}.{UTC time}.bak" ("settings.json.20261214T200501Z.bak", with
+// "-2", "-3", ... before ".bak" when that name is taken), so no earlier copy is ever
+// replaced, and returns the new path; "Could not move {path} aside: {reason}".
 std::expected<std::filesystem::path, std::string>
 move_aside_to_bak(const std::filesystem::path &path);
+
+// A name beside `path` for a copy set aside now, as move_aside_to_bak picks it, that no
+// file holds yet: "{path}{infix}.{UTC time}.bak".
+std::filesystem::path fresh_aside_path(const std::filesystem::path &path, std::string_view infix);
+
+// Removes the temporary files that write_file_atomically leaves behind when the process
+// is killed mid-write (".{name}.{id}.tmp" beside `path`). Only for a file that nobody is
+// writing now. Gives how many were removed; failures are skipped.
+std::size_t remove_stale_temporaries(const std::filesystem::path &path);
 
 } // namespace tovk::files

@@ -26,8 +26,9 @@ let csp = false;
 try { new Function("return 1")(); } catch (e) { csp = true; }
 let storage = false;
 try { localStorage.setItem("tovk_smoke", "1"); storage = localStorage.getItem("tovk_smoke") === "1"; localStorage.removeItem("tovk_smoke"); } catch (e) {}
-let pong;
-try { pong = await window.__TOVK__.invoke("ping"); } catch (e) { pong = "error:" + String(e); }
+// A real command over the bridge; its first member shows the record kept its field order.
+let bridge;
+try { bridge = Object.keys(await window.__TOVK__.invoke("get_settings"))[0]; } catch (e) { bridge = "error:" + String(e); }
 let unknown;
 try { await window.__TOVK__.invoke("no_such_command"); unknown = "resolved"; } catch (e) { unknown = String(e); }
 // Leaving the app must be refused: the page stays (were it allowed, the probe would end
@@ -38,7 +39,7 @@ await new Promise((resolve) => setTimeout(resolve, 300));
 const stayed = location.href === before;
 return JSON.stringify({
   stayed,
-  pong, unknown, csp, storage,
+  bridge, unknown, csp, storage,
   screen: screen ? screen.dataset.window : null,
   fonts: [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "") + ":" + f.weight).sort().join(",") || "none",
   fontStates: [...document.fonts].map((f) => f.family.replace(/"/g, "") + ":" + f.weight + ":" + f.status).join(","),
@@ -81,11 +82,11 @@ void run_smoke_probe(WebWindow &window, const std::string &label, std::function<
       return it->is_string() ? it->get<std::string>() : it->dump();
     };
     write_report(report,
-                 fmt::format("ready window={} visible={} screen={} pong={} unknown=\"{}\" csp={} "
+                 fmt::format("ready window={} visible={} screen={} bridge={} unknown=\"{}\" csp={} "
                              "storage={} fonts=\"{}\" styled={} stayed={}",
-                             label, is_visible(), field("screen"), field("pong"), field("unknown"),
-                             field("csp"), field("storage"), field("fonts"), field("styled"),
-                             field("stayed")));
+                             label, is_visible(), field("screen"), field("bridge"),
+                             field("unknown"), field("csp"), field("storage"), field("fonts"),
+                             field("styled"), field("stayed")));
   });
 }
 

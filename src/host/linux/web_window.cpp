@@ -271,7 +271,7 @@ struct WebWindow::Impl {
       return TRUE;
     }
     EventLoop &loop = self->loop;
-    CommandReply respond = [pending, &loop](std::expected<nlohmann::json, std::string> answer) {
+    CommandReply respond = [pending, &loop](std::expected<AnswerValue, std::string> answer) {
       std::string encoded = encode_answer(answer);
       if (loop.on_loop_thread())
         pending->answer(encoded);

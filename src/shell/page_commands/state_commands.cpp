@@ -3,6 +3,7 @@
 #include "state/history.h"
 #include "state/last_result.h"
 #include "state/settings.h"
+#include "state/settings_save.h"
 #include "support/json_read.h"
 
 namespace tovk::page_commands {
@@ -29,6 +30,13 @@ CommandAnswer delete_history_item_body(const CommandCall &call, const CommandSer
 
 CommandAnswer get_settings_body(const CommandCall &, const CommandServices &) {
   return from_json_text(get_settings());
+}
+
+CommandAnswer save_settings_body(const CommandCall &call, const CommandServices &services) {
+  const SettingsSaveServices save{services.shell.windows, services.shell.monitors,
+                                  services.shell.events, services.settings,
+                                  services.shell.settings_store};
+  return save_settings_command(save, call.args);
 }
 
 CommandAnswer get_token_usage_body(const CommandCall &, const CommandServices &) {
@@ -66,6 +74,7 @@ constexpr CommandRow kRows[] = {
     {"clear_history", kInline, clear_history_body},
     {"delete_history_item", kInline, delete_history_item_body},
     {"get_settings", kInline, get_settings_body},
+    {"save_settings", kInline, save_settings_body},
     {"get_token_usage", kInline, get_token_usage_body},
     {"report_token_usage", kInline, report_token_usage_body},
     {"get_result_text", kInline, get_result_text_body},

@@ -14,7 +14,7 @@ import {
 describe("native bridge outside the program", () => {
   it("reports it is not in the web view, rejects commands and ignores listeners", async () => {
     expect(isInWebView()).toBe(false);
-    await expect(invoke("ping")).rejects.toBe(NOT_IN_APP_ERROR);
+    await expect(invoke("get_token_usage")).rejects.toBe(NOT_IN_APP_ERROR);
     const stop = listen("settings-changed", () => {});
     expect(() => stop()).not.toThrow();
   });
@@ -22,12 +22,12 @@ describe("native bridge outside the program", () => {
 
 describe("native bridge inside the program", () => {
   it("goes through the injected shim both ways", async () => {
-    const post = vi.fn(async () => JSON.stringify({ ok: "pong" }));
+    const post = vi.fn(async () => JSON.stringify({ ok: 42 }));
     window.webkit = { messageHandlers: { tovk: { postMessage: post } } };
     installShim(window);
     expect(isInWebView()).toBe(true);
-    await expect(invoke("ping")).resolves.toBe("pong");
-    expect(post).toHaveBeenCalledWith('{"cmd":"ping","args":{}}');
+    await expect(invoke("get_token_usage")).resolves.toBe(42);
+    expect(post).toHaveBeenCalledWith('{"cmd":"get_token_usage","args":{}}');
 
     const payloads: unknown[] = [];
     const stop = listen("settings-changed", (p) => payloads.push(p));

@@ -19,7 +19,6 @@ type NoArgs = undefined;
 // of the native command table), then the framework's. A command whose body is not built yet
 // answers "Command {name} not found".
 export interface CommandMap {
-  ping: { args: NoArgs; result: "pong" };
   get_history: { args: NoArgs; result: TransformResult[] };
   stream_chat: { args: { messages: ChatMessage[] }; result: null };
   get_settings: { args: NoArgs; result: AppSettings };

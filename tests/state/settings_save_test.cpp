@@ -1,0 +1,348 @@
+#include "state/settings_save.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fakes/event_recorder.h"
+#include "fakes/secret_store_fake.h"
+#include "fakes/window_host_fake.h"
+#include "state/events.h"
+#include "store_fixture.h"
+#include "support/log.h"
+
+namespace tovk {
+namespace {
+
+using nlohmann::json;
+using Ops = std::vector<std::string>;
+
+// Registration as the shell does it: a refused set leaves the previous one in force.
+struct FakeRegistrar {
+  std::vector<ShortcutTexts> calls;
+  std::optional<ShortcutTexts> registered;
+  std::optional<std::string> refuse; // the next calls fail with this text
+
+  std::expected<void, std::string> operator()(const ShortcutTexts &texts) {
+    calls.push_back(texts);
+    if (refuse)
+      return std::unexpected(*refuse);
+    registered = texts;
+    return {};
+  }
+};
+
+// The record the settings screen sends when the user changed nothing of a fresh store.
+json screen_record() {
+  return json::parse(write_settings_json(AppSettings{}));
+}
+
+class SettingsSaveTest : public testing::StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_TRUE(windows.declare({.label = std::string(FLOATING_BAR_WINDOW)}));
+    windows.clear_ops();
+  }
+
+  SettingsSaveServices services() {
+    SettingsSaveServices s{windows, monitors, events};
+    s.hooks.register_shortcuts = [this](const ShortcutTexts &t) { return registrar(t); };
+    s.hooks.relabel_tray = [this](std::string_view language) -> std::expected<void, std::string> {
+      tray_languages.emplace_back(language);
+      if (tray_error)
+        return std::unexpected(*tray_error);
+      return {};
+    };
+    return s;
+  }
+  std::expected<json, std::string> save(json record) {
+    return save_settings_command(services(), {{"settings", std::move(record)}});
+  }
+  // The file can no longer be replaced: a folder stands in its place.
+  void break_the_file() {
+    std::filesystem::remove(settings_file());
+    std::filesystem::create_directories(settings_file());
+  }
+
+  fakes::InlineLoop loop;
+  fakes::FakeMonitors monitors;
+  fakes::FakeWindowHost windows{loop, monitors};
+  fakes::EventRecorder events;
+  FakeRegistrar registrar;
+  std::vector<std::string> tray_languages;
+  std::optional<std::string> tray_error;
+};
+
+TEST(NormalizeForSave, TrimsClampsAndKeepsValuesWithinTheirSets) {
+  AppSettings s;
+  s.groq_api_key = " gsk-1\n";
+  s.profile_name = " \u3000 ";
+  s.hotkey = "\tAlt+R ";
+  s.voice_hotkey = "  ";
+  s.priority_order = {"explain"};
+  s.theme = "Dark";
+  s.ui_language = "BN";
+  s.voice_primary_language = "English";
+  s.prompt_style = "Concise";
+  normalize_for_save(s);
+  EXPECT_EQ(s.groq_api_key, "gsk-1");
+  EXPECT_EQ(s.profile_name, "Veltrin");
+  EXPECT_EQ(s.hotkey, "Alt+R");
+  EXPECT_EQ(s.voice_hotkey, ""); // refused by the registration, not replaced here
+  EXPECT_EQ(s.priority_order,
+            (std::vector<std::string>{"explain", "polish", "humanize", "formalize", "informalize",
+                                      "expand", "contract", "translate_bn", "email_writer"}));
+  EXPECT_EQ(s.theme, "auto");
+  EXPECT_EQ(s.ui_language, "en");
+  EXPECT_EQ(s.voice_primary_language, "bangla");
+  EXPECT_EQ(s.prompt_style, "ide");
+
+  const struct {
+    float in, out;
+  } kDelays[] = {{0.05f, 0.1f},
+                 {5.0f, 2.0f},
+                 {-3.0f, 0.1f},
+                 {0.3f, 0.3f},
+                 {std::numeric_limits<float>::infinity(), 0.5f},
+                 {-std::numeric_limits<float>::infinity(), 0.5f},
+                 {std::nanf(""), 0.5f}};
+  for (const auto &d : kDelays) {
+    AppSettings t;
+    t.auto_select_delay = d.in;
+    normalize_for_save(t);
+    EXPECT_EQ(t.auto_select_delay, d.out) << d.in;
+  }
+}
+
+TEST_F(SettingsSaveTest, ASaveStoresTheNormalisedRecordAndTellsEveryWindow) {
+  settings_store().set("hotkey", "Alt+R");
+  json record = screen_record();
+  record["hotkey"] = " Alt+R "; // equal to the stored text once trimmed
+  record["profile_name"] = "  Rumi ";
+  record["auto_select_delay"] = 0.3;
+  record["theme"] = "Dark";
+  record["show_translation_card"] = false;
+
+  EXPECT_EQ(save(record), json(nullptr)); // the answer is null, never the record
+  EXPECT_TRUE(registrar.calls.empty());   // shortcuts unchanged: nothing registered
+
+  const json file = read_settings_file();
+  for (std::string_view key :
+       {"groq_api_key", "profile_name", "priority_order", "preview_panel", "hotkey", "prompt_style",
+        "run_at_startup", "auto_select_delay", "custom_prompts", "theme", "ui_language",
+        "quick_ask_hotkey", "voice_hotkey", "phonetic_hotkey", "quick_ask_close_on_blur",
+        "show_tovk_bar", "show_translation_card", "voice_primary_language"})
+    EXPECT_TRUE(file.contains(key)) << key;
+  EXPECT_EQ(file["hotkey"], "Alt+R");
+  EXPECT_EQ(file["profile_name"], "Rumi");
+  EXPECT_EQ(file["theme"], "auto");
+  EXPECT_EQ(file["auto_select_delay"], json(0.30000001192092896));
+  struct stat st {};
+  ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+
+  const AppSettings saved = *load_settings();
+  EXPECT_EQ(saved.profile_name, "Rumi");
+  EXPECT_FALSE(saved.show_translation_card);
+  EXPECT_EQ(events.payloads(std::string(SETTINGS_CHANGED_EVENT)),
+            std::vector<std::string>{write_settings_json(saved)});
+  EXPECT_EQ(tray_languages, std::vector<std::string>{"en"}); // relabelled on every save
+  EXPECT_TRUE(windows.ops().empty());                        // the bar's switch did not change
+}
+
+TEST_F(SettingsSaveTest, TrayAndEventFailuresDoNotFailTheSave) {
+  tray_error = "no menu";
+  events.fail_with("no pages");
+  log::Capture capture;
+  json record = screen_record();
+  record["ui_language"] = "bn";
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(tray_languages, std::vector<std::string>{"bn"});
+  EXPECT_TRUE(capture.contains(log::Level::warn, "tovk_lib::commands",
+                               "Could not update tray language: no menu"));
+  EXPECT_EQ(load_settings()->ui_language, "bn");
+}
+
+TEST_F(SettingsSaveTest, ChangedShortcutsAreRegisteredAsOneSetBeforeAnythingIsWritten) {
+  // voice_hotkey is absent from the store: "F1" counts as unchanged.
+  json record = screen_record();
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_TRUE(registrar.calls.empty());
+
+  record["quick_ask_hotkey"] = "Control+Space ";
+  EXPECT_EQ(save(record), json(nullptr));
+  const ShortcutTexts wanted = {"Alt+R", "Control+Space", "F1", "F12"};
+  EXPECT_EQ(registrar.calls, std::vector<ShortcutTexts>{wanted});
+  EXPECT_EQ(read_settings_file()["quick_ask_hotkey"], "Control+Space");
+
+  // Refused (an empty shortcut, a key taken by another program): the text is the answer,
+  // nothing is written, nothing is announced.
+  registrar.refuse = "Writing shortcut 'Alt+Q' is already in use. Please choose a different "
+                     "shortcut.";
+  events.clear();
+  tray_languages.clear();
+  const json before = read_settings_file();
+  record["hotkey"] = "Alt+Q";
+  record["profile_name"] = "Changed";
+  EXPECT_EQ(save(record), std::unexpected(*registrar.refuse));
+  EXPECT_EQ(read_settings_file(), before);
+  EXPECT_EQ(load_settings()->profile_name, "Veltrin");
+  EXPECT_EQ(registrar.registered, wanted);
+  EXPECT_TRUE(events.events().empty());
+  EXPECT_TRUE(tray_languages.empty());
+}
+
+TEST_F(SettingsSaveTest, AFileThatCannotBeWrittenPutsBackTheRecordAndTheShortcuts) {
+  auto secrets = std::make_shared<fakes::FakeSecretStore>();
+  install_secret_store(secrets);
+  json record = screen_record();
+  record["groq_api_key"] = "gsk-old";
+  record["profile_name"] = "Before";
+  ASSERT_EQ(save(record), json(nullptr));
+  registrar.calls.clear();
+  events.clear();
+  tray_languages.clear();
+  const AppSettings previous = *load_settings();
+
+  break_the_file();
+  record["groq_api_key"] = "gsk-new";
+  record["profile_name"] = "After";
+  record["hotkey"] = "Alt+Q";
+  record["show_tovk_bar"] = true;
+  auto answer = save(record);
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_TRUE(answer.error().starts_with("Could not write ")) << answer.error();
+
+  // Registered anew, then the stored set again.
+  EXPECT_EQ(registrar.calls, (std::vector<ShortcutTexts>{{"Alt+Q", "Alt+Space", "F1", "F12"},
+                                                         {"Alt+R", "Alt+Space", "F1", "F12"}}));
+  EXPECT_EQ(registrar.registered, (ShortcutTexts{"Alt+R", "Alt+Space", "F1", "F12"}));
+  EXPECT_EQ(*load_settings(), previous);
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-old");
+  EXPECT_TRUE(events.events().empty());
+  EXPECT_TRUE(tray_languages.empty());
+  EXPECT_TRUE(windows.ops().empty());
+
+  // Without a shortcut change the failed save registers nothing.
+  registrar.calls.clear();
+  record["hotkey"] = "Alt+R";
+  EXPECT_FALSE(save(record).has_value());
+  EXPECT_TRUE(registrar.calls.empty());
+}
+
+TEST_F(SettingsSaveTest, TheFloatingBarFollowsOnlyAChangeOfItsSwitch) {
+  monitors.set_single(2000, 1000, 1.5);
+  const std::string home = "set_position " + std::to_string(2000 - 630 - 20) + ",0 physical";
+  const struct {
+    bool before, after;
+    std::optional<std::string> failing; // a window operation that fails
+    Ops ops;
+  } kCases[] = {
+      {false, true, std::nullopt, {home, "show", "unminimize", "focus"}},
+      {true, false, std::nullopt, {"hide"}},
+      {true, true, std::nullopt, {}},
+      {false, false, std::nullopt, {}},
+      // Each failure is ignored and the steps after it still run.
+      {false, true, "show", {home, "show", "unminimize", "focus"}},
+  };
+  for (const auto &c : kCases) {
+    settings_store().set("show_tovk_bar", c.before);
+    windows.set_visible(FLOATING_BAR_WINDOW, false);
+    if (c.failing)
+      windows.fail(*c.failing, std::string(FLOATING_BAR_WINDOW), "refused");
+    windows.clear_ops();
+    json record = screen_record();
+    record["show_tovk_bar"] = c.after;
+    EXPECT_EQ(save(record), json(nullptr)) << c.before << c.after;
+    EXPECT_EQ(windows.ops_of(FLOATING_BAR_WINDOW), c.ops) << c.before << c.after;
+    if (c.failing)
+      windows.fail(*c.failing, std::string(FLOATING_BAR_WINDOW), std::nullopt);
+  }
+
+  // No primary monitor to be had: shown where it is.
+  monitors.fail("no screen");
+  settings_store().set("show_tovk_bar", false);
+  windows.clear_ops();
+  json record = screen_record();
+  record["show_tovk_bar"] = true;
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(windows.ops_of(FLOATING_BAR_WINDOW), (Ops{"show", "unminimize", "focus"}));
+}
+
+TEST_F(SettingsSaveTest, BadArgumentsAreRefusedWithTheirTextAndWriteNothing) {
+  const std::string prefix = "invalid args `settings` for command `save_settings`: ";
+  json no_key = screen_record();
+  no_key.erase("groq_api_key");
+  json null_delay = screen_record();
+  null_delay["auto_select_delay"] = nullptr;
+  json text_flag = screen_record();
+  text_flag["preview_panel"] = "true";
+  json bad_order = screen_record();
+  bad_order["priority_order"] = json::array({"polish", 3});
+  const struct {
+    json args;
+    std::string reason;
+  } kCases[] = {
+      {json::object(), "command save_settings missing required key settings"},
+      {json(nullptr), "command save_settings missing required key settings"},
+      {{{"settings", no_key}}, "missing field `groq_api_key`"},
+      {{{"settings", null_delay}}, "invalid type: null, expected f32"},
+      {{{"settings", text_flag}}, "invalid type: string \"true\", expected a boolean"},
+      {{{"settings", bad_order}}, "invalid type: integer `3`, expected a string"},
+      {{{"settings", json::array({"gsk"})}},
+       "invalid length 1, expected struct AppSettings with 18 elements"},
+  };
+  for (const auto &c : kCases)
+    EXPECT_EQ(save_settings_command(services(), c.args), std::unexpected(prefix + c.reason))
+        << c.args.dump();
+  EXPECT_FALSE(std::filesystem::exists(settings_file()));
+  EXPECT_TRUE(events.events().empty());
+  EXPECT_TRUE(registrar.calls.empty());
+
+  // Extra members are ignored; missing optional ones take the screen's defaults.
+  json sparse = {
+      {"groq_api_key", ""}, {"priority_order", json::array()}, {"preview_panel", true}, {"foo", 1}};
+  EXPECT_EQ(save(sparse), json(nullptr));
+  EXPECT_EQ(read_settings_file()["theme"], "dark");
+  EXPECT_EQ(read_settings_file()["show_tovk_bar"], true);
+}
+
+TEST_F(SettingsSaveTest, AKeyThatCouldNotBeReadIsNeverClearedByASave) {
+  auto secrets = std::make_shared<fakes::FakeSecretStore>();
+  secrets->put(std::string(API_KEY_SECRET_NAME), "gsk-stored");
+  install_secret_store(secrets);
+  secrets->fail_with("the keyring is locked");
+  json record = json::parse(*get_settings());
+  EXPECT_EQ(record["groq_api_key"], ""); // what the screen shows
+  secrets->fail_with(std::nullopt);
+
+  record["profile_name"] = "Other";
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
+  EXPECT_EQ(read_settings_file()["groq_api_key"], "");
+  EXPECT_EQ(load_settings()->groq_api_key, "gsk-stored");
+
+  // A new key whose save fails leaves the stored one in place.
+  break_the_file();
+  record["groq_api_key"] = "gsk-typed";
+  EXPECT_FALSE(save(record).has_value());
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
+  std::filesystem::remove(settings_file());
+
+  // Once it reads again, the user's own change goes through: a new key, then none.
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-typed");
+  record["groq_api_key"] = "";
+  EXPECT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);
+}
+
+} // namespace
+} // namespace tovk
