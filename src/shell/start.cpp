@@ -239,7 +239,7 @@ int start_application(int argc, char **argv) {
   std::unique_ptr<host::LaunchAtLogin> launch_at_login = host::make_platform_launch_at_login();
   std::unique_ptr<host::UrlOpener> url_opener = host::make_platform_url_opener();
   std::unique_ptr<host::Notifier> notifier = host::make_platform_notifier("Tovra");
-  PageServices services{CommandServices{app, {}},
+  PageServices services{CommandServices{app, {}, {}},
                         shell::FrameworkServices{app, launch_at_login.get(), url_opener.get(),
                                                  clipboard.get(), notifier.get()}};
   CommandServices &command_services = services.commands;
