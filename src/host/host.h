@@ -26,7 +26,7 @@ struct HostOptions {
   // Test only: once "main" has loaded, check the page through the bridge and write one
   // line here (see the display tests).
   std::optional<std::filesystem::path> smoke_report;
-  // Benchmarks only: once "main" has loaded, its page is asked "ping" through the bridge
+  // Benchmarks only: once "main" has loaded, its page asks for the token count through the bridge
   // and the answer written here.
   std::optional<std::filesystem::path> answer_report;
 };

@@ -290,8 +290,11 @@ int start_application(int argc, char **argv) {
     TOVK_LOG_WARN(kTarget, "Global shortcuts are not available: {}", made_shortcuts.error());
   std::unique_ptr<hotkey::Hotkeys> hotkeys = make_hotkeys(app, shortcuts.get(), desktop.get());
   app.hotkeys = hotkeys.get();
+  command_services.settings.register_shortcuts =
+      [&hotkeys](const ShortcutTexts &texts) -> std::expected<void, std::string> {
+    return hotkeys->register_shortcuts(hotkey::ShortcutSet{texts[0], texts[1], texts[2], texts[3]});
+  };
 
-  std::unique_ptr<host::Tray> tray;
   auto set_up = shell::declare_windows(h.windows());
   if (set_up)
     set_up = write_settings_defaults();

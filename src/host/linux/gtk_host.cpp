@@ -153,7 +153,7 @@ protected:
       if (kind == WindowEventKind::page_loaded && answer_report_ && label == "main" && !asked_) {
         asked_ = true;
         if (WebWindow *w = window(label))
-          w->call_async("return await window.__TOVK__.invoke(\"ping\");",
+          w->call_async("return await window.__TOVK__.invoke(\"get_token_usage\");",
                         [path = *answer_report_](bool ok, std::string text) {
                           if (FILE *f = std::fopen(path.c_str(), "w")) {
                             std::fprintf(f, "%s\n", ok ? text.c_str() : "failed");
