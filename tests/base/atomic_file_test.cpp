@@ -19,7 +19,9 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
 
   auto bak = move_aside_to_bak(path);
   ASSERT_TRUE(bak);
-  EXPECT_EQ(bak->filename(), "user.json.bak");
+  // "user.json.{UTC time}.bak": an earlier copy is never replaced.
+  EXPECT_TRUE(bak->filename().string().starts_with("user.json.2")) << *bak;
+  EXPECT_TRUE(bak->filename().string().ends_with(".bak")) << *bak;
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(move_aside_to_bak(path).error().starts_with("Could not move "));
 

@@ -104,8 +104,7 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
   // The page knows every command the table serves, and the table serves every command the
   // page knows except those whose bodies are not built yet. A row added for one of these must
   // take it off this list, so a name that differs on the two sides is caught either way.
-  const std::set<std::string> not_built = {"save_settings",
-                                           "get_caret_pos",
+  const std::set<std::string> not_built = {"get_caret_pos",
                                            "stop_dictation",
                                            "stop_web_speech",
                                            "transcribe_audio",

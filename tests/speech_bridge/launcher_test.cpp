@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "fakes/event_recorder.h"
+#include "fakes/temp_data_dir.h"
 #include "host/platform.h"
 
 namespace tovk::speech {
@@ -149,7 +150,9 @@ TEST(MicrophoneGrant, AddsOneKeyAndKeepsTheRest) {
   // A broken file is kept aside and replaced.
   write_text(prefs, "{broken");
   grant_bridge_microphone(profile, 8000);
-  EXPECT_EQ(read_text(fs::path(prefs.string() + ".bak")), "{broken");
+  const auto copies = testing::aside_copies(prefs);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_text(copies[0]), "{broken");
   EXPECT_EQ(json::parse(read_text(prefs))["profile"]["content_settings"]["exceptions"]
                                          ["media_stream_mic"]["http://127.0.0.1:8000,*"]["setting"],
             1);

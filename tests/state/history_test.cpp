@@ -122,10 +122,14 @@ TEST_F(StoreTest, HistoryThatIsNoArrayIsReplacedAfterBeingKeptAside) {
   reset_history_for_tests();
   write_settings_file({{"history", "also broken"}});
   EXPECT_EQ(*get_history(), "[]");
+  add_history_entry(settings_store(), entry("b"));
   copies = testing::aside_copies(settings_file(), HISTORY_BACKUP_INFIX);
   ASSERT_EQ(copies.size(), 2u);
-  EXPECT_EQ(json::parse(**files::read_file_if_exists(copies[0])), json({{"id", "x"}}));
-  EXPECT_EQ(json::parse(**files::read_file_if_exists(copies[1])), json("also broken"));
+  // Both copies kept, whatever order their names sort in ("-2" sorts before ".bak").
+  std::set<std::string> kept;
+  for (const auto &copy : copies)
+    kept.insert(json::parse(**files::read_file_if_exists(copy)).dump());
+  EXPECT_EQ(kept, (std::set<std::string>{json({{"id", "x"}}).dump(), json("also broken").dump()}));
 }
 
 TEST_F(StoreTest, ConcurrentAdditionsAndDeletionsNeverLoseEachOther) {

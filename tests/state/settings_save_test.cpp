@@ -96,8 +96,9 @@ TEST(NormalizeForSave, TrimsClampsAndKeepsValuesWithinTheirSets) {
   EXPECT_EQ(s.profile_name, "Veltrin");
   EXPECT_EQ(s.hotkey, "Alt+R");
   EXPECT_EQ(s.voice_hotkey, ""); // refused by the registration, not replaced here
+  // humanize was missing and polish not yet kept: it goes first, the rest in default order.
   EXPECT_EQ(s.priority_order,
-            (std::vector<std::string>{"explain", "polish", "humanize", "formalize", "informalize",
+            (std::vector<std::string>{"humanize", "explain", "polish", "formalize", "informalize",
                                       "expand", "contract", "translate_bn", "email_writer"}));
   EXPECT_EQ(s.theme, "auto");
   EXPECT_EQ(s.ui_language, "en");
