@@ -21,7 +21,10 @@
 #include "host/ipc.h"
 #include "shell/framework_commands.h"
 #include "shell/windows.h"
+#include "speech_bridge/launcher.h"
 #include "state/settings_save.h"
+#include "voice/commit.h"
+#include "voice/dictation.h"
 
 namespace tovk {
 
@@ -32,6 +35,13 @@ struct CommandServices {
   ai::AiServices ai;
   // The shortcut registration and the tray a settings save updates.
   SettingsSaveHooks settings;
+  // How voice and dictation text reaches its target application.
+  voice::VoiceDelivery voice_delivery{};
+  // The dictation screen's session slot; none: its commands answer NO_DICTATION.
+  voice::DictationSessions *dictation = nullptr;
+  // The hidden speech browser and its bridge; none: the web speech commands answer
+  // speech::NO_SPEECH_BROWSER.
+  speech::SpeechServices *speech = nullptr;
 };
 
 // A body's answer; objects keep the order their members were written in.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/chat.h"
+#include "ai/selection.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
@@ -20,11 +21,14 @@
 #include "shell/shortcut_setup.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
+#include "speech_bridge/bridge.h"
+#include "speech_bridge/launcher.h"
 #include "state/settings.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/runtime.h"
 #include "support/store.h"
+#include "voice/dictation.h"
 #include "voice/voice_session.h"
 
 namespace tovk {
@@ -269,6 +273,25 @@ int start_application(int argc, char **argv) {
     TOVK_LOG_WARN(kTarget, "Screen capture is not available: {}", made_capture.error());
   command_services.ai.desktop = desktop.get();
   command_services.ai.screens = screen_capture.get();
+  command_services.voice_delivery.clipboard = clipboard.get();
+  command_services.voice_delivery.paste =
+      [&ai = command_services.ai](host::NativeWindow target) -> std::expected<void, std::string> {
+    return ai::paste_into_window(ai, target);
+  };
+  voice::DictationSessions dictation;
+  command_services.dictation = &dictation;
+  // The speech bridge listens on loopback from the start, so the first voice session does
+  // not wait for it; a failure here is retried when a browser is started.
+  speech::SpeechBridge speech_bridge(speech::embedded_speech_page());
+  if (auto started = speech_bridge.ensure_started(h.events()); !started)
+    TOVK_LOG_WARN(kTarget, "{}", started.error());
+  std::unique_ptr<host::ProcessLauncher> speech_launcher = host::make_platform_process_launcher();
+  speech::SpeechServices speech_services{.bridge = speech_bridge,
+                                         .events = h.events(),
+                                         .launcher = *speech_launcher,
+                                         .candidates = host::platform_speech_browser_candidates,
+                                         .local_data_dir = paths::app_local_data_dir};
+  command_services.speech = &speech_services;
   (void)ai::service_base_url(); // an address from the environment is logged once, here
   page_services = &services;
   h.windows().set_event_handler(
@@ -320,6 +343,9 @@ int start_application(int argc, char **argv) {
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();
+  // No command can start a browser now: end the running one, then its bridge.
+  speech::stop_speech_browser(speech_services);
+  speech_bridge.shutdown();
   // The new process must find the lock free, or it would hand itself over to this one.
   guard.reset();
   if (lifetime.ending() == shell::LoopEnd::restart && !restart_program(self.args))
