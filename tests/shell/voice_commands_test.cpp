@@ -14,7 +14,7 @@
 #include "fakes/clipboard_fake.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/shell_fixture.h"
-#include "host/platform.h"
+#include "host/processes.h"
 #include "shell/page_commands.h"
 #include "speech_bridge/bridge.h"
 #include "speech_bridge/launcher.h"
@@ -26,6 +26,14 @@ namespace {
 
 using nlohmann::json;
 using Answer = std::expected<host::AnswerValue, std::string>;
+
+// No browser is ever found in these tests, so nothing is launched.
+class NoLauncher final : public host::ProcessLauncher {
+  std::expected<std::unique_ptr<host::ChildProcess>, std::string>
+  do_spawn(const host::SpawnRequest &) override {
+    return std::unexpected(std::string("no processes here"));
+  }
+};
 
 class VoiceCommandsTest : public testing::ShellFixture {
 protected:
@@ -71,10 +79,10 @@ protected:
   std::vector<host::NativeWindow> pasted;
   voice::DictationSessions dictation;
   speech::SpeechBridge bridge{"<p>page</p>"};
-  std::unique_ptr<host::ProcessLauncher> launcher = host::make_platform_process_launcher();
+  NoLauncher launcher;
   speech::SpeechServices speech{bridge,
                                 events,
-                                *launcher,
+                                launcher,
                                 [] { return std::vector<host::BrowserCandidate>{}; },
                                 []() -> std::expected<std::filesystem::path, std::string> {
                                   return std::filesystem::temp_directory_path();
