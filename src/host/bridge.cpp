@@ -24,13 +24,14 @@ std::expected<CommandCall, std::string> decode_command(std::string_view window_l
   return call;
 }
 
-std::string encode_answer(const std::expected<nlohmann::json, std::string> &answer) {
-  nlohmann::json out = nlohmann::json::object();
+std::string encode_answer(const std::expected<AnswerValue, std::string> &answer) {
+  // Ordered, so that a record keeps its field order on the way to the page.
+  AnswerValue out = AnswerValue::object();
   if (answer)
     out["ok"] = *answer;
   else
     out["error"] = answer.error();
-  return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return out.dump(-1, ' ', false, AnswerValue::error_handler_t::replace);
 }
 
 } // namespace tovk::host

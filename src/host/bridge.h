@@ -28,6 +28,6 @@ std::expected<CommandCall, std::string> decode_command(std::string_view window_l
                                                        std::string_view message);
 
 // The page's view of an answer: {"ok": value} or {"error": "text"}.
-std::string encode_answer(const std::expected<nlohmann::json, std::string> &answer);
+std::string encode_answer(const std::expected<AnswerValue, std::string> &answer);
 
 } // namespace tovk::host

@@ -129,14 +129,6 @@ describe("onboarding", () => {
   });
   after(async () => host?.stop());
 
-  const saveBuilt = async (page) =>
-    page.evaluate(() =>
-      window.__TOVK__.invoke("save_settings", {}).then(
-        () => true,
-        (error) => !String(error).startsWith("Command save_settings not found"),
-      ),
-    );
-
   test("shows over the dashboard on a first start; links and the microphone test answer", async () => {
     const { page, context } = await openPage(browser, host);
     const overlay = page.getByRole("dialog", { name: "Set up your workspace" });
@@ -160,17 +152,9 @@ describe("onboarding", () => {
     await context.close();
   });
 
-  test("set up later saves the name and leaves the dashboard", async (t) => {
+  test("set up later saves the name and leaves the dashboard", async () => {
     const { page, context } = await openPage(browser, host);
     await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor();
-    if (!(await saveBuilt(page))) {
-      await page.getByRole("button", { name: "Set up later" }).click();
-      await page.getByText("Your setup could not be saved. Please try again.").waitFor();
-      assert.equal(await page.evaluate(() => localStorage.getItem("tovk_onboarding_done")), null);
-      t.skip("settings cannot be saved yet: checked that the failure is shown");
-      await context.close();
-      return;
-    }
     await page.getByLabel("Profile name").fill("  Nadia  ");
     await page.getByRole("button", { name: "Set up later" }).click();
     await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor({ state: "detached" });
@@ -181,14 +165,9 @@ describe("onboarding", () => {
     await context.close();
   });
 
-  test("finish setup stores the key and the name", async (t) => {
+  test("finish setup stores the key and the name", async () => {
     const { page, context } = await openPage(browser, host);
     await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor();
-    if (!(await saveBuilt(page))) {
-      t.skip("settings cannot be saved yet");
-      await context.close();
-      return;
-    }
     await page.getByLabel("Profile name").fill("   ");
     await page.getByLabel("Groq API key").fill("  gsk_test_key  ");
     await page.getByRole("button", { name: "Finish setup" }).click();

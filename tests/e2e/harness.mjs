@@ -104,19 +104,6 @@ export async function openPage(browser, host, {
   return { page, context, errors };
 }
 
-// Whether the backend saves settings yet: a save of the unchanged record says so. Tests of
-// a save's success check its failure path instead until then, and say that they skipped.
-export function settingsSave(page) {
-  return page.evaluate(() =>
-    window.__TOVK__.invoke("get_settings").then((s) =>
-      window.__TOVK__.invoke("save_settings", { settings: s }).then(
-        () => true,
-        (error) => !String(error).startsWith("Command save_settings not found"),
-      ),
-    ),
-  );
-}
-
 export async function screenshot(page, name) {
   const dir = process.env.TOVK_SCREENSHOTS ?? join(tmpdir(), "tovk-screenshots");
   mkdirSync(dir, { recursive: true });

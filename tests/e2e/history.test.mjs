@@ -1,7 +1,7 @@
 // The history and priority screens in a real browser against the real backend.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { layoutFaults, openPage, screenshot, settingsSave, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
 
 const DONE = { tovk_onboarding_done: "true" };
 const ORDER = ["polish", "humanize", "formalize", "informalize", "expand", "contract", "explain", "translate_bn", "email_writer"];
@@ -116,10 +116,11 @@ describe("priorities", () => {
   });
   after(async () => host?.stop());
 
+  // The list's own cards; the drag overlay shows a copy of the moved one while it drops.
   const shownOrder = (page) =>
-    page.locator('[data-slot="priority-card"]').evaluateAll((cards) => cards.map((c) => c.dataset.mode));
+    page.locator('[data-slot="priority-row"] [data-slot="priority-card"]').evaluateAll((cards) => cards.map((c) => c.dataset.mode));
 
-  test("dragging a row saves the new order, or shows that it could not", async (t) => {
+  test("dragging a row or moving it by keyboard saves the new order", async () => {
     const { page, context, errors } = await openPage(browser, host, { route: "/priority", storage: DONE });
     await page.locator('[data-slot="priority-row"]').nth(8).waitFor();
     assert.deepEqual(await shownOrder(page), ORDER);
@@ -140,37 +141,26 @@ describe("priorities", () => {
     await screenshot(page, "priorities-dragging");
     await page.mouse.up();
 
-    const saves = await settingsSave(page);
     const moved = ["humanize", "formalize", "polish", ...ORDER.slice(3)];
-    if (saves) {
-      await page.getByText("Order saved").waitFor();
-      assert.deepEqual(await shownOrder(page), moved);
-      assert.deepEqual(host.readSettings().priority_order, moved);
-      assert.equal(await page.locator('[data-slot="primary-action"]').textContent(), "Humanize");
-    } else {
-      // The failed save puts the backend's order back and says so.
-      await page.getByText("Could not save").waitFor();
-      assert.deepEqual(await shownOrder(page), ORDER);
-    }
+    await page.getByText("Order saved").waitFor();
+    assert.deepEqual(await shownOrder(page), moved);
+    assert.deepEqual(host.readSettings().priority_order, moved);
+    assert.equal(await page.locator('[data-slot="primary-action"]').textContent(), "Humanize");
 
     // The keyboard: pick up with Space, move down twice, drop.
     const before = await shownOrder(page);
-    await page.getByRole("button", { name: `Move ${before[0] === "polish" ? "Polish" : "Humanize"}` }).focus();
-    await page.keyboard.press("Space");
-    await page.keyboard.press("ArrowDown");
-    await page.keyboard.press("ArrowDown");
-    await page.keyboard.press("Space");
-    if (saves) {
-      await page.waitForFunction(
-        (first) => document.querySelector('[data-slot="priority-card"]')?.dataset.mode !== first,
-        before[0],
-      );
-      assert.deepEqual((await shownOrder(page)).slice(0, 3), [before[1], before[2], before[0]]);
-    } else {
-      await page.getByText("Could not save").waitFor();
-      errors.splice(0, errors.length, ...errors.filter((e) => !e.includes("Could not save priority order")));
-      t.skip("settings cannot be saved yet: checked that a failed save restores the order and says so");
+    await page.getByRole("button", { name: "Move Humanize" }).focus();
+    // At a person's pace: the sensor starts listening for moves after the pick-up.
+    for (const key of ["Space", "ArrowDown", "ArrowDown", "Space"]) {
+      await page.keyboard.press(key);
+      await page.waitForTimeout(150);
     }
+    await page.waitForFunction(
+      (first) => document.querySelector('[data-slot="priority-card"]')?.dataset.mode !== first,
+      before[0],
+    );
+    assert.deepEqual((await shownOrder(page)).slice(0, 3), [before[1], before[2], before[0]]);
+    assert.deepEqual(host.readSettings().priority_order.slice(0, 3), [before[1], before[2], before[0]]);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -1,7 +1,7 @@
 // The settings screen in a real browser against the real backend.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { layoutFaults, openPage, screenshot, settingsSave, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
 
 const DONE = { tovk_onboarding_done: "true" };
 
@@ -50,7 +50,7 @@ describe("settings round trip", () => {
   });
   after(async () => host?.stop());
 
-  test("an edit is saved, or its failure is shown with the edit kept", async (t) => {
+  test("an edit is saved and the rest of the window follows it", async () => {
     const { page, context, errors } = await openPage(browser, host, { route: "/settings", storage: DONE });
     await page.locator('[data-slot="settings-page"]').waitFor();
     const status = page.locator('[data-slot="settings-status"]');
@@ -61,31 +61,18 @@ describe("settings round trip", () => {
     assert.equal(await status.textContent(), "You have unsaved changes.");
     assert.equal(await page.evaluate(() => window.hasUnsavedSettings), true);
 
-    const saves = await settingsSave(page);
     await page.getByRole("button", { name: "Save changes" }).click();
-    if (saves) {
-      await page.getByRole("status").getByText("Saved").waitFor();
-      const stored = host.readSettings();
-      assert.equal(stored.profile_name, "Nadia Rahman");
-      assert.equal(stored.show_translation_card, false);
-      assert.equal(await page.evaluate(() => window.hasUnsavedSettings), false);
-      assert.match(await page.locator('[data-slot="sidebar"]').textContent(), /Nadia Rahman/);
-    } else {
-      await page.getByText("Changes could not be saved. Please try again.").waitFor();
-      assert.equal(await page.getByLabel("Profile name").inputValue(), "Nadia Rahman");
-      assert.equal(await page.getByRole("switch", { name: "Show translation card" }).getAttribute("aria-checked"), "false");
-      assert.equal(await page.evaluate(() => window.hasUnsavedSettings), true);
-      // The rest of the window shows the settings as they are stored.
-      assert.doesNotMatch(await page.locator('[data-slot="sidebar"]').textContent(), /Nadia Rahman/);
-      await screenshot(page, "settings-save-failed");
-      errors.splice(0, errors.length, ...errors.filter((e) => !e.includes("Could not save settings")));
-    }
+    await page.getByRole("status").getByText("Saved").waitFor();
+    const stored = host.readSettings();
+    assert.equal(stored.profile_name, "Nadia Rahman");
+    assert.equal(stored.show_translation_card, false);
+    assert.equal(await page.evaluate(() => window.hasUnsavedSettings), false);
+    assert.match(await page.locator('[data-slot="sidebar"]').textContent(), /Nadia Rahman/);
     assert.deepEqual(errors, []);
     await context.close();
-    if (!saves) t.skip("settings cannot be saved yet: checked that the failure keeps the edits and says so");
   });
 
-  test("the shortcut recorder takes keys, refuses the copy shortcut, and a taken shortcut is not saved", async (t) => {
+  test("the shortcut recorder takes keys, refuses the copy shortcut, and a taken shortcut is not saved", async () => {
     const { page, context, errors } = await openPage(browser, host, { route: "/settings", storage: DONE });
     await page.locator('[data-slot="settings-page"]').waitFor();
     await page.getByRole("button", { name: "Shortcuts" }).click();
@@ -115,16 +102,23 @@ describe("settings round trip", () => {
     await page.keyboard.down("Shift");
     await page.keyboard.press("F5");
     await page.keyboard.up("Shift");
-    await page.waitForFunction(() => document.querySelectorAll('[data-slot="hotkey-recorder"] kbd').length === 2);
+    // The keys show while recording; the shortcut is taken once recording has settled.
+    await quick.getByText("Activation shortcut").waitFor();
+    assert.deepEqual(await quick.locator("kbd").allTextContents(), ["Shift", "F5"]);
     await page.getByRole("button", { name: "Save changes" }).click();
     await page.getByText("Changes could not be saved. Please try again.").waitFor();
-    const stored = await page.evaluate(() => window.__TOVK__.invoke("get_settings"));
+    // Nothing was stored, and the form keeps the edits for another try.
+    const stored = host.readSettings();
     assert.equal(stored.hotkey, "Alt+R");
     assert.equal(stored.quick_ask_hotkey, "Alt+Space");
-    const saves = await settingsSave(page);
+    assert.equal(await page.evaluate(() => window.hasUnsavedSettings), true);
+    assert.deepEqual(await quick.locator("kbd").allTextContents(), ["Shift", "F5"]);
+    await screenshot(page, "settings-save-refused");
+    const refusals = errors.filter((e) => e.includes("Could not save settings"));
+    assert.equal(refusals.length, 1);
+    assert.match(refusals[0], /All shortcuts must be different\./);
     errors.splice(0, errors.length, ...errors.filter((e) => !e.includes("Could not save settings")));
     assert.deepEqual(errors, []);
     await context.close();
-    if (!saves) t.skip("settings cannot be saved yet: the refusal seen is the missing command's, not the shortcut check's");
   });
 });

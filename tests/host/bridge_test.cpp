@@ -46,6 +46,9 @@ TEST(CommandMessage, AnswersAreOkOrErrorObjects) {
             R"({"error":"Command x not found"})");
   // A stray invalid byte in a result must not lose the whole answer.
   EXPECT_EQ(encode_answer(nlohmann::json(std::string("a\xff"))), "{\"ok\":\"a\xEF\xBF\xBD\"}");
+  // Records reach the page in their field order, not sorted.
+  EXPECT_EQ(encode_answer(AnswerValue::parse(R"({"zeta":1,"alpha":2})")),
+            R"({"ok":{"zeta":1,"alpha":2}})");
 }
 
 } // namespace

@@ -27,10 +27,12 @@
 
 #include "fakes/clipboard_fake.h"
 #include "fakes/secret_store_fake.h"
+#include "fakes/shortcuts_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"
 #include "host/bridge.h"
 #include "host/linux/app_origin.h"
+#include "hotkey/hotkeys.h"
 #include "shell/framework_commands.h"
 #include "shell/page_commands.h"
 #include "shell/windows.h"
@@ -225,6 +227,14 @@ int main(int argc, char **argv) {
   commands.ai.windows = &windows;
   if (const char *ai = std::getenv("TOVK_AI_BASE_URL"); ai && *ai)
     commands.ai.endpoint.base_url = ai;
+  // Saves check and register shortcuts as the program does, over in-memory grabs.
+  fakes::FakeShortcuts shortcuts;
+  hotkey::Hotkeys hotkeys(hotkey::HotkeyServices{.shortcuts = &shortcuts, .windows = &windows},
+                          hotkey::ShortcutFeatures{});
+  commands.settings.register_shortcuts =
+      [&hotkeys](const ShortcutTexts &texts) -> std::expected<void, std::string> {
+    return hotkeys.register_shortcuts(hotkey::ShortcutSet{texts[0], texts[1], texts[2], texts[3]});
+  };
 
   // Set-up as the program does it: the declared windows, then the first-run settings.
   const bool set_up = host::call_on_loop<bool>(
@@ -258,14 +268,14 @@ int main(int argc, char **argv) {
   server.Post("/__invoke", [&](const httplib::Request &req, httplib::Response &res) {
     const std::string label = req.has_param("window") ? req.get_param_value("window") : "main";
     auto call = host::decode_command(label, req.body);
-    std::expected<Json, std::string> answer;
+    std::expected<host::AnswerValue, std::string> answer;
     if (!call) {
       answer = std::unexpected(call.error());
     } else {
-      auto done = std::make_shared<std::promise<std::expected<Json, std::string>>>();
+      auto done = std::make_shared<std::promise<std::expected<host::AnswerValue, std::string>>>();
       auto future = done->get_future();
       auto once = std::make_shared<std::once_flag>();
-      host::CommandReply reply = [done, once](std::expected<Json, std::string> a) {
+      host::CommandReply reply = [done, once](std::expected<host::AnswerValue, std::string> a) {
         std::call_once(*once, [&] { done->set_value(std::move(a)); });
       };
       loop.post([&, c = std::move(*call), reply]() mutable {
