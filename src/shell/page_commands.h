@@ -19,6 +19,7 @@
 
 #include "ai/transform.h"
 #include "host/ipc.h"
+#include "host/typing_hook.h"
 #include "shell/framework_commands.h"
 #include "shell/windows.h"
 
@@ -29,6 +30,8 @@ namespace tovk {
 struct CommandServices {
   shell::ShellServices &shell;
   ai::AiServices ai;
+  // The caret of the application in front, for the phonetic popup; may be null.
+  host::CaretLocator *caret = nullptr;
 };
 
 using CommandAnswer = std::expected<nlohmann::json, std::string>;

@@ -127,7 +127,7 @@ TEST(CommandTable, NearMissesFindNothing) {
 TEST_F(DispatcherTest, UnknownAndPendingNamesAnswerNotFound) {
   for (std::string name : std::initializer_list<std::string>{
            "Get_settings", "get_settings ", "no_such_command", "save_settings", "stop_dictation",
-           "get_bangla_phonetic_suggestions", "ping"}) {
+           "commit_voice_text", "ping"}) {
     EXPECT_EQ(send(name), std::unexpected("Command " + name + " not found")) << name;
     EXPECT_EQ(last_->count(), 1u);
   }
@@ -167,6 +167,18 @@ TEST_F(DispatcherTest, ArgumentErrorsNameKeyCommandAndReason) {
        {{"messages", "hi"}},
        "messages",
        "invalid type: string \"hi\", expected a sequence"},
+      {"show_phonetic_popup",
+       {{"x", 1.5}, {"y", 2}, {"suggestionCount", 1}},
+       "x",
+       "invalid type: floating point `1.5`, expected i32"},
+      {"inject_phonetic_text",
+       {{"bangla", "x"}, {"wordLen", -1}, {"addSpace", true}},
+       "wordLen",
+       "invalid value: integer `-1`, expected usize"},
+      {"set_phonetic_candidate",
+       {{"word", "ami"}},
+       "bangla",
+       "command set_phonetic_candidate missing required key bangla"},
   };
   for (const auto &c : kCases) {
     EXPECT_EQ(send(c.command, c.args), std::unexpected(args_error(c.key, c.command, c.reason)))

@@ -433,6 +433,11 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   if (def.fullscreen)
     gtk_window_fullscreen(win);
   gtk_window_set_keep_above(win, def.always_on_top ? TRUE : FALSE);
+  if (!def.focusable) {
+    gtk_window_set_accept_focus(win, FALSE);
+    gtk_window_set_focus_on_map(win, FALSE);
+    gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
   gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_skip_pager_hint(win, def.skip_taskbar ? TRUE : FALSE);
   if (def.transparent) {
