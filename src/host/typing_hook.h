@@ -86,9 +86,13 @@ public:
   virtual std::optional<CaretRect> focused_caret() = 0;
 };
 
-// The platform's implementations (src/host/linux/ on Linux).
+class EventLoop;
+
+// The platform's implementations (src/host/linux/ on Linux). With `loop`, the injector
+// replaces text in place through the accessibility bus where the focused application
+// allows it (its calls run on the loop thread); without, it only types keys.
 KeyHookFactory make_platform_key_hook_factory();
-KeystrokeInjectorFactory make_platform_injector_factory();
+KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
 
 } // namespace tovk::host

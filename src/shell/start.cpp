@@ -159,12 +159,12 @@ struct TypingSetup {
   std::function<void()> init_global_phonetic;
 };
 
-TypingSetup typing_setup(shell::ShellServices &app) {
+TypingSetup typing_setup(shell::ShellServices &app, host::EventLoop &loop) {
   TypingSetup setup;
   setup.ensure_phonetic_engine = [] { return phonetic::phonetic_engine().ensure(); };
-  setup.init_global_phonetic = [&app] {
+  setup.init_global_phonetic = [&app, &loop] {
     global_phonetic::init_phonetic_typing(app.events, host::make_platform_key_hook_factory(),
-                                          host::make_platform_injector_factory());
+                                          host::make_platform_injector_factory(&loop));
   };
   return setup;
 }
@@ -304,7 +304,7 @@ int start_application(int argc, char **argv) {
   if (set_up)
     set_up = write_settings_defaults();
   if (set_up) {
-    start_typing(typing_setup(app));
+    start_typing(typing_setup(app, h.loop()));
     hotkeys->init_voice_key_hook();
     tray = build_tray(app, lifetime);
     watch_for_missing_tray(app, tray.get(), notifier.get());

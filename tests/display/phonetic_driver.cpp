@@ -1,5 +1,5 @@
 // Plays the user of another application next to the running program (see
-// phonetic_typing_test.sh): opens a GTK entry, clicks the floating bar's Bangla switch,
+// phonetic_typing_test.sh): opens a GTK entry, switches Bangla typing on by its shortcut,
 // types a Roman sentence by XTest on the layout's own keys, then prints what the entry holds
 // and where the candidate popup stood, and saves a screenshot.
 //   phonetic_driver SCREENSHOT.png TEXT
@@ -106,21 +106,14 @@ int main(int argc, char **argv) {
   XSetInputFocus(d, own, RevertToParent, CurrentTime);
   XSync(d, False);
 
-  // The bar's Bangla switch: the right half of its two-part switch.
+  // The floating bar is up; Bangla typing is switched on by its shortcut (F12).
   const Window bar = find_window(d, DefaultRootWindow(d), "TOVK Bar");
-  const Box bar_box = box_of(d, bar);
-  if (!bar_box.viewable) {
+  if (!box_of(d, bar).viewable) {
     std::printf("bar=missing\n");
     return 1;
   }
-  XTestFakeMotionEvent(d, -1, bar_box.x + 134, bar_box.y + bar_box.height / 2, CurrentTime);
-  XTestFakeButtonEvent(d, 1, True, CurrentTime);
-  XTestFakeButtonEvent(d, 1, False, CurrentTime);
-  XFlush(d);
+  key(d, XK_F12);
   pump(1500ms);
-  XSetInputFocus(d, own, RevertToParent, CurrentTime);
-  XSync(d, False);
-  pump(300ms);
 
   const std::string text = argv[2];
   for (char c : text) {

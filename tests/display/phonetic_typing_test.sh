@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Run by CTest inside xvfb-run and dbus-run-session: starts the real program with the
-# floating bar shown, lets the driver switch Bangla typing on with the bar and type a
+# floating bar shown, lets the driver switch Bangla typing on by its shortcut and type a
 # sentence into a GTK entry of its own, then checks the entry's text and that the candidate
 # popup stood at the entry's caret without taking the focus. A screenshot is kept in
 # $TOVK_SCREENSHOT_DIR when that is set.
@@ -37,7 +37,8 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=
 
-[[ $out == *"entry=আমি তোমাকে ভালবাসি ami"* ]] || fail "the entry does not hold the Bangla sentence"
+# The engine's first choice for "tomake" may be either spelling.
+grep -qE '^entry=আমি ত(ো)?মাকে ভালবাসি ami$' <<<"$out" || fail "the entry does not hold the Bangla sentence"
 [[ $out == *"focus_kept=1"* ]] || fail "the popup took the focus"
 popup=$(grep -o 'popup=[-0-9]*,[-0-9]* [0-9]*x[0-9]* viewable=1' <<<"$out") || fail "no popup was shown"
 read -r px py <<<"$(sed -E 's/popup=([-0-9]+),([-0-9]+).*/\1 \2/' <<<"$popup")"

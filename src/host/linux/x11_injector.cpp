@@ -1,4 +1,8 @@
-// Keystrokes for system-wide typing through XTest. Every key it types, Backspace and Enter
+// Text for system-wide typing. Where the focused application edits its text through the
+// accessibility bus, the characters before the caret are replaced there, by code points:
+// toolkits' own Backspace may erase a whole Bangla syllable (a letter with its vowel sign)
+// at once, which would make the count of Backspaces wrong. Elsewhere keystrokes go out
+// through XTest. Every key it types, Backspace and Enter
 // included, goes out on a spare keycode (one with no symbols in the layout) mapped to the
 // needed symbol, so the keyboard hook, which grabs the layout's own keys, never sees it.
 // Clients take in a changed keymap some time after the change, so the keys of Bangla and
@@ -8,19 +12,25 @@
 // all are taken.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <list>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "host/typing_hook.h"
+#include "host/event_loop.h"
+#include "host/linux/atspi_focus.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
+#include "host/typing_hook.h"
+#include "support/text.h"
 
 namespace tovk::host {
 
@@ -34,6 +44,45 @@ constexpr auto kMapSettle = std::chrono::milliseconds(30);
 // Keycodes left free for symbols outside the set mapped at start (emoji, Latin letters).
 constexpr std::size_t kKeepFree = 24;
 constexpr auto kRestoreDelay = std::chrono::milliseconds(60);
+// How long the loop thread may take to pick up a replacement before keys are typed instead.
+constexpr auto kLoopPickUp = std::chrono::milliseconds(250);
+
+// One replacement handed to the loop thread. Either the loop starts it before the relay
+// gives up waiting, and the relay then waits for its end, or it never runs: the text is
+// never put in twice.
+struct LoopReplacement {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  bool abandoned = false;
+  bool finished = false;
+  linux_host::TextReplaced result = linux_host::TextReplaced::not_done;
+};
+
+linux_host::TextReplaced replace_on_loop(EventLoop &loop, std::size_t erase, std::string text,
+                                         long pid) {
+  auto job = std::make_shared<LoopReplacement>();
+  loop.post([job, erase, text = std::move(text), pid] {
+    {
+      std::lock_guard lock(job->mutex);
+      if (job->abandoned)
+        return;
+      job->started = true;
+    }
+    const auto result = linux_host::atspi_replace_before_caret(erase, text, pid);
+    std::lock_guard lock(job->mutex);
+    job->result = result;
+    job->finished = true;
+    job->changed.notify_all();
+  });
+  std::unique_lock lock(job->mutex);
+  if (!job->changed.wait_for(lock, kLoopPickUp, [&] { return job->started; })) {
+    job->abandoned = true;
+    return linux_host::TextReplaced::not_done;
+  }
+  job->changed.wait(lock, [&] { return job->finished; });
+  return job->result;
+}
 
 KeySym keysym_of(char32_t c) {
   if (c == U'\n' || c == U'\r')
@@ -61,8 +110,9 @@ bool is_assigned_bangla(char32_t c) {
 
 class X11Injector final : public KeystrokeInjector {
 public:
-  X11Injector(DisplayPtr display, std::vector<KeyCode> spare)
-      : display_(std::move(display)), trap_(display_.get()), spare_(std::move(spare)) {
+  X11Injector(DisplayPtr display, std::vector<KeyCode> spare, EventLoop *loop)
+      : display_(std::move(display)), trap_(display_.get()), spare_(std::move(spare)), loop_(loop) {
+    net_pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
     for (KeyCode code : spare_) {
       linux_host::injection_keycodes()[code].store(true);
       free_.push_back(code);
@@ -96,6 +146,26 @@ public:
   }
 
   void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
+    if (loop_ && (backspaces > 0 || !text.empty())) {
+      if (const long pid = focused_pid(); pid > 0) {
+        switch (replace_on_loop(*loop_, backspaces, text::to_utf8(text), pid)) {
+        case linux_host::TextReplaced::done:
+          backspaces = 0;
+          text = {};
+          break;
+        case linux_host::TextReplaced::erased_only:
+          backspaces = 0;
+          break;
+        case linux_host::TextReplaced::not_done:
+          break;
+        }
+      }
+    }
+    type_keys(backspaces, text, enter);
+  }
+
+private:
+  void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) {
     std::vector<KeySym> keys(backspaces, XK_BackSpace);
     for (char32_t c : text)
       if (KeySym sym = keysym_of(c); sym != NoSymbol)
@@ -131,7 +201,41 @@ public:
     trap_.sync_and_take();
   }
 
-private:
+  // The process of the window with the keyboard focus (from its window or a parent's
+  // _NET_WM_PID); 0 when unknown.
+  long focused_pid() {
+    Display *d = display_.get();
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(d, &window, &revert);
+    for (int depth = 0; depth < 8 && window != None && window != PointerRoot; ++depth) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char *data = nullptr;
+      long pid = 0;
+      if (XGetWindowProperty(d, window, net_pid_, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                             &after, &data) == Success &&
+          data && format == 32 && count == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+      if (data)
+        XFree(data);
+      if (pid > 0)
+        return pid;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(d, window, &root, &parent, &children, &n))
+        break;
+      if (children)
+        XFree(children);
+      if (parent == root)
+        break;
+      window = parent;
+    }
+    trap_.sync_and_take();
+    return 0;
+  }
+
   // The keycode carrying `sym`, mapping a spare one when needed; none when every spare
   // keycode is in use by this batch.
   std::optional<KeyCode> code_for(KeySym sym, const std::map<KeySym, KeyCode> &batch) {
@@ -187,6 +291,8 @@ private:
   std::list<KeyCode> used_; // least recently used first
   std::map<KeySym, KeyCode> mapped_;
   bool newly_mapped_ = false;
+  EventLoop *loop_;
+  Atom net_pid_ = 0;
 };
 
 // Keycodes with no symbols at all, highest first.
@@ -209,8 +315,8 @@ std::vector<KeyCode> spare_keycodes(Display *d) {
 
 } // namespace
 
-KeystrokeInjectorFactory make_platform_injector_factory() {
-  return []() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
+KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
+  return [loop]() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
     auto display = linux_host::open_x_display();
     if (!display)
       return std::unexpected(display.error());
@@ -221,7 +327,7 @@ KeystrokeInjectorFactory make_platform_injector_factory() {
     auto spare = spare_keycodes(display->get());
     if (spare.size() < 4)
       return std::unexpected(std::string("No free key is left to type Bangla with."));
-    return std::make_unique<X11Injector>(std::move(*display), std::move(spare));
+    return std::make_unique<X11Injector>(std::move(*display), std::move(spare), loop);
   };
 }
 

@@ -21,11 +21,11 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-#include "host/typing_hook.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
 #include "host/linux/x11_keys.h"
+#include "host/typing_hook.h"
 
 namespace tovk::host {
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { invoke, listen } from "../../lib/native";
+import { useOpaqueWindow } from "./opaque-window";
 
 interface Update {
   word: string;
@@ -49,14 +50,19 @@ export function PhoneticPopup() {
     setWord("");
   };
 
+  // Without a compositor the window cannot be see-through (the host marks the page): the
+  // panel then fills the window, and a word without candidates yet shows its Roman letters
+  // instead of an empty box.
+  const opaque = useOpaqueWindow();
+  const panel =
+    "flex flex-col gap-[4px] overflow-hidden border border-border-subtle bg-surface-elevated p-[5px] " +
+    (opaque ? "h-screen" : "m-[4px] h-[calc(100vh-8px)] rounded-xl shadow-lg");
+
   return (
     <main data-slot="screen" data-window="phonetic-popup" className="h-screen bg-transparent">
       <h1 className="sr-only">Tovra Phonetic</h1>
-      {candidates.length > 0 && (
-        <ul
-          aria-label="Bangla candidates"
-          className="m-1 flex h-[calc(100vh-8px)] flex-col gap-1 overflow-hidden rounded-xl border border-border-subtle bg-surface-elevated p-1.5 shadow-lg"
-        >
+      {candidates.length > 0 ? (
+        <ul aria-label="Bangla candidates" className={panel}>
           {candidates.slice(0, 5).map((text, index) => (
             <li key={`${index}-${text}`}>
               <button
@@ -66,7 +72,7 @@ export function PhoneticPopup() {
                 onMouseDown={(e) => e.preventDefault()}
                 onClick={() => choose(index, text)}
                 className={
-                  "flex h-10 w-full items-center gap-3 rounded-lg px-3 text-left " +
+                  "flex h-[40px] w-full items-center gap-3 rounded-lg px-3 text-left " +
                   (index === selected
                     ? "bg-[#1f8a4c] text-white"
                     : "text-text-main hover:bg-surface-highlight")
@@ -80,6 +86,13 @@ export function PhoneticPopup() {
             </li>
           ))}
         </ul>
+      ) : (
+        opaque &&
+        word && (
+          <div className={panel}>
+            <p className="flex h-[40px] items-center px-3 font-mono text-sm text-text-subtle">{word}</p>
+          </div>
+        )
       )}
     </main>
   );

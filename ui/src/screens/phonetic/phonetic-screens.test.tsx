@@ -49,6 +49,22 @@ describe("phonetic popup", () => {
     bridge.emit("phonetic-global-update", update("", ["x"]));
     expect(screen.queryAllByRole("button")).toHaveLength(0);
   });
+
+  it("fills an opaque window and shows the Roman word until candidates come", async () => {
+    const bridge = installBridge();
+    render(<PhoneticPopup />);
+    bridge.emit("phonetic-global-update", update("am", []));
+    expect(screen.queryByText("am")).toBeNull();
+    await act(async () => document.documentElement.setAttribute("data-opaque-window", ""));
+    try {
+      await waitFor(() => expect(screen.getByText("am")).toBeInTheDocument());
+      bridge.emit("phonetic-global-update", update("ami", ["আমি"]));
+      expect(screen.getByRole("list")).toHaveClass("h-screen");
+      expect(screen.getByRole("list")).not.toHaveClass("rounded-xl");
+    } finally {
+      await act(async () => document.documentElement.removeAttribute("data-opaque-window"));
+    }
+  });
 });
 
 describe("floating bar", () => {
