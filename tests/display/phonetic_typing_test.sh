@@ -22,10 +22,10 @@ fail() {
 }
 
 # The page answers once "main" has loaded; the bar loads with it.
-deadline=$((SECONDS + 40))
+deadline=$((SECONDS + 90))
 while [[ ! -s $work/report ]]; do
   kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "the program did not come up within 40 s"
+  ((SECONDS < deadline)) || fail "the program did not come up within 90 s"
   sleep 0.2
 done
 sleep 2

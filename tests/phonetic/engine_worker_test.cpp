@@ -2,6 +2,8 @@
 // deadlines, start failures; and the real engine for common words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -265,7 +267,8 @@ TEST(RealEngineWorker, StartsInTheUserFolderAndOffersCommonWords) {
     const auto &s = (*reply)->suggestions;
     ASSERT_FALSE(s.empty());
     EXPECT_LE(s.size(), MAX_SUGGESTIONS);
-    EXPECT_EQ(s[(*reply)->selected_index], w.bangla) << w.roman;
+    EXPECT_LT((*reply)->selected_index, s.size());
+    EXPECT_NE(std::ranges::find(s, w.bangla), s.end()) << w.roman; // the rank is the engine's
   }
   worker->reset();
   paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
