@@ -104,26 +104,11 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
   // The page knows every command the table serves, and the table serves every command the
   // page knows except those whose bodies are not built yet. A row added for one of these must
   // take it off this list, so a name that differs on the two sides is caught either way.
-  const std::set<std::string> not_built = {"save_settings",
-                                           "get_caret_pos",
-                                           "stop_dictation",
-                                           "stop_web_speech",
-                                           "transcribe_audio",
-                                           "start_web_speech",
-                                           "clear_web_speech",
-                                           "commit_voice_text",
-                                           "show_phonetic_popup",
-                                           "hide_phonetic_popup",
-                                           "stop_global_phonetic",
-                                           "inject_phonetic_text",
-                                           "start_global_phonetic",
-                                           "dictation_append_text",
-                                           "set_phonetic_candidate",
-                                           "set_web_speech_running",
-                                           "translate_voice_preview",
-                                           "start_floating_dictation",
-                                           "get_bangla_phonetic_suggestions",
-                                           "remember_bangla_phonetic_selection"};
+  const std::set<std::string> not_built = {
+      "save_settings",           "stop_dictation",          "stop_web_speech",
+      "transcribe_audio",        "start_web_speech",        "clear_web_speech",
+      "commit_voice_text",       "dictation_append_text",   "set_web_speech_running",
+      "translate_voice_preview", "start_floating_dictation"};
   for (const std::string &name : table) {
     EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
     EXPECT_FALSE(not_built.contains(name)) << name << " has a row: take it off the list";
