@@ -51,6 +51,7 @@ struct WindowDef {
   bool skip_taskbar = false;
   bool shadow = true;
   bool fullscreen = false; // on the monitor the window is placed on
+  bool focusable = true;   // false: never takes the keyboard focus, not even when clicked
   bool operator==(const WindowDef &) const = default;
 };
 

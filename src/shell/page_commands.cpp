@@ -26,6 +26,7 @@ constexpr std::array kModules = {
     page_commands::ai_rows,
     page_commands::voice_rows,
     page_commands::shell_rows,
+    page_commands::phonetic_rows,
 };
 
 // All rows sorted by name, built once. Two rows of one name are a programming error that

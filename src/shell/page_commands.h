@@ -19,6 +19,7 @@
 
 #include "ai/transform.h"
 #include "host/ipc.h"
+#include "host/typing_hook.h"
 #include "shell/framework_commands.h"
 #include "shell/windows.h"
 #include "speech_bridge/launcher.h"
@@ -42,6 +43,8 @@ struct CommandServices {
   // The hidden speech browser and its bridge; none: the web speech commands answer
   // speech::NO_SPEECH_BROWSER.
   speech::SpeechServices *speech = nullptr;
+  // The caret of the application in front, for the phonetic popup; may be null.
+  host::CaretLocator *caret = nullptr;
 };
 
 // A body's answer; objects keep the order their members were written in.

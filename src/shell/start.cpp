@@ -11,10 +11,14 @@
 
 #include "ai/chat.h"
 #include "ai/selection.h"
+#include "global_phonetic/setup.h"
+#include "global_phonetic/typing.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
+#include "host/typing_hook.h"
 #include "hotkey/hotkeys.h"
+#include "phonetic/engine_worker.h"
 #include "shell/framework_commands.h"
 #include "shell/instance.h"
 #include "shell/page_commands.h"
@@ -159,8 +163,14 @@ struct TypingSetup {
   std::function<void()> init_global_phonetic;
 };
 
-TypingSetup typing_setup(shell::ShellServices &) {
-  return {};
+TypingSetup typing_setup(shell::ShellServices &app, host::EventLoop &loop) {
+  TypingSetup setup;
+  setup.ensure_phonetic_engine = [] { return phonetic::phonetic_engine().ensure(); };
+  setup.init_global_phonetic = [&app, &loop] {
+    global_phonetic::init_phonetic_typing(app.events, host::make_platform_key_hook_factory(),
+                                          host::make_platform_injector_factory(&loop));
+  };
+  return setup;
 }
 
 void start_typing(const TypingSetup &typing) {
@@ -190,6 +200,10 @@ make_hotkeys(shell::ShellServices &app, host::GlobalShortcuts *shortcuts, host::
     return {};
   };
   features.open_selection_overlay = [&app] { return shell::open_selection_overlay(app); };
+  // The shortcut keeps its own on/off state: the bar's switch turns typing on and off
+  // without it.
+  features.start_phonetic_typing = [] { return global_phonetic::start_phonetic_typing(); };
+  features.stop_phonetic_typing = [] { global_phonetic::stop_phonetic_typing(); };
   return std::make_unique<hotkey::Hotkeys>(std::move(services), std::move(features));
 }
 
@@ -293,6 +307,8 @@ int start_application(int argc, char **argv) {
                                          .local_data_dir = paths::app_local_data_dir};
   command_services.speech = &speech_services;
   (void)ai::service_base_url(); // an address from the environment is logged once, here
+  std::unique_ptr<host::CaretLocator> caret = host::make_platform_caret_locator();
+  command_services.caret = caret.get();
   page_services = &services;
   h.windows().set_event_handler(
       [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
@@ -322,7 +338,7 @@ int start_application(int argc, char **argv) {
   if (set_up)
     set_up = write_settings_defaults();
   if (set_up) {
-    start_typing(typing_setup(app));
+    start_typing(typing_setup(app, h.loop()));
     hotkeys->init_voice_key_hook();
     tray = build_tray(app, lifetime);
     watch_for_missing_tray(app, tray.get(), notifier.get());
@@ -340,6 +356,8 @@ int start_application(int argc, char **argv) {
   // No shortcut or key hook starts work once the loop has ended.
   app.hotkeys = nullptr;
   hotkeys.reset();
+  // Before the window host whose events the relay sends goes.
+  global_phonetic::shutdown_phonetic_typing();
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();

@@ -30,6 +30,8 @@ host::WindowDef window(std::string label, std::string route, std::string title, 
   def.always_on_top = floating;
   def.skip_taskbar = floating;
   def.shadow = !floating;
+  // The candidate popup must leave the keyboard with the application being typed in.
+  def.focusable = def.label != "phonetic-popup";
   return def;
 }
 

@@ -101,25 +101,12 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
       page.insert(key);
     }
   }
-  // The page knows every command the table serves, and the table serves every command the
-  // page knows except those whose bodies are not built yet. A row added for one of these must
-  // take it off this list, so a name that differs on the two sides is caught either way.
-  const std::set<std::string> not_built = {"get_caret_pos",
-                                           "show_phonetic_popup",
-                                           "hide_phonetic_popup",
-                                           "stop_global_phonetic",
-                                           "inject_phonetic_text",
-                                           "start_global_phonetic",
-                                           "set_phonetic_candidate",
-                                           "get_bangla_phonetic_suggestions",
-                                           "remember_bangla_phonetic_selection"};
-  for (const std::string &name : table) {
+  // The page and the table name the same commands, so a name that differs on the two sides
+  // is caught either way.
+  for (const std::string &name : table)
     EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
-    EXPECT_FALSE(not_built.contains(name)) << name << " has a row: take it off the list";
-  }
   for (const std::string &name : page)
-    EXPECT_TRUE(table.contains(name) || not_built.contains(name))
-        << name << " is in the page's map but has no row";
+    EXPECT_TRUE(table.contains(name)) << name << " is in the page's map but has no row";
 }
 
 } // namespace

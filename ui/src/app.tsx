@@ -4,6 +4,8 @@ import { ChatScreen } from "./screens/chat/chat-screen";
 import { DictationHud } from "./screens/dictation/dictation-hud";
 import { HistoryPage } from "./screens/history/history-page";
 import { HomePage } from "./screens/home/home-page";
+import { PhoneticPopup } from "./screens/phonetic/phonetic-popup";
+import { TovkBar } from "./screens/phonetic/tovk-bar";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
 import { PrioritiesPage } from "./screens/priorities/priorities-page";
 import { QuickActionsScreen } from "./screens/quick-actions/quick-actions-screen";
@@ -23,6 +25,8 @@ const WINDOW_ELEMENTS: Partial<Record<WindowLabel, React.ReactElement>> = {
   "result-window": <ResultWindow />,
   "selection-overlay": <SelectionOverlay />,
   "contextual-menu": <QuickActionsScreen />,
+  "phonetic-popup": <PhoneticPopup />,
+  "tovk-bar": <TovkBar />,
 };
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.

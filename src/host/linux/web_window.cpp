@@ -433,9 +433,18 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   if (def.fullscreen)
     gtk_window_fullscreen(win);
   gtk_window_set_keep_above(win, def.always_on_top ? TRUE : FALSE);
+  if (!def.focusable) {
+    gtk_window_set_accept_focus(win, FALSE);
+    gtk_window_set_focus_on_map(win, FALSE);
+    gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
   gtk_window_set_skip_taskbar_hint(win, def.skip_taskbar ? TRUE : FALSE);
   gtk_window_set_skip_pager_hint(win, def.skip_taskbar ? TRUE : FALSE);
-  if (def.transparent) {
+  // Without a compositor the clear parts of a see-through window show black: such a window
+  // stays opaque and its page is told so, to draw its panel edge to edge.
+  const bool see_through =
+      def.transparent && gdk_screen_is_composited(gtk_widget_get_screen(d.window));
+  if (see_through) {
     if (GdkVisual *rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(d.window)))
       gtk_widget_set_visual(d.window, rgba);
     gtk_widget_set_app_paintable(d.window, TRUE);
@@ -444,6 +453,14 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   d.content = webkit_user_content_manager_new();
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(d.content, rt.bridge_script);
+  if (def.transparent && !see_through) {
+    WebKitUserScript *opaque =
+        webkit_user_script_new("document.documentElement.setAttribute('data-opaque-window', '');",
+                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    webkit_user_content_manager_add_script(d.content, opaque);
+    webkit_user_script_unref(opaque);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(d.content, kHandlerName,
                                                                          nullptr);
   g_signal_connect(d.content, "script-message-with-reply-received::tovk",
@@ -459,7 +476,7 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               rt.console_to_stdout ? TRUE : FALSE);
-  if (def.transparent) {
+  if (see_through) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(d.view, &clear);
   }

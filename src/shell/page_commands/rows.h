@@ -13,6 +13,7 @@ std::span<const CommandRow> state_rows();
 std::span<const CommandRow> ai_rows();
 std::span<const CommandRow> voice_rows();
 std::span<const CommandRow> shell_rows();
+std::span<const CommandRow> phonetic_rows();
 
 // The bodies that hand back JSON text: the page gets it as a value.
 CommandAnswer from_json_text(std::expected<std::string, std::string> text);

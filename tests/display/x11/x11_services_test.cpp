@@ -23,14 +23,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "global_phonetic/typing.h"
 #include "gtk_test_loop.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/platform.h"
 #include "host/png_encode.h"
+#include "host/typing_hook.h"
 #include "hotkey/hotkeys.h"
+#include "phonetic/engine_worker.h"
 #include "shell/shortcut_setup.h"
 #include "support/paths.h"
 #include "support/store.h"
+#include "support/text.h"
 
 namespace tovk::host {
 namespace {
@@ -383,6 +387,175 @@ TEST(X11Desktop, CursorPositionFollowsThePointer) {
   XSync(x.d, False);
   EXPECT_EQ((*desktop)->cursor_position().value(), (ScreenPoint{123, 45}));
   EXPECT_FALSE((*desktop)->window_exists(0x7ffffff));
+}
+
+// System-wide Bangla typing end to end: the user's keys come by XTest on the layout's own
+// keycodes, the hook grabs them, the real engine answers, and the injector types Bangla
+// into a GTK entry.
+class PhoneticTypingTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                     ("tovk-x11-phonetic-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*dir_);
+    auto worker = phonetic::PhoneticWorker::start(phonetic::real_engine_factory(dir_->string()));
+    ASSERT_TRUE(worker);
+    worker_ = new std::shared_ptr<phonetic::PhoneticWorker>(std::move(*worker));
+    // The first answer waits for the engine to be built.
+    ASSERT_TRUE((*worker_)->suggest("ami", std::chrono::steady_clock::now() + 60s));
+  }
+  static void TearDownTestSuite() {
+    delete worker_;
+    std::filesystem::remove_all(*dir_);
+    delete dir_;
+  }
+
+  void SetUp() override {
+    desktop_ = std::move(make_platform_desktop().value());
+    w_ = open_entry_window();
+    ASSERT_TRUE(eventually([&] { return desktop_->window_exists(w_.xid); }));
+    ASSERT_TRUE(desktop_->focus_target(w_.xid, 100ms).has_value());
+    global_phonetic::TypingServices services;
+    services.make_hook = make_platform_key_hook_factory();
+    services.make_injector = make_platform_injector_factory();
+    auto worker = *worker_;
+    services.relay.suggest =
+        [worker](std::string word) -> std::optional<phonetic::PhoneticSuggestions> {
+      auto reply = worker->suggest(std::move(word),
+                                   std::chrono::steady_clock::now() + phonetic::QUICK_DEADLINE);
+      if (!reply || !*reply)
+        return std::nullopt;
+      return **reply;
+    };
+    services.relay.remember = [](std::string, std::uint64_t) {};
+    services.relay.emit = [](const PhoneticGlobalUpdate &) {};
+    typing_.init(std::move(services));
+  }
+
+  void TearDown() override {
+    typing_.stop();
+    gtk_loop().call([&] {
+      gtk_widget_destroy(w_.window);
+      return 0;
+    });
+  }
+
+  // The engine's candidates for a word, and the one it preselects.
+  static phonetic::PhoneticSuggestions answer(const std::string &word) {
+    auto reply = (*worker_)->suggest(word, std::chrono::steady_clock::now() + 10s);
+    return reply && *reply ? **reply : phonetic::PhoneticSuggestions{};
+  }
+  static std::string preselected(const std::string &word) {
+    auto a = answer(word);
+    return a.suggestions.empty() ? "" : a.suggestions[a.selected_index];
+  }
+
+  void press(KeySym sym) {
+    user_.key(sym, true);
+    user_.key(sym, false);
+  }
+  void type(std::string_view roman) {
+    for (char c : roman) {
+      if (c == ' ')
+        press(XK_space);
+      else if (c >= 'a' && c <= 'z')
+        press(XK_a + (c - 'a'));
+      else if (c >= '0' && c <= '9')
+        press(XK_0 + (c - '0'));
+    }
+  }
+  bool shows(const std::string &text) {
+    return eventually([&] { return entry_text(w_) == text; });
+  }
+
+  static inline std::filesystem::path *dir_ = nullptr;
+  static inline std::shared_ptr<phonetic::PhoneticWorker> *worker_ = nullptr;
+  std::unique_ptr<Desktop> desktop_;
+  EntryWindow w_;
+  TestDisplay user_;
+  global_phonetic::PhoneticTyping typing_;
+};
+
+TEST_F(PhoneticTypingTest, TypesASentenceInBangla) {
+  ASSERT_TRUE(typing_.start());
+  type("ami tomake bhalobashi ");
+  const std::string expected =
+      preselected("ami") + " " + preselected("tomake") + " " + preselected("bhalobashi") + " ";
+  EXPECT_TRUE(shows(expected)) << entry_text(w_);
+}
+
+TEST_F(PhoneticTypingTest, ArrowsEscapeDigitsAndBackspaceDuringAWord) {
+  ASSERT_TRUE(typing_.start());
+  const auto ami = answer("ami");
+  ASSERT_GE(ami.suggestions.size(), 2u);
+  const std::size_t n = ami.suggestions.size();
+  const std::size_t sel = ami.selected_index;
+  type("ami");
+  ASSERT_TRUE(shows(ami.suggestions[sel])) << entry_text(w_);
+  press(XK_Down);
+  EXPECT_TRUE(shows(ami.suggestions[(sel + 1) % n])) << entry_text(w_);
+  press(XK_Up);
+  EXPECT_TRUE(shows(ami.suggestions[sel])) << entry_text(w_);
+  press(XK_Escape);
+  EXPECT_TRUE(shows("ami")) << "the Roman letters come back";
+  type(" ami2");
+  const std::string picked = "ami " + ami.suggestions[1];
+  EXPECT_TRUE(shows(picked)) << entry_text(w_);
+  // A word whose candidate is one code point: how many code points a keystroke Backspace
+  // erases in a multi-letter Bangla cluster is the toolkit's choice (the in-place path
+  // through the accessibility bus covers that, in the whole-program test).
+  std::string letter, candidate;
+  for (std::string roman : {"o", "k", "e", "b", "0", "7"})
+    if (text::to_utf32(preselected(roman)).size() == 1) {
+      letter = roman;
+      candidate = preselected(roman);
+      break;
+    }
+  ASSERT_FALSE(letter.empty()) << "no one-letter word has a one-letter candidate";
+  type("1 " + letter);
+  EXPECT_TRUE(shows(picked + "1 " + candidate)) << entry_text(w_);
+  press(XK_BackSpace);
+  EXPECT_TRUE(shows(picked + "1 ")) << "digits pass outside a word; Backspace undoes the word";
+  press(XK_BackSpace);
+  EXPECT_TRUE(shows(picked + "1"))
+      << "with the word gone, Backspace reaches the entry: " << entry_text(w_);
+
+  typing_.stop();
+  type("ami");
+  EXPECT_TRUE(shows(picked + "1ami")) << "keys pass untouched after stop";
+}
+
+TEST_F(PhoneticTypingTest, AStartStopStormLeavesOneGrabSet) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        if ((i + t) % 2 == 0)
+          (void)typing_.start();
+        else
+          typing_.stop();
+      }
+    });
+  for (auto &t : threads)
+    t.join();
+  ASSERT_TRUE(typing_.start());
+  TestDisplay other;
+  auto grab_a = [&] {
+    linux_host::X11ErrorTrap trap(other.d);
+    const Window root = DefaultRootWindow(other.d);
+    const KeyCode a = XKeysymToKeycode(other.d, XK_a);
+    XGrabKey(other.d, a, 0, root, False, GrabModeAsync, GrabModeAsync);
+    const int error = trap.sync_and_take();
+    if (error == 0)
+      XUngrabKey(other.d, a, 0, root);
+    XSync(other.d, False);
+    return error;
+  };
+  EXPECT_EQ(grab_a(), BadAccess) << "typing holds the key";
+  typing_.stop();
+  EXPECT_EQ(grab_a(), 0) << "no grab is left behind";
+  type("ab");
+  EXPECT_TRUE(shows("ab"));
 }
 
 } // namespace

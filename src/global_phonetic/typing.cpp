@@ -1,0 +1,233 @@
+#include "global_phonetic/typing.h"
+
+#include <system_error>
+
+#include <pthread.h>
+
+#include "support/log.h"
+
+namespace tovk::global_phonetic {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib::global_phonetic";
+
+using host::HookKey;
+using host::HookVerdict;
+
+} // namespace
+
+PhoneticTyping::~PhoneticTyping() {
+  shutdown();
+}
+
+void PhoneticTyping::shutdown() {
+  std::lock_guard life(lifecycle_);
+  stop_locked();
+  if (relay_.joinable())
+    relay_.join();
+}
+
+void PhoneticTyping::init(TypingServices services) {
+  std::lock_guard lock(services_mutex_);
+  if (!services_)
+    services_ = std::move(services);
+}
+
+bool PhoneticTyping::send(PhoneticEvent event) {
+  std::lock_guard lock(sender_mutex_);
+  return sender_ && sender_->try_send(std::move(event));
+}
+
+std::expected<void, std::string> PhoneticTyping::start() {
+  std::lock_guard life(lifecycle_);
+  if (active_.load())
+    return {};
+  {
+    std::lock_guard lock(buffer_mutex_);
+    buffer_.clear();
+  }
+  std::optional<TypingServices> services;
+  {
+    std::lock_guard lock(services_mutex_);
+    services = services_;
+  }
+  if (!services)
+    return std::unexpected(std::string(kNotInitialised));
+  // The relay of the previous run has its queue closed; it ends after what was queued.
+  if (relay_.joinable())
+    relay_.join();
+  auto injector = services->make_injector();
+  if (!injector) {
+    TOVK_LOG_ERROR(kTarget, "global_phonetic: synthetic typing is not available: {}",
+                   injector.error());
+    return std::unexpected(injector.error());
+  }
+  auto channel = std::make_shared<EventChannel>();
+  {
+    std::lock_guard lock(sender_mutex_);
+    if (sender_)
+      sender_->close();
+    sender_ = channel;
+  }
+  active_.store(true, std::memory_order_release);
+  try {
+    relay_ = std::thread(
+        [channel, relay_services = services->relay, loop = services->relay_loop,
+         injector = std::shared_ptr<host::KeystrokeInjector>(std::move(*injector))]() mutable {
+          pthread_setname_np(pthread_self(), std::string(RELAY_THREAD_NAME).c_str());
+          if (loop) {
+            loop(*channel);
+            return;
+          }
+          Relay relay(std::move(relay_services), *injector);
+          run_phonetic_relay(relay, *channel);
+        });
+  } catch (const std::system_error &e) {
+    stop_locked();
+    return std::unexpected(std::string(e.what()));
+  }
+  auto hook = services->make_hook(host::KeyHookHandlers{
+      [this](const host::HookKeyPress &key) { return on_key(key); }, [this] { end_word(); }});
+  if (!hook) {
+    TOVK_LOG_ERROR(kTarget, "global_phonetic: the keyboard hook could not be installed: {}",
+                   hook.error());
+    stop_locked();
+    return std::unexpected(hook.error());
+  }
+  hook_ = std::move(*hook);
+  return {};
+}
+
+void PhoneticTyping::stop() {
+  std::lock_guard life(lifecycle_);
+  stop_locked();
+}
+
+void PhoneticTyping::stop_locked() {
+  active_.store(false, std::memory_order_release);
+  hook_.reset();
+  {
+    std::lock_guard lock(sender_mutex_);
+    if (sender_)
+      sender_->close();
+    sender_.reset();
+  }
+  std::lock_guard lock(buffer_mutex_);
+  buffer_.clear();
+}
+
+void PhoneticTyping::end_word() {
+  std::lock_guard lock(buffer_mutex_);
+  if (buffer_.empty())
+    return;
+  buffer_.clear();
+  send(event::Reset{});
+}
+
+void PhoneticTyping::inject(std::string bangla, bool add_space) {
+  std::lock_guard lock(buffer_mutex_);
+  buffer_.clear();
+  send(event::Inject{std::move(bangla), add_space});
+}
+
+HookVerdict PhoneticTyping::on_key(const host::HookKeyPress &key) {
+  if (!active_.load(std::memory_order_acquire))
+    return HookVerdict::pass;
+  if (key.control_or_alt) {
+    end_word();
+    return HookVerdict::pass;
+  }
+  HookKey kind = key.key;
+  // Shifted digits and the tilde are punctuation: they pass as typed and end the word.
+  if (key.shift && (kind == HookKey::digit || kind == HookKey::backtick))
+    kind = HookKey::other;
+
+  // Events are sent under the buffer's lock so that they keep the buffer's order.
+  std::lock_guard lock(buffer_mutex_);
+  auto push = [&](char c) {
+    if (buffer_.size() >= MAX_WORD_LENGTH) {
+      buffer_.clear();
+      send(event::Reset{});
+    }
+    buffer_.push_back(c);
+    send(event::BufferChanged{buffer_});
+    return HookVerdict::swallow;
+  };
+  const bool empty = buffer_.empty();
+  switch (kind) {
+  case HookKey::backspace:
+    if (empty)
+      return HookVerdict::pass;
+    buffer_.pop_back();
+    send(event::BufferChanged{buffer_});
+    return HookVerdict::swallow;
+  case HookKey::enter:
+  case HookKey::space:
+    if (empty)
+      return HookVerdict::pass;
+    buffer_.clear();
+    send(event::Commit{kind == HookKey::enter});
+    return HookVerdict::swallow;
+  case HookKey::escape:
+    if (empty)
+      return HookVerdict::pass;
+    buffer_.clear();
+    send(event::Cancel{});
+    return HookVerdict::swallow;
+  case HookKey::up:
+  case HookKey::down:
+    if (empty)
+      return HookVerdict::pass;
+    if (kind == HookKey::up)
+      send(event::Previous{});
+    else
+      send(event::Next{});
+    return HookVerdict::swallow;
+  case HookKey::backtick:
+    return push('`');
+  case HookKey::digit:
+    if (key.character >= '1' && key.character <= '5') {
+      if (empty)
+        return HookVerdict::pass;
+      buffer_.clear();
+      send(event::Select{static_cast<std::size_t>(key.character - '1')});
+      return HookVerdict::swallow;
+    }
+    if (key.character == '0' || (key.character >= '6' && key.character <= '9'))
+      return push(key.character);
+    break;
+  case HookKey::letter:
+    if (key.character >= 'a' && key.character <= 'z')
+      return push(key.shift ? static_cast<char>(key.character - 'a' + 'A') : key.character);
+    break;
+  case HookKey::other:
+    break;
+  }
+  if (!empty) {
+    buffer_.clear();
+    send(event::Reset{});
+  }
+  return HookVerdict::pass;
+}
+
+PhoneticTyping &phonetic_typing() {
+  // Lives for the whole process: its threads may still run while static objects go.
+  static auto *typing = new PhoneticTyping();
+  return *typing;
+}
+
+std::expected<void, std::string> start_phonetic_typing() {
+  return phonetic_typing().start();
+}
+void stop_phonetic_typing() {
+  phonetic_typing().stop();
+}
+void shutdown_phonetic_typing() {
+  phonetic_typing().shutdown();
+}
+bool phonetic_typing_active() {
+  return phonetic_typing().active();
+}
+
+} // namespace tovk::global_phonetic

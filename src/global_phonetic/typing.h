@@ -1,0 +1,101 @@
+#pragma once
+// System-wide Bangla typing switched on and off: the key buffer of the word being typed,
+// the hook's decision for each key, the event queue to the relay, and the two threads
+// ("phonetic-relay", then the hook's "phonetic-hook"). Typed letters are never lost: a key
+// the hook swallows always reaches the relay, and the relay types the Roman text when the
+// engine has no answer for it.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "global_phonetic/events.h"
+#include "global_phonetic/relay.h"
+#include "host/typing_hook.h"
+
+namespace tovk::global_phonetic {
+
+inline constexpr std::string_view kNotInitialised = "AppHandle not initialised";
+
+// A word longer than this ends and the next letter starts a new one, so a key held down
+// (thousands of repeats) costs the same small work per key as a short word.
+inline constexpr std::size_t MAX_WORD_LENGTH = 40;
+
+// What typing needs of the program, given once at setup.
+struct TypingServices {
+  host::KeyHookFactory make_hook;
+  host::KeystrokeInjectorFactory make_injector;
+  RelayServices relay;
+  // The relay thread's body in place of the real relay (tests read the events).
+  std::function<void(EventChannel &)> relay_loop;
+};
+
+class PhoneticTyping {
+public:
+  PhoneticTyping() = default;
+  ~PhoneticTyping(); // stops and joins the threads
+  PhoneticTyping(const PhoneticTyping &) = delete;
+  PhoneticTyping &operator=(const PhoneticTyping &) = delete;
+
+  // Keeps the services; only the first call counts. Any thread.
+  void init(TypingServices services);
+
+  // Switches typing on: empties the buffer, makes a new queue, starts the relay, installs
+  // the hook and waits for it. On while on: nothing, success. Errors: kNotInitialised, the
+  // injector's or the hook's text; typing is then off and nothing is left running. Start
+  // and stop are serialised: whatever their order, at most one hook is installed. Any
+  // thread but the hook's and the relay's.
+  std::expected<void, std::string> start();
+  // Switches typing off: removes the hook, closes the queue (the relay ends once it has
+  // handled what is queued), empties the buffer. No text in any application changes.
+  void stop();
+  // Stops and waits for the relay to finish what was queued: before the services it
+  // uses go away.
+  void shutdown();
+  bool active() const { return active_.load(std::memory_order_acquire); }
+
+  // The hook's decision for one key-down. Hook thread.
+  host::HookVerdict on_key(const host::HookKeyPress &key);
+  // Ends the word in progress, if any (Reset). Hook thread and the inject command.
+  void end_word();
+  // The pages' pick: empties the buffer and hands the text to the relay (dropped while off
+  // or when the queue is full). Any thread.
+  void inject(std::string bangla, bool add_space);
+
+  // Puts an event in the queue without waiting; false when it was dropped.
+  bool send(PhoneticEvent event);
+
+private:
+  void stop_locked();
+
+  std::mutex lifecycle_; // start and stop, one at a time
+  std::atomic<bool> active_{false};
+  std::mutex services_mutex_;
+  std::optional<TypingServices> services_;
+
+  std::mutex buffer_mutex_; // then sender_mutex_, never the other order
+  std::string buffer_;
+  std::mutex sender_mutex_;
+  std::shared_ptr<EventChannel> sender_;
+
+  std::thread relay_;
+  std::unique_ptr<host::KeyHook> hook_;
+};
+
+// The program's one instance. Any thread.
+PhoneticTyping &phonetic_typing();
+
+// The shell's switches for the program's instance.
+std::expected<void, std::string> start_phonetic_typing();
+void stop_phonetic_typing();
+// At exit, before the window host goes: stops typing and waits for the relay.
+void shutdown_phonetic_typing();
+bool phonetic_typing_active();
+
+} // namespace tovk::global_phonetic

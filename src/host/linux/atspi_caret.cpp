@@ -1,0 +1,181 @@
+// The focused text's caret, and in-place replacement of the text before it, through the
+// accessibility bus. The text interface gives the caret offset and that character's box on
+// the screen; the editable-text interface deletes and inserts by character offsets, which
+// toolkits honour exactly where their Backspace would erase a whole cluster of a Bangla
+// syllable. Everything runs on the toolkit's loop thread, where the listener's events are
+// delivered.
+#include <unistd.h>
+
+#include "host/linux/atspi_focus.h"
+#include "host/typing_hook.h"
+#include "support/text.h"
+
+namespace tovk::host {
+
+namespace linux_host {
+
+namespace {
+
+// Calls to a busy or hung application give up after this long.
+constexpr int kCallTimeoutMs = 150;
+
+class AtspiFocus {
+public:
+  AtspiFocus() {
+    if (atspi_init() > 1)
+      return;
+    atspi_set_timeout(kCallTimeoutMs, -1);
+    listener_ = atspi_event_listener_new(&AtspiFocus::on_focus, this, nullptr);
+    if (!listener_)
+      return;
+    atspi_event_listener_register(listener_, "object:state-changed:focused", nullptr);
+  }
+
+  AtspiAccessible *focused() const {
+    return focused_ ? static_cast<AtspiAccessible *>(g_object_ref(focused_)) : nullptr;
+  }
+
+private:
+  static void on_focus(AtspiEvent *event, void *data) {
+    auto *self = static_cast<AtspiFocus *>(data);
+    if (event->detail1 == 1 && event->source) {
+      if (self->focused_)
+        g_object_unref(self->focused_);
+      self->focused_ = static_cast<AtspiAccessible *>(g_object_ref(event->source));
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event); // handed over to us
+  }
+
+  AtspiEventListener *listener_ = nullptr;
+  AtspiAccessible *focused_ = nullptr;
+};
+
+// Frees a GError and tells whether there was one.
+bool failed(GError *&error) {
+  if (!error)
+    return false;
+  g_error_free(error);
+  error = nullptr;
+  return true;
+}
+
+template <class T> struct Unref {
+  T *p;
+  ~Unref() {
+    if (p)
+      g_object_unref(p);
+  }
+};
+
+bool focused_and_editable(AtspiAccessible *object) {
+  AtspiStateSet *states = atspi_accessible_get_state_set(object);
+  if (!states)
+    return false;
+  const bool ok = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) &&
+                  atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+  g_object_unref(states);
+  return ok;
+}
+
+} // namespace
+
+AtspiAccessible *atspi_focused_object() {
+  // Lives for the process: its listener may still be called while statics go.
+  static auto *focus = new AtspiFocus();
+  return focus->focused();
+}
+
+TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  if (!object.p || pid <= 0 || pid == static_cast<long>(::getpid()))
+    return TextReplaced::not_done;
+  GError *error = nullptr;
+  const guint owner = atspi_accessible_get_process_id(object.p, &error);
+  if (failed(error) || static_cast<long>(owner) != pid || !focused_and_editable(object.p))
+    return TextReplaced::not_done;
+  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
+  Unref<AtspiEditableText> editor{atspi_accessible_get_editable_text_iface(object.p)};
+  if (!reader.p || !editor.p)
+    return TextReplaced::not_done;
+  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
+  if (failed(error) || caret < 0 || static_cast<std::size_t>(caret) < erase)
+    return TextReplaced::not_done;
+  const gint from = caret - static_cast<gint>(erase);
+  if (erase > 0 &&
+      (!atspi_editable_text_delete_text(editor.p, from, caret, &error) || failed(error))) {
+    failed(error);
+    return TextReplaced::not_done;
+  }
+  if (!text.empty()) {
+    const std::string owned(text);
+    if (!atspi_editable_text_insert_text(editor.p, from, owned.c_str(),
+                                         static_cast<gint>(owned.size()), &error) ||
+        failed(error)) {
+      failed(error);
+      return erase > 0 ? TextReplaced::erased_only : TextReplaced::not_done;
+    }
+  }
+  // Not every toolkit moves the caret past inserted text.
+  const gint after = from + static_cast<gint>(text::to_utf32(text).size());
+  if (atspi_text_get_caret_offset(reader.p, &error) != after && !failed(error))
+    atspi_text_set_caret_offset(reader.p, after, &error);
+  failed(error);
+  return TextReplaced::done;
+}
+
+} // namespace linux_host
+
+namespace {
+
+class AtspiCaretLocator final : public CaretLocator {
+public:
+  std::optional<CaretRect> focused_caret() override {
+    AtspiAccessible *focused = linux_host::atspi_focused_object();
+    if (!focused)
+      return std::nullopt;
+    AtspiText *text = atspi_accessible_get_text_iface(focused);
+    g_object_unref(focused);
+    if (!text)
+      return std::nullopt;
+    std::optional<CaretRect> out;
+    GError *error = nullptr;
+    const gint offset = atspi_text_get_caret_offset(text, &error);
+    if (!error && offset >= 0) {
+      out = extents(text, offset, false);
+      // At the end of the text there is no character under the caret: take the right edge
+      // of the one before.
+      if (!out && offset > 0)
+        out = extents(text, offset - 1, true);
+    }
+    if (error)
+      g_error_free(error);
+    g_object_unref(text);
+    return out;
+  }
+
+private:
+  static std::optional<CaretRect> extents(AtspiText *text, gint offset, bool right_edge) {
+    GError *error = nullptr;
+    AtspiRect *r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error);
+    std::optional<CaretRect> out;
+    if (!error && r && (r->width > 0 || r->height > 0) && r->x >= 0 && r->y >= 0)
+      out = CaretRect{static_cast<double>(right_edge ? r->x + r->width : r->x),
+                      static_cast<double>(r->y), 1, static_cast<double>(r->height)};
+    if (error)
+      g_error_free(error);
+    if (r)
+      g_free(r);
+    return out;
+  }
+};
+
+} // namespace
+
+std::unique_ptr<CaretLocator> make_platform_caret_locator() {
+  // Listening starts here, on the loop thread, so that focus changes from now on are seen.
+  if (AtspiAccessible *focused = linux_host::atspi_focused_object())
+    g_object_unref(focused);
+  return std::make_unique<AtspiCaretLocator>();
+}
+
+} // namespace tovk::host

@@ -1,0 +1,314 @@
+// The keyboard hook on X11. The keys the hook decides on are grabbed synchronously on the
+// root window: each press freezes the keyboard until the hook answers, then XAllowEvents
+// either drops the press (the application never sees it) or replays it to the focused
+// window as if no grab existed. Every other key, and mouse clicks, are seen through
+// XInput2 raw events, which arrive without taking anything from the application; they end
+// the word. Focus moves end it too.
+#include <array>
+#include <cerrno>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include "host/linux/x11_connection.h"
+#include "host/linux/x11_error_trap.h"
+#include "host/linux/x11_injection_codes.h"
+#include "host/linux/x11_keys.h"
+#include "host/typing_hook.h"
+
+namespace tovk::host {
+
+namespace {
+
+using linux_host::DisplayPtr;
+
+struct TableKey {
+  HookKey key = HookKey::other;
+  char character = 0;
+  bool grabbed = false;
+};
+
+class X11KeyHook final : public KeyHook {
+public:
+  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode)
+      : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode) {}
+
+  // Starts the thread and waits for the grabs. Error: why they could not be made.
+  std::expected<void, std::string> install() {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0)
+      return std::unexpected(std::string("The keyboard hook could not be started."));
+    std::promise<std::expected<void, std::string>> installed;
+    auto result = installed.get_future();
+    thread_ = std::thread([this, &installed] { run(installed); });
+    auto r = result.get();
+    if (!r) {
+      thread_.join();
+      thread_ = {};
+    }
+    return r;
+  }
+
+  ~X11KeyHook() override {
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+      thread_.join();
+    }
+    if (wake_ >= 0)
+      ::close(wake_);
+  }
+
+private:
+  void run(std::promise<std::expected<void, std::string>> &installed) {
+    pthread_setname_np(pthread_self(), "phonetic-hook");
+    Display *d = display_.get();
+    linux_host::X11ErrorTrap trap(d); // for the thread's whole life: windows vanish
+    if (auto grabbed = grab(trap); !grabbed) {
+      ungrab();
+      installed.set_value(std::unexpected(grabbed.error()));
+      return;
+    }
+    installed.set_value({});
+    loop();
+    ungrab();
+    XSync(d, False);
+  }
+
+  std::expected<void, std::string> grab(linux_host::X11ErrorTrap &trap) {
+    Display *d = display_.get();
+    root_ = DefaultRootWindow(d);
+    net_active_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    net_pid_ = XInternAtom(d, "_NET_WM_PID", False);
+    const auto masks = linux_host::read_modifier_masks(d);
+    alt_mask_ = masks.alt;
+
+    auto add = [&](KeySym sym, HookKey key, char c) {
+      const KeyCode code = XKeysymToKeycode(d, sym);
+      if (code == 0 || linux_host::injection_keycodes()[code].load())
+        return;
+      table_[code] = {key, c, true};
+    };
+    add(XK_BackSpace, HookKey::backspace, 0);
+    add(XK_Return, HookKey::enter, 0);
+    add(XK_space, HookKey::space, 0);
+    add(XK_Escape, HookKey::escape, 0);
+    add(XK_Up, HookKey::up, 0);
+    add(XK_Down, HookKey::down, 0);
+    add(XK_grave, HookKey::backtick, '`');
+    for (char c = '0'; c <= '9'; ++c)
+      add(XK_0 + (c - '0'), HookKey::digit, c);
+    for (char c = 'a'; c <= 'z'; ++c)
+      add(XK_a + (c - 'a'), HookKey::letter, c);
+
+    // Shift, Caps Lock and Num Lock in every combination; Control and Alt are left to the
+    // application (their own key press ends the word through the raw events).
+    const unsigned extra[] = {ShiftMask, LockMask, masks.num_lock};
+    for (std::size_t code = 0; code < table_.size(); ++code) {
+      if (!table_[code].grabbed)
+        continue;
+      for (unsigned combo = 0; combo < 8; ++combo) {
+        unsigned mods = 0;
+        for (unsigned bit = 0; bit < 3; ++bit)
+          if (combo & (1u << bit))
+            mods |= extra[bit];
+        XGrabKey(d, static_cast<int>(code), mods, root_, False, GrabModeAsync, GrabModeSync);
+      }
+    }
+    if (trap.sync_and_take() != 0)
+      return std::unexpected(
+          std::string("The keyboard hook could not be installed: another program holds some "
+                      "of the typing keys."));
+
+    // Raw events of every key and button, from every device.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(d, root_, &mask, 1);
+    XSelectInput(d, root_, PropertyChangeMask);
+    for (KeySym sym : {XK_Shift_L, XK_Shift_R, XK_Caps_Lock, XK_Num_Lock, XK_ISO_Level3_Shift})
+      if (KeyCode code = XKeysymToKeycode(d, sym))
+        modifier_only_[code] = true;
+    if (trap.sync_and_take() != 0)
+      return std::unexpected(
+          std::string("The keyboard hook could not be installed: the X server refused its "
+                      "event selection."));
+    focus_ = current_focus();
+    return {};
+  }
+
+  void ungrab() {
+    Display *d = display_.get();
+    for (std::size_t code = 0; code < table_.size(); ++code)
+      if (table_[code].grabbed)
+        XUngrabKey(d, static_cast<int>(code), AnyModifier, root_);
+    XFlush(d);
+  }
+
+  void loop() {
+    Display *d = display_.get();
+    const int xfd = ConnectionNumber(d);
+    while (true) {
+      while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        handle(event);
+      }
+      pollfd fds[2] = {{xfd, POLLIN, 0}, {wake_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        return;
+      if (fds[1].revents & POLLIN)
+        return;
+      if (fds[0].revents & (POLLERR | POLLHUP))
+        return;
+    }
+  }
+
+  void handle(XEvent &event) {
+    Display *d = display_.get();
+    if (event.type == KeyPress) {
+      on_grabbed_press(event.xkey);
+      return;
+    }
+    if (event.type == PropertyNotify && event.xproperty.atom == net_active_) {
+      check_focus();
+      return;
+    }
+    if (event.type != GenericEvent || event.xcookie.extension != xi_opcode_)
+      return;
+    if (!XGetEventData(d, &event.xcookie))
+      return;
+    const auto *raw = static_cast<const XIRawEvent *>(event.xcookie.data);
+    if (event.xcookie.evtype == XI_RawKeyPress) {
+      const int code = raw->detail;
+      const bool ours = code >= 0 && code < 256 &&
+                        (table_[code].grabbed || modifier_only_[code] ||
+                         linux_host::injection_keycodes()[code].load());
+      if (!ours)
+        handlers_.on_word_break();
+    } else if (event.xcookie.evtype == XI_RawButtonPress) {
+      // Wheel turns are buttons 4 to 7; only real clicks move the caret.
+      if (raw->detail >= 1 && raw->detail <= 3 && !pointer_over_own_window())
+        handlers_.on_word_break();
+    }
+    XFreeEventData(d, &event.xcookie);
+  }
+
+  void on_grabbed_press(const XKeyEvent &k) {
+    Display *d = display_.get();
+    const TableKey entry = k.keycode < 256 ? table_[k.keycode] : TableKey{};
+    check_focus();
+    HookKeyPress press{entry.key, entry.character, (k.state & ShiftMask) != 0,
+                       (k.state & (ControlMask | alt_mask_)) != 0};
+    const HookVerdict verdict = handlers_.on_key ? handlers_.on_key(press) : HookVerdict::pass;
+    if (verdict == HookVerdict::swallow) {
+      // Drop the press and end the grab at once, so the release and any key pressed
+      // before it go their normal way (a press of a grabbed key starts a new grab).
+      XAllowEvents(d, AsyncKeyboard, k.time);
+      XUngrabKeyboard(d, k.time);
+    } else {
+      XAllowEvents(d, ReplayKeyboard, k.time);
+    }
+    XFlush(d);
+  }
+
+  // The top-level window with the keyboard focus.
+  Window current_focus() {
+    Display *d = display_.get();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == PointerRoot || focus == None)
+      return focus;
+    return linux_host::x11_top_level_of(d, focus);
+  }
+
+  void check_focus() {
+    const Window now = current_focus();
+    if (now != focus_) {
+      focus_ = now;
+      handlers_.on_word_break();
+    }
+  }
+
+  // Whether the click lands on one of this program's windows (the popup's candidates):
+  // such a click picks a candidate and must not end the word first.
+  bool pointer_over_own_window() {
+    Display *d = display_.get();
+    Window window = root_;
+    for (int depth = 0; depth < 4; ++depth) {
+      Window root_ret = 0, child = 0;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      if (!XQueryPointer(d, window, &root_ret, &child, &rx, &ry, &wx, &wy, &mask) || !child)
+        return false;
+      if (window_pid(child) == static_cast<long>(::getpid()))
+        return true;
+      window = child;
+    }
+    return false;
+  }
+
+  long window_pid(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display_.get(), window, net_pid_, 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+      XFree(data);
+    return pid;
+  }
+
+  DisplayPtr display_;
+  KeyHookHandlers handlers_;
+  int xi_opcode_;
+  int wake_ = -1;
+  std::thread thread_;
+  // Hook thread only.
+  Window root_ = 0;
+  Atom net_active_ = 0;
+  Atom net_pid_ = 0;
+  unsigned alt_mask_ = Mod1Mask;
+  Window focus_ = 0;
+  std::array<TableKey, 256> table_{};
+  std::array<bool, 256> modifier_only_{};
+};
+
+} // namespace
+
+KeyHookFactory make_platform_key_hook_factory() {
+  return [](KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+    auto display = linux_host::open_x_display();
+    if (!display)
+      return std::unexpected(display.error());
+    int opcode = 0, event = 0, error = 0;
+    int major = 2, minor = 0;
+    if (!XQueryExtension(display->get(), "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display->get(), &major, &minor) != Success)
+      return std::unexpected(
+          std::string("The keyboard hook needs the X server's input extension (XInput 2)."));
+    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode);
+    if (auto installed = hook->install(); !installed)
+      return std::unexpected(installed.error());
+    return std::unique_ptr<KeyHook>(std::move(hook));
+  };
+}
+
+} // namespace tovk::host

@@ -1,0 +1,98 @@
+#pragma once
+// System-wide typing's reach into the desktop: a keyboard hook that sees the user's key
+// presses before the application in front and may swallow them, a keystroke injector that
+// types into that application without the hook seeing its keys, and the text caret of the
+// focused application. Typed keys and text are never logged.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/key_hook.h"
+
+namespace tovk::host {
+
+// The keys the hook decides on; every other key is `other`.
+enum class HookKey : std::uint8_t {
+  backspace,
+  enter,
+  space,
+  escape,
+  up,
+  down,
+  backtick, // the key left of 1 on a US keyboard
+  digit,    // the main row's digit keys, not the number pad
+  letter,
+  other,
+};
+
+struct HookKeyPress {
+  HookKey key = HookKey::other;
+  char character = 0; // digit: '0'-'9'; letter: 'a'-'z' (whatever Shift and Caps Lock say)
+  bool shift = false;
+  bool control_or_alt = false;
+};
+
+struct KeyHookHandlers {
+  // Each key-down of the keys above; answers at once (the keyboard waits). Hook thread.
+  std::function<HookVerdict(const HookKeyPress &)> on_key;
+  // The word being typed has ended outside the keys above: another key, a mouse click
+  // outside the program's own windows, or the keyboard focus moving elsewhere. Hook thread.
+  std::function<void()> on_word_break;
+};
+
+// A running hook; dropping it removes the hook and ends its thread ("phonetic-hook").
+class KeyHook {
+public:
+  virtual ~KeyHook() = default;
+};
+
+// Installs the hook and waits until it is in place. Error: why it could not be installed
+// (nothing is left behind then). Any thread.
+using KeyHookFactory =
+    std::function<std::expected<std::unique_ptr<KeyHook>, std::string>(KeyHookHandlers)>;
+
+// Types into the focused application in one batch: `backspaces` Backspace presses, then
+// `text` (UTF-32), then Enter when asked. The hook never sees these keys. One thread at a
+// time; failures are ignored, like any synthetic input that the desktop drops.
+class KeystrokeInjector {
+public:
+  virtual ~KeystrokeInjector() = default;
+  virtual void inject(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
+};
+
+using KeystrokeInjectorFactory =
+    std::function<std::expected<std::unique_ptr<KeystrokeInjector>, std::string>()>;
+
+// The caret of the focused text field, in physical screen pixels.
+struct CaretRect {
+  double x = 0;
+  double y = 0; // top
+  double width = 0;
+  double height = 0;
+  bool operator==(const CaretRect &) const = default;
+};
+
+// Asks the accessibility layer for the focused text's caret; none when there is no
+// focused text or it cannot tell. Bounded in time. The thread it was made on (the
+// toolkit's loop thread on Linux, where its listener runs).
+class CaretLocator {
+public:
+  virtual ~CaretLocator() = default;
+  virtual std::optional<CaretRect> focused_caret() = 0;
+};
+
+class EventLoop;
+
+// The platform's implementations (src/host/linux/ on Linux). With `loop`, the injector
+// replaces text in place through the accessibility bus where the focused application
+// allows it (its calls run on the loop thread); without, it only types keys.
+KeyHookFactory make_platform_key_hook_factory();
+KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
+std::unique_ptr<CaretLocator> make_platform_caret_locator();
+
+} // namespace tovk::host

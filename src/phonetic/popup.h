@@ -1,0 +1,75 @@
+#pragma once
+// The caret of the application being typed in and the candidate popup placed under it, and
+// the pages' commands of the engine, the caret and the popup.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/desktop.h"
+#include "host/typing_hook.h"
+#include "host/monitors.h"
+#include "host/window_host.h"
+#include "phonetic/engine_worker.h"
+
+namespace tovk::phonetic {
+
+inline constexpr std::string_view POPUP_WINDOW = "phonetic-popup";
+inline constexpr int POPUP_WIDTH = 210; // logical pixels
+
+// A caret point in physical screen pixels: its left edge, the point just below the line,
+// and the line's height.
+struct CaretPosition {
+  double x = 0;
+  double y = 0;
+  double height = 0;
+  bool operator==(const CaretPosition &) const = default;
+};
+
+// {"x":..,"y":..,"height":..}
+nlohmann::ordered_json to_json(const CaretPosition &caret);
+
+// The focused text's caret (height at least 16), else the mouse pointer 20 pixels lower
+// with height 16 ((0, 20) when even that cannot be read). Never fails. Either may be null.
+// The locator's thread.
+CaretPosition caret_position(host::CaretLocator *locator, host::Desktop *desktop);
+
+// The popup's height in logical pixels for n candidates: max(44 n + 12, 56).
+int popup_height(std::uint32_t n);
+
+struct PopupPlacement {
+  host::Size size;      // logical pixels
+  host::Point position; // physical pixels
+  bool operator==(const PopupPlacement &) const = default;
+};
+
+// Where the popup goes for the point (x, y) (physical pixels), n candidates and the
+// popup's scale factor: kept inside the monitor holding the point (the first one when none
+// does; unchanged without monitors): pulled left at the right edge, moved above the point
+// with a 20-pixel gap at the bottom edge, never left of the left edge. Pure.
+PopupPlacement place_popup(std::int32_t x, std::int32_t y, std::uint32_t n, double scale,
+                           const std::vector<host::Monitor> &monitors);
+
+using Answer = std::expected<nlohmann::json, std::string>;
+
+// get_bangla_phonetic_suggestions {"word"} and remember_bangla_phonetic_selection {"word",
+// "selectedIndex"}: the command path of the engine.
+Answer get_bangla_phonetic_suggestions_command(PhoneticEngineService &engine,
+                                               const nlohmann::json &args);
+Answer remember_bangla_phonetic_selection_command(PhoneticEngineService &engine,
+                                                  const nlohmann::json &args);
+
+// get_caret_pos: the caret as JSON.
+Answer get_caret_pos_command(host::CaretLocator *locator, host::Desktop *desktop);
+
+// show_phonetic_popup {"x","y","suggestionCount"}: sizes, places and shows the popup
+// without focusing it; window failures are ignored. hide_phonetic_popup: hides it. Both
+// answer null; only a missing or mistyped argument is an error.
+Answer show_phonetic_popup_command(host::WindowHost &windows, host::Monitors &monitors,
+                                   const nlohmann::json &args);
+Answer hide_phonetic_popup_command(host::WindowHost &windows);
+
+} // namespace tovk::phonetic

@@ -1,0 +1,193 @@
+// The relay against a scripted engine and a recording injector: what it types into the
+// application, what it broadcasts, and the folding of bursts.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fakes.h"
+#include "global_phonetic/relay.h"
+
+namespace tovk::global_phonetic {
+namespace {
+
+using phonetic::PhoneticSuggestions;
+using testing::Batch;
+using testing::RecordingInjector;
+
+class RelayFixture : public ::testing::Test {
+protected:
+  RelayServices services() {
+    return {
+        [this](std::string word) -> std::optional<PhoneticSuggestions> {
+          queries_.push_back(word);
+          if (engine_down_)
+            return std::nullopt;
+          auto it = answers_.find(word);
+          if (it == answers_.end())
+            return PhoneticSuggestions{{"<" + word + ">"}, 0};
+          return it->second;
+        },
+        [this](std::string word, std::uint64_t index) { remembered_.emplace_back(word, index); },
+        [this](const PhoneticGlobalUpdate &u) { updates_.push_back(u); },
+    };
+  }
+
+  // Hands each event to the relay.
+  void feed(std::initializer_list<PhoneticEvent> events) {
+    for (const auto &e : events)
+      relay_.handle(e);
+  }
+
+  std::map<std::string, PhoneticSuggestions> answers_ = {
+      {"ami", {{"আমি", "আমী"}, 0}},
+      {"amar", {{"আমার"}, 0}},
+      {"smile", {{"\U0001F600", "স্মাইল"}, 0}},
+  };
+  bool engine_down_ = false;
+  std::vector<std::string> queries_;
+  std::vector<std::pair<std::string, std::uint64_t>> remembered_;
+  std::vector<PhoneticGlobalUpdate> updates_;
+  RecordingInjector injector_;
+  Relay relay_{services(), injector_};
+};
+
+const PhoneticGlobalUpdate kEmpty{};
+
+TEST(ReplacePreedit, TypesOnlyTheChangedTailInCodePoints) {
+  const struct {
+    std::string from, to;
+    std::vector<Batch> batches;
+  } cases[] = {
+      {"আমি", "আমার", {{1, "ার", false}}}, {"আমি", "আমি", {}},
+      {"", "ক", {{0, "ক", false}}},        {"\U0001F600", "", {{1, "", false}}},
+      {"ami", "আমি", {{3, "আমি", false}}},
+  };
+  for (const auto &c : cases) {
+    RecordingInjector injector;
+    std::string preedit = c.from;
+    replace_preedit(injector, preedit, c.to);
+    EXPECT_EQ(injector.batches(), c.batches) << c.from << " -> " << c.to;
+    EXPECT_EQ(preedit, c.to);
+  }
+}
+
+TEST_F(RelayFixture, TypesTheCandidateAndCyclesThroughTheOthers) {
+  feed({event::BufferChanged{"ami"}});
+  EXPECT_EQ(injector_.field(), "আমি");
+  EXPECT_EQ(updates_.back(), (PhoneticGlobalUpdate{"ami", 3, {"আমি", "আমী"}, 0}));
+  feed({event::Next{}});
+  EXPECT_EQ(injector_.field(), "আমী");
+  EXPECT_EQ(updates_.back().selected_index, 1u);
+  feed({event::Next{}, event::Previous{}});
+  EXPECT_EQ(injector_.field(), "আমী") << "wraps both ways";
+  EXPECT_EQ(remembered_, (std::vector<std::pair<std::string, std::uint64_t>>{
+                             {"ami", 1}, {"ami", 0}, {"ami", 1}}));
+  feed({event::Commit{false}});
+  EXPECT_EQ(injector_.field(), "আমী ");
+  EXPECT_EQ(updates_.back(), kEmpty);
+  feed({event::BufferChanged{"ami"}, event::Commit{true}});
+  EXPECT_EQ(injector_.field(), "আমী আমি\n");
+  for (const auto &b : injector_.batches())
+    if (b.enter || b.text == " ")
+      EXPECT_EQ(b.backspaces, 0u);
+}
+
+TEST_F(RelayFixture, EndsWordsAsEachKeyAsks) {
+  const struct {
+    const char *name;
+    std::vector<PhoneticEvent> events;
+    std::string field;
+  } cases[] = {
+      {"escape types the Roman letters", {event::BufferChanged{"ami"}, event::Cancel{}}, "ami"},
+      {"backspace to nothing erases", {event::BufferChanged{"ami"}, event::BufferChanged{""}}, ""},
+      {"select picks", {event::BufferChanged{"ami"}, event::Select{1}}, "আমী"},
+      {"select past the list types nothing",
+       {event::BufferChanged{"ami"}, event::Select{3}},
+       "আমি"},
+      {"reset keeps the candidate", {event::BufferChanged{"ami"}, event::Reset{}}, "আমি"},
+      {"inject replaces", {event::BufferChanged{"ami"}, event::Inject{"তুমি", true}}, "তুমি "},
+      {"inject without a word types nothing", {event::Inject{"তুমি", false}}, ""},
+      {"an emoji is one character", {event::BufferChanged{"smile"}, event::BufferChanged{""}}, ""},
+      {"a longer word extends",
+       {event::BufferChanged{"ami"}, event::BufferChanged{"amar"}},
+       "আমার"},
+  };
+  for (const auto &c : cases) {
+    RecordingInjector injector;
+    std::vector<PhoneticGlobalUpdate> updates;
+    RelayServices s = services();
+    s.emit = [&](const PhoneticGlobalUpdate &u) { updates.push_back(u); };
+    Relay relay(s, injector);
+    for (const auto &e : c.events)
+      relay.handle(e);
+    EXPECT_EQ(injector.field(), c.field) << c.name;
+    if (c.events.size() > 1 && !std::holds_alternative<event::BufferChanged>(c.events.back()))
+      EXPECT_EQ(updates.back(), kEmpty) << c.name;
+    EXPECT_TRUE(relay.roman().empty() || std::string(c.name) == "a longer word extends") << c.name;
+  }
+}
+
+TEST_F(RelayFixture, ExtendingAWordCostsNoBackspace) {
+  feed({event::BufferChanged{"ami"}, event::BufferChanged{"amar"}});
+  EXPECT_EQ(injector_.batches(), (std::vector<Batch>{{0, "আমি", false}, {1, "ার", false}}));
+}
+
+TEST_F(RelayFixture, WithoutAnEngineAnswerTheRomanTextIsTyped) {
+  engine_down_ = true;
+  feed({event::BufferChanged{"a"}, event::BufferChanged{"am"}});
+  EXPECT_EQ(injector_.batches(), (std::vector<Batch>{{0, "a", false}, {0, "m", false}}));
+  EXPECT_EQ(updates_.back(), (PhoneticGlobalUpdate{"am", 2, {}, 0}));
+  feed({event::Commit{false}});
+  EXPECT_EQ(injector_.field(), "am ");
+}
+
+TEST_F(RelayFixture, ALateAnswerReplacesTheCandidateByTheLetters) {
+  feed({event::BufferChanged{"ami"}});
+  engine_down_ = true;
+  feed({event::BufferChanged{"amix"}});
+  EXPECT_EQ(injector_.field(), "amix");
+  EXPECT_EQ(updates_.back(), (PhoneticGlobalUpdate{"amix", 4, {}, 0}));
+  feed({event::Next{}});
+  EXPECT_EQ(injector_.field(), "amix") << "the old candidates went with the old text";
+  engine_down_ = false;
+  feed({event::BufferChanged{"ami"}});
+  EXPECT_EQ(injector_.field(), "আমি") << "the engine is back";
+}
+
+TEST_F(RelayFixture, StepsWithoutCandidatesDoNothing) {
+  feed({event::Next{}, event::Previous{}});
+  EXPECT_TRUE(updates_.empty());
+  EXPECT_TRUE(injector_.batches().empty());
+}
+
+TEST_F(RelayFixture, LoopFoldsBurstsAndKeepsOrder) {
+  EventChannel channel;
+  for (const char *t : {"a", "am", "ami"})
+    channel.try_send(event::BufferChanged{t});
+  channel.try_send(event::Next{});
+  channel.try_send(event::Reset{});
+  channel.try_send(event::BufferChanged{"x"});
+  channel.try_send(event::BufferChanged{"xy"});
+  channel.try_send(event::Reset{});
+  channel.close();
+  run_phonetic_relay(relay_, channel);
+  EXPECT_EQ(queries_, (std::vector<std::string>{"ami", "xy"}));
+  EXPECT_EQ(injector_.field(), "আমী<xy>");
+  EXPECT_EQ(updates_.back(), kEmpty);
+}
+
+TEST(EventChannel, HoldsAtMost256AndDrainsAfterClose) {
+  EventChannel channel;
+  for (std::size_t i = 0; i < EVENT_QUEUE_LIMIT; ++i)
+    ASSERT_TRUE(channel.try_send(event::Reset{}));
+  EXPECT_FALSE(channel.try_send(event::Reset{}));
+  channel.close();
+  EXPECT_FALSE(channel.try_send(event::Reset{}));
+  std::size_t drained = 0;
+  while (channel.receive())
+    ++drained;
+  EXPECT_EQ(drained, EVENT_QUEUE_LIMIT);
+}
+
+} // namespace
+} // namespace tovk::global_phonetic

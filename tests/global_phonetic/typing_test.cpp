@@ -1,0 +1,268 @@
+// Switching typing on and off, the hook's decision for each key and the events it sends,
+// and the commands that reach the key buffer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fakes.h"
+#include "global_phonetic/commands.h"
+#include "global_phonetic/typing.h"
+
+namespace tovk::global_phonetic {
+namespace {
+
+using namespace std::chrono_literals;
+using host::HookKey;
+using host::HookKeyPress;
+using host::HookVerdict;
+using testing::CountingHook;
+using testing::HookCounter;
+using testing::RecordingInjector;
+
+HookKeyPress letter(char c, bool shift = false) {
+  return {HookKey::letter, c, shift, false};
+}
+HookKeyPress digit(char c, bool shift = false) {
+  return {HookKey::digit, c, shift, false};
+}
+HookKeyPress key(HookKey k) {
+  return {k, 0, false, false};
+}
+
+// Typing with a fake hook and a relay body that only collects the events.
+class TypingFixture : public ::testing::Test {
+protected:
+  TypingServices services(bool hook_fails = false) {
+    TypingServices s;
+    s.make_hook = [this, hook_fails](host::KeyHookHandlers handlers)
+        -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+      if (hook_fails)
+        return std::unexpected(std::string("no hook for you"));
+      handlers_ = std::move(handlers);
+      return std::make_unique<CountingHook>(hooks_);
+    };
+    s.make_injector = []() -> std::expected<std::unique_ptr<host::KeystrokeInjector>, std::string> {
+      return std::make_unique<RecordingInjector>();
+    };
+    s.relay_loop = [this](EventChannel &channel) {
+      ++relays_started_;
+      while (auto e = channel.receive()) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(*e));
+      }
+      ++relays_ended_;
+    };
+    return s;
+  }
+
+  // The events received so far, once the relay has caught up with `count` of them.
+  std::vector<PhoneticEvent> events(std::size_t count) {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        if (events_.size() >= count)
+          return std::exchange(events_, {});
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    std::lock_guard lock(mutex_);
+    return std::exchange(events_, {});
+  }
+
+  PhoneticTyping typing_;
+  HookCounter hooks_;
+  host::KeyHookHandlers handlers_;
+  std::atomic<int> relays_started_{0};
+  std::atomic<int> relays_ended_{0};
+  std::mutex mutex_;
+  std::vector<PhoneticEvent> events_;
+};
+
+TEST_F(TypingFixture, StartNeedsTheServicesAndIsIdempotent) {
+  EXPECT_EQ(typing_.start().error(), kNotInitialised);
+  EXPECT_FALSE(typing_.active());
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  ASSERT_TRUE(typing_.start());
+  EXPECT_TRUE(typing_.active());
+  EXPECT_EQ(hooks_.installs, 1);
+  typing_.stop();
+  for (int i = 0; i < 200 && relays_ended_ < 1; ++i)
+    std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(relays_started_, 1);
+  typing_.stop();
+  typing_.stop();
+  EXPECT_FALSE(typing_.active());
+  EXPECT_EQ(hooks_.alive, 0);
+}
+
+TEST_F(TypingFixture, AHookThatCannotBeInstalledIsReportedAndRolledBack) {
+  typing_.init(services(/*hook_fails=*/true));
+  EXPECT_EQ(typing_.start().error(), "no hook for you");
+  EXPECT_FALSE(typing_.active());
+  for (int i = 0; i < 200 && relays_ended_ < 1; ++i)
+    std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(relays_ended_, 1) << "the relay's queue was closed";
+  EXPECT_FALSE(typing_.send(event::Reset{}));
+}
+
+TEST_F(TypingFixture, AStartStopStormLeavesAtMostOneHook) {
+  typing_.init(services());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        if ((i + t) % 2 == 0)
+          (void)typing_.start();
+        else
+          typing_.stop();
+      }
+    });
+  for (auto &t : threads)
+    t.join();
+  EXPECT_LE(hooks_.most, 1);
+  ASSERT_TRUE(typing_.start());
+  EXPECT_EQ(hooks_.alive, 1);
+  typing_.stop();
+  EXPECT_EQ(hooks_.alive, 0);
+}
+
+TEST_F(TypingFixture, KeysBuildTheWordAndEndIt) {
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  using E = PhoneticEvent;
+  const struct {
+    HookKeyPress key;
+    HookVerdict verdict;
+    std::vector<E> sent;
+  } steps[] = {
+      // Keys that only act during a word pass while the buffer is empty.
+      {key(HookKey::backspace), HookVerdict::pass, {}},
+      {key(HookKey::space), HookVerdict::pass, {}},
+      {key(HookKey::up), HookVerdict::pass, {}},
+      {digit('2'), HookVerdict::pass, {}},
+      {key(HookKey::other), HookVerdict::pass, {}},
+      {letter('a'), HookVerdict::swallow, {event::BufferChanged{"a"}}},
+      {letter('m'), HookVerdict::swallow, {event::BufferChanged{"am"}}},
+      {letter('k', true), HookVerdict::swallow, {event::BufferChanged{"amK"}}},
+      {key(HookKey::down), HookVerdict::swallow, {event::Next{}}},
+      {key(HookKey::up), HookVerdict::swallow, {event::Previous{}}},
+      {key(HookKey::backspace), HookVerdict::swallow, {event::BufferChanged{"am"}}},
+      {digit('2'), HookVerdict::swallow, {event::Select{1}}},
+      // Digits 0 and 6-9 and the backtick start a word; shifted they are punctuation.
+      {digit('7'), HookVerdict::swallow, {event::BufferChanged{"7"}}},
+      {key(HookKey::backtick), HookVerdict::swallow, {event::BufferChanged{"7`"}}},
+      {digit('7', true), HookVerdict::pass, {event::Reset{}}},
+      {HookKeyPress{HookKey::backtick, 0, true, false}, HookVerdict::pass, {}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {key(HookKey::space), HookVerdict::swallow, {event::Commit{false}}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {key(HookKey::enter), HookVerdict::swallow, {event::Commit{true}}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {key(HookKey::escape), HookVerdict::swallow, {event::Cancel{}}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {HookKeyPress{HookKey::letter, 'c', false, true}, HookVerdict::pass, {event::Reset{}}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {key(HookKey::other), HookVerdict::pass, {event::Reset{}}},
+      {letter('x'), HookVerdict::swallow, {event::BufferChanged{"x"}}},
+      {key(HookKey::backspace), HookVerdict::swallow, {event::BufferChanged{""}}},
+      {key(HookKey::backspace), HookVerdict::pass, {}},
+  };
+  int n = 0;
+  for (const auto &step : steps) {
+    EXPECT_EQ(handlers_.on_key(step.key), step.verdict) << "step " << n;
+    EXPECT_EQ(events(step.sent.size()), step.sent) << "step " << n;
+    ++n;
+  }
+}
+
+TEST_F(TypingFixture, WordBreaksAndAHeldKeyStayBounded) {
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  handlers_.on_word_break(); // no word: nothing
+  handlers_.on_key(letter('a'));
+  handlers_.on_word_break();
+  EXPECT_EQ(events(2), (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Reset{}}));
+
+  // A key held down: the word never grows past the limit, and no letter is dropped.
+  std::size_t letters = 0;
+  std::size_t resets = 0;
+  auto tally = [&](const std::vector<PhoneticEvent> &got) {
+    for (const auto &e : got) {
+      if (auto *b = std::get_if<event::BufferChanged>(&e)) {
+        EXPECT_LE(b->text.size(), MAX_WORD_LENGTH);
+        ++letters;
+      } else {
+        EXPECT_EQ(e, PhoneticEvent(event::Reset{}));
+        ++resets;
+      }
+    }
+  };
+  for (int i = 1; i <= 2000; ++i) {
+    EXPECT_EQ(handlers_.on_key(letter('a')), HookVerdict::swallow);
+    if (i % 64 == 0) // let the relay keep up with the bounded queue
+      tally(events(64));
+  }
+  for (int i = 0; i < 100 && letters + resets < 2000 + 49; ++i)
+    tally(events(1));
+  EXPECT_EQ(letters, 2000u);
+  EXPECT_EQ(resets, 49u);
+}
+
+TEST_F(TypingFixture, KeysPassUntouchedWhileOff) {
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  auto on_key = handlers_.on_key;
+  typing_.stop();
+  EXPECT_EQ(on_key(letter('a')), HookVerdict::pass);
+  EXPECT_EQ(events(0), std::vector<PhoneticEvent>{});
+}
+
+TEST_F(TypingFixture, InjectCommandEndsTheWordAndChecksItsArguments) {
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  handlers_.on_key(letter('a'));
+  EXPECT_EQ(inject_phonetic_text_command(typing_,
+                                         {{"bangla", "আমি"}, {"wordLen", 3}, {"addSpace", true}}),
+            Answer(nullptr));
+  EXPECT_EQ(events(2),
+            (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Inject{"আমি", true}}));
+  handlers_.on_key(letter('b'));
+  EXPECT_EQ(events(1), (std::vector<PhoneticEvent>{event::BufferChanged{"b"}}))
+      << "the next letter starts a new word";
+
+  const nlohmann::json bad[] = {
+      {{"bangla", "x"}, {"wordLen", -1}, {"addSpace", true}},
+      {{"bangla", "x"}, {"addSpace", true}},
+      {{"wordLen", 1}, {"addSpace", true}},
+      {{"bangla", "x"}, {"wordLen", 1}, {"addSpace", 1}},
+  };
+  for (const auto &args : bad)
+    EXPECT_FALSE(inject_phonetic_text_command(typing_, args)) << args.dump();
+  EXPECT_EQ(inject_phonetic_text_command(typing_, {{"bangla", "x"}, {"wordLen", -1}}).error(),
+            "invalid args `wordLen` for command `inject_phonetic_text`: invalid value: integer "
+            "`-1`, expected usize");
+  EXPECT_EQ(events(0), std::vector<PhoneticEvent>{});
+
+  typing_.stop();
+  EXPECT_EQ(
+      inject_phonetic_text_command(typing_, {{"bangla", "x"}, {"wordLen", 0}, {"addSpace", false}}),
+      Answer(nullptr));
+}
+
+TEST(GlobalPhoneticCommands, SetCandidateOnlyReadsItsArguments) {
+  EXPECT_EQ(set_phonetic_candidate_command({{"word", "ami"}, {"bangla", "আমি"}}), Answer(nullptr));
+  EXPECT_EQ(set_phonetic_candidate_command({{"word", "ami"}}).error(),
+            "invalid args `bangla` for command `set_phonetic_candidate`: command "
+            "set_phonetic_candidate missing required key bangla");
+}
+
+TEST(GlobalPhoneticCommands, StartAnswersTheStartError) {
+  PhoneticTyping typing;
+  EXPECT_EQ(start_global_phonetic_command(typing).error(), kNotInitialised);
+  EXPECT_EQ(stop_global_phonetic_command(typing), Answer(nullptr));
+}
+
+} // namespace
+} // namespace tovk::global_phonetic

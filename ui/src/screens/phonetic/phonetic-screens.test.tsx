@@ -1,0 +1,105 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SHIM_GLOBAL } from "../../bridge/protocol";
+import { PhoneticPopup } from "./phonetic-popup";
+import { TovkBar } from "./tovk-bar";
+
+// A bridge that records commands and lets the test send events.
+function installBridge(answers: Record<string, unknown> = {}) {
+  const handlers = new Map<string, Set<(p: unknown) => void>>();
+  const invoke = vi.fn(async (cmd: string, _args?: unknown) => answers[cmd] ?? null);
+  (window as unknown as Record<string, unknown>)[SHIM_GLOBAL] = {
+    invoke,
+    listen: (event: string, handler: (p: unknown) => void) => {
+      if (!handlers.has(event)) handlers.set(event, new Set());
+      handlers.get(event)!.add(handler);
+      return () => handlers.get(event)!.delete(handler);
+    },
+  };
+  const emit = (event: string, payload: unknown) =>
+    act(() => handlers.get(event)?.forEach((h) => h(payload)));
+  const calls = (cmd: string) => invoke.mock.calls.filter((c) => c[0] === cmd).map((c) => c[1]);
+  return { invoke, emit, calls };
+}
+
+const update = (word: string, suggestions: string[], selected_index = 0) => ({
+  word,
+  bangla_len: 0,
+  suggestions,
+  selected_index,
+});
+
+beforeEach(() => window.localStorage.clear());
+afterEach(() => delete (window as unknown as Record<string, unknown>)[SHIM_GLOBAL]);
+
+describe("phonetic popup", () => {
+  it("lists the word's candidates and hands a click to the backend", async () => {
+    const bridge = installBridge();
+    render(<PhoneticPopup />);
+    expect(screen.queryAllByRole("button")).toHaveLength(0);
+    bridge.emit("phonetic-global-update", update("ami", ["আমি", "আমী", "a3", "a4", "a5", "a6"], 1));
+    const rows = screen.getAllByRole("button");
+    expect(rows.map((r) => r.textContent)).toEqual(["1আমি", "2আমী", "3a3", "4a4", "5a5"]);
+    expect(rows[1]).toHaveAttribute("data-selected", "true");
+    expect(rows[0]).toHaveAttribute("tabindex", "-1");
+    fireEvent.click(rows[1]!);
+    expect(bridge.calls("remember_bangla_phonetic_selection")).toEqual([{ word: "ami", selectedIndex: 1 }]);
+    expect(bridge.calls("inject_phonetic_text")).toEqual([{ bangla: "আমী", wordLen: 0, addSpace: false }]);
+    expect(screen.queryAllByRole("button")).toHaveLength(0);
+    bridge.emit("phonetic-global-update", update("", ["x"]));
+    expect(screen.queryAllByRole("button")).toHaveLength(0);
+  });
+
+  it("fills an opaque window and shows the Roman word until candidates come", async () => {
+    const bridge = installBridge();
+    render(<PhoneticPopup />);
+    bridge.emit("phonetic-global-update", update("am", []));
+    expect(screen.queryByText("am")).toBeNull();
+    await act(async () => document.documentElement.setAttribute("data-opaque-window", ""));
+    try {
+      await waitFor(() => expect(screen.getByText("am")).toBeInTheDocument());
+      bridge.emit("phonetic-global-update", update("ami", ["আমি"]));
+      expect(screen.getByRole("list")).toHaveClass("h-screen");
+      expect(screen.getByRole("list")).not.toHaveClass("rounded-xl");
+    } finally {
+      await act(async () => document.documentElement.removeAttribute("data-opaque-window"));
+    }
+  });
+});
+
+describe("floating bar", () => {
+  it("starts typing from the stored switch and shows the popup once per word", async () => {
+    window.localStorage.setItem("quarlen_dashboard_phonetic_enabled", "true");
+    const bridge = installBridge({ get_caret_pos: { x: 10.6, y: 20.4, height: 16 } });
+    const view = render(<TovkBar />);
+    await waitFor(() => expect(bridge.calls("start_global_phonetic")).toHaveLength(1));
+    expect(window.localStorage.getItem("quarlen_quickask_phonetic_enabled")).toBe("true");
+
+    bridge.emit("phonetic-global-update", update("a", []));
+    await waitFor(() =>
+      expect(bridge.calls("show_phonetic_popup")).toEqual([{ x: 11, y: 20, suggestionCount: 1 }]),
+    );
+    bridge.emit("phonetic-global-update", update("am", ["1", "2", "3"]));
+    await Promise.resolve();
+    expect(bridge.calls("show_phonetic_popup")).toHaveLength(1);
+    bridge.emit("phonetic-global-update", update("", []));
+    expect(bridge.calls("hide_phonetic_popup")).toHaveLength(1);
+    bridge.emit("phonetic-global-update", update("b", ["x", "y"]));
+    await waitFor(() => expect(bridge.calls("show_phonetic_popup")).toHaveLength(2));
+    expect(bridge.calls("show_phonetic_popup")[1]).toEqual({ x: 11, y: 20, suggestionCount: 2 });
+
+    fireEvent.click(screen.getByRole("button", { name: "EN" }));
+    await waitFor(() => expect(bridge.calls("stop_global_phonetic")).toHaveLength(1));
+    expect(window.localStorage.getItem("quarlen_dashboard_phonetic_enabled")).toBe("false");
+    view.unmount();
+    expect(bridge.calls("stop_global_phonetic")).toHaveLength(2);
+  });
+
+  it("starts off without a stored switch", async () => {
+    const bridge = installBridge();
+    render(<TovkBar />);
+    await waitFor(() => expect(bridge.calls("stop_global_phonetic")).toHaveLength(1));
+    expect(bridge.calls("start_global_phonetic")).toHaveLength(0);
+    expect(screen.getByRole("button", { name: "EN" })).toHaveAttribute("aria-pressed", "true");
+  });
+});
