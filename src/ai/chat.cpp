@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "humanize/humanize.h"
 #include "support/json_read.h"
 #include "support/log.h"
@@ -17,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 constexpr std::string_view FINDINGS_INSTRUCTION =
     "Use these deterministic findings as targeted rewrite guidance. They are advisory; "
@@ -110,7 +111,7 @@ std::string body_text(std::string_view body) {
   std::string out;
   out.reserve(body.size());
   for (std::size_t pos = 0; pos < body.size();)
-    text::append_utf8(out, text::decode_next(body, pos));
+    utf8::append(out, utf8::decode_next(body, pos));
   return out;
 }
 
@@ -216,10 +217,10 @@ const std::string &service_base_url() {
     if (raw == nullptr)
       return std::string(AI_SERVICE_BASE_URL);
     if (auto local = loopback_base_url(raw)) {
-      TOVK_LOG_INFO("tovk_lib", "AI requests go to {} ({} is set)", *local, BASE_URL_ENV);
+      TOVK_LOG_INFO(LOG_TARGET, "AI requests go to {} ({} is set)", *local, BASE_URL_ENV);
       return *local;
     }
-    TOVK_LOG_WARN("tovk_lib",
+    TOVK_LOG_WARN(LOG_TARGET,
                   "{} is ignored: only http://127.0.0.1:PORT or "
                   "http://localhost:PORT is accepted",
                   BASE_URL_ENV);

@@ -12,7 +12,7 @@
 namespace tovk::ai {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 constexpr std::size_t ROW_BYTES = 65;
 
 struct Prepared {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ai/captured_image.h"
+#include "base/utf8.h"
 #include "state/history.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -44,7 +45,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 constexpr ChatBodyOptions FOLLOWUP_BODY{.temperature = 0.7, .max_tokens = 2048};
 
 bool is_success(long status) {
@@ -134,7 +135,7 @@ followup_conversation(std::string_view api_key, const std::vector<ChatMessage> &
     if (m.role != "user" && m.role != "assistant")
       continue;
     const std::string_view content =
-        text::take_scalars(text::trim(m.content), MAX_FOLLOWUP_MESSAGE_CHARS);
+        utf8::take_scalars(text::trim(m.content), MAX_FOLLOWUP_MESSAGE_CHARS);
     if (content.empty())
       continue;
     kept.push_back({m.role, std::string(content)});

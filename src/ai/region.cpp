@@ -24,7 +24,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 constexpr double MIN_SIDE = 9;
 constexpr double MAX_SIDE = 10'000;
 constexpr double RESULT_W = 500;

@@ -17,7 +17,7 @@
 namespace tovk::ai {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 struct WritingShortcutState {
   std::mutex cursor_mutex;

@@ -12,14 +12,15 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/transform.h"
-#include "state/records.h"
 #include "host/desktop.h"
 #include "host/monitors.h"
+#include "host/window_labels.h"
+#include "state/records.h"
 
 namespace tovk::ai {
 
-inline constexpr std::string_view RESULT_WINDOW = "result-window";
-inline constexpr std::string_view CONTEXTUAL_MENU = "contextual-menu";
+inline constexpr std::string_view RESULT_WINDOW = host::windows::RESULT_WINDOW;
+inline constexpr std::string_view CONTEXTUAL_MENU = host::windows::CONTEXTUAL_MENU;
 
 inline constexpr std::string_view RESULT_WINDOW_UNAVAILABLE =
     "The floating Ask AI window is unavailable.";

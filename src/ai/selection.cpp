@@ -10,7 +10,7 @@
 namespace tovk::ai {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 // Two captures at once would take each other's marker and restore each other's
 // clipboard; one system clipboard means one capture at a time.

@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 bool blank(std::string_view s) {
   return text::trim(s).empty();

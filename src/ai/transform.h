@@ -26,6 +26,7 @@
 #include "host/screen_capture.h"
 #include "host/synthetic_keyboard.h"
 #include "host/window_host.h"
+#include "host/window_labels.h"
 #include "state/records.h"
 #include "state/settings.h"
 #include "support/json_read.h"
@@ -35,7 +36,7 @@
 namespace tovk::ai {
 
 inline constexpr std::string_view ENGINE_USED = "groq";
-inline constexpr std::string_view MAIN_WINDOW = "main";
+inline constexpr std::string_view MAIN_WINDOW = host::windows::MAIN;
 // How long "Use result" waits after hiding the main window, so that the application
 // behind it has the focus again when the paste arrives.
 inline constexpr std::chrono::milliseconds APPLY_PASTE_DELAY{300};

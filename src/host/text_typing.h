@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "host/synthetic_keyboard.h"
-#include "support/text.h"
 
 namespace tovk::host {
 
@@ -24,7 +24,7 @@ public:
   std::expected<void, std::string> type_text(std::string_view text) {
     if (text.empty())
       return {};
-    return do_type_text(text::to_utf32(text));
+    return do_type_text(utf8::to_utf32(text));
   }
 
   // Presses and releases `key` `count` times.

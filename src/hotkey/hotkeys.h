@@ -14,11 +14,12 @@
 #include "host/key_hook.h"
 #include "host/shortcuts.h"
 #include "host/window_host.h"
+#include "host/window_labels.h"
 #include "hotkey/shortcut.h"
 
 namespace tovk::hotkey {
 
-inline constexpr std::string_view QUICK_ASK_WINDOW = "quick-ask";
+inline constexpr std::string_view QUICK_ASK_WINDOW = host::windows::QUICK_ASK;
 inline constexpr std::string_view NO_VOICE_TARGET =
     "Tovra could not identify the app that should receive the voice text.";
 inline constexpr std::string_view NO_GLOBAL_SHORTCUTS =

@@ -83,12 +83,12 @@ std::string lower(std::string_view piece) {
   std::string out;
   std::size_t pos = 0;
   while (pos < piece.size()) {
-    char32_t c = text::decode_next(piece, pos);
+    char32_t c = utf8::decode_next(piece, pos);
     if (c >= U'A' && c <= U'Z')
       c += U'a' - U'A';
     else if (c == U'\u212A')
       c = U'k';
-    text::append_utf8(out, c);
+    utf8::append(out, c);
   }
   return out;
 }

@@ -1,13 +1,21 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/utf8.h"
 #include "humanize/fixes_p.h"
 #include "humanize/humanize.h"
 #include "humanize/rules_p.h"
 #include "humanize/text_p.h"
-#include "humanize/url_p.h"
+#include "support/url.h"
 
 namespace tovk::humanize {
+
+using url::FormPairs;
+using url::parse_form_urlencoded;
+using url::parse_url;
+using url::serialize_form_urlencoded;
+using url::serialize_url;
+
 namespace {
 
 bool is_trailing_punctuation(char c) {
@@ -106,7 +114,7 @@ CleanedSegment clean_text_segment(std::string_view stretch) {
 }
 
 FixedText apply_humanize_fixes(std::string_view input) {
-  const std::optional<std::string> repaired = repair_utf8(input);
+  const std::optional<std::string> repaired = utf8::repaired(input);
   const std::string_view text = repaired ? std::string_view(*repaired) : input;
   FixedText out;
   out.text.reserve(text.size());

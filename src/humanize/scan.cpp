@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "humanize/humanize.h"
 #include "humanize/rules_p.h"
 #include "humanize/text_p.h"
@@ -96,13 +97,13 @@ std::string_view detect_text_language(std::string_view text) {
 }
 
 std::vector<ByteRange> protected_spans(std::string_view text, bool with_links) {
-  const std::optional<std::string> repaired = repair_utf8(text);
+  const std::optional<std::string> repaired = utf8::repaired(text);
   MatchScratch scratch;
   return spans_of(repaired ? std::string_view(*repaired) : text, with_links, scratch);
 }
 
 std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
-  const std::optional<std::string> repaired = repair_utf8(input);
+  const std::optional<std::string> repaired = utf8::repaired(input);
   const std::string_view text = repaired ? std::string_view(*repaired) : input;
   MatchScratch scratch;
 

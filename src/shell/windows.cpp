@@ -13,12 +13,13 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
 
-host::WindowDef window(std::string label, std::string route, std::string title, host::Size size,
+// The title is the label's, from the one list of windows.
+host::WindowDef window(std::string_view label, std::string route, host::Size size,
                        std::optional<host::Size> min_size, bool centred, bool resizable) {
   host::WindowDef def;
-  def.label = std::move(label);
+  def.label = std::string(label);
   def.route = std::move(route);
-  def.title = std::move(title);
+  def.title = std::string(host::windows::title_of(label));
   def.size = size;
   def.min_size = min_size;
   def.centred = centred;
@@ -55,27 +56,23 @@ host::LogicalSize primary_logical_size(host::Monitors &monitors) {
 } // namespace
 
 const std::array<host::WindowDef, 8> &declared_windows() {
+  namespace W = host::windows;
   static const std::array<host::WindowDef, 8> table = {
-      window("main", "/", "Tovra", {1200, 800}, host::Size{900, 620}, true, true),
-      window("quick-ask", "/#/quick-ask", "Quick Ask", {700, 500}, std::nullopt, true, true),
-      window("voice-input", "/#/voice-input", "Tovra Bilingual Voice", {920, 500},
-             host::Size{720, 420}, true, true),
-      window("contextual-menu", "/#/contextual-menu", "Tovra Quick Actions", {390, 480},
-             std::nullopt, false, false),
-      window("result-window", "/#/result-window", "Tovra Result", {480, 380}, host::Size{420, 330},
-             false, true),
-      window("dictation-hud", "/#/dictation-hud", "Tovra Dictation", {520, 100}, std::nullopt,
-             false, false),
-      window("tovk-bar", "/#/tovk-bar", "TOVK Bar", {260, 48}, std::nullopt, false, false),
-      window("phonetic-popup", "/#/phonetic-popup", "Tovra Phonetic", {210, 240}, std::nullopt,
-             false, false),
+      window(W::MAIN, "/", {1200, 800}, host::Size{900, 620}, true, true),
+      window(W::QUICK_ASK, "/#/quick-ask", {700, 500}, std::nullopt, true, true),
+      window(W::VOICE_INPUT, "/#/voice-input", {920, 500}, host::Size{720, 420}, true, true),
+      window(W::CONTEXTUAL_MENU, "/#/contextual-menu", {390, 480}, std::nullopt, false, false),
+      window(W::RESULT_WINDOW, "/#/result-window", {480, 380}, host::Size{420, 330}, false, true),
+      window(W::DICTATION_HUD, "/#/dictation-hud", {520, 100}, std::nullopt, false, false),
+      window(W::TOVK_BAR, "/#/tovk-bar", {260, 48}, std::nullopt, false, false),
+      window(W::PHONETIC_POPUP, "/#/phonetic-popup", {210, 240}, std::nullopt, false, false),
   };
   return table;
 }
 
 host::WindowDef selection_overlay_def(const std::optional<host::Monitor> &monitor) {
-  host::WindowDef def = window(std::string(SELECTION_OVERLAY_WINDOW), "/#/selection-overlay",
-                               "Tovra Selection", {800, 600}, std::nullopt, false, true);
+  host::WindowDef def = window(SELECTION_OVERLAY_WINDOW, "/#/selection-overlay", {800, 600},
+                               std::nullopt, false, true);
   def.fullscreen = true;
   if (monitor) {
     const double s = monitor->scale > 0 ? monitor->scale : 1.0;

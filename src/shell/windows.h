@@ -17,6 +17,7 @@
 #include "host/event_emitter.h"
 #include "host/monitors.h"
 #include "host/window_host.h"
+#include "host/window_labels.h"
 #include "shell/permissions.h"
 #include "support/runtime.h"
 #include "support/store.h"
@@ -28,10 +29,10 @@ class Hotkeys;
 
 namespace tovk::shell {
 
-inline constexpr std::string_view MAIN_WINDOW = "main";
-inline constexpr std::string_view BAR_WINDOW = "tovk-bar";
-inline constexpr std::string_view CONTEXTUAL_MENU_WINDOW = "contextual-menu";
-inline constexpr std::string_view SELECTION_OVERLAY_WINDOW = "selection-overlay";
+inline constexpr std::string_view MAIN_WINDOW = host::windows::MAIN;
+inline constexpr std::string_view BAR_WINDOW = host::windows::TOVK_BAR;
+inline constexpr std::string_view CONTEXTUAL_MENU_WINDOW = host::windows::CONTEXTUAL_MENU;
+inline constexpr std::string_view SELECTION_OVERLAY_WINDOW = host::windows::SELECTION_OVERLAY;
 inline constexpr std::string_view WINDOW_STATE_STORE = "window-state.json";
 // Sent to a window whose inner size changed (payload null).
 inline constexpr std::string_view WINDOW_RESIZED_EVENT = "window-resized";

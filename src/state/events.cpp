@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "support/text.h"
+#include "base/utf8.h"
 
 namespace tovk {
 
 std::uint64_t bangla_len_of(std::string_view bangla) {
-  return text::count_scalars(bangla);
+  return utf8::count_scalars(bangla);
 }
 
 std::string write_phonetic_global_update_json(const PhoneticGlobalUpdate &u) {

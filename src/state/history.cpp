@@ -11,7 +11,7 @@
 namespace tovk {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::state";
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a

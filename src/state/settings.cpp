@@ -14,7 +14,7 @@
 namespace tovk {
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tovk_lib::commands";
+constexpr std::string_view LOG_TARGET = "tovk_lib::state";
 
 // The secret store and what we learnt from it. One lock: key reads, moves and
 // writes never interleave, so a key is moved out of the file once.

@@ -19,51 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/json_messages.h"
+#include "support/json_text.h"
+
 namespace tovk::json {
-
-using Value = nlohmann::json;
-template <class T> using Read = std::expected<T, std::string>;
-
-// ---- Parsing -------------------------------------------------------------------
-
-enum class DuplicateKeys {
-  refuse,    // "duplicate field `k`": for records and command arguments
-  keep_last, // the last member wins: for free-form files such as a store
-};
-
-// Parses one JSON text (surrounding white space allowed). Integers without
-// fraction or exponent become unsigned (>= 0) or signed values when they fit, else
-// floating point. Errors read like "expected value at line 1 column 1" or
-// "trailing characters at line 1 column 4"; lines and columns are 1-based bytes.
-Read<Value> parse_json_text(std::string_view text,
-                            DuplicateKeys duplicates = DuplicateKeys::refuse);
-
-// ---- Descriptions and messages -------------------------------------------------
-
-// What was found, as the messages name it: "null", "integer `5`", "integer `-1`",
-// "floating point `1.5`", "string \"abc\"", "boolean `true`", "sequence", "map".
-std::string describe(const Value &v);
-
-// A double as the messages print it: the shortest text that reads back as the same
-// value, in plain decimal (never exponent form), with ".0" added to whole values
-// ("2.0", "100000000000000000000.0"); "inf", "-inf" and "NaN" for the others.
-std::string format_float(double d);
-// The same for a 32-bit value: the shortest text that reads back as the same float
-// (0.3f gives "0.3", 2.0f gives "2.0").
-std::string format_float32(float f);
-
-// `s` in double quotes, escaped the way the messages always showed texts: \" \\ \n
-// \r \t \0, and \u{hex} for other control, non-printing and combining characters.
-std::string debug_quote(std::string_view s);
-
-std::string invalid_type(const Value &found, std::string_view expected);
-std::string invalid_value(std::string_view found_description, std::string_view expected);
-std::string invalid_length(std::size_t length, std::string_view expected);
-std::string missing_field(std::string_view key);
-std::string duplicate_field(std::string_view key);
-// "unknown variant `x`, expected one of `a`, `b`" ("expected `a`" for one name,
-// "there are no variants" for none).
-std::string unknown_variant(std::string_view name, std::span<const std::string_view> expected);
 
 // ---- Readers of plain values ----------------------------------------------------
 // Each returns the value or the message naming what was found and what was expected.

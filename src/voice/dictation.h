@@ -24,7 +24,7 @@ namespace tovk::voice {
 inline constexpr std::string_view TRANSCRIPTIONS_PATH = "/openai/v1/audio/transcriptions";
 inline constexpr std::string_view TRANSCRIPTION_MODEL = "whisper-large-v3";
 inline constexpr std::size_t MIN_CLIP_BYTES = 1000;
-inline constexpr std::string_view DICTATION_WINDOW = "dictation-hud";
+inline constexpr std::string_view DICTATION_WINDOW = host::windows::DICTATION_HUD;
 // The bar is hidden first, so that the application behind it has the focus again.
 inline constexpr std::chrono::milliseconds FLOATING_DICTATION_DELAY{180};
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/store.h"
@@ -12,7 +13,7 @@ namespace tovk::voice {
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::voice";
-constexpr std::string_view kMainWindow = "main";
+constexpr std::string_view kMainWindow = host::windows::MAIN;
 constexpr std::string_view kBarWindow = "tovk-bar";
 
 } // namespace
@@ -75,7 +76,7 @@ VoiceSessions &voice_sessions() {
 std::string_view voice_target_label(const VoiceTarget &target) {
   if (std::holds_alternative<ForegroundApp>(target))
     return "current app";
-  return std::get<AppWindow>(target).label == "quick-ask" ? "Quick Ask" : "Tovra";
+  return std::get<AppWindow>(target).label == host::windows::QUICK_ASK ? "Quick Ask" : "Tovra";
 }
 
 std::string voice_session_start_json(std::uint64_t id, const VoiceTarget &target) {
@@ -162,7 +163,7 @@ std::expected<void, std::string> cancel_active_voice_session(VoiceServices &app)
 
 std::expected<std::string, std::string> normalize_voice_text(std::string_view text,
                                                              std::size_t limit) {
-  const std::string_view kept = text::take_scalars(text::trim(text), limit);
+  const std::string_view kept = utf8::take_scalars(text::trim(text), limit);
   if (kept.empty())
     return std::unexpected(std::string(NO_VOICE_TEXT));
   return std::string(kept);
@@ -181,7 +182,7 @@ std::expected<nlohmann::json, std::string> open_voice_input_command(VoiceService
     return std::unexpected(id.error());
   if (*window == VOICE_WINDOW || !app.windows.exists(*window))
     return std::unexpected(std::string(NOT_FROM_APP_WINDOW));
-  const std::string_view target_id = text::take_scalars(text::trim(*id), TARGET_ID_MAX_CHARS);
+  const std::string_view target_id = utf8::take_scalars(text::trim(*id), TARGET_ID_MAX_CHARS);
   if (target_id.empty())
     return std::unexpected(std::string(TARGET_INPUT_MISSING));
   auto number = open_voice_session(app, AppWindow{*window, std::string(target_id)});

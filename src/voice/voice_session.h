@@ -19,11 +19,12 @@
 #include "host/event_emitter.h"
 #include "host/monitors.h"
 #include "host/window_host.h"
+#include "host/window_labels.h"
 #include "support/runtime.h"
 
 namespace tovk::voice {
 
-inline constexpr std::string_view VOICE_WINDOW = "voice-input";
+inline constexpr std::string_view VOICE_WINDOW = host::windows::VOICE_INPUT;
 inline constexpr std::string_view VOICE_SESSION_START_EVENT = "voice-session-start";
 // The screen starts listening this long after the window was shown.
 inline constexpr std::chrono::milliseconds VOICE_ANNOUNCE_DELAY{90};

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/services_fixture.h"
-#include "support/text.h"
+#include "base/utf8.h"
 
 namespace tovk::ai {
 namespace {
@@ -39,7 +39,7 @@ TEST(FollowupConversation, KeepsUserAndAssistantTrimmedAndCut) {
     long_bn += "ক";
   kept = followup_conversation(kKey, {{"user", " " + long_bn}});
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(text::count_scalars((*kept)[0].content), MAX_FOLLOWUP_MESSAGE_CHARS);
+  EXPECT_EQ(utf8::count_scalars((*kept)[0].content), MAX_FOLLOWUP_MESSAGE_CHARS);
   EXPECT_EQ((*kept)[0].content, long_bn.substr(0, 3 * MAX_FOLLOWUP_MESSAGE_CHARS));
 }
 

@@ -1,6 +1,6 @@
 #include "fakes/typer_fake.h"
 
-#include "support/text.h"
+#include "base/utf8.h"
 
 namespace tovk::fakes {
 
@@ -43,7 +43,7 @@ std::expected<void, std::string> FakeTyper::do_release(host::Key key) {
 }
 
 std::expected<void, std::string> FakeTyper::do_type_text(std::u32string_view text) {
-  return log_->record("type " + text::to_utf8(text));
+  return log_->record("type " + utf8::to_utf8(text));
 }
 
 std::expected<void, std::string> FakeTyper::do_tap(host::EditKey key) {

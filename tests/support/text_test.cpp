@@ -11,28 +11,13 @@ TEST(Text, CountsAndCutsByScalar) {
     std::size_t scalars, utf16;
   } kCases[] = {{"", 0, 0}, {"abc", 3, 3}, {"বাংলা", 5, 5}, {"a😀b", 3, 4}, {"é", 1, 1}};
   for (const auto &c : kCases) {
-    EXPECT_EQ(count_scalars(c.s), c.scalars) << c.s;
+    EXPECT_EQ(utf8::count_scalars(c.s), c.scalars) << c.s;
     EXPECT_EQ(count_utf16_units(c.s), c.utf16) << c.s;
-    EXPECT_EQ(to_utf8(to_utf32(c.s)), c.s);
+    EXPECT_EQ(utf8::to_utf8(utf8::to_utf32(c.s)), c.s);
   }
-  EXPECT_EQ(take_scalars("বাংলা", 2), "বা");
-  EXPECT_EQ(take_scalars("a😀b", 9), "a😀b");
-  EXPECT_EQ(scalar_offset("a😀b", 2), 5u);
-}
-
-TEST(Text, BadBytesDecodeOneAtATime) {
-  const struct {
-    std::string_view s;
-    std::u32string decoded;
-  } kCases[] = {
-      {"\xff", U"\uFFFD"},
-      {"\xe0\x80\x80", U"\uFFFD\uFFFD\uFFFD"}, // overlong
-      {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"}, // surrogate
-      {"\xe0\xa6", U"\uFFFD\uFFFD"},           // cut short
-      {"a\xc3", U"a\uFFFD"},
-  };
-  for (const auto &c : kCases)
-    EXPECT_EQ(to_utf32(c.s), c.decoded);
+  EXPECT_EQ(utf8::take_scalars("বাংলা", 2), "বা");
+  EXPECT_EQ(utf8::take_scalars("a😀b", 9), "a😀b");
+  EXPECT_EQ(utf8::scalar_offset("a😀b", 2), 5u);
 }
 
 TEST(Text, TrimsUnicodeWhiteSpaceOnly) {

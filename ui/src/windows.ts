@@ -69,7 +69,7 @@ export const WINDOW_SCREENS: readonly WindowScreen[] = [
   {
     label: "selection-overlay",
     path: "/selection-overlay",
-    title: "Tovra Screen Question",
+    title: "Tovra Selection",
     role: "Drag over part of the screen to ask about it.",
   },
 ];

@@ -8,8 +8,8 @@
 
 #include <mirvuk_wordsets.h>
 
+#include "base/utf8.h"
 #include "mirvuk/spelling.h"
-#include "word_set/utf8_p.h"
 
 namespace mirvuk {
 
@@ -192,7 +192,7 @@ const WordSet &builtin_chunk_keys() {
 std::string normalise_roman(std::string_view text) {
   std::u32string chars;
   for (std::size_t pos = 0; pos < text.size();)
-    chars.push_back(detail::decode_utf8(text, pos));
+    chars.push_back(tovk::utf8::decode_next(text, pos));
   std::size_t begin = 0, end = chars.size();
   while (begin < end && is_unicode_space(chars[begin]))
     ++begin;
@@ -437,7 +437,7 @@ std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary,
   const auto start = dictionary.walk(dictionary.root(), word_set_key(prefix));
   if (!start)
     return {};
-  const std::size_t depth = detail::count_scalars(prefix) >= 4 ? 5 : 1;
+  const std::size_t depth = tovk::utf8::count_scalars(prefix) >= 4 ? 5 : 1;
 
   struct Letter {
     std::uint8_t byte;
@@ -447,9 +447,7 @@ std::vector<std::string> suggest_bangla_prefix(const WordSet &dictionary,
     std::vector<Letter> out;
     for (char32_t c : BANGLA_ALPHABET) {
       std::string text;
-      text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      tovk::utf8::append(text, c);
       out.push_back({static_cast<std::uint8_t>(c & 0xFF), std::move(text)});
     }
     return out;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "little_endian_p.h"
-#include "utf8_p.h"
 
 namespace mirvuk {
 namespace {
@@ -37,7 +37,7 @@ std::string word_set_key(std::string_view utf8) {
   key.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size())
-    key.push_back(static_cast<char>(detail::decode_utf8(utf8, pos) & 0xFF));
+    key.push_back(static_cast<char>(tovk::utf8::decode_next(utf8, pos) & 0xFF));
   return key;
 }
 

@@ -3,47 +3,15 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/utf8.h"
+
 namespace nuvak {
 namespace {
 
 // Environment values that are not UTF-8 count as unset.
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    char32_t min;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 1, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size())
-      return false;
-    char32_t cp = b & (0x3F >> n);
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80)
-        return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 const char *usable_env(const char *name) {
   const char *v = std::getenv(name);
-  return v && is_valid_utf8(v) ? v : nullptr;
+  return v && tovk::utf8::is_valid(v) ? v : nullptr;
 }
 
 bool metadata_readable(std::string_view path) {

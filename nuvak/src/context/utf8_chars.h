@@ -1,35 +1,21 @@
 #pragma once
-// Character boundaries in UTF-8 text that is valid by construction (layout
-// texts and our own tables): characters are handled as views, never decoded.
-#include <cstddef>
+// Character boundaries in UTF-8 text as views (base/utf8.h decides where a character ends).
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace nuvak::chars {
+#include "base/utf8.h"
 
-inline bool is_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+namespace nuvak::chars {
 
 // The first character of `s` (empty when `s` is).
 inline std::string_view first(std::string_view s) {
-  if (s.empty())
-    return {};
-  std::size_t n = 1;
-  while (n < s.size() && is_continuation(s[n]))
-    ++n;
-  return s.substr(0, n);
+  return tovk::utf8::first_char(s);
 }
 
 // The last character of `s` (empty when `s` is).
 inline std::string_view last(std::string_view s) {
-  if (s.empty())
-    return {};
-  std::size_t start = s.size() - 1;
-  while (start > 0 && is_continuation(s[start]))
-    --start;
-  return s.substr(start);
+  return tovk::utf8::last_char(s);
 }
 
 inline void pop_last(std::string &s) {

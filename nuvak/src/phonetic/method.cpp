@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "mirvuk/velto/suggest.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
@@ -117,7 +118,10 @@ private:
       }
       selection_file_damaged_ = false;
     }
-    if (auto written = write_file_atomically(file, write_user_map(state_.remembered_choices));
+    // The user folder is the caller's: a missing one is not made here.
+    if (auto written = tovk::files::write_file_atomically(
+            file, write_user_map(state_.remembered_choices), tovk::files::FileMode::normal,
+            tovk::files::Folders::must_exist);
         !written)
       log_message(LogLevel::Warn, "phonetic method: " + written.error() +
                                       "; the choice is kept and written with the next one");

@@ -1,6 +1,5 @@
 #include "phonetic/user_files.h"
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -94,48 +93,6 @@ std::string write_user_map(const TextMap &map) {
     object[key] = value;
   // Replacement characters rather than an exception for a value that is not UTF-8.
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::expected<void, std::string> write_file_atomically(const fs::path &file,
-                                                       std::string_view bytes) {
-  auto fail = [&](int err) {
-    return std::unexpected("Could not write " + file.string() + ": " + errno_text(err));
-  };
-  static std::atomic<unsigned> counter{0};
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const fs::path tmp = dir / ("." + file.filename().string() + "." + std::to_string(::getpid()) +
-                              "." + std::to_string(counter.fetch_add(1)) + ".tmp");
-  Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
-  if (out.fd < 0)
-    return fail(errno);
-  auto fail_and_remove = [&](int err) {
-    if (out.fd >= 0)
-      ::close(out.fd);
-    out.fd = -1;
-    ::unlink(tmp.c_str());
-    return fail(err);
-  };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail_and_remove(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(out.fd) != 0)
-    return fail_and_remove(errno);
-  const int closed = ::close(out.fd);
-  out.fd = -1;
-  if (closed != 0)
-    return fail_and_remove(errno);
-  if (::rename(tmp.c_str(), file.c_str()) != 0)
-    return fail_and_remove(errno);
-  Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0)
-    ::fsync(d.fd);
-  return {};
 }
 
 std::expected<void, std::string> move_aside_to_bak(const fs::path &file) {

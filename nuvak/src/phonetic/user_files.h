@@ -33,12 +33,6 @@ UserMapFile read_user_map(const std::filesystem::path &file);
 // characters as UTF-8. Members in byte order of their names.
 std::string write_user_map(const TextMap &map);
 
-// Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over
-// `file`; on failure `file` is untouched and the error names the file and the reason. The
-// folder is not created.
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path &file,
-                                                       std::string_view bytes);
-
 // Renames `file` to "NAME.bak", replacing an older one. A missing file is no error.
 std::expected<void, std::string> move_aside_to_bak(const std::filesystem::path &file);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/utf8.h"
+
 namespace nuvak {
 namespace {
 
@@ -19,10 +21,7 @@ bool is_ascii_punctuation(unsigned char c) {
 
 // Start of the character that ends at `end` (exclusive), not before `begin`.
 std::size_t previous_char_start(std::string_view text, std::size_t begin, std::size_t end) {
-  std::size_t p = end - 1;
-  while (p > begin && end - p < 4 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80)
-    --p;
-  return p;
+  return end - tovk::utf8::last_char(text.substr(begin, end - begin)).size();
 }
 
 void replace_all(std::string &text, char from, std::string_view to) {

@@ -1,6 +1,5 @@
 #pragma once
-// Just enough of the WHATWG URL standard for the fixes: absolute http and
-// https addresses, parsed and serialised as the standard does, plus
+// Absolute http and https addresses, parsed and serialised as the standard does, plus
 // application/x-www-form-urlencoded query pairs. Domains go through the IDNA rules
 // (a malformed "xn--" label is refused); an internationalised one is serialised as
 // written, so an address keeps the form its writer gave it.
@@ -11,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovk::humanize {
+namespace tovk::url {
 
 struct Url {
   std::string scheme; // "http" or "https"
@@ -35,4 +34,4 @@ using FormPairs = std::vector<std::pair<std::string, std::string>>;
 FormPairs parse_form_urlencoded(std::string_view query);
 std::string serialize_form_urlencoded(const FormPairs &pairs);
 
-} // namespace tovk::humanize
+} // namespace tovk::url

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "humanize/url_p.h"
+#include "support/url.h"
 
-namespace tovk::humanize {
+namespace tovk::url {
 namespace {
 
 TEST(Url, ParsesAndSerialisesLikeTheUrlStandard) {
@@ -102,4 +102,4 @@ TEST(Url, FormUrlencodedPairs) {
 }
 
 } // namespace
-} // namespace tovk::humanize
+} // namespace tovk::url
