@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/text.h"
+#include "base/utf8.h"
 
 namespace tovk::global_phonetic {
 
@@ -11,15 +11,15 @@ namespace {
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 
 std::size_t code_points(std::string_view s) {
-  return text::to_utf32(s).size();
+  return utf8::count_scalars(s);
 }
 
 } // namespace
 
 void replace_preedit(host::KeystrokeInjector &injector, std::string &preedit,
                      std::string_view next) {
-  const std::u32string old_cp = text::to_utf32(preedit);
-  const std::u32string new_cp = text::to_utf32(next);
+  const std::u32string old_cp = utf8::to_utf32(preedit);
+  const std::u32string new_cp = utf8::to_utf32(next);
   const auto [o, n] = std::ranges::mismatch(old_cp, new_cp);
   const std::size_t shared = static_cast<std::size_t>(o - old_cp.begin());
   const std::size_t backspaces = old_cp.size() - shared;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "host/typing_hook.h"
-#include "support/text.h"
 
 namespace tovk::global_phonetic::testing {
 
@@ -23,7 +23,7 @@ class RecordingInjector final : public host::KeystrokeInjector {
 public:
   void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
     std::lock_guard lock(mutex_);
-    batches_.push_back({backspaces, tovk::text::to_utf8(text), enter});
+    batches_.push_back({backspaces, tovk::utf8::to_utf8(text), enter});
     for (std::size_t i = 0; i < backspaces && !field_.empty(); ++i)
       field_.pop_back();
     field_ += text;
@@ -41,11 +41,11 @@ public:
   // What the application's field holds: the keys typed before plus every batch.
   std::string field() const {
     std::lock_guard lock(mutex_);
-    return tovk::text::to_utf8(field_);
+    return tovk::utf8::to_utf8(field_);
   }
   void type_user(std::string_view s) {
     std::lock_guard lock(mutex_);
-    field_ += tovk::text::to_utf32(s);
+    field_ += tovk::utf8::to_utf32(s);
   }
 
 private:

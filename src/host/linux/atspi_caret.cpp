@@ -6,9 +6,9 @@
 // delivered.
 #include <unistd.h>
 
+#include "base/utf8.h"
 #include "host/linux/atspi_focus.h"
 #include "host/typing_hook.h"
-#include "support/text.h"
 
 namespace tovk::host {
 
@@ -116,7 +116,7 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
     }
   }
   // Not every toolkit moves the caret past inserted text.
-  const gint after = from + static_cast<gint>(text::to_utf32(text).size());
+  const gint after = from + static_cast<gint>(utf8::count_scalars(text));
   if (atspi_text_get_caret_offset(reader.p, &error) != after && !failed(error))
     atspi_text_set_caret_offset(reader.p, after, &error);
   failed(error);

@@ -24,13 +24,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "base/utf8.h"
 #include "host/event_loop.h"
 #include "host/linux/atspi_focus.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
 #include "host/typing_hook.h"
-#include "support/text.h"
 
 namespace tovk::host {
 
@@ -148,7 +148,7 @@ public:
   void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
     if (loop_ && (backspaces > 0 || !text.empty())) {
       if (const long pid = focused_pid(); pid > 0) {
-        switch (replace_on_loop(*loop_, backspaces, text::to_utf8(text), pid)) {
+        switch (replace_on_loop(*loop_, backspaces, utf8::to_utf8(text), pid)) {
         case linux_host::TextReplaced::done:
           backspaces = 0;
           text = {};

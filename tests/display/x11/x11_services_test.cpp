@@ -23,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "base/utf8.h"
 #include "global_phonetic/typing.h"
 #include "gtk_test_loop.h"
 #include "host/linux/x11_error_trap.h"
@@ -34,7 +35,6 @@
 #include "shell/shortcut_setup.h"
 #include "support/paths.h"
 #include "support/store.h"
-#include "support/text.h"
 
 namespace tovk::host {
 namespace {
@@ -506,7 +506,7 @@ TEST_F(PhoneticTypingTest, ArrowsEscapeDigitsAndBackspaceDuringAWord) {
   // through the accessibility bus covers that, in the whole-program test).
   std::string letter, candidate;
   for (std::string roman : {"o", "k", "e", "b", "0", "7"})
-    if (text::to_utf32(preselected(roman)).size() == 1) {
+    if (utf8::count_scalars(preselected(roman)) == 1) {
       letter = roman;
       candidate = preselected(roman);
       break;
