@@ -160,6 +160,10 @@ describe("priorities", () => {
       before[0],
     );
     assert.deepEqual((await shownOrder(page)).slice(0, 3), [before[1], before[2], before[0]]);
+    // The list moves at once; the file follows when the save has ended.
+    const wanted = JSON.stringify([before[1], before[2], before[0]]);
+    for (let i = 0; i < 100 && JSON.stringify(host.readSettings().priority_order.slice(0, 3)) !== wanted; i++)
+      await page.waitForTimeout(100);
     assert.deepEqual(host.readSettings().priority_order.slice(0, 3), [before[1], before[2], before[0]]);
     assert.deepEqual(errors, []);
     await context.close();
