@@ -1,8 +1,14 @@
 // The tray icon through libayatana-appindicator (StatusNotifierItem, with the library's own
 // fallback to an XEmbed icon). Such hosts open the menu on a click and report no primary
 // activation; the middle click activates a hidden menu entry that stands for the icon.
+#include <string>
+
+#include <gdk/gdkx.h>
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+
+#include <X11/Xlib.h>
 
 #include "host/platform.h"
 #include "support/log.h"
@@ -38,7 +44,37 @@ protected:
     return {};
   }
 
+  // A StatusNotifierItem host (its watcher on the session bus) or an XEmbed tray (the owner
+  // of the screen's tray selection): without either the icon is nowhere to be seen.
+  bool do_has_host() const override { return has_watcher() || has_xembed_tray(); }
+
 private:
+  static bool has_watcher() {
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+      return false;
+    GVariant *reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+      return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+  }
+
+  static bool has_xembed_tray() {
+    GdkDisplay *display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+      return false;
+    Display *d = gdk_x11_display_get_xdisplay(display);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+    return XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False)) != None;
+  }
+
   static void on_item(GtkMenuItem *entry, gpointer data) {
     auto *self = static_cast<AppIndicatorTray *>(data);
     const char *id = static_cast<const char *>(g_object_get_data(G_OBJECT(entry), "tovk-item-id"));

@@ -275,6 +275,18 @@ TEST(TrayAndNotifier, MenuIsReplacedAndAMissingServerIsIgnored) {
     return first && second;
   });
   EXPECT_TRUE(set);
+  // Neither a StatusNotifierItem watcher nor an XEmbed tray runs here; a window that takes
+  // the screen's tray selection stands for a desktop's tray.
+  EXPECT_FALSE(gtk_loop().call([&] { return (*made)->has_host(); }));
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window tray_owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
+  XSetSelectionOwner(d, XInternAtom(d, selection.c_str(), False), tray_owner, CurrentTime);
+  XSync(d, False);
+  EXPECT_TRUE(gtk_loop().call([&] { return (*made)->has_host(); }));
+  XDestroyWindow(d, tray_owner);
+  XCloseDisplay(d);
   gtk_loop().call([&] {
     made->reset();
     return 0;
