@@ -6,6 +6,7 @@
 // Prints "ready http://127.0.0.1:PORT DIR" once it listens; ends on SIGTERM or SIGINT.
 // Test-only routes: POST /__test/emit {"event", "payload", "window"?} sends an event as
 // the backend would; GET /__test/opened lists the addresses given to the URL opener.
+// The Bangla input engine runs for real over the built-in data, its user files in DIR.
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -27,12 +28,13 @@
 
 #include "fakes/clipboard_fake.h"
 #include "fakes/secret_store_fake.h"
-#include "fakes/shortcuts_fake.h"
 #include "fakes/shell_services_fake.h"
+#include "fakes/shortcuts_fake.h"
 #include "fakes/window_host_fake.h"
 #include "host/bridge.h"
 #include "host/linux/app_origin.h"
 #include "hotkey/hotkeys.h"
+#include "phonetic/engine_worker.h"
 #include "shell/framework_commands.h"
 #include "shell/page_commands.h"
 #include "shell/windows.h"
@@ -252,6 +254,22 @@ int main(int argc, char **argv) {
   if (!set_up) {
     std::fprintf(stderr, "test host: set-up failed\n");
     return 1;
+  }
+
+  // The engine worker starts at set-up as in the program. The pages' lookups wait at most
+  // 2 s, so "ready" waits until the engine has answered once: a machine busy with builds
+  // may take longer than that to build it.
+  if (auto started = phonetic::phonetic_engine().ensure(); !started) {
+    std::fprintf(stderr, "test host: the input engine did not start: %s\n",
+                 started.error().c_str());
+    return 1;
+  }
+  const auto engine_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!phonetic::phonetic_engine().request_suggestions("a")) {
+    if (std::chrono::steady_clock::now() > engine_deadline) {
+      std::fprintf(stderr, "test host: the input engine did not answer\n");
+      return 1;
+    }
   }
 
   httplib::Server server;

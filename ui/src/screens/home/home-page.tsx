@@ -10,7 +10,8 @@ import { DictationButton } from "../dictation/dictation-button";
 import { useLiveDictation } from "../dictation/use-live-dictation";
 import { FIRST_TOVRA } from "../history/history-page";
 import { historyIcon } from "../history/history-logic";
-import { PhoneticSwitch } from "../studio/phonetic-switch";
+import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
+import { useCaretSuggestions } from "../phonetic/use-phonetic-field";
 import { formatCompact, monthlySummary } from "./summary";
 
 // The home composer's writing modes (explain and translate_bn have their own places).
@@ -74,6 +75,8 @@ export function HomePage() {
     uiLanguage: language,
     languageHint: hint,
   });
+  const [phoneticOn, setPhoneticOn] = usePhoneticSwitch("quarlen_dashboard_phonetic_enabled");
+  const phonetic = useCaretSuggestions({ field, enabled: phoneticOn, setText });
 
   const submit = (raw?: string) => {
     const value = (raw ?? dictation.previewValue ?? text).trim();
@@ -93,15 +96,18 @@ export function HomePage() {
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
-    event.preventDefault();
-    if (dictation.isListening || dictation.previewValue !== null) {
+    const enter = event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing;
+    if (enter && (dictation.isListening || dictation.previewValue !== null)) {
+      event.preventDefault();
       const spoken = (dictation.previewValue ?? text).trim();
       dictation.stop();
       setText(spoken);
       if (spoken !== "") submit(spoken);
       return;
     }
+    if (phonetic.onKeyDown(event) || !enter) return;
+    event.preventDefault();
+    phonetic.hide();
     submit();
   };
 
@@ -168,8 +174,14 @@ export function HomePage() {
           ref={field}
           value={shown}
           readOnly={dictation.previewValue !== null}
-          onChange={(event) => setText(event.target.value)}
+          onChange={(event) => {
+            setText(event.target.value);
+            void phonetic.refresh();
+          }}
           onKeyDown={onKeyDown}
+          onKeyUp={phonetic.onKeyUp}
+          onClick={phonetic.onClick}
+          onBlur={phonetic.onBlur}
           rows={4}
           aria-label={t("Tovra composer", "Tovra কম্পোজার")}
           placeholder={
@@ -179,13 +191,14 @@ export function HomePage() {
           }
           className="block w-full resize-none rounded-t-2xl bg-transparent px-4 pt-4 pb-2 text-[15px] leading-relaxed text-text-main outline-none placeholder:text-text-subtle"
         />
+        {phonetic.list}
         {dictation.error && <p className="px-4 pb-1 text-xs text-ember">{dictation.error}</p>}
         <div className="flex flex-wrap items-center gap-1.5 px-2.5 pb-2.5">
           <DictationButton dictation={dictation} language={language} />
           <PhoneticSwitch
-            storageKey="quarlen_dashboard_phonetic_enabled"
+            on={phoneticOn}
+            onChange={setPhoneticOn}
             label={t("Bangla", "বাংলা")}
-            language={language}
             tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
           />
           {text !== "" && (
@@ -194,6 +207,7 @@ export function HomePage() {
               onClick={() => {
                 setText("");
                 setInputText("");
+                phonetic.hide();
                 dictation.stop();
               }}
               className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main"

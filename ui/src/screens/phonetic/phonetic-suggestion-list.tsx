@@ -40,10 +40,17 @@ export function PhoneticSuggestionList({
       role="listbox"
       aria-label="Bangla phonetic suggestions"
       onMouseDown={(e) => e.preventDefault()}
-      style={{ position: "fixed", left: place.left, top: place.top, width: place.width, zIndex: 10000 }}
-      className="overflow-hidden rounded-xl border border-border-subtle bg-surface-elevated text-text-main shadow-xl"
+      style={{
+        position: "fixed",
+        left: place.left,
+        top: place.top,
+        width: place.width,
+        maxHeight: place.maxHeight,
+        zIndex: 10000,
+      }}
+      className="flex flex-col overflow-hidden rounded-xl border border-border-subtle bg-surface-elevated text-text-main shadow-xl"
     >
-      <div className="flex items-center gap-2 border-b border-border-hairline px-3 py-1.5 text-xs text-text-subtle">
+      <div className="flex shrink-0 items-center gap-2 border-b border-border-hairline px-3 py-1.5 text-xs text-text-subtle">
         <span className="font-mono">{state.word}</span>
         <span aria-hidden="true">→</span>
         <span lang="bn" className="font-bangla text-sm text-text-main">
@@ -51,7 +58,7 @@ export function PhoneticSuggestionList({
         </span>
         <span className="ml-auto">Quorvane Nuvak</span>
       </div>
-      <div className="max-h-48 overflow-y-auto p-1">
+      <div className="min-h-0 flex-1 overflow-y-auto p-1">
         {state.suggestions.map((text, index) => (
           <div
             key={`${index}-${text}`}
@@ -70,7 +77,7 @@ export function PhoneticSuggestionList({
           </div>
         ))}
       </div>
-      <div className="flex gap-4 border-t border-border-hairline px-3 py-1 text-[11px] text-text-subtle">
+      <div className="flex shrink-0 gap-4 border-t border-border-hairline px-3 py-1 text-[11px] text-text-subtle">
         <span>
           <kbd>Space</kbd>/<kbd>Enter</kbd> select
         </span>

@@ -124,11 +124,17 @@ describe("placing and applying", () => {
     expect(placeList({ left: 20, top: 20, lineHeight: 20 }, field, 3, { width: 1000, height: 800 }).width).toBe(width);
   });
 
-  it("goes above the caret near the bottom, never closer than 12 to the top", () => {
+  it("goes above the caret near the bottom and keeps 12 pixels inside the window", () => {
     const viewport = { width: 800, height: 400 };
-    expect(placeList({ left: 20, top: 100, lineHeight: 20 }, 300, 2, viewport).top).toBe(128);
+    expect(placeList({ left: 20, top: 100, lineHeight: 20 }, 300, 2, viewport)).toMatchObject({ top: 128, maxHeight: 148 });
     expect(placeList({ left: 20, top: 350, lineHeight: 20 }, 300, 2, viewport).top).toBe(350 - 148 - 6);
-    expect(placeList({ left: 20, top: 60, lineHeight: 20 }, 300, 9, { width: 800, height: 200 }).top).toBe(12);
     expect(placeList({ left: 790, top: 10, lineHeight: 20 }, 300, 2, viewport).left).toBe(800 - 276 - 12);
+  });
+
+  it.each([
+    ["more room below", 60, { top: 88, maxHeight: 100 }],
+    ["more room above", 130, { top: 12, maxHeight: 112 }],
+  ])("fits on neither side: shortened on the side with %s, never over the line", (_name, caretTop, place) => {
+    expect(placeList({ left: 20, top: caretTop, lineHeight: 20 }, 300, 9, { width: 800, height: 200 })).toMatchObject(place);
   });
 });

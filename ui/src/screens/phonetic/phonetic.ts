@@ -139,9 +139,15 @@ export interface ListPlace {
   left: number;
   top: number;
   width: number;
+  // The most the list may take; its rows scroll when it needs more.
+  maxHeight: number;
 }
 
-// The list's size and place for a caret point in the viewport. Pure.
+const EDGE = 12;
+
+// The list's size and place for a caret point in the viewport: under the caret's line, or
+// above it when it fits only there; where it fits on neither side, on the roomier side,
+// shortened, so that it never covers the line being typed. Pure.
 export function placeList(
   caret: { left: number; top: number; lineHeight: number },
   fieldWidth: number,
@@ -151,10 +157,21 @@ export function placeList(
   const width = Math.min(360, Math.max(240, fieldWidth - 24));
   const expected = Math.min(250, 38 * count + 72);
   const below = caret.top + caret.lineHeight + 8;
-  const top =
-    below + expected <= viewport.height - 12 ? below : Math.max(12, caret.top - expected - 6);
-  const left = Math.min(Math.max(12, caret.left), Math.max(12, viewport.width - width - 12));
-  return { left, top, width };
+  const roomBelow = viewport.height - EDGE - below;
+  const roomAbove = caret.top - 6 - EDGE;
+  let top: number;
+  let maxHeight = expected;
+  if (expected <= roomBelow) top = below;
+  else if (expected <= roomAbove) top = caret.top - expected - 6;
+  else if (roomBelow >= roomAbove) {
+    top = below;
+    maxHeight = Math.max(roomBelow, 0);
+  } else {
+    maxHeight = roomAbove;
+    top = EDGE;
+  }
+  const left = Math.min(Math.max(EDGE, caret.left), Math.max(EDGE, viewport.width - width - EDGE));
+  return { left, top, width, maxHeight };
 }
 
 // Measures the caret with an invisible copy of the field, then places the list under it.

@@ -10,6 +10,8 @@ import { errorText, invoke, windowAction } from "../../lib/native";
 import type { ChatMessage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { useLiveDictation } from "../dictation/use-live-dictation";
+import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
+import { useCaretSuggestions } from "../phonetic/use-phonetic-field";
 import { requestChatHandoff } from "../chat/handoff";
 import { useFollowScroll } from "./follow-scroll";
 
@@ -79,6 +81,8 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
     uiLanguage: language,
     languageHint: english ? "en" : "bn",
   });
+  const [phoneticOn, setPhoneticOn] = usePhoneticSwitch("quarlen_quickask_phonetic_enabled");
+  const phonetic = useCaretSuggestions({ field: fieldRef, enabled: phoneticOn, setText: setDraft });
   const { ref: listRef, onScroll, follow } = useFollowScroll<HTMLDivElement>([messages, loading]);
 
   const hasConversation = messages.length > 0;
@@ -97,6 +101,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
 
   const hide = () => {
     if (embedded) return;
+    phonetic.hide();
     void windowAction("hide").catch(() => {});
   };
 
@@ -130,6 +135,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
     if (!text || loading) return;
     follow();
     setDraft("");
+    phonetic.hide();
     void submitQuickAsk(text);
   };
 
@@ -164,9 +170,12 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
   }, [embedded]);
 
   const onFieldKey = (event: React.KeyboardEvent<HTMLInputElement>) => {
-    if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
+    const enter = event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing;
+    const dictatingPhrase = dictation.isListening || dictation.interimText;
+    if (!(enter && dictatingPhrase) && phonetic.onKeyDown(event)) return;
+    if (!enter) return;
     event.preventDefault();
-    if (dictation.isListening || dictation.interimText) {
+    if (dictatingPhrase) {
       const phrase = (dictation.previewValue ?? draft).trim();
       dictation.stop();
       if (phrase && !loading) {
@@ -204,8 +213,14 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
         disabled={loading}
         placeholder={placeholder}
         aria-label={placeholder}
-        onChange={(e) => setDraft(e.target.value)}
+        onChange={(e) => {
+          setDraft(e.target.value);
+          void phonetic.refresh();
+        }}
         onKeyDown={onFieldKey}
+        onKeyUp={phonetic.onKeyUp}
+        onClick={phonetic.onClick}
+        onBlur={phonetic.onBlur}
         className={cn(
           "min-w-0 flex-1 bg-transparent text-text-main outline-none placeholder:text-text-subtle disabled:opacity-60",
           big && "text-[15px]",
@@ -270,6 +285,13 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
           );
         })}
       </div>
+      <PhoneticSwitch
+        on={phoneticOn}
+        onChange={setPhoneticOn}
+        label={t("Bangla", "বাংলা")}
+        tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
+        className="h-7 px-2 py-0"
+      />
       {dictation.error && <span className="text-ember">{dictation.error}</span>}
       {!embedded && (
         <span className="ml-auto flex items-center gap-1.5 text-text-subtle">
@@ -292,6 +314,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
           : "m-3 h-[calc(100vh-24px)] overflow-hidden rounded-2xl border border-border-subtle bg-surface-base p-4 shadow-xl",
       )}
     >
+      {phonetic.list}
       {embedded && (
         <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold">
           <Icon name="bolt" size={15} className="text-brand" />

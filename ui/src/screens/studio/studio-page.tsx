@@ -9,7 +9,8 @@ import { useAppStore } from "../../store/app-store";
 import { categoryLabel } from "../dashboard/mode-picker";
 import { DictationButton } from "../dictation/dictation-button";
 import { useLiveDictation } from "../dictation/use-live-dictation";
-import { PhoneticSwitch } from "./phonetic-switch";
+import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
+import { useInPlaceComposition } from "../phonetic/use-phonetic-field";
 import { AUTO_RUN_MS, scheduleAutoRun, studioMode } from "./studio-modes";
 
 const COPIED_MS = 1600;
@@ -55,10 +56,14 @@ export function StudioPage() {
     });
   }, []);
 
+  const [phoneticOn, setPhoneticOn] = usePhoneticSwitch("quarlen_phonetic_enabled");
+  const phonetic = useInPlaceComposition({ field, enabled: phoneticOn, setText: setInputText });
+
   const dictation = useLiveDictation({
     field,
     value: inputText,
     onInsert: (value, caret) => {
+      phonetic.onOtherChange();
       setInputText(value);
       placeCaret(caret);
     },
@@ -73,6 +78,7 @@ export function StudioPage() {
   };
 
   const swap = () => {
+    phonetic.onOtherChange();
     setVoiceLanguage(hint === "bn" ? "english" : "bangla");
     const { inputText: input, outputText: output } = useAppStore.getState();
     if (output !== "") useAppStore.setState({ inputText: output, outputText: input });
@@ -82,6 +88,7 @@ export function StudioPage() {
     try {
       const text = await readText();
       if (text === "") return;
+      phonetic.onOtherChange();
       setInputText(text);
       placeCaret(text.length);
     } catch (failure) {
@@ -167,10 +174,18 @@ export function StudioPage() {
               ref={field}
               value={shownInput}
               readOnly={dictation.previewValue !== null}
-              onChange={(event) => setInputText(event.target.value)}
+              onChange={(event) => {
+                phonetic.onOtherChange();
+                setInputText(event.target.value);
+              }}
+              onKeyDown={phonetic.onKeyDown}
+              onKeyUp={phonetic.onKeyUp}
+              onClick={phonetic.onClick}
+              onBlur={phonetic.onBlur}
               aria-label={t("Input", "ইনপুট")}
               className="h-full min-h-[200px] w-full resize-none bg-transparent p-4 text-[15px] leading-relaxed text-text-main outline-none"
             />
+            {phonetic.list}
             {shownInput === "" && (
               <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center gap-2 p-6 text-center">
                 <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
@@ -209,6 +224,7 @@ export function StudioPage() {
                 type="button"
                 className={toolButton}
                 onClick={() => {
+                  phonetic.onOtherChange();
                   setInputText("");
                   field.current?.focus();
                 }}
@@ -247,7 +263,12 @@ export function StudioPage() {
                 );
               })}
             </div>
-            <PhoneticSwitch storageKey="quarlen_phonetic_enabled" label={t("Phonetic", "ফোনেটিক")} language={language} />
+            <PhoneticSwitch
+              on={phoneticOn}
+              onChange={setPhoneticOn}
+              label={t("Phonetic", "ফোনেটিক")}
+              tooltip={t("Type Bangla with Roman letters", "রোমান হরফে বাংলা লিখুন")}
+            />
             {isLoading && (
               <span className="ml-auto flex items-center gap-1.5 px-2 text-xs text-text-subtle">
                 <Icon name="progress_activity" size={14} className="animate-spin" />

@@ -1,0 +1,66 @@
+import { useEffect, useState } from "react";
+import { cn } from "../../lib/cn";
+import { readStored, writeStored } from "../../lib/storage";
+
+// The in-field Bangla switch of one screen, kept in local storage. The floating bar writes
+// the same keys, so a change made there (another window) is followed here.
+export function usePhoneticSwitch(storageKey: string) {
+  const [enabled, setEnabled] = useState(() => readStored(storageKey) === "true");
+  useEffect(() => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === storageKey) setEnabled(event.newValue === "true");
+    };
+    window.addEventListener("storage", onStorage);
+    return () => window.removeEventListener("storage", onStorage);
+  }, [storageKey]);
+  const set = (on: boolean) => {
+    setEnabled(on);
+    writeStored(storageKey, on ? "true" : "false");
+  };
+  return [enabled, set] as const;
+}
+
+export function PhoneticSwitch({
+  on,
+  onChange,
+  label,
+  tooltip,
+  className,
+}: {
+  on: boolean;
+  onChange: (on: boolean) => void;
+  label: string;
+  tooltip?: string;
+  className?: string;
+}) {
+  return (
+    <button
+      type="button"
+      role="switch"
+      data-slot="phonetic-switch"
+      aria-checked={on}
+      title={tooltip}
+      // Clicking the switch leaves the focus in the field being typed into.
+      onMouseDown={(event) => event.preventDefault()}
+      onClick={() => onChange(!on)}
+      className={cn(
+        "inline-flex shrink-0 items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
+        on ? "bg-brand-soft text-brand" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
+        className,
+      )}
+    >
+      <span
+        aria-hidden="true"
+        className={cn("relative h-3.5 w-6 rounded-full transition-colors", on ? "bg-brand" : "bg-border-strong")}
+      >
+        <span
+          className={cn(
+            "absolute top-0.5 left-0 h-2.5 w-2.5 rounded-full bg-white transition-transform",
+            on ? "translate-x-3" : "translate-x-0.5",
+          )}
+        />
+      </span>
+      {label}
+    </button>
+  );
+}

@@ -1,0 +1,203 @@
+// Bangla phonetic typing in the program's own text fields, in the two ways the screens use:
+// composed in place (the Studio) and offered for the word before the caret (the home
+// composer, Quick Ask). Both draw the same candidate list.
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { caretListKey } from "./caret-suggestions";
+import { InPlaceComposer, type ComposerField, type ShownCandidates } from "./in-place-composer";
+import { applyPhoneticChoice, phoneticStateAtCaret, rememberPhoneticChoice } from "./phonetic";
+import { PhoneticSuggestionList } from "./phonetic-suggestion-list";
+
+type Field = HTMLInputElement | HTMLTextAreaElement;
+
+// Puts the text into the (controlled) field at once, caret included, and then into the
+// screen's state, so that the next step reads what this one wrote.
+function writeField(el: Field | null, text: string, caret: number, setText: (text: string) => void) {
+  if (el) {
+    el.value = text;
+    el.setSelectionRange(caret, caret);
+  }
+  setText(text);
+}
+
+function CandidateList({
+  field,
+  shown,
+  onChoose,
+}: {
+  field: Field | null;
+  shown: ShownCandidates | null;
+  onChoose: (index: number) => void;
+}) {
+  if (!shown || !field) return null;
+  return <PhoneticSuggestionList field={field} state={shown} activeIndex={shown.activeIndex} onChoose={onChoose} />;
+}
+
+function keyInput(event: React.KeyboardEvent<Field>) {
+  const { key, ctrlKey, altKey, metaKey, shiftKey } = event;
+  return { key, ctrlKey, altKey, metaKey, shiftKey, isComposing: event.nativeEvent.isComposing };
+}
+
+const CARET_MOVERS = ["ArrowLeft", "ArrowRight", "Home", "End"];
+
+// The Studio's way: Roman keys become Bangla in the field as they are typed.
+export function useInPlaceComposition({
+  field,
+  enabled,
+  setText,
+}: {
+  field: RefObject<Field | null>;
+  enabled: boolean;
+  setText: (text: string) => void;
+}) {
+  const [shown, setShown] = useState<ShownCandidates | null>(null);
+  const setTextRef = useRef(setText);
+  setTextRef.current = setText;
+  const composer = useMemo(() => {
+    const adapter: ComposerField = {
+      read: () => {
+        const el = field.current;
+        const text = el?.value ?? "";
+        return {
+          text,
+          selectionStart: el?.selectionStart ?? text.length,
+          selectionEnd: el?.selectionEnd ?? text.length,
+        };
+      },
+      write: (text, caret) => writeField(field.current, text, caret, setTextRef.current),
+    };
+    return new InPlaceComposer(adapter, setShown);
+  }, [field]);
+
+  useEffect(() => () => composer.dispose(), [composer]);
+  // Turning the switch either way hides the candidates.
+  useEffect(() => composer.end(), [composer, enabled]);
+
+  const active = () => enabled && !field.current?.readOnly;
+  return {
+    shown,
+    composer,
+    onKeyDown(event: React.KeyboardEvent<Field>) {
+      if (!active()) return;
+      if (composer.keyDown(keyInput(event))) event.preventDefault();
+    },
+    onKeyUp(event: React.KeyboardEvent<Field>) {
+      if (active() && CARET_MOVERS.includes(event.key)) void composer.lookupAtCaret();
+    },
+    onClick() {
+      composer.end();
+      if (active()) void composer.lookupAtCaret();
+    },
+    // A change the composer did not make (typing with the switch off, cut, paste) or the
+    // focus leaving ends the composition.
+    onOtherChange: () => composer.end(),
+    onBlur: () => composer.end(),
+    list: <CandidateList field={field.current} shown={shown} onChoose={(index) => composer.pick(index)} />,
+  };
+}
+
+// The home composer's and Quick Ask's way: the Roman word stays until a candidate is taken
+// with Space, Enter, a digit or a click; the arrows move the highlight, Tab keeps English.
+export function useCaretSuggestions({
+  field,
+  enabled,
+  setText,
+}: {
+  field: RefObject<Field | null>;
+  enabled: boolean;
+  setText: (text: string) => void;
+}) {
+  const [shown, setShownState] = useState<ShownCandidates | null>(null);
+  const shownRef = useRef<ShownCandidates | null>(null);
+  const dismissed = useRef<string | null>(null);
+  const ticket = useRef(0);
+  const consumed = useRef<string | null>(null);
+  const enabledRef = useRef(enabled);
+  enabledRef.current = enabled;
+
+  const setShown = useCallback((next: ShownCandidates | null) => {
+    shownRef.current = next;
+    setShownState(next);
+  }, []);
+
+  const hide = useCallback(() => {
+    ticket.current++;
+    setShown(null);
+  }, [setShown]);
+
+  useEffect(() => hide(), [enabled, hide]);
+  useEffect(() => () => void ticket.current++, []);
+
+  // Only the latest lookup is used.
+  const refresh = useCallback(async () => {
+    const mine = ++ticket.current;
+    const el = field.current;
+    if (!enabledRef.current || !el || el.readOnly || el.selectionStart !== el.selectionEnd) {
+      setShown(null);
+      return;
+    }
+    const state = await phoneticStateAtCaret(el.value, el.selectionStart ?? el.value.length);
+    if (mine !== ticket.current || !enabledRef.current) return;
+    if (!state) {
+      dismissed.current = null;
+      setShown(null);
+      return;
+    }
+    if (dismissed.current !== null) {
+      if (state.word === dismissed.current) {
+        setShown(null);
+        return;
+      }
+      dismissed.current = null;
+    }
+    const previous = shownRef.current;
+    const same = previous !== null && previous.word === state.word && previous.start === state.start;
+    setShown({ ...state, activeIndex: same ? previous.activeIndex : state.preferredIndex, composing: false });
+  }, [field, setShown]);
+
+  const take = useCallback(
+    (index: number) => {
+      const s = shownRef.current;
+      const el = field.current;
+      const candidate = s?.suggestions[index];
+      hide();
+      if (!s || !el || candidate === undefined) return;
+      if (el.value.slice(s.start, s.end) !== s.word) return;
+      rememberPhoneticChoice(s.word, index);
+      const next = applyPhoneticChoice(el.value, s, candidate, true);
+      writeField(el, next.text, next.caret, setText);
+    },
+    [field, hide, setText],
+  );
+
+  return {
+    shown,
+    hide,
+    refresh,
+    // True when the list took the key; the caller then does nothing more with it.
+    onKeyDown(event: React.KeyboardEvent<Field>): boolean {
+      const s = shownRef.current;
+      if (!s) return false;
+      const action = caretListKey(keyInput(event), s.suggestions.length, s.activeIndex);
+      if (!action) return false;
+      event.preventDefault();
+      consumed.current = event.key;
+      if (action.kind === "move") setShown({ ...s, activeIndex: action.index });
+      else if (action.kind === "dismiss") {
+        dismissed.current = s.word;
+        hide();
+      } else take(action.index);
+      return true;
+    },
+    // Key releases refresh the list for where the caret now is (not those the list took).
+    onKeyUp(event: React.KeyboardEvent<Field>) {
+      if (consumed.current === event.key) {
+        consumed.current = null;
+        return;
+      }
+      if (enabledRef.current) void refresh();
+    },
+    onClick: () => void refresh(),
+    onBlur: hide,
+    list: <CandidateList field={field.current} shown={shown} onChoose={take} />,
+  };
+}
