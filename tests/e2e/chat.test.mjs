@@ -241,7 +241,7 @@ describe("Quick Ask", () => {
   for (const language of ["en", "bn"]) {
     for (const colorScheme of ["light", "dark"]) {
       test(`the window renders cleanly: ${language} ${colorScheme}`, async () => {
-        const local = await startHost({ settings: { ...KEY, ui_language: language }, env: { TOVK_AI_BASE_URL: ai.url } });
+        const local = await startHost({ settings: { ...KEY, ui_language: language, theme: "auto" }, env: { TOVK_AI_BASE_URL: ai.url } });
         try {
           const { page, context, errors } = await openPage(browser, local, {
             label: "quick-ask",

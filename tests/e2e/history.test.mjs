@@ -169,3 +169,33 @@ describe("priorities", () => {
     await context.close();
   });
 });
+
+describe("history and priorities render cleanly", () => {
+  for (const language of ["en", "bn"]) {
+    test(language, async () => {
+      const host = await startHost({ settings: { history: HISTORY, ui_language: language, theme: "auto" } });
+      try {
+        for (const colorScheme of ["light", "dark"]) {
+          for (const [width, height] of [[1280, 800], [700, 500]]) {
+            const size = `${width}x${height}`;
+            const { page, context, errors } = await openPage(browser, host, { route: "/history", width, height, colorScheme, storage: DONE });
+            await page.locator('[data-slot="history-row"]').nth(3).waitFor();
+            await page.evaluate(() => document.fonts.ready);
+            await screenshot(page, `history-${language}-${colorScheme}-${size}`);
+            assert.deepEqual(await layoutFaults(page), [], "history");
+
+            await page.evaluate(() => (location.hash = "#/priority"));
+            await page.locator('[data-slot="priority-row"]').nth(8).waitFor();
+            await page.evaluate(() => document.fonts.ready);
+            await screenshot(page, `priorities-${language}-${colorScheme}-${size}`);
+            assert.deepEqual(await layoutFaults(page), [], "priorities");
+            assert.deepEqual(errors, []);
+            await context.close();
+          }
+        }
+      } finally {
+        await host.stop();
+      }
+    });
+  }
+});

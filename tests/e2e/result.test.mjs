@@ -128,7 +128,7 @@ describe("result window", () => {
   for (const language of ["en", "bn"]) {
     for (const colorScheme of ["light", "dark"]) {
       test(`renders cleanly: ${language} ${colorScheme}`, async () => {
-        const local = await startHost({ settings: { ...KEY, ui_language: language }, env: { TOVK_AI_BASE_URL: ai.url } });
+        const local = await startHost({ settings: { ...KEY, ui_language: language, theme: "auto" }, env: { TOVK_AI_BASE_URL: ai.url } });
         try {
           const { page, context, errors } = await resultPage(local, { colorScheme });
           ai.reply = () => completion("বাংলা অনুবাদ এখানে।");
@@ -207,7 +207,7 @@ describe("selection overlay", () => {
 
   for (const language of ["en", "bn"]) {
     test(`a selection near the bottom puts the toolbar above it: ${language}`, async () => {
-      const local = await startHost({ settings: { ...KEY, ui_language: language } });
+      const local = await startHost({ settings: { ...KEY, ui_language: language, theme: "auto" } });
       try {
         const { page, context } = await openPage(browser, local, {
           label: "selection-overlay",

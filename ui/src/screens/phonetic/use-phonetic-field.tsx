@@ -37,18 +37,17 @@ function keyInput(event: React.KeyboardEvent<Field>) {
   return { key, ctrlKey, altKey, metaKey, shiftKey, isComposing: event.nativeEvent.isComposing };
 }
 
-const CARET_MOVERS = ["ArrowLeft", "ArrowRight", "Home", "End"];
-
-// The Studio's way: Roman keys become Bangla in the field as they are typed.
-export function useInPlaceComposition({
-  field,
-  enabled,
-  setText,
-}: {
+// The field, whether its switch is on, and how the screen takes a new text.
+interface PhoneticFieldOptions {
   field: RefObject<Field | null>;
   enabled: boolean;
   setText: (text: string) => void;
-}) {
+}
+
+const CARET_MOVERS = ["ArrowLeft", "ArrowRight", "Home", "End"];
+
+// The Studio's way: Roman keys become Bangla in the field as they are typed.
+export function useInPlaceComposition({ field, enabled, setText }: PhoneticFieldOptions) {
   const [shown, setShown] = useState<ShownCandidates | null>(null);
   const setTextRef = useRef(setText);
   setTextRef.current = setText;
@@ -97,15 +96,7 @@ export function useInPlaceComposition({
 
 // The home composer's and Quick Ask's way: the Roman word stays until a candidate is taken
 // with Space, Enter, a digit or a click; the arrows move the highlight, Tab keeps English.
-export function useCaretSuggestions({
-  field,
-  enabled,
-  setText,
-}: {
-  field: RefObject<Field | null>;
-  enabled: boolean;
-  setText: (text: string) => void;
-}) {
+export function useCaretSuggestions({ field, enabled, setText }: PhoneticFieldOptions) {
   const [shown, setShownState] = useState<ShownCandidates | null>(null);
   const shownRef = useRef<ShownCandidates | null>(null);
   const dismissed = useRef<string | null>(null);
