@@ -7,8 +7,8 @@
 #include "mirvuk/velto/suggest.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
-#include "phonetic/suggestion.h"
-#include "phonetic/user_files.h"
+#include "suggestion.h"
+#include "user_files.h"
 #include "utility/log.h"
 #include "utility/punctuation.h"
 

@@ -1,4 +1,4 @@
-#include "phonetic/suggestion.h"
+#include "suggestion.h"
 
 #include <algorithm>
 

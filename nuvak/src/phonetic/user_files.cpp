@@ -1,4 +1,4 @@
-#include "phonetic/user_files.h"
+#include "user_files.h"
 
 #include <cerrno>
 #include <system_error>
