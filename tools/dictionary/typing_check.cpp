@@ -10,6 +10,7 @@
 //       candidates of both where they differ, and counts the words whose intended spelling
 //       moved down.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ nuvak::PhoneticWordSearch search_with_blocks(const char *path) {
   std::ifstream in(path);
   const std::string json{std::istreambuf_iterator<char>(in), {}};
   const auto blocks = mirvuk::parse_blocks_json(json);
-  if (!in.eof() || !blocks) {
+  if (!in || !blocks) {
     std::cerr << "cannot read blocks " << path << ": " << (blocks ? "" : blocks.error()) << "\n";
     std::exit(2);
   }
@@ -166,7 +167,12 @@ int compare_blocks(const char *old_blocks, const char *list) {
     ++total;
     const auto was = type_word(before, word.roman, [](const auto &) {});
     const auto now = type_word(after, word.roman, [](const auto &) {});
-    const std::size_t p0 = place_of(word, was), p1 = place_of(word, now);
+    // Not offered at all counts as the lowest place.
+    const auto rank = [&](const std::vector<std::string> &all) {
+      const std::size_t p = place_of(word, all);
+      return p < all.size() ? p : SIZE_MAX;
+    };
+    const std::size_t p0 = rank(was), p1 = rank(now);
     top_before += p0 < kShown;
     top_after += p1 < kShown;
     const bool shown_same = std::equal(was.begin(), was.begin() + std::min(was.size(), kShown),
