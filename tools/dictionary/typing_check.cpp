@@ -5,11 +5,18 @@
 //   typing_check --sentence "roman words ..."
 //       types each word and reports, at every key, candidates that look alike: the same text
 //       once ড় ঢ় য় are folded and U+200C/U+200D left out.
+//   typing_check --compare-blocks OLD_BLOCKS.json LIST.tsv
+//       types each word with the built-in blocks and with OLD_BLOCKS, prints the five shown
+//       candidates of both where they differ, and counts the words whose intended spelling
+//       moved down.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -17,9 +24,13 @@
 
 #include <unistd.h>
 
+#include "mirvuk/block_table.h"
 #include "mirvuk/spelling.h"
+#include "mirvuk/velto/suggest.h"
+#include "mirvuk/word_set.h"
 #include "nuvak/engine.h"
 #include "nuvak/keycodes.h"
+#include "nuvak/phonetic_method.h"
 
 namespace {
 
@@ -32,7 +43,8 @@ std::uint16_t code_of(char c) {
   return 0;
 }
 
-nuvak::InputEngine new_engine() {
+// `search` empty: the word finder over the built-in data.
+nuvak::InputEngine new_engine(nuvak::PhoneticWordSearch search = {}) {
   static const std::filesystem::path dir = [] {
     std::filesystem::path d = std::filesystem::temp_directory_path() /
                               ("tovk-typing-check-" + std::to_string(::getpid()));
@@ -43,12 +55,40 @@ nuvak::InputEngine new_engine() {
   config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
   config.user_dir = dir;
   config.phonetic_suggestions = true;
+  if (search)
+    return nuvak::InputEngine(config, nuvak::builtin_engine_tables(),
+                              nuvak::create_phonetic_typing(config, std::move(search)));
   auto engine = nuvak::create_input_engine(config);
   if (!engine) {
     std::cerr << engine.error() << "\n";
     std::exit(1);
   }
   return std::move(*engine);
+}
+
+// The word finder over the built-in dictionary and the blocks of `path`; exits on bad data.
+nuvak::PhoneticWordSearch search_with_blocks(const char *path) {
+  std::ifstream in(path);
+  const std::string json{std::istreambuf_iterator<char>(in), {}};
+  const auto blocks = mirvuk::parse_blocks_json(json);
+  if (!in || !blocks) {
+    std::cerr << "cannot read blocks " << path << ": " << (blocks ? "" : blocks.error()) << "\n";
+    std::exit(2);
+  }
+  std::vector<std::string> names;
+  for (const auto &b : *blocks)
+    names.push_back(b.name);
+  static const std::string key_bytes = mirvuk::build_word_set(std::move(names));
+  static const mirvuk::WordSet keys = *mirvuk::WordSet::open(key_bytes);
+  auto finder = mirvuk::PhoneticSuggester::from_data(
+      json, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()},
+      mirvuk::builtin_dictionary(), keys);
+  if (!finder) {
+    std::cerr << finder.error() << "\n";
+    std::exit(2);
+  }
+  auto search = std::make_shared<mirvuk::PhoneticSearch>(std::move(*finder));
+  return [search](std::string_view roman) { return search->suggest(roman); };
 }
 
 // Every candidate after the whole word was typed; each key's whole list goes to `seen`.
@@ -78,29 +118,95 @@ std::string look(std::string_view text) {
   return out;
 }
 
-int check_list(const char *path, std::size_t show) {
+struct ListWord {
+  std::string roman;
+  std::vector<std::string> accepted; // folded spellings
+};
+
+std::vector<ListWord> read_list(const char *path) {
   std::ifstream in(path);
   if (!in) {
     std::cerr << "cannot read " << path << "\n";
-    return 2;
+    std::exit(2);
   }
-  nuvak::InputEngine engine = new_engine();
-  std::size_t total = 0, first = 0, top = 0, absent = 0, shown_misses = 0;
+  std::vector<ListWord> words;
   for (std::string line; std::getline(in, line);) {
     const auto tab = line.find('\t');
     if (line.empty() || tab == std::string::npos)
       continue;
-    const std::string roman = line.substr(0, tab);
-    std::vector<std::string> accepted;
+    ListWord word{line.substr(0, tab), {}};
     std::stringstream rest(line.substr(tab + 1));
     for (std::string w; std::getline(rest, w, '|');)
-      accepted.push_back(mirvuk::fold_bangla_spelling(w));
+      word.accepted.push_back(mirvuk::fold_bangla_spelling(w));
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+// The place of the first accepted spelling in `all`, or all.size().
+std::size_t place_of(const ListWord &word, const std::vector<std::string> &all) {
+  std::size_t place = 0;
+  for (; place < all.size(); ++place)
+    if (std::ranges::find(word.accepted, all[place]) != word.accepted.end())
+      break;
+  return place;
+}
+
+void print_top(std::string_view label, const std::vector<std::string> &all) {
+  std::cout << label;
+  for (std::size_t i = 0; i < all.size() && i < kShown; ++i)
+    std::cout << " " << all[i];
+  std::cout << "\n";
+}
+
+int compare_blocks(const char *old_blocks, const char *list) {
+  nuvak::InputEngine before = new_engine(search_with_blocks(old_blocks));
+  nuvak::InputEngine after = new_engine();
+  std::size_t total = 0, same = 0, up = 0, down = 0, top_before = 0, top_after = 0;
+  for (const ListWord &word : read_list(list)) {
+    ++total;
+    const auto was = type_word(before, word.roman, [](const auto &) {});
+    const auto now = type_word(after, word.roman, [](const auto &) {});
+    // Not offered at all counts as the lowest place.
+    const auto rank = [&](const std::vector<std::string> &all) {
+      const std::size_t p = place_of(word, all);
+      return p < all.size() ? p : SIZE_MAX;
+    };
+    const std::size_t p0 = rank(was), p1 = rank(now);
+    top_before += p0 < kShown;
+    top_after += p1 < kShown;
+    const bool shown_same = std::equal(was.begin(), was.begin() + std::min(was.size(), kShown),
+                                       now.begin(), now.begin() + std::min(now.size(), kShown)) &&
+                            std::min(was.size(), kShown) == std::min(now.size(), kShown);
+    if (shown_same) {
+      ++same;
+      continue;
+    }
+    up += p1 < p0;
+    down += p1 > p0;
+    const auto at = [&](std::size_t p, const auto &all) {
+      return p < all.size() ? std::to_string(p + 1) : std::string("-");
+    };
+    std::cout << word.roman << " (" << word.accepted.front() << " " << at(p0, was) << " -> "
+              << at(p1, now) << (p1 > p0 ? ", DOWN" : "") << ")\n";
+    print_top("  before:", was);
+    print_top("  after: ", now);
+  }
+  std::printf("words %zu: five shown unchanged %zu, intended word up %zu, down %zu; among the "
+              "five before %zu, after %zu\n",
+              total, same, up, down, top_before, top_after);
+  return down == 0 ? 0 : 1;
+}
+
+int check_list(const char *path, std::size_t show) {
+  nuvak::InputEngine engine = new_engine();
+  std::size_t total = 0, first = 0, top = 0, absent = 0, shown_misses = 0;
+  for (const ListWord &word : read_list(path)) {
+    const std::string &roman = word.roman;
+    const std::vector<std::string> &accepted = word.accepted;
     ++total;
     const std::vector<std::string> all = type_word(engine, roman, [](const auto &) {});
-    std::size_t place = 0;
-    for (; place < all.size(); ++place)
-      if (std::ranges::find(accepted, all[place]) != accepted.end())
-        break;
+    const std::size_t place = place_of(word, all);
     const bool offered = place < all.size();
     first += offered && place == 0;
     top += offered && place < kShown;
@@ -147,10 +253,13 @@ int check_sentence(std::string_view sentence) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 4 && std::string_view(argv[1]) == "--compare-blocks")
+    return compare_blocks(argv[2], argv[3]);
   if (argc >= 3 && std::string_view(argv[1]) == "--sentence")
     return check_sentence(argv[2]);
   if (argc >= 2)
     return check_list(argv[1], argc > 2 ? std::stoul(argv[2]) : 40);
-  std::cerr << "usage: typing_check LIST.tsv [MISSES] | typing_check --sentence TEXT\n";
+  std::cerr << "usage: typing_check LIST.tsv [MISSES] | typing_check --sentence TEXT | "
+               "typing_check --compare-blocks OLD_BLOCKS.json LIST.tsv\n";
   return 2;
 }

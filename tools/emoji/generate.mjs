@@ -17,7 +17,9 @@
 //   keywords; again the best-fitting emoji only, in code-point order.
 // A few rows are pinned (PINNED_*) so common words get a short, hand-ordered list.
 // Run through ./generate after the dictionary is built.
-import { readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -121,22 +123,60 @@ function respell(word) {
     .replace(/\u09c7\u09be/g, '\u09cb')
     .replace(/\u09c7\u09d7/g, '\u09cc');
 }
+// The words of tesseract-ocr-ben's word list, which was gathered from running text: a word on it
+// is one writers use, where the spelling lists also hold rare forms.
+function runningTextWords() {
+  const models = ['5', '4.00'].map((v) => `/usr/share/tesseract-ocr/${v}/tessdata/ben.traineddata`)
+    .filter((f) => existsSync(f));
+  if (models.length === 0) throw new Error('tesseract-ocr-ben is not installed (scripts/setup installs it)');
+  const tmp = mkdtempSync(join(tmpdir(), 'emoji-'));
+  try {
+    execFileSync('combine_tessdata', ['-u', models[0], join(tmp, 'ben.')], { stdio: 'ignore' });
+    execFileSync('dawg2wordlist', [join(tmp, 'ben.lstm-unicharset'), join(tmp, 'ben.lstm-word-dawg'),
+      join(tmp, 'words.txt')], { stdio: 'ignore' });
+    return new Set(readFileSync(join(tmp, 'words.txt'), 'utf8').split('\n').map(respell));
+  } finally {
+    rmSync(tmp, { recursive: true, force: true });
+  }
+}
+
+// Words typed all the time whose emoji would only get in the way: pronouns, particles, verb forms
+// and words whose annotation is a loose association.
+const NOT_BANGLA_KEYS = new Set(('হয় নয় আর বা এর এ ও না নো কি কী যে সে তো টি টা জন গা ইন অফ হট পো ' +
+  'এস এল এম এন জি পি ভি বি সি এবি হ্যাঁ নেই আমি বলো আসা থাক থাম ভাল নাহ চলা শেষ ধরা নাম গলা ' +
+  'তরল টোন ছেল তলব সেট মোড তাও পাক মৃত হুশ করি যেন কেউ খুব কিছু যিনি জানি আছেন একটু ওপর মতন ' +
+  'দিক বলা পড়া দেখব শুনব বলব কোরো').split(' '));
+// Case and plural endings: a key is the plain word, not one of its inflected forms.
+const INFLECTIONS = ['ের', 'দের', 'কে', 'তে', 'গুলো', 'গুলি', 'টা', 'টি', 'রা', 'য়ের', 'েরা', 'র', 'ে'];
+const BANGLA_KEYS = 1100;
+
+const qualified = new Map([...base.keys()].map((e) => [e.replace(/\ufe0f/g, ''), e]));
+const common = runningTextWords();
 const banglaCandidates = new Map();
 const annotations = pkg('cldr-annotations-full/annotations/bn/annotations.json').annotations.annotations;
-for (const [emoji, entry] of Object.entries(annotations)) {
+for (const [symbol, entry] of Object.entries(annotations)) {
+  const emoji = qualified.get(symbol.replace(/\ufe0f/g, '')); // CLDR also names plain symbols
+  if (!emoji) continue;
   const name = respell((entry.tts ?? [''])[0].trim());
   const keywords = (entry.default ?? []).map((k) => respell(k.trim()));
-  const words = new Set([name, ...keywords, ...name.split(/\s+/)]);
-  for (const word of words) {
-    if (!dictionary.has(word) || [...word].length > 15) continue;
-    const score = word === name ? 0 : name.split(/\s+/).includes(word) ? 1 : keywords.includes(word) ? 2 : 3;
+  for (const word of new Set([name, ...keywords])) {
+    const length = [...word].length;
+    if (!dictionary.has(word) || length > 15 || NOT_BANGLA_KEYS.has(word)) continue;
+    if (INFLECTIONS.some((x) => word.length > x.length + 1 && word.endsWith(x) && dictionary.has(word.slice(0, -x.length)))) continue;
+    // The emoji's own name fits best; a keyword is looser, and a two-letter keyword too loose.
+    const score = word === name ? 0 : length > 2 ? 1 : 3;
     const list = banglaCandidates.get(word) ?? [];
     list.push({ emoji, score });
     banglaCandidates.set(word, list);
   }
 }
-const bangla = bestFitting(banglaCandidates);
-for (const [word, list] of bangla) bangla.set(word, list.sort(byBytes));
+const fitting = bestFitting(banglaCandidates);
+const ranked = [...fitting].filter(([word, list]) => list.length <= (banglaCandidates.get(word).some((c) => c.score === 0) ? MAX_EMOJI : 3))
+  .map(([word, list]) => ({ word, list, rank: [common.has(word) ? 0 : 1, Math.min(...banglaCandidates.get(word).map((c) => c.score)), [...word].length] }))
+  .sort((a, b) => a.rank[0] - b.rank[0] || a.rank[1] - b.rank[1] || a.rank[2] - b.rank[2] || byBytes(a.word, b.word));
+const bangla = new Map();
+const signs = 12 + Object.keys(PINNED_BANGLA).length;
+for (const { word, list } of ranked.slice(0, BANGLA_KEYS - signs)) bangla.set(word, list.sort(byBytes));
 for (let d = 0; d <= 9; ++d) bangla.set(String.fromCodePoint(0x09e6 + d), [`${d}\ufe0f\u20e3`]);
 bangla.set('#', ['#\ufe0f\u20e3']);
 bangla.set('*', ['*\ufe0f\u20e3']);

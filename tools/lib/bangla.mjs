@@ -14,8 +14,8 @@ export function veltoTranscriber() {
   const tmp = mkdtempSync(join(tmpdir(), 'tovk-velto-'));
   process.on('exit', () => rmSync(tmp, { recursive: true, force: true }));
   const exe = join(tmp, 'velto');
-  const build = spawnSync('g++', ['-std=c++2b', '-O2', `-I${ROOT}/pelkin/include`,
-    `${ROOT}/pelkin/src/parser.cpp`, `${ROOT}/pelkin/src/parser_patterns.cpp`,
+  const build = spawnSync('g++', ['-std=c++2b', '-O2', `-I${ROOT}/pelkin/include`, `-I${ROOT}/base/include`,
+    `${ROOT}/pelkin/src/parser.cpp`, `${ROOT}/pelkin/src/parser_patterns.cpp`, `${ROOT}/base/src/utf8.cpp`,
     join(here, 'velto_cli.cpp'), '-o', exe], { encoding: 'utf8' });
   if (build.status !== 0) throw new Error(`building the transcriber failed: ${build.stderr}`);
   return (texts) => {
