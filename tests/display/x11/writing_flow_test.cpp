@@ -1,16 +1,22 @@
 // The writing features end to end on a real X server: text selected in a GTK entry is
 // captured through XTest Control+C and the real clipboard, transformed by the fake AI
 // service and pasted back over the selection; the user's clipboard survives the capture.
+// The whole flow also starts from a press of the real writing shortcut.
 #include "gtk_test_loop.h"
+
+#include <X11/keysym.h>
 
 #include "ai/contextual.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
-#include "state/history.h"
-#include "state/settings.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/temp_data_dir.h"
+#include "fakes/window_host_fake.h"
 #include "host/platform.h"
+#include "hotkey/hotkeys.h"
+#include "state/history.h"
+#include "state/last_result.h"
+#include "state/settings.h"
 
 namespace tovk::host {
 namespace {
@@ -21,6 +27,7 @@ protected:
     root_ = testing::use_temp_data_dir("tovk-writing-flow", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
+    reset_last_result_for_tests();
     ai::reset_writing_shortcut_for_tests();
     auto settings = store::open_store(SETTINGS_STORE);
     ASSERT_TRUE(settings);
@@ -38,6 +45,7 @@ protected:
   void TearDown() override {
     reset_settings_for_tests();
     reset_history_for_tests();
+    reset_last_result_for_tests();
     ai::reset_writing_shortcut_for_tests();
     testing::drop_temp_data_dir(root_);
   }
@@ -89,6 +97,64 @@ TEST_F(WritingFlow, SelectionIsCapturedTransformedAndPastedBack) {
   const auto request = service_.last_request().json();
   EXPECT_EQ(request["messages"].back()["content"], "teh draft sentense");
   EXPECT_NE(get_history().value_or("").find("The draft sentence."), std::string::npos);
+  close(w);
+}
+
+// Alt+R pressed by XTest while the entry is in front: the grab fires, the capture copies the
+// selection, the result window opens on it as an explain result, and Quick Actions' polish
+// pastes the fake service's answer back into the same entry.
+TEST_F(WritingFlow, TheWritingShortcutCapturesAndAPolishPastesBack) {
+  fakes::InlineLoop loop;
+  fakes::FakeMonitors monitors;
+  fakes::FakeWindowHost windows{loop, monitors};
+  for (std::string_view label : {ai::RESULT_WINDOW, ai::CONTEXTUAL_MENU}) {
+    WindowDef def;
+    def.label = std::string(label);
+    ASSERT_TRUE(windows.declare(def).has_value());
+  }
+  services_.windows = &windows;
+  auto shortcuts = make_platform_shortcuts();
+  ASSERT_TRUE(shortcuts) << shortcuts.error();
+  hotkey::HotkeyServices hotkey_services;
+  hotkey_services.shortcuts = shortcuts->get();
+  hotkey_services.windows = &windows;
+  hotkey_services.foreground_window = [this] { return desktop_->foreground_window(); };
+  hotkey::ShortcutFeatures features;
+  features.writing_task = [this](const std::string &, std::optional<NativeWindow> front) {
+    ai::run_selection_hotkey_task(services_, front);
+  };
+  hotkey::Hotkeys hotkeys(std::move(hotkey_services), std::move(features));
+  ASSERT_TRUE(hotkeys.register_shortcuts({"Alt+R", "Alt+Space", "Ctrl+Shift+V", "Ctrl+Shift+B"}));
+
+  ASSERT_TRUE(clipboard_->write_text("kept by the user").has_value());
+  EntryWindow w = selected_entry("teh draft sentense");
+  TestDisplay x;
+  ASSERT_TRUE(x.d);
+  XWarpPointer(x.d, None, DefaultRootWindow(x.d), 0, 0, 0, 0, 420, 310);
+  x.key(XK_Alt_L, true);
+  x.key(XK_r, true);
+  x.key(XK_r, false);
+  x.key(XK_Alt_L, false);
+
+  ASSERT_TRUE(eventually([&] { return captured_text() == "teh draft sentense"; }, 5s))
+      << captured_text();
+  EXPECT_EQ(ai::target_window(), w.xid);
+  EXPECT_EQ(ai::cursor_position(), (ScreenPoint{420, 310}));
+  ASSERT_TRUE(eventually([&] {
+    auto state = windows.state(ai::RESULT_WINDOW);
+    return state && state->visible;
+  }));
+  EXPECT_EQ(result_payload_snapshot(),
+            (ResultReadyPayload{"teh draft sentense", "", "explain", "", {}}));
+  EXPECT_EQ(clipboard_->read_text().value_or("?"), "kept by the user");
+  EXPECT_EQ(entry_text(w), "teh draft sentense");
+
+  // What Quick Actions runs for its first row.
+  service_.script(fakes::completion_answer("The draft sentence.", fakes::usage_value(20, 5)));
+  ASSERT_TRUE(desktop_->focus_target(w.xid, 100ms).has_value());
+  auto applied = ai::execute_contextual_mode(services_, captured_text(), "polish");
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == "The draft sentence."; })) << entry_text(w);
   close(w);
 }
 
