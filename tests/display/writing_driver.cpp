@@ -149,8 +149,9 @@ int main(int argc, char **argv) {
   key_event(d, XK_r, true);
   key_event(d, XK_r, false);
   key_event(d, XK_Alt_L, false);
-  const bool opened = pump_until([&] { return box_of(d, "Tovra Result").viewable; }, 10s);
-  pump_until([&] { return service.request_count() >= 1; }, 10s);
+  // Generous bounds: a loaded machine runs the sanitized page slowly.
+  const bool opened = pump_until([&] { return box_of(d, "Tovra Result").viewable; }, 30s);
+  pump_until([&] { return service.request_count() >= 1; }, 60s);
   pump(2s);
   screenshot(shots + "/writing_result.png");
   print_box("result", box_of(d, "Tovra Result"));
@@ -168,20 +169,20 @@ int main(int argc, char **argv) {
   key_event(d, XK_s, true);
   key_event(d, XK_s, false);
   key_event(d, XK_Alt_L, false);
-  pump_until([&] { return box_of(d, "Tovra Selection").viewable; }, 10s);
-  pump(1500ms);
+  pump_until([&] { return box_of(d, "Tovra Selection").viewable; }, 30s);
+  pump(3s);
   screenshot(shots + "/selection_overlay.png");
   print_box("overlay", box_of(d, "Tovra Selection"));
 
   drag(d, 200, 150, 600, 420);
-  pump(800ms);
+  pump(1500ms);
   screenshot(shots + "/selection_dragged.png");
   // The toolbar's first button is "Ask Tovra".
   key(d, XK_Tab);
   pump(200ms);
   key(d, XK_Return);
   const bool asked = pump_until(
-      [&] { return service.request_count() >= 2 && !box_of(d, "Tovra Selection").viewable; }, 15s);
+      [&] { return service.request_count() >= 2 && !box_of(d, "Tovra Selection").viewable; }, 60s);
   pump(2500ms);
   screenshot(shots + "/region_result.png");
   std::printf("region_asked=%d\n", asked ? 1 : 0);

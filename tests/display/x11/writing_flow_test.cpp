@@ -4,6 +4,14 @@
 // The whole flow also starts from a press of the real writing shortcut.
 #include "gtk_test_loop.h"
 
+#include <cstdio>
+#include <iostream>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <X11/keysym.h>
 
 #include "ai/contextual.h"
@@ -13,6 +21,7 @@
 #include "fakes/temp_data_dir.h"
 #include "fakes/window_host_fake.h"
 #include "host/platform.h"
+#include "host/typing_hook.h"
 #include "hotkey/hotkeys.h"
 #include "state/history.h"
 #include "state/last_result.h"
@@ -165,6 +174,94 @@ TEST_F(WritingFlow, CaptureRefusesATargetThatIsGone) {
   auto captured = ai::capture_selected_text(services_, w.xid);
   ASSERT_FALSE(captured);
   EXPECT_EQ(captured.error(), kTargetGoneError);
+}
+
+// Another program for the caret check: run in a child process (this binary, by filter), it
+// opens an entry or a button window, prints its window id and waits to be killed.
+TEST(WritingFlowHelper, DISABLED_HoldAWindow) {
+  const char *what = std::getenv("TOVK_HELD_WIDGET");
+  if (!what)
+    GTEST_SKIP();
+  const NativeWindow xid = gtk_loop().call([&] {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *inside = std::string(what) == "entry" ? gtk_entry_new() : gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(window), inside);
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(inside);
+    return static_cast<NativeWindow>(GDK_WINDOW_XID(gtk_widget_get_window(window)));
+  });
+  std::cout << "xid=" << xid << std::endl;
+  std::this_thread::sleep_for(60s);
+}
+
+// A window whose program has a focused text field shows a caret; one whose focus is on a
+// button does not, nor does a window of this program or one that is gone.
+TEST(WritingFlowCaret, TheAccessibilityBusTellsAFocusedTextField) {
+  auto desktop = make_platform_desktop(&gtk_loop());
+  ASSERT_TRUE(desktop) << desktop.error();
+  // The bus's focus listener starts on the loop thread before the other program focuses.
+  (void)gtk_loop().call([] { return make_platform_caret_locator(); });
+
+  auto hold = [](const char *widget, pid_t &pid) -> NativeWindow {
+    int out[2];
+    if (pipe(out) != 0)
+      return 0;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    std::string env = std::string("TOVK_HELD_WIDGET=") + widget;
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e)
+      envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    char filter[] = "--gtest_filter=WritingFlowHelper.DISABLED_HoldAWindow";
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char self[] = "/proc/self/exe";
+    char *args[] = {self, filter, disabled, nullptr};
+    const int failed = posix_spawn(&pid, self, &files, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    NativeWindow xid = 0;
+    if (failed == 0) {
+      FILE *from = fdopen(out[0], "r");
+      char line[256];
+      while (xid == 0 && std::fgets(line, sizeof line, from))
+        std::sscanf(line, "xid=%lu", &xid);
+      std::fclose(from);
+    } else {
+      close(out[0]);
+    }
+    return xid;
+  };
+  auto stop = [](pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  };
+
+  pid_t entry_pid = 0;
+  const NativeWindow entry = hold("entry", entry_pid);
+  ASSERT_NE(entry, 0u);
+  ASSERT_TRUE(eventually([&] { return (*desktop)->focus_target(entry, 100ms).has_value(); }));
+  EXPECT_TRUE(eventually([&] { return (*desktop)->shows_text_caret(entry); }, 10s));
+  pid_t button_pid = 0;
+  const NativeWindow button = hold("button", button_pid);
+  ASSERT_NE(button, 0u);
+  ASSERT_TRUE(eventually([&] { return (*desktop)->focus_target(button, 100ms).has_value(); }));
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE((*desktop)->shows_text_caret(button));
+  stop(button_pid);
+  stop(entry_pid);
+  EXPECT_FALSE((*desktop)->shows_text_caret(entry));
+
+  EntryWindow own = open_entry_window();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE((*desktop)->shows_text_caret(own.xid));
+  gtk_loop().call([&] {
+    gtk_widget_destroy(own.window);
+    return 0;
+  });
 }
 
 } // namespace
