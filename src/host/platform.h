@@ -27,8 +27,10 @@
 namespace tovk::host {
 
 // The window system's services; the error is the platform's text when no display (or no
-// synthetic-input extension, for the keyboards) is available. Any thread.
-std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop();
+// synthetic-input extension, for the keyboards) is available. Any thread. The desktop asks
+// the accessibility bus about text carets on `loop` (none: it never sees a caret).
+std::expected<std::unique_ptr<Desktop>, std::string>
+make_platform_desktop(EventLoop *loop = nullptr);
 std::expected<std::unique_ptr<GlobalShortcuts>, std::string> make_platform_shortcuts();
 // A hook on one key (a W3C code) for the whole desktop; see SingleKeyHook.
 std::expected<std::unique_ptr<SingleKeyHook>, std::string>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/chat.h"
+#include "ai/result_window.h"
 #include "ai/selection.h"
 #include "global_phonetic/setup.h"
 #include "global_phonetic/typing.h"
@@ -182,9 +183,10 @@ void start_typing(const TypingSetup &typing) {
 }
 
 // The shortcuts and the features they start. Features not built yet stay unset: their
-// shortcut only logs.
-std::unique_ptr<hotkey::Hotkeys>
-make_hotkeys(shell::ShellServices &app, host::GlobalShortcuts *shortcuts, host::Desktop *desktop) {
+// shortcut only logs. `ai` outlives the shortcuts.
+std::unique_ptr<hotkey::Hotkeys> make_hotkeys(shell::ShellServices &app, const ai::AiServices &ai,
+                                              host::GlobalShortcuts *shortcuts,
+                                              host::Desktop *desktop) {
   hotkey::HotkeyServices services;
   services.shortcuts = shortcuts;
   services.windows = &app.windows;
@@ -192,6 +194,9 @@ make_hotkeys(shell::ShellServices &app, host::GlobalShortcuts *shortcuts, host::
     services.foreground_window = [desktop] { return desktop->foreground_window(); };
   services.key_hook = host::make_platform_key_hook;
   hotkey::ShortcutFeatures features;
+  features.writing_task = [&ai](const std::string &, std::optional<host::NativeWindow> front) {
+    ai::run_selection_hotkey_task(ai, front);
+  };
   features.open_voice = [&app](host::NativeWindow front) -> std::expected<void, std::string> {
     auto voice = app.voice();
     auto opened = voice::open_voice_session(voice, voice::ForegroundApp{front});
@@ -276,7 +281,7 @@ int start_application(int argc, char **argv) {
   command_services.ai.monitors = &h.monitors();
   command_services.ai.notifier = notifier.get();
   std::unique_ptr<host::Desktop> desktop;
-  if (auto made_desktop = host::make_platform_desktop())
+  if (auto made_desktop = host::make_platform_desktop(&h.loop()))
     desktop = std::move(*made_desktop);
   else
     TOVK_LOG_WARN(kTarget, "Other programs' windows cannot be reached: {}", made_desktop.error());
@@ -327,7 +332,8 @@ int start_application(int argc, char **argv) {
     shortcuts = std::move(*made_shortcuts);
   else
     TOVK_LOG_WARN(kTarget, "Global shortcuts are not available: {}", made_shortcuts.error());
-  std::unique_ptr<hotkey::Hotkeys> hotkeys = make_hotkeys(app, shortcuts.get(), desktop.get());
+  std::unique_ptr<hotkey::Hotkeys> hotkeys =
+      make_hotkeys(app, command_services.ai, shortcuts.get(), desktop.get());
   app.hotkeys = hotkeys.get();
   command_services.settings.register_shortcuts =
       [&hotkeys](const ShortcutTexts &texts) -> std::expected<void, std::string> {

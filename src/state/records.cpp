@@ -1,5 +1,7 @@
 #include "state/records.h"
 
+#include <tuple>
+
 #include <fmt/format.h>
 
 #include "support/json_read.h"
@@ -100,36 +102,162 @@ void write_json_string(std::string &out, std::string_view s) {
 
 namespace {
 
-// Appends `"key":` (the leading comma is the caller's).
-void key(std::string &out, std::string_view k) {
-  out += '"';
-  out += k;
-  out += "\":";
+// ---- Each member type's text form, value form and reader ----
+
+void write_value(std::string &out, const std::string &text) {
+  write_json_string(out, text);
 }
 
-void write_finding(std::string &out, const HumanizeFinding &f) {
+void write_value(std::string &out, std::uint64_t n) {
+  out += std::to_string(n);
+}
+
+void write_value(std::string &out, std::uint32_t n) {
+  out += std::to_string(n);
+}
+
+void write_value(std::string &out, bool flag) {
+  out += flag ? "true" : "false";
+}
+
+void write_value(std::string &out, TransformMode mode) {
+  write_json_string(out, transform_mode_name(mode));
+}
+
+void write_value(std::string &out, const std::vector<HumanizeFinding> &findings) {
+  write_humanize_findings_json(out, findings);
+}
+
+void write_value(std::string &out, const std::vector<std::string> &list) {
+  write_json_strings(out, list);
+}
+
+void write_value(std::string &out, const std::optional<HumanizeReport> &report) {
+  write_humanize_report_json(out, report);
+}
+
+template <class T> nlohmann::json to_value(const T &value) {
+  return value;
+}
+
+nlohmann::json to_value(TransformMode mode) {
+  return transform_mode_name(mode);
+}
+
+nlohmann::json to_value(const std::vector<HumanizeFinding> &findings) {
+  auto arr = nlohmann::json::array();
+  for (const auto &f : findings)
+    arr.push_back(humanize_finding_to_value(f));
+  return arr;
+}
+
+nlohmann::json to_value(const std::optional<HumanizeReport> &report) {
+  return report ? humanize_report_to_value(*report) : nlohmann::json();
+}
+
+json::Read<std::vector<std::string>> read_strings(const nlohmann::json &v) {
+  return json::read_vector<std::string>(v, json::read_string);
+}
+
+// ---- The member tables ----
+
+// One member of a record: its key, where it lives, how the reader takes it and whether
+// the reader needs it. A record is written and read in the order of its table.
+template <class Record, class T> struct Member {
+  std::string_view key;
+  T Record::*member;
+  json::Read<T> (*read)(const nlohmann::json &) = nullptr;
+  bool required = true;
+};
+
+using Finding = HumanizeFinding;
+constexpr auto FINDING_MEMBERS = std::tuple{
+    Member{"code", &Finding::code, json::read_string},
+    Member{"category", &Finding::category, json::read_string},
+    Member{"language", &Finding::language, json::read_string},
+    Member{"line", &Finding::line, json::read_usize},
+    Member{"column", &Finding::column, json::read_usize},
+    Member{"matched_text", &Finding::matched_text, json::read_string},
+    Member{"suggestion", &Finding::suggestion, json::read_string},
+};
+
+using Report = HumanizeReport;
+constexpr auto REPORT_MEMBERS = std::tuple{
+    Member{"language", &Report::language, json::read_string},
+    Member{"before", &Report::before, humanize_findings_from_value},
+    Member{"after", &Report::after, humanize_findings_from_value},
+    Member{"input_issue_count", &Report::input_issue_count, json::read_usize},
+    Member{"remaining_issue_count", &Report::remaining_issue_count, json::read_usize},
+    Member{"applied_fix_count", &Report::applied_fix_count, json::read_usize},
+    Member{"is_clean", &Report::is_clean, json::read_bool},
+    Member{"remaining_categories", &Report::remaining_categories, read_strings},
+};
+
+using Result = TransformResult;
+constexpr auto RESULT_MEMBERS = std::tuple{
+    Member{"id", &Result::id, json::read_string},
+    Member{"input_text", &Result::input_text, json::read_string},
+    Member{"output_text", &Result::output_text, json::read_string},
+    Member{"mode", &Result::mode, transform_mode_from_value_ref},
+    Member{"engine_used", &Result::engine_used, json::read_string},
+    Member{"style_used", &Result::style_used, json::read_string},
+    Member{"timestamp", &Result::timestamp, json::read_string},
+    Member{"tokens_used", &Result::tokens_used, json::read_u32, false},
+    Member{"humanize_report", &Result::humanize_report, humanize_report_from_value, false},
+};
+
+// Written only.
+using Payload = ResultReadyPayload;
+constexpr auto PAYLOAD_MEMBERS = std::tuple{
+    Member{"input", &Payload::input},
+    Member{"text", &Payload::text},
+    Member{"mode", &Payload::mode},
+    Member{"engine", &Payload::engine},
+    Member{"humanize_report", &Payload::humanize_report},
+};
+
+// ---- The three forms, from a table ----
+
+template <class Members, class Visit> void for_each_member(const Members &members, Visit &&visit) {
+  std::apply([&](const auto &...m) { (visit(m), ...); }, members);
+}
+
+// Compact, members in table order.
+template <class Record, class Members>
+void write_record(std::string &out, const Record &r, const Members &members) {
   out += '{';
-  key(out, "code");
-  write_json_string(out, f.code);
-  out += ',';
-  key(out, "category");
-  write_json_string(out, f.category);
-  out += ',';
-  key(out, "language");
-  write_json_string(out, f.language);
-  out += ',';
-  key(out, "line");
-  out += std::to_string(f.line);
-  out += ',';
-  key(out, "column");
-  out += std::to_string(f.column);
-  out += ',';
-  key(out, "matched_text");
-  write_json_string(out, f.matched_text);
-  out += ',';
-  key(out, "suggestion");
-  write_json_string(out, f.suggestion);
+  bool first = true;
+  for_each_member(members, [&](const auto &m) {
+    if (!first)
+      out += ',';
+    first = false;
+    out += '"';
+    out += m.key;
+    out += "\":";
+    write_value(out, r.*m.member);
+  });
   out += '}';
+}
+
+template <class Record, class Members>
+nlohmann::json record_to_value(const Record &r, const Members &members) {
+  auto out = nlohmann::json::object();
+  for_each_member(members, [&](const auto &m) { out[std::string(m.key)] = to_value(r.*m.member); });
+  return out;
+}
+
+template <class Record, class Members>
+std::expected<Record, std::string> record_from_value(const nlohmann::json &v, std::string_view name,
+                                                     const Members &members) {
+  Record r;
+  const auto fields = std::apply(
+      [&](const auto &...m) {
+        return std::array{json::field(m.key, r.*m.member, m.read, m.required)...};
+      },
+      members);
+  if (auto res = json::read_record(v, name, fields); !res)
+    return std::unexpected(std::move(res.error()));
+  return r;
 }
 
 } // namespace
@@ -139,174 +267,64 @@ void write_humanize_findings_json(std::string &out, const std::vector<HumanizeFi
   for (std::size_t i = 0; i < findings.size(); ++i) {
     if (i)
       out += ',';
-    write_finding(out, findings[i]);
+    write_record(out, findings[i], FINDING_MEMBERS);
+  }
+  out += ']';
+}
+
+void write_json_strings(std::string &out, const std::vector<std::string> &list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i)
+      out += ',';
+    write_json_string(out, list[i]);
   }
   out += ']';
 }
 
 void write_remaining_categories_json(std::string &out, const std::vector<std::string> &categories) {
-  out += '[';
-  for (std::size_t i = 0; i < categories.size(); ++i) {
-    if (i)
-      out += ',';
-    write_json_string(out, categories[i]);
-  }
-  out += ']';
+  write_json_strings(out, categories);
 }
 
 void write_humanize_report_json(std::string &out, const std::optional<HumanizeReport> &report) {
-  if (!report) {
+  if (report)
+    write_record(out, *report, REPORT_MEMBERS);
+  else
     out += "null";
-    return;
-  }
-  const HumanizeReport &r = *report;
-  out += '{';
-  key(out, "language");
-  write_json_string(out, r.language);
-  out += ',';
-  key(out, "before");
-  write_humanize_findings_json(out, r.before);
-  out += ',';
-  key(out, "after");
-  write_humanize_findings_json(out, r.after);
-  out += ',';
-  key(out, "input_issue_count");
-  out += std::to_string(r.input_issue_count);
-  out += ',';
-  key(out, "remaining_issue_count");
-  out += std::to_string(r.remaining_issue_count);
-  out += ',';
-  key(out, "applied_fix_count");
-  out += std::to_string(r.applied_fix_count);
-  out += ',';
-  key(out, "is_clean");
-  out += r.is_clean ? "true" : "false";
-  out += ',';
-  key(out, "remaining_categories");
-  write_remaining_categories_json(out, r.remaining_categories);
-  out += '}';
 }
 
 std::string write_transform_result_json(const TransformResult &r) {
   std::string out;
   out.reserve(256 + r.input_text.size() + r.output_text.size());
-  out += '{';
-  key(out, "id");
-  write_json_string(out, r.id);
-  out += ',';
-  key(out, "input_text");
-  write_json_string(out, r.input_text);
-  out += ',';
-  key(out, "output_text");
-  write_json_string(out, r.output_text);
-  out += ',';
-  key(out, "mode");
-  write_json_string(out, transform_mode_name(r.mode));
-  out += ',';
-  key(out, "engine_used");
-  write_json_string(out, r.engine_used);
-  out += ',';
-  key(out, "style_used");
-  write_json_string(out, r.style_used);
-  out += ',';
-  key(out, "timestamp");
-  write_json_string(out, r.timestamp);
-  out += ',';
-  key(out, "tokens_used");
-  out += std::to_string(r.tokens_used);
-  out += ',';
-  key(out, "humanize_report");
-  write_humanize_report_json(out, r.humanize_report);
-  out += '}';
+  write_record(out, r, RESULT_MEMBERS);
   return out;
 }
 
 std::string write_result_payload_json(const ResultReadyPayload &p) {
   std::string out;
   out.reserve(128 + p.input.size() + p.text.size());
-  out += '{';
-  key(out, "input");
-  write_json_string(out, p.input);
-  out += ',';
-  key(out, "text");
-  write_json_string(out, p.text);
-  out += ',';
-  key(out, "mode");
-  write_json_string(out, p.mode);
-  out += ',';
-  key(out, "engine");
-  write_json_string(out, p.engine);
-  out += ',';
-  key(out, "humanize_report");
-  write_humanize_report_json(out, p.humanize_report);
-  out += '}';
+  write_record(out, p, PAYLOAD_MEMBERS);
   return out;
 }
 
 // ---- JSON value form -------------------------------------------------------------------
 
 nlohmann::json humanize_finding_to_value(const HumanizeFinding &f) {
-  return nlohmann::json{{"code", f.code},
-                        {"category", f.category},
-                        {"language", f.language},
-                        {"line", f.line},
-                        {"column", f.column},
-                        {"matched_text", f.matched_text},
-                        {"suggestion", f.suggestion}};
+  return record_to_value(f, FINDING_MEMBERS);
 }
-
-namespace {
-
-nlohmann::json findings_to_value(const std::vector<HumanizeFinding> &findings) {
-  auto arr = nlohmann::json::array();
-  for (const auto &f : findings)
-    arr.push_back(humanize_finding_to_value(f));
-  return arr;
-}
-
-} // namespace
 
 nlohmann::json humanize_report_to_value(const HumanizeReport &r) {
-  return nlohmann::json{{"language", r.language},
-                        {"before", findings_to_value(r.before)},
-                        {"after", findings_to_value(r.after)},
-                        {"input_issue_count", r.input_issue_count},
-                        {"remaining_issue_count", r.remaining_issue_count},
-                        {"applied_fix_count", r.applied_fix_count},
-                        {"is_clean", r.is_clean},
-                        {"remaining_categories", r.remaining_categories}};
+  return record_to_value(r, REPORT_MEMBERS);
 }
 
 nlohmann::json transform_result_to_value(const TransformResult &r) {
-  return nlohmann::json{{"id", r.id},
-                        {"input_text", r.input_text},
-                        {"output_text", r.output_text},
-                        {"mode", transform_mode_name(r.mode)},
-                        {"engine_used", r.engine_used},
-                        {"style_used", r.style_used},
-                        {"timestamp", r.timestamp},
-                        {"tokens_used", r.tokens_used},
-                        {"humanize_report", r.humanize_report
-                                                ? humanize_report_to_value(*r.humanize_report)
-                                                : nlohmann::json()}};
+  return record_to_value(r, RESULT_MEMBERS);
 }
 
 // ---- Readers -----------------------------------------------------------------------------
 
 std::expected<HumanizeFinding, std::string> humanize_finding_from_value(const nlohmann::json &v) {
-  HumanizeFinding f;
-  const json::RecordField fields[] = {
-      json::field("code", f.code, json::read_string),
-      json::field("category", f.category, json::read_string),
-      json::field("language", f.language, json::read_string),
-      json::field("line", f.line, json::read_usize),
-      json::field("column", f.column, json::read_usize),
-      json::field("matched_text", f.matched_text, json::read_string),
-      json::field("suggestion", f.suggestion, json::read_string),
-  };
-  if (auto r = json::read_record(v, "HumanizeFinding", fields); !r)
-    return std::unexpected(std::move(r.error()));
-  return f;
+  return record_from_value<HumanizeFinding>(v, "HumanizeFinding", FINDING_MEMBERS);
 }
 
 std::expected<std::vector<HumanizeFinding>, std::string>
@@ -318,41 +336,14 @@ std::expected<std::optional<HumanizeReport>, std::string>
 humanize_report_from_value(const nlohmann::json &v) {
   if (v.is_null())
     return std::optional<HumanizeReport>{};
-  HumanizeReport r;
-  auto strings = [](const nlohmann::json &x) {
-    return json::read_vector<std::string>(x, json::read_string);
-  };
-  const json::RecordField fields[] = {
-      json::field("language", r.language, json::read_string),
-      json::field("before", r.before, humanize_findings_from_value),
-      json::field("after", r.after, humanize_findings_from_value),
-      json::field("input_issue_count", r.input_issue_count, json::read_usize),
-      json::field("remaining_issue_count", r.remaining_issue_count, json::read_usize),
-      json::field("applied_fix_count", r.applied_fix_count, json::read_usize),
-      json::field("is_clean", r.is_clean, json::read_bool),
-      json::field("remaining_categories", r.remaining_categories, strings),
-  };
-  if (auto res = json::read_record(v, "HumanizeReport", fields); !res)
-    return std::unexpected(std::move(res.error()));
-  return std::optional<HumanizeReport>{std::move(r)};
+  auto r = record_from_value<HumanizeReport>(v, "HumanizeReport", REPORT_MEMBERS);
+  if (!r)
+    return std::unexpected(std::move(r.error()));
+  return std::optional<HumanizeReport>{std::move(*r)};
 }
 
 std::expected<TransformResult, std::string> transform_result_from_value(const nlohmann::json &v) {
-  TransformResult t;
-  const json::RecordField fields[] = {
-      json::field("id", t.id, json::read_string),
-      json::field("input_text", t.input_text, json::read_string),
-      json::field("output_text", t.output_text, json::read_string),
-      json::field("mode", t.mode, transform_mode_from_value_ref),
-      json::field("engine_used", t.engine_used, json::read_string),
-      json::field("style_used", t.style_used, json::read_string),
-      json::field("timestamp", t.timestamp, json::read_string),
-      json::field("tokens_used", t.tokens_used, json::read_u32, false),
-      json::field("humanize_report", t.humanize_report, humanize_report_from_value, false),
-  };
-  if (auto r = json::read_record(v, "TransformResult", fields); !r)
-    return std::unexpected(std::move(r.error()));
-  return t;
+  return record_from_value<TransformResult>(v, "TransformResult", RESULT_MEMBERS);
 }
 
 } // namespace tovk

@@ -76,6 +76,8 @@ transform_mode_from_value_ref(const nlohmann::json &value);
 // A JSON string literal: \" \\ \b \t \n \f \r, \u00XX (lowercase) for other controls,
 // everything else (non-ASCII and "/" included) unescaped.
 void write_json_string(std::string &out, std::string_view s);
+// A JSON array of such string literals.
+void write_json_strings(std::string &out, const std::vector<std::string> &list);
 
 std::string write_transform_result_json(const TransformResult &r);
 std::string write_result_payload_json(const ResultReadyPayload &p);

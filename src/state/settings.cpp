@@ -7,9 +7,12 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 #include "state/records.h"
 #include "support/log.h"
+#include "support/text.h"
 
 namespace tovk {
 namespace {
@@ -37,13 +40,6 @@ std::string string_or(const store::Store &store, std::string_view key, std::stri
   auto v = store.get(key);
   if (v && v->is_string())
     return v->get<std::string>();
-  return fallback;
-}
-
-bool bool_or(const store::Store &store, std::string_view key, bool fallback) {
-  auto v = store.get(key);
-  if (v && v->is_boolean())
-    return v->get<bool>();
   return fallback;
 }
 
@@ -105,7 +101,36 @@ std::string resolve_api_key_locked(SettingsState &st, store::Store &store) {
   return *st.cached_key;
 }
 
-void write_float(std::string &out, float f) {
+using Strings = std::vector<std::string>;
+using Prompts = std::map<std::string, std::string>;
+
+// ---- Each type's one reader, text form and store value ----
+
+// The page's reader; the store's too, where a failure keeps the default.
+template <class T> json::Read<T> read_value(const json::Value &v) {
+  if constexpr (std::is_same_v<T, std::string>)
+    return json::read_string(v);
+  else if constexpr (std::is_same_v<T, bool>)
+    return json::read_bool(v);
+  else if constexpr (std::is_same_v<T, float>)
+    return json::read_f32(v);
+  else if constexpr (std::is_same_v<T, Strings>)
+    return json::read_vector<std::string>(v, json::read_string);
+  else
+    return json::read_map<std::string>(v, json::read_string);
+}
+
+void write_value(std::string &out, const std::string &text) {
+  write_json_string(out, text);
+}
+
+void write_value(std::string &out, bool flag) {
+  out += flag ? "true" : "false";
+}
+
+// The shortest text that reads back as the same float, with a ".0" on whole numbers;
+// null when not finite.
+void write_value(std::string &out, float f) {
   if (!std::isfinite(f)) {
     out += "null";
     return;
@@ -118,60 +143,157 @@ void write_float(std::string &out, float f) {
     out += ".0";
 }
 
-void write_bool(std::string &out, bool b) {
-  out += b ? "true" : "false";
+void write_value(std::string &out, const Strings &list) {
+  write_json_strings(out, list);
 }
 
-void write_member(std::string &out, std::string_view key) {
-  if (out.size() > 1)
-    out += ',';
-  write_json_string(out, key);
-  out += ':';
+void write_value(std::string &out, const Prompts &prompts) {
+  out += '{';
+  bool first = true;
+  for (const auto &[k, v] : prompts) {
+    if (!first)
+      out += ',';
+    first = false;
+    write_json_string(out, k);
+    out += ':';
+    write_json_string(out, v);
+  }
+  out += '}';
 }
 
-json::Read<std::string> read_text(const json::Value &v) {
-  return json::read_string(v);
+// The store keeps the float widened to a double.
+template <class T> json::Value store_value(const T &value) {
+  if constexpr (std::is_same_v<T, float>)
+    return static_cast<double>(value);
+  else
+    return value;
 }
 
-json::Read<float> read_delay(const json::Value &v) {
-  return json::read_f32(v);
+// ---- What loading and saving do to a value; `fallback` is the store's default ----
+
+void trim(std::string &value, const std::string &) {
+  value = std::string(text::trim(value));
+}
+
+void trim_or_default(std::string &value, const std::string &fallback) {
+  trim(value, fallback);
+  if (value.empty())
+    value = fallback;
+}
+
+// The value when it is one of ALLOWED (exact), else the default.
+template <const auto &ALLOWED> void one_of(std::string &value, const std::string &fallback) {
+  if (std::ranges::find(ALLOWED, value) == ALLOWED.end())
+    value = fallback;
+}
+
+void complete_order(Strings &order, const Strings &) {
+  order = normalize_priority_order(std::move(order));
+}
+
+// No range check: only a save clamps. But a value that is not finite as a float would
+// make every later save fail.
+void finite_or_default(float &delay, const float &fallback) {
+  if (!std::isfinite(delay))
+    delay = fallback;
+}
+
+void clamp_delay(float &delay, const float &fallback) {
+  delay = std::isfinite(delay) ? std::clamp(delay, 0.1f, 2.0f) : fallback;
+}
+
+constexpr std::array<std::string_view, 3> PROMPT_STYLES = {"general", "concise", "ide"};
+constexpr std::array<std::string_view, 3> THEMES = {"light", "auto", "dark"};
+constexpr std::array<std::string_view, 2> UI_LANGUAGES = {"en", "bn"};
+constexpr std::array<std::string_view, 2> VOICE_LANGUAGES = {"english", "bangla"};
+
+// ---- The field table ----
+
+// One settings key. Its store default is the member's initialiser.
+template <class T> struct Field {
+  using Rule = void (*)(T &value, const T &fallback);
+  static constexpr auto read = read_value<T>;
+
+  std::string_view key;
+  T AppSettings::*member;
+  bool secret = false;                // the secret store holds it when one answers
+  bool page_required = false;         // the page's record must hold it
+  std::optional<T> page_default = {}; // the page's record starts from this instead
+  std::optional<T> first_run = {};    // written at first run when the key is absent
+  Rule on_load = nullptr;             // applied to what the store gives (or the default)
+  Rule on_save = nullptr;             // a save's trimming, clamping and completing
+};
+
+using Text = Field<std::string>;
+using Flag = Field<bool>;
+
+// Every key, in the record's member order.
+const auto &settings_fields() {
+  using S = AppSettings;
+  static const auto fields = std::tuple{
+      Text{.key = "profile_name", .member = &S::profile_name, .on_save = trim_or_default},
+      Text{.key = "groq_api_key",
+           .member = &S::groq_api_key,
+           .secret = true,
+           .page_required = true,
+           .on_save = trim},
+      Field<Strings>{.key = "priority_order",
+                     .member = &S::priority_order,
+                     .page_required = true,
+                     .first_run = default_priority_order(),
+                     .on_load = complete_order,
+                     .on_save = complete_order},
+      Flag{.key = "preview_panel",
+           .member = &S::preview_panel,
+           .page_required = true,
+           .first_run = true},
+      Text{.key = "hotkey", .member = &S::hotkey, .on_save = trim},
+      Text{.key = "prompt_style", .member = &S::prompt_style, .on_save = one_of<PROMPT_STYLES>},
+      Flag{.key = "run_at_startup", .member = &S::run_at_startup, .first_run = true},
+      Field<float>{.key = "auto_select_delay",
+                   .member = &S::auto_select_delay,
+                   .on_load = finite_or_default,
+                   .on_save = clamp_delay},
+      Field<Prompts>{.key = "custom_prompts", .member = &S::custom_prompts},
+      Text{.key = "theme",
+           .member = &S::theme,
+           .page_default = "dark",
+           .first_run = "light",
+           .on_save = one_of<THEMES>},
+      Text{.key = "ui_language",
+           .member = &S::ui_language,
+           .first_run = "en",
+           .on_save = one_of<UI_LANGUAGES>},
+      Text{.key = "quick_ask_hotkey", .member = &S::quick_ask_hotkey, .on_save = trim},
+      Text{.key = "voice_hotkey", .member = &S::voice_hotkey, .on_save = trim},
+      Text{.key = "phonetic_hotkey", .member = &S::phonetic_hotkey, .on_save = trim},
+      Flag{.key = "quick_ask_close_on_blur", .member = &S::quick_ask_close_on_blur},
+      Flag{.key = "show_tovk_bar",
+           .member = &S::show_tovk_bar,
+           .page_default = true,
+           .first_run = true},
+      Text{.key = "voice_primary_language",
+           .member = &S::voice_primary_language,
+           .on_save = one_of<VOICE_LANGUAGES>},
+      Flag{.key = "show_translation_card", .member = &S::show_translation_card},
+  };
+  return fields;
+}
+
+// Calls `visit` with each field, in member order.
+template <class Visit> void for_each_field(Visit &&visit) {
+  std::apply([&](const auto &...field) { (visit(field), ...); }, settings_fields());
+}
+
+const AppSettings &store_defaults() {
+  static const AppSettings defaults;
+  return defaults;
 }
 
 } // namespace
 
 std::vector<std::string> default_priority_order() {
   return {DEFAULT_PRIORITY_ORDER.begin(), DEFAULT_PRIORITY_ORDER.end()};
-}
-
-std::string default_profile_name() {
-  return "Veltrin";
-}
-std::string default_hotkey() {
-  return "Alt+R";
-}
-std::string default_prompt_style() {
-  return "ide";
-}
-float default_auto_select_delay() {
-  return 0.5f;
-}
-std::string default_theme() {
-  return "dark";
-}
-std::string default_ui_language() {
-  return "en";
-}
-std::string default_quick_ask_hotkey() {
-  return "Alt+Space";
-}
-std::string default_voice_hotkey() {
-  return "F1";
-}
-std::string default_phonetic_hotkey() {
-  return "F12";
-}
-std::string default_voice_primary_language() {
-  return "bangla";
 }
 
 std::vector<std::string> normalize_priority_order(std::vector<std::string> order) {
@@ -198,40 +320,34 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
   return kept;
 }
 
-AppSettings load_settings_from(store::Store &store) {
+const AppSettings &page_settings_defaults() {
+  static const AppSettings defaults = [] {
+    AppSettings s;
+    for_each_field([&](const auto &f) {
+      if (f.page_default)
+        s.*f.member = *f.page_default;
+    });
+    return s;
+  }();
+  return defaults;
+}
+
+AppSettings read_stored_settings(const store::Store &store) {
   AppSettings s;
-  s.profile_name = string_or(store, "profile_name", s.profile_name);
-  s.preview_panel = bool_or(store, "preview_panel", s.preview_panel);
-  s.hotkey = string_or(store, "hotkey", s.hotkey);
-  s.prompt_style = string_or(store, "prompt_style", s.prompt_style);
-  s.run_at_startup = bool_or(store, "run_at_startup", s.run_at_startup);
-  if (auto v = store.get("auto_select_delay"); v && v->is_number()) {
-    // No range check: only a save clamps. A value that is not finite as a float would
-    // make every later save fail, so it reads as the default.
-    const float f = json::narrow_to_float(v->get<double>());
-    s.auto_select_delay = std::isfinite(f) ? f : 0.5f;
-  }
-  s.theme = string_or(store, "theme", s.theme);
-  s.ui_language = string_or(store, "ui_language", s.ui_language);
-  s.quick_ask_hotkey = string_or(store, "quick_ask_hotkey", s.quick_ask_hotkey);
-  s.voice_hotkey = string_or(store, "voice_hotkey", s.voice_hotkey);
-  s.phonetic_hotkey = string_or(store, "phonetic_hotkey", s.phonetic_hotkey);
-  s.quick_ask_close_on_blur = bool_or(store, "quick_ask_close_on_blur", s.quick_ask_close_on_blur);
-  s.show_tovk_bar = bool_or(store, "show_tovk_bar", s.show_tovk_bar);
-  s.voice_primary_language = string_or(store, "voice_primary_language", s.voice_primary_language);
-  s.show_translation_card = bool_or(store, "show_translation_card", s.show_translation_card);
+  for_each_field([&](const auto &f) {
+    if (f.secret)
+      return;
+    if (auto v = store.get(f.key))
+      if (auto r = f.read(*v))
+        s.*f.member = std::move(*r);
+    if (f.on_load)
+      f.on_load(s.*f.member, store_defaults().*f.member);
+  });
+  return s;
+}
 
-  std::vector<std::string> order;
-  if (auto v = store.get("priority_order"))
-    if (auto r = json::read_vector<std::string>(*v, read_text))
-      order = std::move(*r);
-  s.priority_order = normalize_priority_order(std::move(order));
-
-  s.custom_prompts.clear();
-  if (auto v = store.get("custom_prompts"))
-    if (auto r = json::read_map<std::string>(*v, read_text))
-      s.custom_prompts = std::move(*r);
-
+AppSettings load_settings_from(store::Store &store) {
+  AppSettings s = read_stored_settings(store);
   s.groq_api_key = read_api_key(store);
   return s;
 }
@@ -245,51 +361,13 @@ std::expected<AppSettings, std::string> load_settings() {
 
 std::string write_settings_json(const AppSettings &s) {
   std::string out = "{";
-  const auto text = [&](std::string_view key, std::string_view value) {
-    write_member(out, key);
-    write_json_string(out, value);
-  };
-  const auto flag = [&](std::string_view key, bool value) {
-    write_member(out, key);
-    write_bool(out, value);
-  };
-  text("profile_name", s.profile_name);
-  text("groq_api_key", s.groq_api_key);
-  write_member(out, "priority_order");
-  out += '[';
-  for (std::size_t i = 0; i < s.priority_order.size(); ++i) {
-    if (i)
+  for_each_field([&](const auto &f) {
+    if (out.size() > 1)
       out += ',';
-    write_json_string(out, s.priority_order[i]);
-  }
-  out += ']';
-  flag("preview_panel", s.preview_panel);
-  text("hotkey", s.hotkey);
-  text("prompt_style", s.prompt_style);
-  flag("run_at_startup", s.run_at_startup);
-  write_member(out, "auto_select_delay");
-  write_float(out, s.auto_select_delay);
-  write_member(out, "custom_prompts");
-  out += '{';
-  bool first = true;
-  for (const auto &[k, v] : s.custom_prompts) {
-    if (!first)
-      out += ',';
-    first = false;
-    write_json_string(out, k);
+    write_json_string(out, f.key);
     out += ':';
-    write_json_string(out, v);
-  }
-  out += '}';
-  text("theme", s.theme);
-  text("ui_language", s.ui_language);
-  text("quick_ask_hotkey", s.quick_ask_hotkey);
-  text("voice_hotkey", s.voice_hotkey);
-  text("phonetic_hotkey", s.phonetic_hotkey);
-  flag("quick_ask_close_on_blur", s.quick_ask_close_on_blur);
-  flag("show_tovk_bar", s.show_tovk_bar);
-  text("voice_primary_language", s.voice_primary_language);
-  flag("show_translation_card", s.show_translation_card);
+    write_value(out, s.*f.member);
+  });
   out += '}';
   return out;
 }
@@ -308,37 +386,22 @@ std::expected<std::string, std::string> get_settings() {
 }
 
 json::Read<AppSettings> app_settings_from_value(const json::Value &v) {
-  AppSettings s;
-  s.theme = default_theme();
-  s.show_tovk_bar = true;
-  const auto flag = [](const json::Value &x) { return json::read_bool(x); };
-  const auto list = [](const json::Value &x) {
-    return json::read_vector<std::string>(x, read_text);
-  };
-  const auto map = [](const json::Value &x) { return json::read_map<std::string>(x, read_text); };
-  const json::RecordField fields[] = {
-      json::field("profile_name", s.profile_name, read_text, false),
-      json::field("groq_api_key", s.groq_api_key, read_text),
-      json::field("priority_order", s.priority_order, list),
-      json::field("preview_panel", s.preview_panel, flag),
-      json::field("hotkey", s.hotkey, read_text, false),
-      json::field("prompt_style", s.prompt_style, read_text, false),
-      json::field("run_at_startup", s.run_at_startup, flag, false),
-      json::field("auto_select_delay", s.auto_select_delay, read_delay, false),
-      json::field("custom_prompts", s.custom_prompts, map, false),
-      json::field("theme", s.theme, read_text, false),
-      json::field("ui_language", s.ui_language, read_text, false),
-      json::field("quick_ask_hotkey", s.quick_ask_hotkey, read_text, false),
-      json::field("voice_hotkey", s.voice_hotkey, read_text, false),
-      json::field("phonetic_hotkey", s.phonetic_hotkey, read_text, false),
-      json::field("quick_ask_close_on_blur", s.quick_ask_close_on_blur, flag, false),
-      json::field("show_tovk_bar", s.show_tovk_bar, flag, false),
-      json::field("voice_primary_language", s.voice_primary_language, read_text, false),
-      json::field("show_translation_card", s.show_translation_card, flag, false),
-  };
+  AppSettings s = page_settings_defaults();
+  const auto fields = std::apply(
+      [&](const auto &...f) {
+        return std::array{json::field(f.key, s.*f.member, f.read, f.page_required)...};
+      },
+      settings_fields());
   if (auto r = json::read_record(v, "AppSettings", fields); !r)
     return std::unexpected(std::move(r.error()));
   return s;
+}
+
+void normalize_for_save(AppSettings &s) {
+  for_each_field([&](const auto &f) {
+    if (f.on_save)
+      f.on_save(s.*f.member, store_defaults().*f.member);
+  });
 }
 
 void store_api_key(store::Store &store, const std::string &key) {
@@ -376,23 +439,10 @@ void set_api_key_hidden(bool hidden) {
 
 void set_settings_in_store(store::Store &store, const AppSettings &s) {
   store_api_key(store, s.groq_api_key);
-  store.set("profile_name", s.profile_name);
-  store.set("priority_order", s.priority_order);
-  store.set("preview_panel", s.preview_panel);
-  store.set("hotkey", s.hotkey);
-  store.set("prompt_style", s.prompt_style);
-  store.set("run_at_startup", s.run_at_startup);
-  store.set("auto_select_delay", static_cast<double>(s.auto_select_delay));
-  store.set("custom_prompts", s.custom_prompts);
-  store.set("theme", s.theme);
-  store.set("ui_language", s.ui_language);
-  store.set("quick_ask_hotkey", s.quick_ask_hotkey);
-  store.set("voice_hotkey", s.voice_hotkey);
-  store.set("phonetic_hotkey", s.phonetic_hotkey);
-  store.set("quick_ask_close_on_blur", s.quick_ask_close_on_blur);
-  store.set("show_tovk_bar", s.show_tovk_bar);
-  store.set("show_translation_card", s.show_translation_card);
-  store.set("voice_primary_language", s.voice_primary_language);
+  for_each_field([&](const auto &f) {
+    if (!f.secret)
+      store.set(f.key, store_value(s.*f.member));
+  });
 }
 
 std::string read_api_key(store::Store &store) {
@@ -409,12 +459,10 @@ bool write_first_run_defaults(store::Store &store) {
       wrote = true;
     }
   };
-  put("run_at_startup", true);
-  put("priority_order", default_priority_order());
-  put("preview_panel", true);
-  put("theme", "light");
-  put("ui_language", "en");
-  put("show_tovk_bar", true);
+  for_each_field([&](const auto &f) {
+    if (f.first_run)
+      put(f.key, store_value(*f.first_run));
+  });
   put("history", json::Value::array());
   return wrote;
 }

@@ -29,7 +29,9 @@ inline constexpr std::string_view API_KEY_SECRET_NAME = "groq_api_key";
 
 std::vector<std::string> default_priority_order();
 
-// Member initialisers are the store reader's defaults.
+// The member initialisers are the store reader's defaults. How each member is read,
+// written and normalised is its row in settings.cpp's field table, kept in this order
+// (the order of the text form and of the page's array form).
 struct AppSettings {
   std::string profile_name = "Veltrin";
   std::string groq_api_key;
@@ -52,18 +54,9 @@ struct AppSettings {
   bool operator==(const AppSettings &) const = default;
 };
 
-// Defaults of the record the interface sends (differ from the store reader's in
-// theme "dark" and show_tovk_bar true).
-std::string default_profile_name();
-std::string default_hotkey();
-std::string default_prompt_style();
-float default_auto_select_delay();
-std::string default_theme();
-std::string default_ui_language();
-std::string default_quick_ask_hotkey();
-std::string default_voice_hotkey();
-std::string default_phonetic_hotkey();
-std::string default_voice_primary_language();
+// The record the page reader starts from: the store reader's defaults but theme "dark"
+// and show_tovk_bar true.
+const AppSettings &page_settings_defaults();
 
 // Keeps the first occurrence of each of the nine action names (exact), puts
 // "humanize" after "polish" (or first) when it was missing, then appends the
@@ -76,6 +69,10 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
 // the secret store; a plain-text key found in the file is moved there once (the file
 // then holds "" and is saved). Never fails. Any thread.
 AppSettings load_settings_from(store::Store &store);
+
+// The record as load_settings_from reads it, but with an empty groq_api_key and no
+// look at the secret store. Any thread.
+AppSettings read_stored_settings(const store::Store &store);
 
 // Opens "settings.json" and reads it as above; the store's error text on failure.
 std::expected<AppSettings, std::string> load_settings();
@@ -93,8 +90,13 @@ std::expected<std::string, std::string> get_settings();
 // normalised here. Pure.
 json::Read<AppSettings> app_settings_from_value(const json::Value &v);
 
-// Sets the 18 keys in the order of a save (key, profile_name, priority_order, ...),
-// auto_select_delay as the float widened to a double. The key goes to the secret
+// Trims, clamps and normalises `settings` in place as a save stores it: the key, the
+// profile name (empty becomes "Veltrin") and the four shortcuts trimmed; the action order
+// completed; auto_select_delay within 0.1 to 2.0 (not finite: 0.5); theme, ui_language,
+// voice_primary_language and prompt_style within their sets. Pure.
+void normalize_for_save(AppSettings &settings);
+
+// Sets the 18 keys, auto_select_delay as the float widened to a double. The key goes to the secret
 // store (the file gets "") when one answers, else into the file, written owner-only.
 // Does not save. Any thread.
 void set_settings_in_store(store::Store &store, const AppSettings &settings);

@@ -1,32 +1,14 @@
 #include "state/settings_save.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "state/events.h"
 #include "support/json_read.h"
 #include "support/log.h"
-#include "support/text.h"
 
 namespace tovk {
 
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::commands";
-constexpr std::array<std::string_view, 4> kShortcutKeys = {"hotkey", "quick_ask_hotkey",
-                                                           "voice_hotkey", "phonetic_hotkey"};
-
-void trim_in_place(std::string &s) {
-  s = std::string(text::trim(s));
-}
-
-// `value` when it is one of `allowed` (exact), else `fallback`.
-template <std::size_t N>
-void keep_within(std::string &value, const std::array<std::string_view, N> &allowed,
-                 std::string_view fallback) {
-  if (std::ranges::find(allowed, value) == allowed.end())
-    value = std::string(fallback);
-}
 
 ShortcutTexts shortcut_texts_of(const AppSettings &s) {
   return {s.hotkey, s.quick_ask_hotkey, s.voice_hotkey, s.phonetic_hotkey};
@@ -34,34 +16,8 @@ ShortcutTexts shortcut_texts_of(const AppSettings &s) {
 
 } // namespace
 
-void normalize_for_save(AppSettings &s) {
-  trim_in_place(s.groq_api_key);
-  trim_in_place(s.profile_name);
-  if (s.profile_name.empty())
-    s.profile_name = default_profile_name();
-  trim_in_place(s.hotkey);
-  trim_in_place(s.quick_ask_hotkey);
-  trim_in_place(s.voice_hotkey);
-  trim_in_place(s.phonetic_hotkey);
-  s.priority_order = normalize_priority_order(std::move(s.priority_order));
-  if (std::isfinite(s.auto_select_delay))
-    s.auto_select_delay = std::min(std::max(s.auto_select_delay, 0.1f), 2.0f);
-  else
-    s.auto_select_delay = 0.5f;
-  keep_within(s.theme, std::array<std::string_view, 3>{"light", "auto", "dark"}, "auto");
-  keep_within(s.ui_language, std::array<std::string_view, 2>{"en", "bn"}, "en");
-  keep_within(s.voice_primary_language, std::array<std::string_view, 2>{"english", "bangla"},
-              "bangla");
-  keep_within(s.prompt_style, std::array<std::string_view, 3>{"general", "concise", "ide"}, "ide");
-}
-
 ShortcutTexts stored_shortcut_texts(const store::Store &store) {
-  ShortcutTexts texts;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    auto v = store.get(kShortcutKeys[i]);
-    texts[i] = v && v->is_string() ? v->get<std::string>() : std::string(DEFAULT_SHORTCUT_TEXTS[i]);
-  }
-  return texts;
+  return shortcut_texts_of(read_stored_settings(store));
 }
 
 void bring_floating_bar_home(host::WindowHost &windows, host::Monitors &monitors) {

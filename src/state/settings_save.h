@@ -23,10 +23,6 @@ inline constexpr std::string_view FLOATING_BAR_WINDOW = "tovk-bar";
 // The four shortcut texts in the order writing, Quick Ask, voice, phonetic.
 using ShortcutTexts = std::array<std::string, 4>;
 
-// The shortcut texts in force when the store holds none (what start-up registers).
-inline constexpr std::array<std::string_view, 4> DEFAULT_SHORTCUT_TEXTS = {"Alt+R", "Alt+Space",
-                                                                           "F1", "F12"};
-
 // What a save changes outside the store and the windows.
 struct SettingsSaveHooks {
   // Replaces the registered shortcuts by the four texts as one set: on failure the
@@ -45,12 +41,6 @@ struct SettingsSaveServices {
   SettingsSaveHooks hooks;
   std::string settings_store = std::string(SETTINGS_STORE);
 };
-
-// Trims, clamps and normalises `settings` in place as a save stores it: the key, the
-// profile name (empty becomes "Veltrin") and the four shortcuts trimmed; the action order
-// completed; auto_select_delay within 0.1 to 2.0 (not finite: 0.5); theme, ui_language,
-// voice_primary_language and prompt_style within their sets. Pure.
-void normalize_for_save(AppSettings &settings);
 
 // The four shortcut texts as stored: each key's string value, else its default.
 ShortcutTexts stored_shortcut_texts(const store::Store &store);

@@ -3,84 +3,14 @@
 // types a Roman sentence by XTest on the layout's own keys, then prints what the entry holds
 // and where the candidate popup stood, and saves a screenshot.
 //   phonetic_driver SCREENSHOT.png TEXT
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "host/platform.h"
-#include "host/png_encode.h"
+#include "driver_support.h"
 
-namespace {
-
-using namespace std::chrono_literals;
-
-void pump(std::chrono::milliseconds for_how_long) {
-  const auto end = std::chrono::steady_clock::now() + for_how_long;
-  while (std::chrono::steady_clock::now() < end) {
-    while (gtk_events_pending())
-      gtk_main_iteration_do(FALSE);
-    std::this_thread::sleep_for(5ms);
-  }
-}
-
-// The top-level window titled `title`, searched below the root.
-Window find_window(Display *d, Window w, const std::string &title) {
-  char *name = nullptr;
-  if (XFetchName(d, w, &name) && name) {
-    const bool same = title == name;
-    XFree(name);
-    if (same)
-      return w;
-  }
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n))
-    return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i)
-    found = find_window(d, children[i], title);
-  if (children)
-    XFree(children);
-  return found;
-}
-
-struct Box {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool viewable = false;
-};
-
-Box box_of(Display *d, Window w) {
-  XWindowAttributes a{};
-  Box b;
-  if (!w || !XGetWindowAttributes(d, w, &a))
-    return b;
-  Window child = 0;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &b.x, &b.y, &child);
-  b.width = a.width;
-  b.height = a.height;
-  b.viewable = a.map_state == IsViewable;
-  return b;
-}
-
-void key(Display *d, KeySym sym) {
-  const KeyCode code = XKeysymToKeycode(d, sym);
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
-  XFlush(d);
-}
-
-} // namespace
+using namespace tovk::driver;
 
 int main(int argc, char **argv) {
   if (argc < 3) {
@@ -134,20 +64,7 @@ int main(int argc, char **argv) {
   XGetInputFocus(d, &focus, &revert);
   std::printf("focus_kept=%d\n", focus == own ? 1 : 0);
 
-  auto capture = tovk::host::make_platform_screen_capture();
-  auto screens = capture ? (*capture)->screens() : std::unexpected(std::string());
-  if (screens && !screens->empty()) {
-    const auto &screen = screens->front();
-    auto image = (*capture)->capture(screen, 0, 0, 1280, 800);
-    if (image) {
-      auto png = tovk::host::encode_png_rgba(*image);
-      if (png) {
-        std::ofstream out(argv[1], std::ios::binary);
-        out.write(reinterpret_cast<const char *>(png->data()),
-                  static_cast<std::streamsize>(png->size()));
-      }
-    }
-  }
+  screenshot(argv[1]);
   // Esc types the open word's Roman letters back; then the entry holds the sentence.
   key(d, XK_Escape);
   pump(500ms);

@@ -11,10 +11,10 @@
 #include <limits>
 #include <thread>
 
+#include "base/atomic_file.h"
 #include "fakes/secret_store_fake.h"
 #include "state/settings.h"
 #include "store_fixture.h"
-#include "base/atomic_file.h"
 #include "support/json_read.h"
 #include "support/log.h"
 
@@ -142,8 +142,8 @@ TEST(AppSettingsFromValue, AppliesInterfaceDefaultsAndRefusesBadRecords) {
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_EQ(s->theme, "dark");
   EXPECT_TRUE(s->show_tovk_bar);
-  EXPECT_EQ(s->phonetic_hotkey, default_phonetic_hotkey());
-  EXPECT_EQ(s->voice_primary_language, default_voice_primary_language());
+  EXPECT_EQ(s->phonetic_hotkey, "F12");
+  EXPECT_EQ(s->voice_primary_language, "bangla");
   EXPECT_TRUE(s->priority_order.empty()); // not normalised here
   EXPECT_FALSE(s->preview_panel);
 
@@ -214,6 +214,48 @@ TEST_F(StoreTest, StoredSettingsRoundTripThroughTheStore) {
   ASSERT_TRUE(settings_store().save().has_value());
   store::reset_stores_for_tests(&clock_);
   EXPECT_EQ(*load_settings(), s);
+}
+
+// Each member goes out and comes back under its own key, through the store and through
+// the text form read back as the page sends it. No two members hold the same value, and
+// the flags take three patterns in which no two flags always agree.
+TEST_F(StoreTest, EveryMemberTravelsUnderItsOwnKey) {
+  const bool flag_patterns[][5] = {
+      {false, true, false, true, false},
+      {true, false, false, true, true},
+      {false, false, true, false, true},
+  };
+  for (const auto &flags : flag_patterns) {
+    AppSettings s;
+    s.profile_name = "Rumi";
+    s.groq_api_key = "gsk-k";
+    s.priority_order = {"explain", "polish",   "humanize",     "formalize",   "informalize",
+                        "expand",  "contract", "translate_bn", "email_writer"};
+    s.hotkey = "Alt+1";
+    s.prompt_style = "general";
+    s.auto_select_delay = 1.25f;
+    s.custom_prompts = {{"polish", "p"}};
+    s.theme = "light";
+    s.ui_language = "bn";
+    s.quick_ask_hotkey = "Alt+2";
+    s.voice_hotkey = "F3";
+    s.phonetic_hotkey = "F4";
+    s.voice_primary_language = "english";
+    s.preview_panel = flags[0];
+    s.run_at_startup = flags[1];
+    s.quick_ask_close_on_blur = flags[2];
+    s.show_tovk_bar = flags[3];
+    s.show_translation_card = flags[4];
+
+    set_settings_in_store(settings_store(), s);
+    ASSERT_TRUE(settings_store().save().has_value());
+    store::reset_stores_for_tests(&clock_);
+    EXPECT_EQ(*load_settings(), s);
+
+    auto from_text = app_settings_from_value(json::parse(write_settings_json(s)));
+    ASSERT_TRUE(from_text.has_value()) << from_text.error();
+    EXPECT_EQ(*from_text, s);
+  }
 }
 
 TEST_F(StoreTest, StoreThatCannotBeReadFailsGetSettings) {

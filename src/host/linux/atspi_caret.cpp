@@ -77,6 +77,16 @@ bool focused_and_editable(AtspiAccessible *object) {
   return ok;
 }
 
+// A focused editable object of process `pid`, never of this process (it could not answer
+// while its loop waits here).
+bool focused_editable_of(AtspiAccessible *object, long pid) {
+  if (pid <= 0 || pid == static_cast<long>(::getpid()))
+    return false;
+  GError *error = nullptr;
+  const guint owner = atspi_accessible_get_process_id(object, &error);
+  return !failed(error) && static_cast<long>(owner) == pid && focused_and_editable(object);
+}
+
 } // namespace
 
 AtspiAccessible *atspi_focused_object() {
@@ -85,14 +95,16 @@ AtspiAccessible *atspi_focused_object() {
   return focus->focused();
 }
 
+bool atspi_focused_text_of(long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  return object.p && focused_editable_of(object.p, pid);
+}
+
 TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
-  if (!object.p || pid <= 0 || pid == static_cast<long>(::getpid()))
+  if (!object.p || !focused_editable_of(object.p, pid))
     return TextReplaced::not_done;
   GError *error = nullptr;
-  const guint owner = atspi_accessible_get_process_id(object.p, &error);
-  if (failed(error) || static_cast<long>(owner) != pid || !focused_and_editable(object.p))
-    return TextReplaced::not_done;
   Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
   Unref<AtspiEditableText> editor{atspi_accessible_get_editable_text_iface(object.p)};
   if (!reader.p || !editor.p)

@@ -26,4 +26,8 @@ enum class TextReplaced {
 // process (it could not answer while its loop waits here).
 TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid);
 
+// Whether the last object that gained the focus is a focused editable text of process
+// `pid` (not this one): the application shows a text caret. False when it cannot tell.
+bool atspi_focused_text_of(long pid);
+
 } // namespace tovk::host::linux_host

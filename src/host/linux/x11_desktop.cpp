@@ -1,11 +1,16 @@
 // Foreground window, raising and the cursor through EWMH (_NET_ACTIVE_WINDOW) on X11.
 // Without a window manager (a bare X server) the X input focus stands in for the active
-// window and raising sets the focus directly.
+// window and raising sets the focus directly. Whether a window's application shows a text
+// caret is asked of the accessibility bus, on the loop thread where its listener runs.
 #include <mutex>
+
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "host/event_loop.h"
+#include "host/linux/atspi_focus.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/platform.h"
@@ -19,11 +24,12 @@ using linux_host::X11ErrorTrap;
 
 class X11Desktop final : public Desktop {
 public:
-  explicit X11Desktop(DisplayPtr display)
-      : display_(std::move(display)),
+  X11Desktop(DisplayPtr display, EventLoop *loop)
+      : display_(std::move(display)), loop_(loop),
         net_active_window_(XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False)),
         net_supported_(XInternAtom(display_.get(), "_NET_SUPPORTED", False)),
-        net_wm_check_(XInternAtom(display_.get(), "_NET_SUPPORTING_WM_CHECK", False)) {}
+        net_wm_check_(XInternAtom(display_.get(), "_NET_SUPPORTING_WM_CHECK", False)),
+        net_wm_pid_(XInternAtom(display_.get(), "_NET_WM_PID", False)) {}
 
 protected:
   std::optional<NativeWindow> do_foreground_window() override {
@@ -91,16 +97,38 @@ protected:
     return ScreenPoint{root_x, root_y};
   }
 
+  bool do_shows_text_caret(NativeWindow window) override {
+    if (loop_ == nullptr)
+      return false;
+    long pid = 0;
+    {
+      std::lock_guard lock(mutex_);
+      X11ErrorTrap trap(display_.get());
+      pid = static_cast<long>(
+          window_property(static_cast<Window>(window), net_wm_pid_, XA_CARDINAL).value_or(0));
+      (void)trap.sync_and_take();
+    }
+    // Our own windows could not answer the bus while the loop waits on it.
+    if (pid <= 0 || pid == static_cast<long>(::getpid()))
+      return false;
+    return call_on_loop<bool>(
+        *loop_, [pid] { return linux_host::atspi_focused_text_of(pid); }, false);
+  }
+
 private:
-  // A Window-typed (or Atom-list) property of the root window; its first value.
   std::optional<unsigned long> root_window_property(Atom property, Atom type = XA_WINDOW) {
+    return window_property(DefaultRootWindow(display_.get()), property, type);
+  }
+
+  // A 32-bit property of `window` (a window id, an atom, a number); its first value.
+  std::optional<unsigned long> window_property(Window window, Atom property, Atom type) {
     Display *d = display_.get();
     Atom actual_type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1, False, type, &actual_type,
-                           &format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(d, window, property, 0, 1, False, type, &actual_type, &format, &count,
+                           &after, &data) != Success)
       return std::nullopt;
     std::optional<unsigned long> value;
     if (data && actual_type == type && format == 32 && count == 1)
@@ -135,18 +163,20 @@ private:
 
   std::mutex mutex_;
   DisplayPtr display_;
+  EventLoop *loop_;
   Atom net_active_window_;
   Atom net_supported_;
   Atom net_wm_check_;
+  Atom net_wm_pid_;
 };
 
 } // namespace
 
-std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop() {
+std::expected<std::unique_ptr<Desktop>, std::string> make_platform_desktop(EventLoop *loop) {
   auto display = linux_host::open_x_display();
   if (!display)
     return std::unexpected(display.error());
-  return std::make_unique<X11Desktop>(std::move(*display));
+  return std::make_unique<X11Desktop>(std::move(*display), loop);
 }
 
 } // namespace tovk::host

@@ -1,16 +1,31 @@
 // The writing features end to end on a real X server: text selected in a GTK entry is
 // captured through XTest Control+C and the real clipboard, transformed by the fake AI
 // service and pasted back over the selection; the user's clipboard survives the capture.
+// The whole flow also starts from a press of the real writing shortcut.
 #include "gtk_test_loop.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/keysym.h>
 
 #include "ai/contextual.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
-#include "state/history.h"
-#include "state/settings.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/temp_data_dir.h"
+#include "fakes/window_host_fake.h"
 #include "host/platform.h"
+#include "host/typing_hook.h"
+#include "hotkey/hotkeys.h"
+#include "state/history.h"
+#include "state/last_result.h"
+#include "state/settings.h"
 
 namespace tovk::host {
 namespace {
@@ -21,6 +36,7 @@ protected:
     root_ = testing::use_temp_data_dir("tovk-writing-flow", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
+    reset_last_result_for_tests();
     ai::reset_writing_shortcut_for_tests();
     auto settings = store::open_store(SETTINGS_STORE);
     ASSERT_TRUE(settings);
@@ -38,6 +54,7 @@ protected:
   void TearDown() override {
     reset_settings_for_tests();
     reset_history_for_tests();
+    reset_last_result_for_tests();
     ai::reset_writing_shortcut_for_tests();
     testing::drop_temp_data_dir(root_);
   }
@@ -92,6 +109,64 @@ TEST_F(WritingFlow, SelectionIsCapturedTransformedAndPastedBack) {
   close(w);
 }
 
+// Alt+R pressed by XTest while the entry is in front: the grab fires, the capture copies the
+// selection, the result window opens on it as an explain result, and Quick Actions' polish
+// pastes the fake service's answer back into the same entry.
+TEST_F(WritingFlow, TheWritingShortcutCapturesAndAPolishPastesBack) {
+  fakes::InlineLoop loop;
+  fakes::FakeMonitors monitors;
+  fakes::FakeWindowHost windows{loop, monitors};
+  for (std::string_view label : {ai::RESULT_WINDOW, ai::CONTEXTUAL_MENU}) {
+    WindowDef def;
+    def.label = std::string(label);
+    ASSERT_TRUE(windows.declare(def).has_value());
+  }
+  services_.windows = &windows;
+  auto shortcuts = make_platform_shortcuts();
+  ASSERT_TRUE(shortcuts) << shortcuts.error();
+  hotkey::HotkeyServices hotkey_services;
+  hotkey_services.shortcuts = shortcuts->get();
+  hotkey_services.windows = &windows;
+  hotkey_services.foreground_window = [this] { return desktop_->foreground_window(); };
+  hotkey::ShortcutFeatures features;
+  features.writing_task = [this](const std::string &, std::optional<NativeWindow> front) {
+    ai::run_selection_hotkey_task(services_, front);
+  };
+  hotkey::Hotkeys hotkeys(std::move(hotkey_services), std::move(features));
+  ASSERT_TRUE(hotkeys.register_shortcuts({"Alt+R", "Alt+Space", "Ctrl+Shift+V", "Ctrl+Shift+B"}));
+
+  ASSERT_TRUE(clipboard_->write_text("kept by the user").has_value());
+  EntryWindow w = selected_entry("teh draft sentense");
+  TestDisplay x;
+  ASSERT_TRUE(x.d);
+  XWarpPointer(x.d, None, DefaultRootWindow(x.d), 0, 0, 0, 0, 420, 310);
+  x.key(XK_Alt_L, true);
+  x.key(XK_r, true);
+  x.key(XK_r, false);
+  x.key(XK_Alt_L, false);
+
+  ASSERT_TRUE(eventually([&] { return captured_text() == "teh draft sentense"; }, 5s))
+      << captured_text();
+  EXPECT_EQ(ai::target_window(), w.xid);
+  EXPECT_EQ(ai::cursor_position(), (ScreenPoint{420, 310}));
+  ASSERT_TRUE(eventually([&] {
+    auto state = windows.state(ai::RESULT_WINDOW);
+    return state && state->visible;
+  }));
+  EXPECT_EQ(result_payload_snapshot(),
+            (ResultReadyPayload{"teh draft sentense", "", "explain", "", {}}));
+  EXPECT_EQ(clipboard_->read_text().value_or("?"), "kept by the user");
+  EXPECT_EQ(entry_text(w), "teh draft sentense");
+
+  // What Quick Actions runs for its first row.
+  service_.script(fakes::completion_answer("The draft sentence.", fakes::usage_value(20, 5)));
+  ASSERT_TRUE(desktop_->focus_target(w.xid, 100ms).has_value());
+  auto applied = ai::execute_contextual_mode(services_, captured_text(), "polish");
+  ASSERT_TRUE(applied) << applied.error();
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == "The draft sentence."; })) << entry_text(w);
+  close(w);
+}
+
 TEST_F(WritingFlow, CaptureRefusesATargetThatIsGone) {
   EntryWindow w = selected_entry("some text");
   close(w);
@@ -99,6 +174,94 @@ TEST_F(WritingFlow, CaptureRefusesATargetThatIsGone) {
   auto captured = ai::capture_selected_text(services_, w.xid);
   ASSERT_FALSE(captured);
   EXPECT_EQ(captured.error(), kTargetGoneError);
+}
+
+// Another program for the caret check: run in a child process (this binary, by filter), it
+// opens an entry or a button window, prints its window id and waits to be killed.
+TEST(WritingFlowHelper, DISABLED_HoldAWindow) {
+  const char *what = std::getenv("TOVK_HELD_WIDGET");
+  if (!what)
+    GTEST_SKIP();
+  const NativeWindow xid = gtk_loop().call([&] {
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget *inside = std::string(what) == "entry" ? gtk_entry_new() : gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(window), inside);
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(inside);
+    return static_cast<NativeWindow>(GDK_WINDOW_XID(gtk_widget_get_window(window)));
+  });
+  std::cout << "xid=" << xid << std::endl;
+  std::this_thread::sleep_for(60s);
+}
+
+// A window whose program has a focused text field shows a caret; one whose focus is on a
+// button does not, nor does a window of this program or one that is gone.
+TEST(WritingFlowCaret, TheAccessibilityBusTellsAFocusedTextField) {
+  auto desktop = make_platform_desktop(&gtk_loop());
+  ASSERT_TRUE(desktop) << desktop.error();
+  // The bus's focus listener starts on the loop thread before the other program focuses.
+  (void)gtk_loop().call([] { return make_platform_caret_locator(); });
+
+  auto hold = [](const char *widget, pid_t &pid) -> NativeWindow {
+    int out[2];
+    if (pipe(out) != 0)
+      return 0;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    std::string env = std::string("TOVK_HELD_WIDGET=") + widget;
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e)
+      envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    char filter[] = "--gtest_filter=WritingFlowHelper.DISABLED_HoldAWindow";
+    char disabled[] = "--gtest_also_run_disabled_tests";
+    char self[] = "/proc/self/exe";
+    char *args[] = {self, filter, disabled, nullptr};
+    const int failed = posix_spawn(&pid, self, &files, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    NativeWindow xid = 0;
+    if (failed == 0) {
+      FILE *from = fdopen(out[0], "r");
+      char line[256];
+      while (xid == 0 && std::fgets(line, sizeof line, from))
+        std::sscanf(line, "xid=%lu", &xid);
+      std::fclose(from);
+    } else {
+      close(out[0]);
+    }
+    return xid;
+  };
+  auto stop = [](pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  };
+
+  pid_t entry_pid = 0;
+  const NativeWindow entry = hold("entry", entry_pid);
+  ASSERT_NE(entry, 0u);
+  ASSERT_TRUE(eventually([&] { return (*desktop)->focus_target(entry, 100ms).has_value(); }));
+  EXPECT_TRUE(eventually([&] { return (*desktop)->shows_text_caret(entry); }, 10s));
+  pid_t button_pid = 0;
+  const NativeWindow button = hold("button", button_pid);
+  ASSERT_NE(button, 0u);
+  ASSERT_TRUE(eventually([&] { return (*desktop)->focus_target(button, 100ms).has_value(); }));
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE((*desktop)->shows_text_caret(button));
+  stop(button_pid);
+  stop(entry_pid);
+  EXPECT_FALSE((*desktop)->shows_text_caret(entry));
+
+  EntryWindow own = open_entry_window();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE((*desktop)->shows_text_caret(own.xid));
+  gtk_loop().call([&] {
+    gtk_widget_destroy(own.window);
+    return 0;
+  });
 }
 
 } // namespace

@@ -40,6 +40,9 @@ export function QuickActionsScreen() {
   const [reversed, setReversed] = useState(false);
   // Each showing of the menu counts as a new chance for the first action to run by itself.
   const [openings, setOpenings] = useState(0);
+  // The page loads with the program while its window is hidden and may find a text captured
+  // for the result window: a menu nobody sees never acts on the user's program by itself.
+  const [shown, setShown] = useState(() => document.visibilityState === "visible");
   const runningRef = useRef(false);
   const capturedRef = useRef("");
   const closeOnBlur = useRef(false);
@@ -70,6 +73,12 @@ export function QuickActionsScreen() {
       stopCaptured();
     };
   }, [reload, takeCapture]);
+
+  useEffect(() => {
+    const onVisibility = () => setShown(document.visibilityState === "visible");
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => document.removeEventListener("visibilitychange", onVisibility);
+  }, []);
 
   // A shorter list puts the selection back on the first row.
   useEffect(() => {
@@ -118,14 +127,14 @@ export function QuickActionsScreen() {
     [rows, language],
   );
 
-  const autoRunArmed = rows.length > 0 && isValidCapture(captured) && !pointerInside && selected === 0;
+  const autoRunArmed = shown && rows.length > 0 && isValidCapture(captured) && !pointerInside && selected === 0;
 
   useEffect(() => {
     if (!autoRunArmed || runningRef.current) return;
     const timer = setTimeout(() => void run(0), delayMs);
     return () => clearTimeout(timer);
     // The start or end of a run sets up no new timer on purpose.
-  }, [autoRunArmed, delayMs, captured, rowsKey, selected, pointerInside, openings, run]);
+  }, [autoRunArmed, delayMs, captured, rowsKey, selected, pointerInside, openings, shown, run]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

@@ -77,6 +77,19 @@ describe("quick actions screen", () => {
     expect(ran()).toEqual([{ text: "Some selected text", mode: "polish" }]);
   });
 
+  it("a hidden menu never runs by itself; shown, it runs after the delay", async () => {
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    native.answers.set("get_captured_text", async () => "Captured for the result window");
+    await open();
+    await act(async () => vi.advanceTimersByTime(3000));
+    expect(ran()).toEqual([]);
+    visibility.mockReturnValue("visible");
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+    await act(async () => vi.advanceTimersByTime(500));
+    expect(ran()).toEqual([{ text: "Captured for the result window", mode: "polish" }]);
+    visibility.mockRestore();
+  });
+
   it("the arrow keys move the selection around the ends; away from row 0 nothing runs", async () => {
     await open();
     await capture("text");

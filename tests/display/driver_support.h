@@ -1,0 +1,119 @@
+#pragma once
+// What the programs that play a user beside the running program share: GTK's loop pumped
+// while waiting, top-level windows found by title, their place on the screen, XTest keys,
+// and a screenshot of the whole screen.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "host/platform.h"
+#include "host/png_encode.h"
+
+namespace tovk::driver {
+
+using namespace std::chrono_literals;
+
+inline void pump(std::chrono::milliseconds for_how_long) {
+  const auto end = std::chrono::steady_clock::now() + for_how_long;
+  while (std::chrono::steady_clock::now() < end) {
+    while (gtk_events_pending())
+      gtk_main_iteration_do(FALSE);
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+// Pumps until `done` holds or `bound` has passed; whether it held.
+template <class Pred> bool pump_until(Pred done, std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    pump(20ms);
+  }
+  return true;
+}
+
+// The top-level window titled `title`, searched below `w`.
+inline Window find_window(Display *d, Window w, const std::string &title) {
+  char *name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool same = title == name;
+    XFree(name);
+    if (same)
+      return w;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n))
+    return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i)
+    found = find_window(d, children[i], title);
+  if (children)
+    XFree(children);
+  return found;
+}
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+};
+
+inline Box box_of(Display *d, Window w) {
+  XWindowAttributes a{};
+  Box b;
+  if (!w || !XGetWindowAttributes(d, w, &a))
+    return b;
+  Window child = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &b.x, &b.y, &child);
+  b.width = a.width;
+  b.height = a.height;
+  b.viewable = a.map_state == IsViewable;
+  return b;
+}
+
+inline Box box_of(Display *d, const std::string &title) {
+  return box_of(d, find_window(d, DefaultRootWindow(d), title));
+}
+
+inline void key_event(Display *d, KeySym sym, bool down) {
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
+  XFlush(d);
+}
+
+inline void key(Display *d, KeySym sym) {
+  key_event(d, sym, true);
+  key_event(d, sym, false);
+}
+
+// The whole first screen as a PNG at `path`; false when it could not be taken.
+inline bool screenshot(const std::string &path) {
+  auto capture = host::make_platform_screen_capture();
+  if (!capture)
+    return false;
+  auto screens = (*capture)->screens();
+  if (!screens || screens->empty())
+    return false;
+  const auto &screen = screens->front();
+  auto image = (*capture)->capture(screen, 0, 0, static_cast<std::uint32_t>(screen.width),
+                                   static_cast<std::uint32_t>(screen.height));
+  if (!image)
+    return false;
+  auto png = host::encode_png_rgba(*image);
+  if (!png)
+    return false;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(png->data()), static_cast<std::streamsize>(png->size()));
+  return static_cast<bool>(out);
+}
+
+} // namespace tovk::driver

@@ -1,0 +1,200 @@
+// Plays the user of another application beside the running program (see
+// writing_shortcut_test.sh). It serves the fake AI service, starts the program pointed at
+// it, selects a sentence in a GTK entry of its own and presses the writing shortcut, then
+// opens the selection overlay by the vision shortcut, drags a rectangle and asks about it.
+// It prints what it saw, one "key=value" line each, and keeps screenshots.
+//   writing_driver PROGRAM LOG SCREENSHOT_DIR
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/keysym.h>
+
+#include "driver_support.h"
+#include "fakes/fake_ai_service.h"
+
+extern char **environ;
+
+namespace {
+
+using namespace tovk::driver;
+namespace fakes = tovk::fakes;
+
+constexpr const char *kSelected = "teh draft sentense";
+
+pid_t start_program(const char *program, const char *log) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  char *args[] = {const_cast<char *>(program), const_cast<char *>("--silently"), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, program, &files, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&files);
+  return failed ? 0 : pid;
+}
+
+bool contains(const std::string &path, const std::string &text) {
+  std::ifstream in(path);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return all.find(text) != std::string::npos;
+}
+
+bool alive(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+int stop_program(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pump(50ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+void print_box(const char *name, const Box &b) {
+  std::printf("%s=%d,%d %dx%d viewable=%d\n", name, b.x, b.y, b.width, b.height,
+              b.viewable ? 1 : 0);
+}
+
+void drag(Display *d, int x0, int y0, int x1, int y1) {
+  XTestFakeMotionEvent(d, -1, x0, y0, CurrentTime);
+  XFlush(d);
+  pump(100ms);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XFlush(d);
+  for (int step = 1; step <= 10; ++step) {
+    XTestFakeMotionEvent(d, -1, x0 + (x1 - x0) * step / 10, y0 + (y1 - y0) * step / 10,
+                         CurrentTime);
+    XFlush(d);
+    pump(30ms);
+  }
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: writing_driver PROGRAM LOG SCREENSHOT_DIR\n");
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+  const std::string shots = argv[3];
+  const char *report = std::getenv("TOVK_SMOKE_REPORT");
+  if (!report) {
+    std::fprintf(stderr, "TOVK_SMOKE_REPORT is not set\n");
+    return 2;
+  }
+
+  fakes::FakeAiService service;
+  // The result window's translation card, the region question, and anything later.
+  service.script(fakes::completion_answer("একটি খসড়া বাক্য।"));
+  service.script(fakes::completion_answer("The area shows a text entry holding a draft sentence."));
+  service.set_fallback(fakes::completion_answer("পর্দার একটি অংশ।"));
+  setenv("TOVK_AI_BASE_URL", service.base_url().c_str(), 1);
+  const pid_t program = start_program(argv[1], argv[2]);
+  if (program == 0) {
+    std::printf("program=not_started\n");
+    return 1;
+  }
+  // Up: the page has answered and the shortcuts are registered.
+  const std::string log = argv[2];
+  const bool up = pump_until(
+      [&] {
+        std::error_code error;
+        return !alive(program) ||
+               (std::filesystem::file_size(report, error) > 0 && contains(log, "Tovra is running"));
+      },
+      120s);
+  if (!up || !alive(program)) {
+    std::printf("program=not_up\n");
+    stop_program(program);
+    return 1;
+  }
+  pump(2s);
+
+  Display *d = XOpenDisplay(nullptr);
+  GtkClipboard *clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, "kept by the user", -1);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Notes");
+  gtk_window_set_default_size(GTK_WINDOW(window), 520, 60);
+  gtk_window_move(GTK_WINDOW(window), 600, 560);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(window), entry);
+  gtk_widget_show_all(window);
+  gtk_entry_set_text(GTK_ENTRY(entry), kSelected);
+  gtk_widget_grab_focus(entry);
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+  pump(500ms);
+  XSetInputFocus(d, GDK_WINDOW_XID(gtk_widget_get_window(window)), RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+
+  // The writing shortcut, with the pointer where the result window should open beside.
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 300, 200);
+  key_event(d, XK_Alt_L, true);
+  key_event(d, XK_r, true);
+  key_event(d, XK_r, false);
+  key_event(d, XK_Alt_L, false);
+  // Generous bounds: a loaded machine runs the sanitized page slowly.
+  const bool opened = pump_until([&] { return box_of(d, "Tovra Result").viewable; }, 30s);
+  pump_until([&] { return service.request_count() >= 1; }, 60s);
+  pump(2s);
+  screenshot(shots + "/writing_result.png");
+  print_box("result", box_of(d, "Tovra Result"));
+  std::printf("result_opened=%d\n", opened ? 1 : 0);
+  gchar *held = gtk_clipboard_wait_for_text(clipboard);
+  std::printf("clipboard=%s\n", held ? held : "");
+  g_free(held);
+  std::printf("entry=%s\n", gtk_entry_get_text(GTK_ENTRY(entry)));
+  if (service.request_count() >= 1)
+    std::printf("translated=%s\n",
+                service.requests()[0].json()["messages"].back()["content"].dump().c_str());
+
+  // The vision shortcut opens the overlay over the whole screen.
+  key_event(d, XK_Alt_L, true);
+  key_event(d, XK_s, true);
+  key_event(d, XK_s, false);
+  key_event(d, XK_Alt_L, false);
+  pump_until([&] { return box_of(d, "Tovra Selection").viewable; }, 30s);
+  pump(3s);
+  screenshot(shots + "/selection_overlay.png");
+  print_box("overlay", box_of(d, "Tovra Selection"));
+
+  drag(d, 200, 150, 600, 420);
+  pump(1500ms);
+  screenshot(shots + "/selection_dragged.png");
+  // The toolbar's first button is "Ask Tovra".
+  key(d, XK_Tab);
+  pump(200ms);
+  key(d, XK_Return);
+  const bool asked = pump_until(
+      [&] { return service.request_count() >= 2 && !box_of(d, "Tovra Selection").viewable; }, 60s);
+  pump(2500ms);
+  screenshot(shots + "/region_result.png");
+  std::printf("region_asked=%d\n", asked ? 1 : 0);
+  print_box("region_result", box_of(d, "Tovra Result"));
+  int with_image = 0;
+  for (const auto &request : service.requests()) {
+    const auto images = request.image_urls();
+    with_image += images.size() == 1 && images[0].starts_with("data:image/png;base64,") ? 1 : 0;
+  }
+  std::printf("vision_image=%d\n", with_image);
+
+  XCloseDisplay(d);
+  std::printf("program_exit=%d\n", stop_program(program));
+  return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Run by CTest inside xvfb-run and dbus-run-session: the driver starts the real program
+# against its fake AI service, presses the writing shortcut over a selected sentence in a
+# GTK entry of its own, then asks about a screen region through the vision shortcut's
+# overlay. Checks that the result window opened beside the pointer on the sentence with the
+# user's clipboard kept, and that the region's answer came back from the service with the
+# captured image. Screenshots are kept in $TOVK_SCREENSHOT_DIR when that is set.
+set -uo pipefail
+program=$1
+driver=$2
+source "$(dirname "$0")/program_env.sh"
+
+mkdir -p "$XDG_DATA_HOME/com.tovk.app"
+printf '{"groq_api_key":"gsk_display_test"}' \
+  >"$XDG_DATA_HOME/com.tovk.app/settings.json"
+shots=${TOVK_SCREENSHOT_DIR:-$work}
+out=$("$driver" "$program" "$work/log" "$shots")
+echo "$out"
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"
+  cat "$work/log"
+  exit 1
+}
+
+want() {
+  grep -qxF -- "$1" <<<"$out" || fail "$2 (wanted '$1')"
+}
+want 'result_opened=1' "the writing shortcut did not open the result window"
+# 6 pixels right of and below the pointer at (300, 200), 520 x 520 logical pixels.
+want 'result=306,206 520x520 viewable=1' "the result window is not beside the pointer"
+want 'clipboard=kept by the user' "the capture did not give the user's clipboard back"
+want 'entry=teh draft sentense' "the entry changed"
+want 'translated="teh draft sentense"' "the result window did not show the captured sentence"
+want 'overlay=0,0 1280x800 viewable=1' "the vision shortcut did not cover the screen with the overlay"
+want 'region_asked=1' "the region question did not reach the service"
+want 'vision_image=1' "the region question carried no PNG image"
+# The 500 x 400 window centred on the dragged rectangle (200,150)-(600,420).
+want 'region_result=150,85 500x400 viewable=1' "the region's answer is not shown over the region"
+grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
+echo "writing shortcut: selection captured and shown beside the pointer; region question answered"
