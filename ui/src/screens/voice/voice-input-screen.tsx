@@ -127,7 +127,8 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
       >
         <MicMark active={listening} />
         <h1 className="text-sm font-semibold">{t("title")}</h1>
-        {voiceState === "error" && (
+        {/* A recognition error has its own box; the status would still say "listening". */}
+        {voiceState === "error" && !voice.recognitionError && (
           <p data-testid="voice-status" className="truncate text-xs text-ember">
             {shown(voice.status)}
           </p>
