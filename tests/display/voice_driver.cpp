@@ -2,7 +2,8 @@
 // voice_round_trip_test.sh): with its GTK entry in front it presses the voice shortcut,
 // waits for the voice window and for the live translation of what the scripted recogniser
 // "heard", then uses the translated version (key 2); a second session uses the spoken
-// version (key 1). Prints what it saw, one "name=value" a line, and saves screenshots.
+// version (key 1), and a third, begun by the floating bar's dictate button, too. Prints
+// what it saw, one "name=value" a line, and saves screenshots.
 //   voice_driver SCREENSHOT_DIR AI_REQUESTS_FILE SPOKEN_WORD
 #include <cstdio>
 #include <fstream>
@@ -25,17 +26,29 @@ int requests_with(const std::string &file, const std::string &word) {
   return count;
 }
 
-// One voice session from the entry: the shortcut, the recognised text's translation, then
-// `choice` (XK_2 translated, XK_1 spoken). Whether the entry changed; prints its steps.
-bool voice_round(Display *d, const EntryWindow &notes, const std::string &name, KeySym choice,
-                 const std::string &shots, const std::string &requests, const std::string &word) {
+// Presses the floating bar's dictate button, its first control.
+void click_dictate(Display *d) {
+  const Box bar = box_of(d, find_window(d, DefaultRootWindow(d), "TOVK Bar"));
+  XTestFakeMotionEvent(d, -1, bar.x + 40, bar.y + bar.height / 2, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+}
+
+// One voice session from the entry, begun by `begin` (the shortcut or the bar): the
+// recognised text's translation, then `choice` (XK_2 translated, XK_1 spoken). Whether the
+// entry changed; prints its steps.
+template <class Begin>
+bool voice_round(Display *d, const EntryWindow &notes, const std::string &name, Begin begin,
+                 KeySym choice, const std::string &shots, const std::string &requests,
+                 const std::string &word) {
   XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
   XSync(d, False);
   pump(300ms);
   const int asked_before = requests_with(requests, word);
   const std::string before = entry_text(notes);
 
-  key(d, XK_F1);
+  begin();
   const bool shown = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s);
   std::printf("%s.window=%d\n", name.c_str(), shown ? 1 : 0);
   if (!shown)
@@ -70,9 +83,17 @@ int main(int argc, char **argv) {
   const EntryWindow notes = open_entry_window("Notes", 380, 620);
   Display *d = XOpenDisplay(nullptr);
 
-  const bool first = voice_round(d, notes, "translated", XK_2, shots, requests, word);
-  const bool second = first && voice_round(d, notes, "spoken", XK_1, shots, requests, word);
+  const auto shortcut = [d] { key(d, XK_F1); };
+  const bool first = voice_round(d, notes, "translated", shortcut, XK_2, shots, requests, word);
+  const bool second =
+      first && voice_round(d, notes, "spoken", shortcut, XK_1, shots, requests, word);
+  // The bar hides itself for the application behind it, then the voice window opens for it.
+  const bool third = second && viewable(d, "TOVK Bar") &&
+                     save_screenshot(shots + "/voice_bar.png", 1280, 800) &&
+                     voice_round(
+                         d, notes, "bar", [d] { click_dictate(d); }, XK_1, shots, requests, word);
+  std::printf("bar.shown_after=%d\n", viewable(d, "TOVK Bar") ? 1 : 0);
   save_screenshot(shots + "/voice_after.png", 1280, 800);
   XCloseDisplay(d);
-  return first && second ? 0 : 1;
+  return first && second && third ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # whole program. The speech browser it finds is the stub (headless chromium with a scripted
 # recogniser, kept off the network); the AI service is a fake on loopback. The driver's GTK
 # entry is in front when it presses the voice shortcut; the recognised Bangla appears, its
-# translation is asked for and shown, and each version in turn is committed into the entry.
+# translation is asked for and shown, and each version in turn is committed into the entry;
+# a third session is begun by the floating bar's dictate button.
 # Screenshots are kept in $TOVK_SCREENSHOT_DIR when that is set.
 #   voice_round_trip_test.sh PROGRAM DRIVER [UI_LANGUAGE]
 set -uo pipefail
@@ -41,7 +42,7 @@ export TOVK_SPEECH_BROWSER=$here/stub_speech_browser.sh
 export TOVK_STUB_ARGS=$work/browser_args
 export TOVK_SPEECH_SCRIPT="[[[\"আমি তোমাকে\",false]],[[\"$spoken\",true]]]"
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
-printf '{"show_tovk_bar":false,"groq_api_key":"gsk_voice_test","ui_language":"%s"}' "$ui" \
+printf '{"show_tovk_bar":true,"groq_api_key":"gsk_voice_test","ui_language":"%s"}' "$ui" \
   >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 "$program" --silently >"$work/log" 2>&1 &
 pid=$!
@@ -66,7 +67,10 @@ grep -qxF "translated.entry=$translation" <<<"$out" ||
   fail "the translated version did not reach the entry"
 grep -qxF "spoken.entry=$translation$spoken" <<<"$out" ||
   fail "the spoken version did not follow it in the entry"
+grep -qxF "bar.entry=$translation$spoken$spoken" <<<"$out" ||
+  fail "the bar's dictate button did not bring a voice session for the entry"
 [[ $out != *"window_after=1"* ]] || fail "the voice window stayed open after a commit"
+grep -qxF "bar.shown_after=1" <<<"$out" || fail "the floating bar did not come back"
 grep -q "real-time Bangla-to-English interpreter" "$work/ai_requests" ||
   fail "the preview did not ask for an English translation"
 grep -qF "\"content\":\"$spoken\"" "$work/ai_requests" ||
