@@ -61,7 +61,7 @@ bool voice_round(Display *d, const EntryWindow &notes, const std::string &name, 
   if (!translated)
     return false;
   pump(2s); // the answer is drawn and marked ready
-  save_screenshot(shots + "/" + name + "_voice_window.png", 1280, 800);
+  screenshot(shots + "/" + name + "_voice_window.png");
 
   key(d, choice);
   const bool changed = pump_until([&] { return entry_text(notes) != before; }, 15s);
@@ -88,12 +88,11 @@ int main(int argc, char **argv) {
   const bool second =
       first && voice_round(d, notes, "spoken", shortcut, XK_1, shots, requests, word);
   // The bar hides itself for the application behind it, then the voice window opens for it.
-  const bool third = second && viewable(d, "TOVK Bar") &&
-                     save_screenshot(shots + "/voice_bar.png", 1280, 800) &&
+  const bool third = second && viewable(d, "TOVK Bar") && screenshot(shots + "/voice_bar.png") &&
                      voice_round(
                          d, notes, "bar", [d] { click_dictate(d); }, XK_1, shots, requests, word);
   std::printf("bar.shown_after=%d\n", viewable(d, "TOVK Bar") ? 1 : 0);
-  save_screenshot(shots + "/voice_after.png", 1280, 800);
+  screenshot(shots + "/voice_after.png");
   XCloseDisplay(d);
   return first && second && third ? 0 : 1;
 }
