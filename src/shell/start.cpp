@@ -299,11 +299,8 @@ int start_application(int argc, char **argv) {
   };
   voice::DictationSessions dictation;
   command_services.dictation = &dictation;
-  // The speech bridge listens on loopback from the start, so the first voice session does
-  // not wait for it; a failure here is retried when a browser is started.
+  // The speech bridge starts listening on loopback with the first speech browser.
   speech::SpeechBridge speech_bridge(speech::embedded_speech_page());
-  if (auto started = speech_bridge.ensure_started(h.events()); !started)
-    TOVK_LOG_WARN(kTarget, "{}", started.error());
   std::unique_ptr<host::ProcessLauncher> speech_launcher = host::make_platform_process_launcher();
   speech::SpeechServices speech_services{.bridge = speech_bridge,
                                          .events = h.events(),

@@ -116,4 +116,35 @@ inline bool screenshot(const std::string &path) {
   return static_cast<bool>(out);
 }
 
+// Whether the window titled `title` is on screen now.
+inline bool viewable(Display *d, const std::string &title) {
+  return box_of(d, title).viewable;
+}
+
+// A GTK window holding one entry in a Bangla-capable font, shown and focused.
+struct EntryWindow {
+  GtkWidget *window = nullptr;
+  GtkWidget *entry = nullptr;
+  Window xid = 0;
+};
+
+inline EntryWindow open_entry_window(const char *title, int x, int y) {
+  EntryWindow w;
+  w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w.window), title);
+  gtk_window_set_default_size(GTK_WINDOW(w.window), 520, 60);
+  gtk_window_move(GTK_WINDOW(w.window), x, y);
+  w.entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(w.window), w.entry);
+  gtk_widget_show_all(w.window);
+  gtk_widget_grab_focus(w.entry);
+  pump(500ms);
+  w.xid = GDK_WINDOW_XID(gtk_widget_get_window(w.window));
+  return w;
+}
+
+inline std::string entry_text(const EntryWindow &w) {
+  return gtk_entry_get_text(GTK_ENTRY(w.entry));
+}
+
 } // namespace tovk::driver

@@ -47,6 +47,10 @@ export async function startHost({ settings, env } = {}) {
     async opened() {
       return (await fetch(`${url}/__test/opened`)).json();
     },
+    // The running speech browser's session number (or null) and every launch's arguments.
+    async speech() {
+      return (await fetch(`${url}/__test/speech`)).json();
+    },
     async stop() {
       child.kill("SIGTERM");
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on("exit", resolve)));

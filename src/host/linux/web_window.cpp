@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -539,8 +540,21 @@ void WebWindow::show() {
 }
 
 void WebWindow::focus() {
-  if (impl_->window)
-    gtk_window_present(GTK_WINDOW(impl_->window));
+  GtkWidget *window = impl_->window;
+  if (!window)
+    return;
+  // Left to itself the toolkit stamps the request with the last input event it saw; a
+  // shortcut caught outside it (the voice key) leaves that behind every focus change since,
+  // and the server or the window manager ignores a request older than those. The server's
+  // time now is what the user's key press asks for.
+  GdkWindow *gdk = gtk_widget_get_window(window);
+  if (gdk && GDK_IS_X11_WINDOW(gdk)) {
+    gdk_window_set_events(
+        gdk, static_cast<GdkEventMask>(gdk_window_get_events(gdk) | GDK_PROPERTY_CHANGE_MASK));
+    gtk_window_present_with_time(GTK_WINDOW(window), gdk_x11_get_server_time(gdk));
+    return;
+  }
+  gtk_window_present(GTK_WINDOW(window));
 }
 
 void WebWindow::minimize() {

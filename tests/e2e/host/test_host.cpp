@@ -5,7 +5,9 @@
 //   tovk_test_host [--port N] [--data DIR]
 // Prints "ready http://127.0.0.1:PORT DIR" once it listens; ends on SIGTERM or SIGINT.
 // Test-only routes: POST /__test/emit {"event", "payload", "window"?} sends an event as
-// the backend would; GET /__test/opened lists the addresses given to the URL opener.
+// the backend would; GET /__test/opened lists the addresses given to the URL opener;
+// GET /__test/speech gives the running speech browser's session number (or null) and the
+// command lines of every launch.
 // The Bangla input engine runs for real over the built-in data, its user files in DIR.
 #include <condition_variable>
 #include <csignal>
@@ -38,6 +40,8 @@
 #include "shell/framework_commands.h"
 #include "shell/page_commands.h"
 #include "shell/windows.h"
+#include "speech_bridge/bridge.h"
+#include "speech_bridge/launcher.h"
 #include "state/settings.h"
 #include "support/paths.h"
 #include "support/runtime.h"
@@ -229,6 +233,24 @@ int main(int argc, char **argv) {
   commands.ai.windows = &windows;
   if (const char *ai = std::getenv("TOVK_AI_BASE_URL"); ai && *ai)
     commands.ai.endpoint.base_url = ai;
+  commands.voice_delivery.clipboard = &clipboard;
+  // The speech browser never runs: its launches are recorded, and the tests send the
+  // speech page's "web-speech-update" events themselves.
+  fakes::FakeProcessLauncher speech_launcher;
+  speech::SpeechBridge speech_bridge(speech::embedded_speech_page());
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+  speech::SpeechServices speech{
+      .bridge = speech_bridge,
+      .events = events,
+      .launcher = speech_launcher,
+      .candidates =
+          [self] {
+            return std::vector<host::BrowserCandidate>{{self, "chrome"}};
+          },
+      .local_data_dir = [data]() -> std::expected<std::filesystem::path, std::string> {
+        return data / "state";
+      }};
+  commands.speech = &speech;
   // Saves check and register shortcuts as the program does, over in-memory grabs.
   fakes::FakeShortcuts shortcuts;
   hotkey::Hotkeys hotkeys(hotkey::HotkeyServices{.shortcuts = &shortcuts, .windows = &windows},
@@ -354,6 +376,17 @@ int main(int argc, char **argv) {
     res.set_content(Json(opener.opened()).dump(), "application/json");
   });
 
+  server.Get("/__test/speech", [&](const httplib::Request &, httplib::Response &res) {
+    Json launches = Json::array();
+    for (const auto &launch : speech_launcher.spawned())
+      launches.push_back(launch.request.args);
+    const auto running = speech_bridge.session_id();
+    res.set_content(
+        Json{{"sessionId", running ? Json(*running) : Json(nullptr)}, {"launches", launches}}
+            .dump(),
+        "application/json");
+  });
+
   server.Get(R"(/.*)", [&](const httplib::Request &req, httplib::Response &res) {
     auto asset = host::linux_host::find_asset(tovk_ui_files(), req.path);
     if (!asset) {
@@ -383,5 +416,6 @@ int main(int argc, char **argv) {
   events.close_all();
   (void)store::flush_all_stores();
   rt::shutdown();
+  speech_bridge.shutdown();
   return 0;
 }

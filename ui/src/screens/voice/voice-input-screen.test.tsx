@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetPhoneticCacheForTests } from "../phonetic/phonetic";
 import { FakeNative, speechResult } from "./fake-native";
 import { VoiceInputScreen } from "./voice-input-screen";
 
@@ -11,6 +12,10 @@ describe("voice window screen", () => {
     native = new FakeNative().install();
     native.answers.set("get_settings", async () => ({ voice_primary_language: "bangla", ui_language: "bn" }));
     native.answers.set("translate_voice_preview", () => new Promise(() => {}));
+    native.answers.set("get_bangla_phonetic_suggestions", async (args) =>
+      args.word === "tumi" ? { suggestions: ["তুমি", "তুমী"], selected_index: 0 } : { suggestions: [], selected_index: 0 },
+    );
+    resetPhoneticCacheForTests();
   });
   afterEach(() => {
     vi.useRealTimers();
@@ -43,5 +48,39 @@ describe("voice window screen", () => {
     fireEvent.keyDown(text, { key: "Escape" });
     expect(native.commands("cancel_voice_input")).toEqual([{ sessionId: 3 }]);
     expect(native.commands("stop_web_speech").at(-1)).toEqual({ sessionId: 3 });
+  });
+
+  it("offers Bangla for a Roman word typed into the spoken text; Escape closes only the list", async () => {
+    render(<VoiceInputScreen />);
+    await act(async () => native.emit("voice-session-start", { sessionId: 4, targetLabel: "current app" }));
+    await act(async () => native.emit("web-speech-update", speechResult(4, ["আমি", true])));
+    await act(async () => {
+      vi.advanceTimersToNextFrame();
+    });
+    const text = screen.getByTestId("spoken-text") as HTMLTextAreaElement;
+
+    await act(async () => {
+      fireEvent.change(text, { target: { value: "আমি tumi" } });
+    });
+    expect(screen.getByRole("listbox", { name: "Bangla phonetic suggestions" })).toBeInTheDocument();
+    // The second candidate by its digit: the text takes it with a blank, the window's own
+    // key for the translated version does not fire.
+    await act(async () => {
+      fireEvent.keyDown(text, { key: "2" });
+    });
+    expect(text.value).toBe("আমি তুমী ");
+    expect(native.commands("remember_bangla_phonetic_selection")).toEqual([{ word: "tumi", selectedIndex: 1 }]);
+    expect(screen.queryByRole("listbox")).toBeNull();
+
+    await act(async () => {
+      fireEvent.change(text, { target: { value: "আমি তুমী tumi" } });
+    });
+    expect(screen.getByRole("listbox")).toBeInTheDocument();
+    fireEvent.keyDown(text, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(native.commands("cancel_voice_input")).toEqual([]);
+    fireEvent.keyDown(text, { key: "Escape" });
+    expect(native.commands("cancel_voice_input")).toEqual([{ sessionId: 4 }]);
+    expect(native.commands("commit_voice_text")).toEqual([]);
   });
 });

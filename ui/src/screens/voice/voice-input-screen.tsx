@@ -1,8 +1,10 @@
 // The voice window: recognised text and its live translation side by side; the user
 // pauses, edits, fixes, clears, swaps the languages, cancels or uses one of the two texts.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { cn } from "../../lib/cn";
 import { windowAction } from "../../lib/native";
+import { PhoneticSuggestionList } from "../phonetic/phonetic-suggestion-list";
+import { usePhoneticSuggestions } from "../phonetic/use-phonetic-suggestions";
 import { isTranslationReady } from "./transcript";
 import { VOICE_TEXTS as T, voiceText, type UiLanguage } from "./texts";
 import { useVoiceSettings } from "./voice-settings";
@@ -86,6 +88,14 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
   const spokenHover = spoken === "english" ? "Use + Copy English" : "Use + Copy Bangla";
   const translatedHover = spoken === "english" ? "Use + Copy Bangla" : "Use + Copy English";
   const shownText = preview.interimText ? `${preview.finalText} ${preview.interimText}` : preview.finalText;
+  const spokenField = useRef<HTMLTextAreaElement | null>(null);
+  // The spoken text always offers Bangla suggestions for a Roman word typed into it.
+  const phonetic = usePhoneticSuggestions({
+    field: spokenField,
+    enabled: true,
+    onApply: (text) => voice.edit(text),
+    closeOnEscape: true,
+  });
 
   const languageButton = (name: string) => (
     <button
@@ -117,7 +127,8 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
       >
         <MicMark active={listening} />
         <h1 className="text-sm font-semibold">{t("title")}</h1>
-        {voiceState === "error" && (
+        {/* A recognition error has its own box; the status would still say "listening". */}
+        {voiceState === "error" && !voice.recognitionError && (
           <p data-testid="voice-status" className="truncate text-xs text-ember">
             {shown(voice.status)}
           </p>
@@ -161,13 +172,30 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
               <p>{shown(voice.recognitionError)}</p>
             </div>
           ) : preview.banglaText !== "" ? (
-            <textarea
-              data-testid="spoken-text"
-              value={shownText}
-              placeholder={t("placeholder")}
-              onChange={(e) => voice.edit(e.target.value)}
-              className="min-h-0 flex-1 resize-none bg-transparent font-bangla text-[20px] leading-relaxed outline-none"
-            />
+            <>
+              <textarea
+                ref={spokenField}
+                data-testid="spoken-text"
+                value={shownText}
+                placeholder={t("placeholder")}
+                onChange={(e) => {
+                  voice.edit(e.target.value);
+                  phonetic.refresh(e.target.value, e.target.selectionStart ?? e.target.value.length);
+                }}
+                onKeyDown={phonetic.onKeyDown}
+                onKeyUp={phonetic.onKeyUp}
+                onClick={phonetic.onClick}
+                className="min-h-0 flex-1 resize-none bg-transparent font-bangla text-[20px] leading-relaxed outline-none"
+              />
+              {phonetic.state && (
+                <PhoneticSuggestionList
+                  field={spokenField.current}
+                  state={phonetic.state}
+                  activeIndex={phonetic.activeIndex}
+                  onChoose={phonetic.choose}
+                />
+              )}
+            </>
           ) : (
             <p className="m-auto text-sm text-text-subtle">
               {listening ? t("listeningPanel") : spoken === "english" ? t("speakEnglish") : t("speakBangla")}
