@@ -10,11 +10,11 @@
 #include "ai/captured_image.h"
 #include "ai/chat.h"
 #include "ai/result_window.h"
+#include "host/png_encode.h"
 #include "state/events.h"
 #include "state/history.h"
 #include "state/last_result.h"
 #include "state/settings.h"
-#include "host/png_encode.h"
 #include "support/base64.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -101,7 +101,8 @@ ask_service(const AiServices &services, std::string_view api_key, std::string_vi
 // Whatever went wrong after the overlay closed: the page is gone, so the user hears of it
 // by a notification.
 std::string report_failure(const AiServices &services, std::string error) {
-  TOVK_LOG_ERROR(LOG_TARGET, "Vision failed: {}", error);
+  // Logged where the other command failures are, so one filter shows them all.
+  TOVK_LOG_ERROR("tovk_lib::commands", "Vision failed: {}", error);
   set_captured_image(std::nullopt);
   services.notify(VISION_FAILED_TITLE, error);
   return error;

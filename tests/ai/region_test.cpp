@@ -5,10 +5,11 @@
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
+#include "desktop_fixture.h"
 #include "state/history.h"
 #include "state/last_result.h"
-#include "desktop_fixture.h"
 #include "support/base64.h"
+#include "support/log.h"
 
 namespace tovk::ai {
 namespace {
@@ -171,9 +172,12 @@ TEST_F(RegionTest, FailuresAfterTheOverlayClosedAreNotifiedAndForgetTheImage) {
     if (c.key)
       service.script(c.answer);
     const std::size_t shown_before = notifier.shown().size();
+    log::Capture capture;
     auto done = ask_ai_about_region(desktop_services(), {10, 10, 50, 50});
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error(), c.error);
+    EXPECT_TRUE(
+        capture.contains(log::Level::error, "tovk_lib::commands", "Vision failed: " + c.error));
     EXPECT_FALSE(windows.exists(SELECTION_OVERLAY));
     EXPECT_EQ(captured_image(), std::nullopt);
     const Shown shown = notifier.shown();
