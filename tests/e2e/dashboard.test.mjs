@@ -141,10 +141,10 @@ describe("onboarding", () => {
     await page.waitForFunction(async () => (await (await fetch("/__test/opened")).json()).length > 0);
     assert.deepEqual(await host.opened(), ["https://console.groq.com/keys"]);
 
-    // Until the voice feature is built its commands fail, which the card shows as such.
+    // The test host's speech browser is recorded, never started: the card waits for it.
     await page.getByRole("button", { name: "Allow mic" }).click();
-    await page.getByText("Chrome or Edge is required for Bangla voice typing.", { exact: false }).waitFor();
-    assert.equal(await page.getByRole("button", { name: "Retry" }).count(), 1);
+    await page.getByText("A small Chrome window opened", { exact: false }).waitFor();
+    await page.waitForFunction(async () => (await (await fetch("/__test/speech")).json()).launches.length > 0);
     assert.equal(await page.getByRole("button", { name: "Finish setup" }).isDisabled(), true);
     await page.setViewportSize({ width: 700, height: 500 });
     await screenshot(page, "onboarding-700x500");
