@@ -64,6 +64,8 @@ describe("result window", () => {
 
   test("a region answer has no translation card; a contextual answer closes when it loses the focus", async () => {
     const { page, context } = await resultPage(host);
+    // The page listens once it has shown the result it found on opening (the previous test's).
+    await page.locator('[data-slot="result-context"]', { hasText: SELECTED }).waitFor();
     await host.emit("result-opened", null);
     await host.emit("result-ready", { engine: "groq-vision", input: "[Screen Capture]", mode: "explain", text: "A bar chart of sales." });
     await page.getByText("A bar chart of sales.").waitFor();

@@ -94,7 +94,7 @@ export function ResultWindow() {
     const opening = payload && payloadMessages(payload);
     if (!payload || !opening) return;
     clearTimeout(loadTimer.current);
-    const mine = epoch.current;
+    const mine = ++epoch.current;
     setState({
       messages: opening,
       mode: payload.mode,
@@ -129,7 +129,12 @@ export function ResultWindow() {
   // The result that is current when the page loads, and each one opened after.
   useEffect(() => {
     startTimer();
-    invoke("get_result_payload").then(apply, (err: unknown) => {
+    // A result that opens while this first answer is on its way is newer: keep it.
+    const first = epoch.current;
+    invoke("get_result_payload").then((raw) => {
+      if (epoch.current === first) apply(raw);
+    }, (err: unknown) => {
+      if (epoch.current !== first) return;
       console.error("Could not load the result:", errorText(err));
       clearTimeout(loadTimer.current);
       setState((s) => ({ ...s, loading: false, error: true }));
