@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
+
+#include <X11/Xlib.h>
 
 namespace tovk::host::linux_host {
 
@@ -12,5 +15,8 @@ inline std::array<std::atomic<bool>, 256> &injection_keycodes() {
   static std::array<std::atomic<bool>, 256> codes{};
   return codes;
 }
+
+// Keycodes with no symbols at all, highest first (least likely to be taken later).
+std::vector<KeyCode> spare_keycodes(Display *d);
 
 } // namespace tovk::host::linux_host

@@ -295,8 +295,9 @@ private:
   Atom net_pid_ = 0;
 };
 
-// Keycodes with no symbols at all, highest first.
-std::vector<KeyCode> spare_keycodes(Display *d) {
+} // namespace
+
+std::vector<KeyCode> linux_host::spare_keycodes(Display *d) {
   int min = 0, max = 0;
   XDisplayKeycodes(d, &min, &max);
   int per = 0;
@@ -313,8 +314,6 @@ std::vector<KeyCode> spare_keycodes(Display *d) {
   return spare;
 }
 
-} // namespace
-
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
   return [loop]() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
     auto display = linux_host::open_x_display();
@@ -324,7 +323,7 @@ KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
     if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
       return std::unexpected(
           std::string("Synthetic input is not available: the X server lacks XTEST."));
-    auto spare = spare_keycodes(display->get());
+    auto spare = linux_host::spare_keycodes(display->get());
     if (spare.size() < 4)
       return std::unexpected(std::string("No free key is left to type Bangla with."));
     return std::make_unique<X11Injector>(std::move(*display), std::move(spare), loop);

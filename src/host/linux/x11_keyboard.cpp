@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include "host/linux/x11_connection.h"
+#include "host/linux/x11_injection_codes.h"
 #include "host/platform.h"
 
 namespace tovk::host {
@@ -120,7 +121,7 @@ protected:
     while (start < syms.size()) {
       // Map as many missing characters as there are spare keycodes, type up to the first
       // character that did not fit, give the keycodes back, repeat.
-      auto spares = spare_keycodes();
+      auto spares = linux_host::spare_keycodes(display_.get());
       std::map<KeySym, KeyCode> mapped;
       std::size_t end = start;
       for (; end < syms.size(); ++end) {
@@ -212,25 +213,6 @@ private:
     if (XkbKeycodeToKeysym(d, code, 0, 1) == sym)
       return std::pair{code, true};
     return std::nullopt;
-  }
-
-  // Keycodes with no symbols at all, highest first (least likely to be used later).
-  std::vector<KeyCode> spare_keycodes() {
-    Display *d = display_.get();
-    int min = 0, max = 0;
-    XDisplayKeycodes(d, &min, &max);
-    int per = 0;
-    KeySym *map = XGetKeyboardMapping(d, KeyCode(min), max - min + 1, &per);
-    std::vector<KeyCode> spare;
-    if (!map)
-      return spare;
-    for (int code = max; code >= min; --code) {
-      const KeySym *row = map + (code - min) * per;
-      if (std::all_of(row, row + per, [](KeySym s) { return s == NoSymbol; }))
-        spare.push_back(KeyCode(code));
-    }
-    XFree(map);
-    return spare;
   }
 
   void set_mapping(KeyCode code, KeySym sym) {
