@@ -45,8 +45,9 @@ std::unique_ptr<Clipboard>
 make_platform_clipboard(EventLoop &loop,
                         std::chrono::milliseconds read_bound = std::chrono::milliseconds(2000));
 
-// The tray icon "id" with `icon` (a theme icon name or an image file path) and
-// `handlers`; no menu until set_menu. Loop thread only.
+// The tray icon "id" with `icon` (a theme icon name, an image file path, or empty for the
+// program's own icon) and `handlers`; no tooltip, no title, no menu until set_menu. Loop
+// thread only.
 std::expected<std::unique_ptr<Tray>, std::string>
 make_platform_tray(const std::string &id, const std::string &icon, TrayHandlers handlers);
 

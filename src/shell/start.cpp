@@ -55,8 +55,8 @@ void set_web_dirs(host::HostOptions &options) {
                   data ? local.error() : data.error());
 }
 
-// A theme icon: the tray does not carry the program's own icon yet.
-constexpr const char *kTrayIcon = "accessories-text-editor";
+// The program's own icon.
+constexpr const char *kTrayIcon = "";
 
 host::LaunchRequest this_launch(int argc, char **argv) {
   host::LaunchRequest self;

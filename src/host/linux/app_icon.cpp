@@ -1,5 +1,7 @@
 #include "host/linux/app_icon.h"
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 
 #include <tovk_icon_files.h>
@@ -41,12 +43,23 @@ GdkPixbuf *load_png(std::string_view bytes) {
 
 } // namespace
 
+std::vector<GdkPixbuf *> app_icon_images() {
+  std::vector<std::pair<int, GdkPixbuf *>> sized;
+  for (const embed::File &file : tovk_icon_files())
+    if (const int size = size_of(file.path); size >= 16)
+      if (GdkPixbuf *image = load_png(file.data))
+        sized.emplace_back(size, image);
+  std::ranges::sort(sized, {}, &std::pair<int, GdkPixbuf *>::first);
+  std::vector<GdkPixbuf *> images;
+  for (const auto &[size, image] : sized)
+    images.push_back(image);
+  return images;
+}
+
 void set_default_window_icon() {
   GList *images = nullptr;
-  for (const embed::File &file : tovk_icon_files())
-    if (size_of(file.path) >= 16)
-      if (GdkPixbuf *image = load_png(file.data))
-        images = g_list_append(images, image);
+  for (GdkPixbuf *image : app_icon_images())
+    images = g_list_append(images, image);
   if (images)
     gtk_window_set_default_icon_list(images);
   g_list_free_full(images, g_object_unref);

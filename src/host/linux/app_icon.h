@@ -5,10 +5,16 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace tovk::host::linux_host {
 
 inline constexpr const char *kAppIconName = "tovra";
+
+// The compiled-in PNG sizes from 16 px up, smallest first; the caller unrefs each.
+std::vector<GdkPixbuf *> app_icon_images();
 
 // Every window's default icon, from the compiled-in PNG sizes.
 void set_default_window_icon();

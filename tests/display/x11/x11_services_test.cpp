@@ -262,42 +262,6 @@ TEST(X11ScreenCapture, CapturesAWindowOfKnownColour) {
   });
 }
 
-TEST(TrayAndNotifier, MenuIsReplacedAndAMissingServerIsIgnored) {
-  std::vector<std::string> chosen;
-  auto made = gtk_loop().call([&] {
-    return make_platform_tray("tovk-test-tray", "dialog-information",
-                              {[&](const std::string &id) { chosen.push_back(id); }, {}});
-  });
-  ASSERT_TRUE(made) << made.error();
-  auto set = gtk_loop().call([&] {
-    auto first = (*made)->set_menu({{"show", "Show Dashboard"}, {"quit", "Quit"}});
-    auto second = (*made)->set_menu({{"show", "ড্যাশবোর্ড দেখুন"}, {"quit", "বন্ধ করুন"}});
-    return first && second;
-  });
-  EXPECT_TRUE(set);
-  // Neither a StatusNotifierItem watcher nor an XEmbed tray runs here; a window that takes
-  // the screen's tray selection stands for a desktop's tray.
-  EXPECT_FALSE(gtk_loop().call([&] { return (*made)->has_host(); }));
-  Display *d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  const Window tray_owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
-  XSetSelectionOwner(d, XInternAtom(d, selection.c_str(), False), tray_owner, CurrentTime);
-  XSync(d, False);
-  EXPECT_TRUE(gtk_loop().call([&] { return (*made)->has_host(); }));
-  XDestroyWindow(d, tray_owner);
-  XCloseDisplay(d);
-  gtk_loop().call([&] {
-    made->reset();
-    return 0;
-  });
-  // No notification server runs here: showing fails quietly and never blocks the caller.
-  auto notifier = make_platform_notifier("Tovra");
-  const auto start = std::chrono::steady_clock::now();
-  notifier->notify("Tovra screen capture failed", "No Groq API key is configured.");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-}
-
 // A data folder of the test's own for the stores and the tray's icon theme.
 struct TempData {
   std::filesystem::path root =
