@@ -257,6 +257,20 @@ int start_application(int argc, char **argv) {
                            .clock = rt::real_clock(),
                            .sessions = voice::voice_sessions(),
                            .bar_snap = bar_snap};
+  h.windows().set_event_handler(
+      [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
+  // The windows, the bar and "main" come first: the user waits for the window, not for the
+  // services, the tray or the typing engine behind it. Nothing reaches a page or a command
+  // before the loop runs.
+  auto set_up = shell::declare_windows(h.windows());
+  if (set_up)
+    set_up = write_settings_defaults();
+  if (set_up)
+    set_up = shell::set_up_windows(app, silently);
+  if (!set_up) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
+    return 1;
+  }
   // Spawned commands may still use these until rt::shutdown() below has waited for them.
   std::unique_ptr<host::Clipboard> clipboard = host::make_platform_clipboard(h.loop());
   std::unique_ptr<host::LaunchAtLogin> launch_at_login = host::make_platform_launch_at_login();
@@ -312,8 +326,6 @@ int start_application(int argc, char **argv) {
   std::unique_ptr<host::CaretLocator> caret = host::make_platform_caret_locator();
   command_services.caret = caret.get();
   page_services = &services;
-  h.windows().set_event_handler(
-      [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
   relay.attach(h.loop(), [&app](host::LaunchRequest request) {
     shell::handle_second_instance(app, request);
   });
@@ -337,20 +349,10 @@ int start_application(int argc, char **argv) {
     return hotkeys->register_shortcuts(hotkey::ShortcutSet{texts[0], texts[1], texts[2], texts[3]});
   };
 
-  auto set_up = shell::declare_windows(h.windows());
-  if (set_up)
-    set_up = write_settings_defaults();
-  if (set_up) {
-    start_typing(typing_setup(app, h.loop()));
-    hotkeys->init_voice_key_hook();
-    tray = build_tray(app, lifetime);
-    watch_for_missing_tray(app, tray.get(), notifier.get());
-    set_up = shell::set_up_windows(app, silently);
-  }
-  if (!set_up) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", set_up.error().c_str());
-    return 1;
-  }
+  start_typing(typing_setup(app, h.loop()));
+  hotkeys->init_voice_key_hook();
+  tray = build_tray(app, lifetime);
+  watch_for_missing_tray(app, tray.get(), notifier.get());
   shell::register_initial_shortcuts(*hotkeys, notifier.get(), app.settings_store);
   TOVK_LOG_INFO(kTarget, "Tovra is running");
   int code = h.loop().run();

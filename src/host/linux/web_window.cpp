@@ -154,6 +154,11 @@ struct WebRuntime::Impl {
 };
 
 WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
+  // Composited layers cost the shared web process about 200 MB (a GL context and a backing
+  // store per layer, drawn in software where there is no GPU); these pages draw a few small
+  // panels and animate little. The web process reads this at its start; a value the user
+  // set wins. (Setting the policy on each view made the shared web process crash here.)
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
   WebKitWebsiteDataManager *data =
       webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
                                       "base-cache-directory", options.cache_dir.c_str(), nullptr);
@@ -307,6 +312,8 @@ struct WebWindow::Impl {
 
   static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
     auto *self = static_cast<Impl *>(data);
+    if (event == WEBKIT_LOAD_FINISHED)
+      TOVK_LOG_DEBUG(kTarget, "Window {} loaded its page", self->label);
     if (event == WEBKIT_LOAD_FINISHED && self->runtime && self->runtime->lead == view &&
         !self->runtime->lead_loaded)
       self->runtime->release_waiting();
@@ -496,8 +503,11 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
 
   const std::string url = app_url(def.route);
   if (!rt.lead) {
+    // The lead loads at once; the others wait for it.
     rt.lead = d.view;
     g_object_add_weak_pointer(G_OBJECT(d.view), reinterpret_cast<gpointer *>(&rt.lead));
+    webkit_web_view_load_uri(d.view, url.c_str());
+    return;
   }
   std::weak_ptr<std::atomic<bool>> alive = d.alive;
   Impl *self = &d;
