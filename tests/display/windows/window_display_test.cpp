@@ -30,6 +30,7 @@ using namespace std::chrono_literals;
 struct Seen {
   std::mutex mutex;
   std::set<std::string> loaded;
+  std::vector<std::string> load_order; // first loads only
   std::vector<host::CommandCall> calls;
 };
 
@@ -85,7 +86,8 @@ protected:
     host_->windows().set_event_handler([](const host::WindowEvent &e) {
       if (e.kind == host::WindowEventKind::page_loaded) {
         std::lock_guard lock(seen().mutex);
-        seen().loaded.insert(e.label);
+        if (seen().loaded.insert(e.label).second)
+          seen().load_order.push_back(e.label);
       }
       return host::WindowEventAnswer{};
     });
@@ -156,6 +158,13 @@ std::string describe(std::expected<host::Size, std::string> s) {
 
 // Before any other test sizes a window: every window shows at its declared size, the
 // fixed ones too, whatever height their page would like.
+// "main" is declared first: its page loads at once, and the hidden pages only after it.
+TEST_F(WindowDisplay, TheFirstWindowsPageLoadsBeforeTheHiddenOnes) {
+  std::lock_guard lock(seen().mutex);
+  ASSERT_FALSE(seen().load_order.empty());
+  EXPECT_EQ(seen().load_order.front(), "main");
+}
+
 TEST_F(WindowDisplay, EveryShownWindowHasItsDeclaredInnerSize) {
   for (const host::WindowDef &def : shell::declared_windows()) {
     ASSERT_TRUE(windows().show(def.label));
