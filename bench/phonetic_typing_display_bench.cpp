@@ -32,9 +32,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// Keys go through keystrokes alone here (no accessibility bus), and a GTK entry's
+// Backspace over ো or ৌ puts back part of the sign, so words whose candidate changes such
+// a sign while typed ("tomake": তোমাক, then তমাকে) would leave the entry out of step.
 constexpr std::string_view kParagraph =
-    "ami tomake bhalobashi amar sonar bangla ami tomay bhalobasi chirodin tomar akash tomar "
-    "batash amar prane bajay banshi ";
+    "ami bhalobashi amar sonar bangla ami bhalobasi chirodin akash batash amar prane bajay "
+    "banshi ";
 
 // The entry lives on a GTK loop of its own; its "changed" signal wakes the waiting bench.
 struct Entry {
@@ -151,9 +154,19 @@ void BM_KeyToInjectedText(benchmark::State &state) {
     XTestFakeKeyEvent(user, XKeysymToKeycode(user, sym), True, CurrentTime);
     XTestFakeKeyEvent(user, XKeysymToKeycode(user, sym), False, CurrentTime);
     XFlush(user);
+    bool shown = false;
+    std::string got;
     {
       std::unique_lock lock(e.mutex);
-      e.changed.wait_for(lock, 3s, [&] { return e.text == want; });
+      shown = e.changed.wait_for(lock, 3s, [&] { return e.text == want; });
+      got = e.text;
+    }
+    if (!shown) {
+      // Every later key would wait out its time too: stop with what the entry shows.
+      state.SkipWithError(("after key " + std::to_string(next) + " the entry shows \"" + got +
+                           "\", not \"" + want + "\"")
+                              .c_str());
+      break;
     }
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(s);
