@@ -45,7 +45,9 @@ constexpr auto kMapSettle = std::chrono::milliseconds(30);
 constexpr std::size_t kKeepFree = 24;
 constexpr auto kRestoreDelay = std::chrono::milliseconds(60);
 // How long the loop thread may take to pick up a replacement before keys are typed instead.
-constexpr auto kLoopPickUp = std::chrono::milliseconds(250);
+// Generous: typed keys are the worse path, since a toolkit's Backspace may take back only
+// part of a character that has a decomposition (GTK leaves ে of ো, য of য়).
+constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
