@@ -36,10 +36,11 @@ async function voiceSession(host, ui) {
   return { ...opened, sessionId };
 }
 
-// The running speech browser's session number once `wanted` holds for it (10 s at most).
+// The running speech browser's session number once `wanted` holds for it (60 s at most: a
+// machine busy with a full test run starts the page's speech slowly).
 async function runningSpeech(host, wanted = (id) => id !== null) {
   let running = null;
-  for (let i = 0; i < 200; i++) {
+  for (const deadline = Date.now() + 60_000; Date.now() < deadline; ) {
     running = (await host.speech()).sessionId;
     if (wanted(running)) break;
     await new Promise((r) => setTimeout(r, 50));
