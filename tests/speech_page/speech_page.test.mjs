@@ -202,7 +202,8 @@ describe("speech page", () => {
       host.events.filter((e) => e.kind === "error").map((e) => e.fatal),
       [false, true],
     );
-    assert.equal(await status(), "মাইক্রোফোনের অনুমতি দেওয়া হয়নি।");
+    // The status is redrawn after the error is reported; on a busy machine it can lag.
+    await waitFor(async () => (await status()) === "মাইক্রোফোনের অনুমতি দেওয়া হয়নি।", "the fatal status");
     await page.evaluate(() => window.__speech.end());
     await sleep(300);
     assert.equal(await page.evaluate(() => window.__speech.instances.length), 2);
