@@ -1,25 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SHIM_GLOBAL } from "../../bridge/protocol";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installBridge as installFakeBridge, removeBridge } from "../../test-bridge";
 import { PhoneticPopup } from "./phonetic-popup";
 import { TovkBar } from "./tovk-bar";
 
-// A bridge that records commands and lets the test send events.
 function installBridge(answers: Record<string, unknown> = {}) {
-  const handlers = new Map<string, Set<(p: unknown) => void>>();
-  const invoke = vi.fn(async (cmd: string, _args?: unknown) => answers[cmd] ?? null);
-  (window as unknown as Record<string, unknown>)[SHIM_GLOBAL] = {
-    invoke,
-    listen: (event: string, handler: (p: unknown) => void) => {
-      if (!handlers.has(event)) handlers.set(event, new Set());
-      handlers.get(event)!.add(handler);
-      return () => handlers.get(event)!.delete(handler);
-    },
-  };
-  const emit = (event: string, payload: unknown) =>
-    act(() => handlers.get(event)?.forEach((h) => h(payload)));
-  const calls = (cmd: string) => invoke.mock.calls.filter((c) => c[0] === cmd).map((c) => c[1]);
-  return { invoke, emit, calls };
+  return installFakeBridge((cmd) => answers[cmd] ?? null);
 }
 
 const update = (word: string, suggestions: string[], selected_index = 0) => ({
@@ -30,7 +16,7 @@ const update = (word: string, suggestions: string[], selected_index = 0) => ({
 });
 
 beforeEach(() => window.localStorage.clear());
-afterEach(() => delete (window as unknown as Record<string, unknown>)[SHIM_GLOBAL]);
+afterEach(removeBridge);
 
 describe("phonetic popup", () => {
   it("lists the word's candidates and hands a click to the backend", async () => {

@@ -1,30 +1,19 @@
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { SHIM_GLOBAL } from "../../bridge/protocol";
+import { afterEach, describe, expect, it } from "vitest";
+import { installBridge as installFakeBridge, removeBridge } from "../../test-bridge";
 import { ResultWindow } from "./result-window";
 
 // A bridge whose first "get_result_payload" answers only when the test says so.
 function installBridge() {
-  const handlers = new Map<string, Set<(p: unknown) => void>>();
   let answerFirstLoad: (payload: unknown) => void = () => {};
   const firstLoad = new Promise((resolve) => (answerFirstLoad = resolve));
-  const invoke = vi.fn(async (cmd: string) => (cmd === "get_result_payload" ? firstLoad : null));
-  (window as unknown as Record<string, unknown>)[SHIM_GLOBAL] = {
-    invoke,
-    listen: (event: string, handler: (p: unknown) => void) => {
-      if (!handlers.has(event)) handlers.set(event, new Set());
-      handlers.get(event)!.add(handler);
-      return () => handlers.get(event)!.delete(handler);
-    },
-  };
-  const emit = (event: string, payload: unknown) =>
-    act(() => handlers.get(event)?.forEach((h) => h(payload)));
+  const { emit } = installFakeBridge((cmd) => (cmd === "get_result_payload" ? firstLoad : null));
   return { emit, answerFirstLoad: (payload: unknown) => act(async () => answerFirstLoad(payload)) };
 }
 
 const result = (text: string) => ({ engine: "groq", input: "", mode: "polish", text });
 
-afterEach(() => delete (window as unknown as Record<string, unknown>)[SHIM_GLOBAL]);
+afterEach(removeBridge);
 
 describe("result window", () => {
   it("keeps a result that arrives while its first load is still on its way", async () => {
