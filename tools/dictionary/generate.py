@@ -22,9 +22,22 @@ not follow a consonant, a hasanta that follows neither a consonant nor অ/এ (
 অ্য এ্য). The model's list also writes a final (visible) hasanta on many words
 the other lists spell without it; such a word is taken only when another list
 has it too.
+
+The model's list was gathered from running text and carries its typos (তমাকে for তোমাকে,
+রাজনিতি for রাজনীতি, আনেক for অনেক), and a typo that equals what a writer types wins over the
+word meant. A word only that list gives is therefore taken when it is not a likely misspelling:
+- it is a word of the spelling lists followed by endings the engine knows (data/suffix.json and
+  the case endings below), as বার্তায়, বোতলে; or
+- it is not one slip away from a word of the spelling lists that running text also uses. A slip:
+  a vowel sign (or a vowel) swapped for the one of the same sound (ি ী, ু ূ, ে and a ya-phala,
+  অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা), a vowel sign left out or added inside a word of four letters or
+  more, a hasanta or a ya-phala left out or added, or a nukta letter for its plain one (ড ড়,
+  ঢ ঢ়, য য়). The last letter is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a
+  ya-phala before া is a loan word's own spelling (প্যাক), not a slip.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
 """
 import glob
+import json
 import pathlib
 import subprocess
 import sys
@@ -98,6 +111,86 @@ def normalise(word: str) -> str:
     return "".join(out)
 
 
+KARS = "\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c7\u09c8\u09cb\u09cc"
+YA_PHALA = HASANTA + "\u09af"
+SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"), ("অ", "ও"), ("ই", "ঈ"),
+              ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ড", "ড়"), ("ঢ", "ঢ়"), ("য", "য়")]
+SWAPS: dict[str, list[str]] = {}
+for _a, _b in SAME_SOUND:
+    SWAPS.setdefault(_a, []).append(_b)
+    SWAPS.setdefault(_b, []).append(_a)
+# Case endings and particles beside the suffix table's combinations.
+CASE_ENDINGS = {"ে", "য়", "য়ে", "র", "ের", "কে", "তে", "রা", "দের", "েরা", "েদের", "ই", "ও", "েই",
+                "েও", "টি", "টা", "টির", "টার", "গুলো", "গুলি", "রে", "য়ের"}
+
+
+def endings() -> set[str]:
+    root = pathlib.Path(__file__).resolve().parents[2]
+    table = json.loads((root / "data" / "suffix.json").read_text(encoding="utf-8"))
+    return set(table.values()) | CASE_ENDINGS
+
+
+def inflected_from(word: str, stems: set[str], ends: set[str]) -> str | None:
+    """The stem when the word is a listed word followed by known endings, joined the way the
+    engine joins them (য় between a vowel and a vowel sign, ং as ঙ and ৎ as ত before an ending)."""
+    for i in range(1, len(word)):
+        stem, tail = word[:i], word[i:]
+        if tail not in ends and not (tail[0] == "য়" and tail[1:] in ends and tail[1:2] in KARS):
+            continue
+        for base in (stem, stem[:-1] + "ং" if stem[-1] == "ঙ" else "",
+                     stem[:-1] + KHANDA_TA if stem[-1] == "ত" else ""):
+            if base in stems:
+                return base
+    return None
+
+
+def slips(word: str) -> set[str]:
+    """The spellings one slip away (see the module notes), the last letter left alone."""
+    out: set[str] = set()
+    n, longer = len(word), len(word) >= 4
+    for i, c in enumerate(word):
+        if i == n - 1:
+            break
+        for a, alternatives in SWAPS.items():
+            if word.startswith(a, i) and i + len(a) < n:
+                out.update(word[:i] + b + word[i + len(a):] for b in alternatives)
+        if c in KARS and longer:
+            out.add(word[:i] + word[i + 1:])
+        if word.startswith(YA_PHALA, i):
+            if word[i + 2:i + 3] != "া":
+                out.add(word[:i] + word[i + 2:])
+        elif c == HASANTA:
+            out.add(word[:i] + word[i + (2 if word[i + 1] == ZWNJ else 1):])
+        if c in CONSONANTS and word[i + 1] not in KARS and word[i + 1] != HASANTA:
+            if longer:
+                out.update(word[:i + 1] + k + word[i + 1:] for k in KARS)
+            out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
+            if word[i + 1] in CONSONANTS:
+                out.add(word[:i + 1] + HASANTA + word[i + 1:])
+    out.discard(word)
+    return out
+
+
+def screen_running_text(model_only: set[str], lists: set[str], running: set[str]):
+    """Splits the running-text list's own words into (kept inflections, kept others, dropped):
+    each dropped word maps to the listed word it is a slip of."""
+    ends = endings()
+    inflections: dict[str, str] = {}
+    others: set[str] = set()
+    dropped: dict[str, str] = {}
+    for word in sorted(model_only):
+        stem = inflected_from(word, lists, ends)
+        if stem:
+            inflections[word] = stem
+            continue
+        near = sorted(v for v in slips(word) if v in lists and v in running)
+        if near:
+            dropped[word] = near[0]
+        else:
+            others.add(word)
+    return inflections, others, dropped
+
+
 def read_hunspell() -> list[str]:
     lines = HUNSPELL.read_text(encoding="utf-8").splitlines()[1:]
     return [line.split("/", 1)[0] for line in lines]
@@ -139,12 +232,22 @@ def main() -> None:
     target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data" / "dictionary.txt"
     lists, dropped = clean(read_hunspell() + read_aspell())
     model, model_dropped = clean(read_tesseract())
-    added = {w for w in model - lists if not final_hasanta(w)}
+    candidates = {w for w in model - lists if not final_hasanta(w)}
+    inflections, others, slipped = screen_running_text(candidates, lists, model)
+    added = set(inflections) | others
     ordered = sorted(lists | added)  # code-point order, which is also UTF-8 byte order
     target.write_text("".join(w + "\n" for w in ordered), encoding="utf-8")
     print(f"{len(ordered)} words written to {target}: {len(lists)} from the spelling lists "
           f"({dropped} dropped), {len(added)} more from the model's list ({model_dropped} "
-          f"dropped, {len(model - lists) - len(added)} with a final hasanta left out)")
+          f"dropped, {len(model - lists) - len(candidates)} with a final hasanta left out)")
+    print(f"the model's own words: {len(candidates)}; kept as inflections of listed words "
+          f"{len(inflections)}, kept as no slip of a listed word {len(others)}, dropped as "
+          f"likely misspellings {len(slipped)}")
+    step = max(1, len(slipped) // 12)
+    print("  dropped, e.g.: " + ", ".join(f"{w} ({v})" for w, v in sorted(slipped.items())[::step]))
+    step = max(1, len(inflections) // 8)
+    print("  inflections, e.g.: " + ", ".join(f"{w} ({s})" for w, s in
+                                                sorted(inflections.items())[::step]))
 
 
 if __name__ == "__main__":

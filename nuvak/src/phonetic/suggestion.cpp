@@ -55,8 +55,19 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   return list;
 }
 
+// A joined form counts one edit further than its head. The dictionary lists inflected forms
+// itself, so a form it does not list is less likely than a listed word one edit away: typing
+// *tomake* must offer তোমাকে before তম + াকে, the plain reading that the dictionary leaves out.
+constexpr std::uint8_t JOINED_EXTRA = 10;
+
+std::uint8_t joined_score(const RankedCandidate &head) {
+  if (head.kind != K::Dictionary)
+    return head.score;
+  return static_cast<std::uint8_t>(std::min(255, head.score + JOINED_EXTRA));
+}
+
 // Every split into a cached head and a known suffix, shorter heads first: each of the head's
-// candidates joined to the suffix, keeping its kind and score.
+// candidates joined to the suffix, keeping its kind; a dictionary head's score grows by one edit.
 void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
                            std::string_view middle, std::vector<RankedCandidate> &list) {
   if (middle.size() < 3 || tables.suffix_map.empty())
@@ -69,7 +80,7 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     if (head == nullptr)
       continue;
     for (const RankedCandidate &c : *head)
-      list.push_back({join_suffix(c.text, suffix->second), c.kind, c.score});
+      list.push_back({join_suffix(c.text, suffix->second), c.kind, joined_score(c)});
   }
 }
 
@@ -83,13 +94,16 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
     return;
   // Collected first, then added: the lookups run over the candidates present before any of
   // these emoji joins them.
+  // An emoji found through a dictionary word ranks just after that word: a word typed loosely
+  // (*gaan* for গান, one edit from the plain reading) keeps its place ahead of its own emoji.
   std::vector<std::pair<std::string_view, std::size_t>> found;
   for (const RankedCandidate &c : state.ranked) {
     auto it = tables.emoji_by_bangla_word.find(c.text);
     if (it == tables.emoji_by_bangla_word.end())
       continue;
+    const std::size_t base = c.kind == K::Dictionary ? c.score : 0;
     for (std::size_t i = 0; i < it->second.size(); ++i)
-      found.emplace_back(it->second[i], i + 1);
+      found.emplace_back(it->second[i], base + i + 1);
   }
   for (auto [emoji, place] : found)
     if (!has_text(state.ranked, emoji))
