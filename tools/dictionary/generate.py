@@ -26,14 +26,15 @@ has it too.
 The model's list was gathered from running text and carries its typos (তমাকে for তোমাকে,
 রাজনিতি for রাজনীতি, আনেক for অনেক), and a typo that equals what a writer types wins over the
 word meant. A word only that list gives is therefore taken when it is not a likely misspelling:
-- it is a word of the spelling lists followed by endings the engine knows (data/suffix.json and
-  the case endings below), as বার্তায়, বোতলে; or
+- it is a word of the spelling lists (three letters or more) followed by endings the engine
+  knows (data/suffix.json and the case endings below), as বার্তায়, বোতলে; or
 - it is not one slip away from a word of the spelling lists that running text also uses. A slip:
   a vowel sign (or a vowel) swapped for the one of the same sound (ি ী, ু ূ, ে and a ya-phala,
   অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা), a vowel sign left out or added inside a word of four letters or
   more, a hasanta or a ya-phala left out or added, or a nukta letter for its plain one (ড ড়,
-  ঢ ঢ়, য য়). The last letter is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a
-  ya-phala before া is a loan word's own spelling (প্যাক), not a slip.
+  ঢ ঢ়, য য়), or a letter for another of the same sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last
+  letter's vowel is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a ya-phala
+  before া is a loan word's own spelling (প্যাক), not a slip.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
 """
 import glob
@@ -115,6 +116,9 @@ KARS = "\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c7\u09c8\u09cb\u09cc"
 YA_PHALA = HASANTA + "\u09af"
 SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"), ("অ", "ও"), ("ই", "ঈ"),
               ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ড", "ড়"), ("ঢ", "ঢ়"), ("য", "য়")]
+# Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
+SAME_SOUND_LETTERS = [("শ", "স"), ("শ", "ষ"), ("স", "ষ"), ("ন", "ণ"), ("জ", "য"), ("ত", KHANDA_TA),
+                      ("র", "ড়")]
 SWAPS: dict[str, list[str]] = {}
 for _a, _b in SAME_SOUND:
     SWAPS.setdefault(_a, []).append(_b)
@@ -133,7 +137,7 @@ def endings() -> set[str]:
 def inflected_from(word: str, stems: set[str], ends: set[str]) -> str | None:
     """The stem when the word is a listed word followed by known endings, joined the way the
     engine joins them (য় between a vowel and a vowel sign, ং as ঙ and ৎ as ত before an ending)."""
-    for i in range(1, len(word)):
+    for i in range(3, len(word)):  # a shorter stem (শ, জা) would take in typos as শে, জাই
         stem, tail = word[:i], word[i:]
         if tail not in ends and not (tail[0] == "য়" and tail[1:] in ends and tail[1:2] in KARS):
             continue
@@ -149,6 +153,9 @@ def slips(word: str) -> set[str]:
     out: set[str] = set()
     n, longer = len(word), len(word) >= 4
     for i, c in enumerate(word):
+        for a, b in SAME_SOUND_LETTERS:
+            if c in (a, b):
+                out.add(word[:i] + (b if c == a else a) + word[i + 1:])
         if i == n - 1:
             break
         for a, alternatives in SWAPS.items():
