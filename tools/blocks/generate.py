@@ -34,7 +34,7 @@ VOWELS = {
     "a": ["অ্য", "অ্যা", "এ্য", "এ্যা", "অ", "আ", "এ", "া", "্যা",
           ZWNJ + "া", ZWNJ + "্যা", ZWJ + "া", ZWJ + "্যা", "য়া"],
     "aa": ["আ", "া", "য়া"],
-    "ai": ["ঐ", "ৈ", "আই", "াই", "য়াই"],
+    "ai": ["ঐ", "ৈ", "আই", "াই", "য়াই", "ায়", "আয়"],
     "au": ["ঔ", "ৌ", "আউ", "াউ"],
     "e": ["এ", "ে", "য়ে", "অ্যা", "্যা", "এ্যা", ZWNJ + "ে"],
     "ee": ["ঈ", "ী", "ই", "ি", "য়ী", "য়ি"],
@@ -42,16 +42,16 @@ VOWELS = {
     "ia": ["ইয়া", "িয়া", "ীয়া", "ঈয়া"],
     "O": O_FORMS,
     "o": O_FORMS,
-    "oi": ["ঐ", "ৈ", "ওই", "োই", "অই", "য়ই"],
+    "oi": ["ঐ", "ৈ", "ওই", "োই", "অই", "য়ই", "য়", "োয়"],
     "oo": ["উ", "ু", "ঊ", "ূ"],
     "ou": ["ঔ", "ৌ", "ওউ", "োউ", "অউ"],
-    "u": ["উ", "ঊ", "ু", "ূ", "য়ু", "য়ূ", ZWNJ + "ু"],
+    "u": ["উ", "ঊ", "ু", "ূ", "য়ু", "য়ূ", ZWNJ + "ু", "ো"],
     "uu": ["ঊ", "ূ", "উ", "ু"],
     "ri": ["ঋ", "ৃ"],
     "rri": ["ঋ", "ৃ"],
 }
 CONSONANTS = {
-    "b": ["ব"], "bh": ["ভ"], "c": ["চ"], "ch": ["ছ", "চ"], "chh": ["ছ", "চ্ছ", "চ"],
+    "b": ["ব"], "bh": ["ভ"], "c": ["চ"], "ch": ["ছ", "চ", "চ্ছ"], "chh": ["ছ", "চ্ছ", "চ"],
     "d": ["দ", "ড"], "dh": ["ধ", "ঢ"], "f": ["ফ"], "g": ["গ"], "gh": ["ঘ"],
     "h": ["ঃ", "হ", "হ" + HASANTA, "হ" + HASANTA + ZWNJ],
     "j": ["জ", "য"], "jh": ["ঝ"], "k": ["ক"], "kh": ["খ", "ক্ষ"], "kkh": ["ক্ষ"],
@@ -66,6 +66,9 @@ DIGITS = ["শূন্য", "এক", "দুই", "তিন", "চার", "�
 UNITS = {**VOWELS, **CONSONANTS}
 for d in range(10):
     UNITS[str(d)] = [chr(0x09E6 + d), str(d), DIGITS[d]]
+
+# Beside the letters' readings, writers' own habits: "u" for ো (tumar for তোমার), "ai" and
+# "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "ch" for চ্ছ (acha for আচ্ছা).
 
 # Units that never join a neighbour through a hasanta.
 NON_CONSONANT = set(VOWELS) | {str(d) for d in range(10)}
@@ -133,8 +136,10 @@ def block(key: str) -> list[str]:
     return list(dict.fromkeys(spellings))
 
 
-# Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ).
-EXTRA = {"kkh": [VISARGA + "খ"]}
+# Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ); a
+# ba-phala typed, as a ya-phala is, by doubling the letter before it (bissho for বিশ্ব,
+# nishshash for নিঃশ্বাস).
+EXTRA = {"kkh": [VISARGA + "খ"], "ss": ["স্ব", "শ্ব"], "shsh": ["শ্ব", "ঃশ্ব"], "ssh": ["স্ব", "শ্ব"]}
 
 # Blocks whose exact content and order are fixed; the output is checked against them.
 QUOTED = {

@@ -35,6 +35,8 @@ word meant. A word only that list gives is therefore taken when it is not a like
   ঢ ঢ়, য য়), or a letter for another of the same sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last
   letter's vowel is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a ya-phala
   before া is a loan word's own spelling (প্যাক), not a slip.
+Beside the word list, data/dictionary_used.txt holds the words of it that the model's list
+(running text) holds too, which the engine ranks above words no running text uses.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
 """
 import glob
@@ -244,9 +246,15 @@ def main() -> None:
     added = set(inflections) | others
     ordered = sorted(lists | added)  # code-point order, which is also UTF-8 byte order
     target.write_text("".join(w + "\n" for w in ordered), encoding="utf-8")
+    # The words running text uses: the engine ranks a word that no running text uses below one
+    # that it does (a rare reading of the typed letters is seldom the word meant).
+    used = [w for w in ordered if w in model]
+    used_target = target.with_name("dictionary_used.txt")
+    used_target.write_text("".join(w + "\n" for w in used), encoding="utf-8")
     print(f"{len(ordered)} words written to {target}: {len(lists)} from the spelling lists "
           f"({dropped} dropped), {len(added)} more from the model's list ({model_dropped} "
           f"dropped, {len(model - lists) - len(candidates)} with a final hasanta left out)")
+    print(f"{len(used)} of them used in running text written to {used_target}")
     print(f"the model's own words: {len(candidates)}; kept as inflections of listed words "
           f"{len(inflections)}, kept as no slip of a listed word {len(others)}, dropped as "
           f"likely misspellings {len(slipped)}")

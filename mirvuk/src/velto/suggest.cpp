@@ -184,6 +184,11 @@ const WordSet &builtin_dictionary() {
   return set;
 }
 
+const WordSet &builtin_words_in_use() {
+  static const WordSet &set = open_builtin("dictionary_used.mvws");
+  return set;
+}
+
 const WordSet &builtin_chunk_keys() {
   static const WordSet &set = open_builtin("chunk_keys.mvws");
   return set;

@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "mirvuk/velto/suggest.h"
+#include "mirvuk/word_set.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
 #include "suggestion.h"
@@ -35,7 +36,13 @@ PhoneticWordSearch builtin_word_search() {
 class PhoneticTyping final : public InputMethod {
 public:
   PhoneticTyping(const EngineConfig &config, PhoneticWordSearch search)
-      : state_(search ? std::move(search) : builtin_word_search()) {
+      : state_(std::move(search)) {
+    if (!state_.search) {
+      state_.search = builtin_word_search();
+      state_.word_in_use = [](std::string_view word) {
+        return mirvuk::builtin_words_in_use().contains(mirvuk::word_set_key(word));
+      };
+    }
     read_selection_file(config);
     read_autocorrect_file(config, /*at_creation=*/true);
   }

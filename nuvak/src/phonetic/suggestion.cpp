@@ -32,8 +32,13 @@ std::string transcribe(const pelkin::VeltoTranscriber &transcriber, std::string_
   return out;
 }
 
+// A dictionary word that no running text uses counts one and a half edits further: the plain
+// reading of lowercase letters is often such a rare word (ছাই for *chai*, জাব for *jabo*), and
+// the word meant, one edit away, is in use.
+constexpr int RARE_EXTRA = 15;
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
-// scored by its distance to the transcription.
+// scored by its distance to the transcription (and RARE_EXTRA when no running text uses it).
 std::vector<RankedCandidate>
 compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   std::vector<RankedCandidate> list;
@@ -50,24 +55,31 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   list.reserve(words.size() + (correction ? 1 : 0));
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-  for (const std::string &word : words)
-    list.push_back(score_candidates_by_distance(word, state.conversion));
+  for (const std::string &word : words) {
+    RankedCandidate c = score_candidates_by_distance(word, state.conversion);
+    if (state.word_in_use && !state.word_in_use(word))
+      c.score = static_cast<std::uint8_t>(std::min(255, c.score + RARE_EXTRA));
+    list.push_back(std::move(c));
+  }
   return list;
 }
 
-// A joined form counts one edit further than its head. The dictionary lists inflected forms
-// itself, so a form it does not list is less likely than a listed word one edit away: typing
-// *tomake* must offer তোমাকে before তম + াকে, the plain reading that the dictionary leaves out.
-constexpr std::uint8_t JOINED_EXTRA = 10;
+// A joined form is scored as a word is, by its distance to the transcription of the whole typed
+// word, and one edit further: the dictionary lists inflected forms itself, so a form it leaves
+// out is less likely than a listed word one edit away. Typing *tomake* offers তোমাকে before
+// তম + াকে, the plain reading that the dictionary leaves out as a misspelling.
+constexpr int JOINED_EXTRA = 20;
 
-std::uint8_t joined_score(const RankedCandidate &head) {
+std::uint8_t joined_score(const RankedCandidate &head, std::string_view joined,
+                          std::string_view conversion) {
   if (head.kind != K::Dictionary)
     return head.score;
-  return static_cast<std::uint8_t>(std::min(255, head.score + JOINED_EXTRA));
+  const int own = score_candidates_by_distance(joined, conversion).score;
+  return static_cast<std::uint8_t>(std::min(255, own + JOINED_EXTRA));
 }
 
 // Every split into a cached head and a known suffix, shorter heads first: each of the head's
-// candidates joined to the suffix, keeping its kind; a dictionary head's score grows by one edit.
+// candidates joined to the suffix, keeping its kind; a dictionary head's form is scored above.
 void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
                            std::string_view middle, std::vector<RankedCandidate> &list) {
   if (middle.size() < 3 || tables.suffix_map.empty())
@@ -79,8 +91,11 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
     if (head == nullptr)
       continue;
-    for (const RankedCandidate &c : *head)
-      list.push_back({join_suffix(c.text, suffix->second), c.kind, joined_score(c)});
+    for (const RankedCandidate &c : *head) {
+      std::string joined = join_suffix(c.text, suffix->second);
+      const std::uint8_t score = joined_score(c, joined, state.conversion);
+      list.push_back({std::move(joined), c.kind, score});
+    }
   }
 }
 

@@ -65,6 +65,8 @@ struct PhoneticState {
   std::vector<RankedCandidate> ranked; // the last computation's candidates, in rank order
   std::string conversion;              // the transcription of the last word
   PhoneticWordSearch search;
+  // Whether running text uses a dictionary word; empty ranks every word by distance alone.
+  std::function<bool(std::string_view)> word_in_use;
   WordCache word_cache;
   TextMap user_autocorrect;
   pelkin::VeltoTranscriber transcriber;

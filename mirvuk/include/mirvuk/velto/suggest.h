@@ -33,6 +33,8 @@ struct Block {
 // process, safe from several threads). Broken built-in data ends the process.
 const WordSet &builtin_dictionary();
 const WordSet &builtin_chunk_keys();
+// The dictionary words that running text uses (the rest are rare forms and spellings).
+const WordSet &builtin_words_in_use();
 
 class PhoneticSuggester {
 public:
