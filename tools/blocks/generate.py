@@ -36,13 +36,13 @@ VOWELS = {
     "aa": ["আ", "া", "য়া"],
     "ai": ["ঐ", "ৈ", "আই", "াই", "য়াই", "ায়", "আয়"],
     "au": ["ঔ", "ৌ", "আউ", "াউ"],
-    "e": ["এ", "ে", "য়ে", "অ্যা", "্যা", "এ্যা", ZWNJ + "ে"],
+    "e": ["এ", "ে", "য়ে", "অ্যা", "্যা", "এ্যা", ZWNJ + "ে", "্য"],
     "ee": ["ঈ", "ী", "ই", "ি", "য়ী", "য়ি"],
     "i": ["ই", "ঈ", "ি", "ী", "য়ি", "য়ী", ZWNJ + "ি"],
     "ia": ["ইয়া", "িয়া", "ীয়া", "ঈয়া"],
     "O": O_FORMS,
     "o": O_FORMS,
-    "oi": ["ঐ", "ৈ", "ওই", "োই", "অই", "য়ই", "য়", "োয়"],
+    "oi": ["ঐ", "ৈ", "ওই", "োই", "অই", "য়ই", "য়", "োয়", "ই"],
     "oo": ["উ", "ু", "ঊ", "ূ"],
     "ou": ["ঔ", "ৌ", "ওউ", "োউ", "অউ"],
     "u": ["উ", "ঊ", "ু", "ূ", "য়ু", "য়ূ", ZWNJ + "ু", "ো"],
@@ -57,7 +57,7 @@ CONSONANTS = {
     "j": ["জ", "য"], "jh": ["ঝ"], "k": ["ক"], "kh": ["খ", "ক্ষ"], "kkh": ["ক্ষ"],
     "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ", CHANDRABINDU],
     "ng": ["ং", "ঙ", "ঙ্গ", "ঞ"], "gg": ["জ্ঞ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
-    "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
+    "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ", "ছ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
     "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব"],
     "x": ["ক্স", "এক্স", "ক্ষ"], "y": ["য়", "ইয়", "্য", ZWNJ + "্য", ZWJ + "্য"],
     "z": ["য", "জ", "্য"], "zh": ["ঝ"],
@@ -68,7 +68,9 @@ for d in range(10):
     UNITS[str(d)] = [chr(0x09E6 + d), str(d), DIGITS[d]]
 
 # Beside the letters' readings, writers' own habits: "u" for ো (tumar for তোমার), "ai" and
-# "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "ch" for চ্ছ (acha for আচ্ছা).
+# "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "oi" for the inherent vowel
+# and ই (boita for বইটা), "e" for a ya-phala (betha for ব্যথা), "ch" for চ্ছ (acha for আচ্ছা), "s" and "cch" for ছ (kisu for কিছু, korcchi
+# for করছি).
 
 # Units that never join a neighbour through a hasanta.
 NON_CONSONANT = set(VOWELS) | {str(d) for d in range(10)}
@@ -139,7 +141,7 @@ def block(key: str) -> list[str]:
 # Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ); a
 # ba-phala typed, as a ya-phala is, by doubling the letter before it (bissho for বিশ্ব,
 # nishshash for নিঃশ্বাস).
-EXTRA = {"kkh": [VISARGA + "খ"], "ss": ["স্ব", "শ্ব"], "shsh": ["শ্ব", "ঃশ্ব"], "ssh": ["স্ব", "শ্ব"]}
+EXTRA = {"kkh": [VISARGA + "খ"], "ss": ["স্ব", "শ্ব"], "cch": ["ছ"], "shsh": ["শ্ব", "ঃশ্ব"], "ssh": ["স্ব", "শ্ব"]}
 
 # Blocks whose exact content and order are fixed; the output is checked against them.
 QUOTED = {

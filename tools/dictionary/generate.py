@@ -30,8 +30,9 @@ word meant. A word only that list gives is therefore taken when it is not a like
   knows (data/suffix.json and the case endings below), as বার্তায়, বোতলে; or
 - it is not one slip away from a word of the spelling lists that running text also uses. A slip:
   a vowel sign (or a vowel) swapped for the one of the same sound (ি ী, ু ূ, ে and a ya-phala,
-  অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা), a vowel sign left out or added inside a word of four letters or
-  more, a hasanta or a ya-phala left out or added, or a nukta letter for its plain one (ড ড়,
+  অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা), a vowel sign left out or added inside a word of five letters or
+  more, a hasanta, a chandrabindu or a ya-phala left out or added (a ya-phala before a vowel
+  sign only in a word of five letters or more), or a nukta letter for its plain one (ড ড়,
   ঢ ঢ়, য য়), or a letter for another of the same sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last
   letter's vowel is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a ya-phala
   before া is a loan word's own spelling (প্যাক), not a slip.
@@ -116,6 +117,7 @@ def normalise(word: str) -> str:
 
 KARS = "\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c7\u09c8\u09cb\u09cc"
 YA_PHALA = HASANTA + "\u09af"
+CHANDRABINDU = "\u0981"
 SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"), ("অ", "ও"), ("ই", "ঈ"),
               ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ড", "ড়"), ("ঢ", "ঢ়"), ("য", "য়")]
 # Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
@@ -153,7 +155,7 @@ def inflected_from(word: str, stems: set[str], ends: set[str]) -> str | None:
 def slips(word: str) -> set[str]:
     """The spellings one slip away (see the module notes), the last letter left alone."""
     out: set[str] = set()
-    n, longer = len(word), len(word) >= 4
+    n, longer = len(word), len(word) >= 5
     for i, c in enumerate(word):
         for a, b in SAME_SOUND_LETTERS:
             if c in (a, b):
@@ -170,6 +172,12 @@ def slips(word: str) -> set[str]:
                 out.add(word[:i] + word[i + 2:])
         elif c == HASANTA:
             out.add(word[:i] + word[i + (2 if word[i + 1] == ZWNJ else 1):])
+        if c == CHANDRABINDU:
+            out.add(word[:i] + word[i + 1:])
+        elif (c in KARS or c in CONSONANTS) and word[i + 1] not in KARS + HASANTA + CHANDRABINDU:
+            out.add(word[:i + 1] + CHANDRABINDU + word[i + 1:])
+        if c in CONSONANTS and word[i + 1] in KARS and longer:
+            out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
         if c in CONSONANTS and word[i + 1] not in KARS and word[i + 1] != HASANTA:
             if longer:
                 out.update(word[:i + 1] + k + word[i + 1:] for k in KARS)
