@@ -30,12 +30,13 @@ word meant. A word only that list gives is therefore taken when it is not a like
   knows (data/suffix.json and the case endings below), as বার্তায়, বোতলে; or
 - it is not one slip away from a word of the spelling lists that running text also uses. A slip:
   a vowel sign (or a vowel) swapped for the one of the same sound (ি ী, ু ূ, ে and a ya-phala,
-  অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা), a vowel sign left out or added inside a word of five letters or
-  more, a hasanta, a chandrabindu or a ya-phala left out or added (a ya-phala before a vowel
-  sign only in a word of five letters or more), or a nukta letter for its plain one (ড ড়,
-  ঢ ঢ়, য য়), or a letter for another of the same sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last
-  letter's vowel is not looked at: endings vary there (দিবো, বিদেশি, আব্বু), and a ya-phala
-  before া is a loan word's own spelling (প্যাক), not a slip.
+  অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা); a vowel sign left out or added inside a word of five letters
+  or more (ো, the one writers leave out most, in any word); a hasanta, a chandrabindu or a
+  ya-phala left out or added (a ya-phala before a vowel sign only in a word of five letters or
+  more); a nukta letter for its plain one (ড ড়, ঢ ঢ়, য য়); a letter for another of the same
+  sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last letter's vowel is not looked at: endings vary
+  there (দিবো, বিদেশি, আব্বু), and a ya-phala before া is a loan word's own spelling (প্যাক),
+  not a slip.
 Beside the word list, data/dictionary_used.txt holds the words of it that the model's list
 (running text) holds too, which the engine ranks above words no running text uses.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
@@ -118,6 +119,7 @@ def normalise(word: str) -> str:
 KARS = "\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c7\u09c8\u09cb\u09cc"
 YA_PHALA = HASANTA + "\u09af"
 CHANDRABINDU = "\u0981"
+O_KAR = "\u09cb"
 SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"), ("অ", "ও"), ("ই", "ঈ"),
               ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ড", "ড়"), ("ঢ", "ঢ়"), ("য", "য়")]
 # Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
@@ -165,7 +167,7 @@ def slips(word: str) -> set[str]:
         for a, alternatives in SWAPS.items():
             if word.startswith(a, i) and i + len(a) < n:
                 out.update(word[:i] + b + word[i + len(a):] for b in alternatives)
-        if c in KARS and longer:
+        if c in KARS and (longer or c == O_KAR):
             out.add(word[:i] + word[i + 1:])
         if word.startswith(YA_PHALA, i):
             if word[i + 2:i + 3] != "া":
@@ -179,8 +181,7 @@ def slips(word: str) -> set[str]:
         if c in CONSONANTS and word[i + 1] in KARS and longer:
             out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
         if c in CONSONANTS and word[i + 1] not in KARS and word[i + 1] != HASANTA:
-            if longer:
-                out.update(word[:i + 1] + k + word[i + 1:] for k in KARS)
+            out.update(word[:i + 1] + k + word[i + 1:] for k in (KARS if longer else O_KAR))
             out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
             if word[i + 1] in CONSONANTS:
                 out.add(word[:i + 1] + HASANTA + word[i + 1:])

@@ -65,21 +65,25 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
 }
 
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
-// word, and one edit further: the dictionary lists inflected forms itself, so a form it leaves
-// out is less likely than a listed word one edit away. Typing *tomake* offers তোমাকে before
-// তম + াকে, the plain reading that the dictionary leaves out as a misspelling.
+// word, and two edits further: the dictionary lists inflected forms itself, so a form it leaves
+// out is less likely than a listed word near the transcription (typing *tomake* offers তোমাকে
+// before তম + াকে, the plain reading the dictionary leaves out as a misspelling). A form joined
+// to a rare word is rare too. A correction joined to a suffix is such a guess as well, not a
+// correction: *mishti* is মিষ্টি more often than the English *mist* + ই.
 constexpr int JOINED_EXTRA = 20;
 
-std::uint8_t joined_score(const RankedCandidate &head, std::string_view joined,
-                          std::string_view conversion) {
-  if (head.kind != K::Dictionary)
-    return head.score;
-  const int own = score_candidates_by_distance(joined, conversion).score;
-  return static_cast<std::uint8_t>(std::min(255, own + JOINED_EXTRA));
+RankedCandidate joined_candidate(const PhoneticState &state, const RankedCandidate &head,
+                                 std::string joined) {
+  RankedCandidate c = score_candidates_by_distance(joined, state.conversion);
+  int score = c.score + JOINED_EXTRA;
+  if (head.kind == K::Dictionary && state.word_in_use && !state.word_in_use(head.text))
+    score += RARE_EXTRA;
+  c.score = static_cast<std::uint8_t>(std::min(255, score));
+  return c;
 }
 
 // Every split into a cached head and a known suffix, shorter heads first: each of the head's
-// candidates joined to the suffix, keeping its kind; a dictionary head's form is scored above.
+// candidates joined to the suffix, scored as above.
 void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
                            std::string_view middle, std::vector<RankedCandidate> &list) {
   if (middle.size() < 3 || tables.suffix_map.empty())
@@ -91,11 +95,8 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
     if (head == nullptr)
       continue;
-    for (const RankedCandidate &c : *head) {
-      std::string joined = join_suffix(c.text, suffix->second);
-      const std::uint8_t score = joined_score(c, joined, state.conversion);
-      list.push_back({std::move(joined), c.kind, score});
-    }
+    for (const RankedCandidate &c : *head)
+      list.push_back(joined_candidate(state, c, join_suffix(c.text, suffix->second)));
   }
 }
 
