@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "fixtures/key_codes.h"
@@ -86,6 +90,89 @@ TEST_F(BuiltinPhonetic, SentencesOfCommonWordsComeFromTheFirstFive) {
       bangla.remove_prefix(std::min(b + 1, bangla.size()));
     }
   }
+}
+
+// A common sentence typed word by word: each word's first candidate is the word meant (one of
+// the spellings after "|"). The plain reading of the letters is often a misspelling that running
+// text carries (তমাকে) or a rare word (জাব, ছাই): the word meant must still come first.
+TEST_F(BuiltinPhonetic, SentencesTypeTheWordMeantFirst) {
+  const struct {
+    std::string_view roman;
+    std::vector<std::string_view> bangla;
+  } kSentences[] = {
+      {"ami tomake bhalobashi", {"আমি", "তোমাকে", "ভালবাসি|ভালোবাসি"}},
+      {"apni kemon achen", {"আপনি", "কেমন", "আছেন"}},
+      {"amar nam ki", {"আমার", "নাম", "কি|কী"}},
+      {"ajke brishti hobe", {"আজকে", "বৃষ্টি", "হবে"}},
+      {"ami bhat khabo", {"আমি", "ভাত", "খাব|খাবো"}},
+      {"amra kal school e jabo", {"আমরা", "কাল", "স্কুল", "এ", "যাব|যাবো"}},
+      {"ami tomar kotha shunechi", {"আমি", "তোমার", "কথা", "শুনেছি"}},
+      {"shobai bhalo thakben", {"সবাই", "ভাল|ভালো", "থাকবেন"}},
+      {"dhonnobad apnake", {"ধন্যবাদ", "আপনাকে"}},
+      {"se ekhon ghumacche", {"সে", "এখন", "ঘুমাচ্ছে"}},
+      {"ei boita khub sundor", {"এই", "বইটা", "খুব", "সুন্দর"}},
+      {"tumi ki korcho", {"তুমি", "কি|কী", "করছ|করছো"}},
+      {"onek din dekha hoyni", {"অনেক", "দিন", "দেখা", "হয়নি"}},
+      {"kintu ami jani na", {"কিন্তু", "আমি", "জানি", "না"}},
+      {"amader desh bangladesh", {"আমাদের", "দেশ", "বাংলাদেশ"}},
+  };
+  for (const auto &s : kSentences) {
+    std::string_view roman = s.roman;
+    for (std::string_view meant : s.bangla) {
+      const std::size_t r = std::min(roman.find(' '), roman.size());
+      const std::string_view word = roman.substr(0, r);
+      roman.remove_prefix(std::min(r + 1, roman.size()));
+      const std::vector<std::string> shown = type_word(word);
+      ASSERT_FALSE(shown.empty()) << word;
+      bool first = false;
+      for (std::string_view rest = meant; !rest.empty();) {
+        const std::size_t bar = std::min(rest.find('|'), rest.size());
+        first = first || shown.front() == rest.substr(0, bar);
+        rest.remove_prefix(std::min(bar + 1, rest.size()));
+      }
+      EXPECT_TRUE(first) << word << " in \"" << s.roman << "\" gave " << shown.front();
+    }
+    EXPECT_TRUE(roman.empty()) << s.roman;
+  }
+}
+
+bool is_emoji(std::string_view text) {
+  // Bangla words start with a letter of the Bangla block (3 bytes, E0 A6/A7 ..); typed text and
+  // punctuation are ASCII; anything else the engine offers is an emoji.
+  const auto b = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+  const bool bangla = text.size() >= 2 && b == 0xE0 &&
+                      (static_cast<unsigned char>(text[1]) == 0xA6 ||
+                       static_cast<unsigned char>(text[1]) == 0xA7);
+  return b >= 0x80 && !bangla;
+}
+
+// Every row of the everyday-words list the data tools are measured on: the word meant is
+// offered, no emoji comes first, and the list's figures hold.
+TEST_F(BuiltinPhonetic, EverydayWordsAreOfferedWithNoEmojiFirst) {
+  std::ifstream in(std::string(TOVK_SOURCE_DIR) + "/tools/blocks/common_words.tsv");
+  ASSERT_TRUE(in);
+  std::size_t rows = 0, first = 0, top = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string roman = line.substr(0, tab);
+    std::vector<std::string> meant;
+    std::stringstream spellings(line.substr(tab + 1));
+    for (std::string w; std::getline(spellings, w, '|');)
+      meant.push_back(w);
+    const std::vector<std::string> shown = type_word(roman);
+    const auto at = std::ranges::find_if(
+        shown, [&](const std::string &c) { return std::ranges::find(meant, c) != meant.end(); });
+    ++rows;
+    EXPECT_NE(at, shown.end()) << roman << " never offers " << meant.front();
+    // An emoji follows the word it belongs to, so it never takes the first place.
+    EXPECT_FALSE(is_emoji(shown.front())) << roman << " offers " << shown.front() << " first";
+    first += at == shown.begin();
+    top += at - shown.begin() < 5 && at != shown.end();
+  }
+  ASSERT_GE(rows, 400u);
+  EXPECT_GE(first * 100, rows * 85) << first << " of " << rows << " first";
+  EXPECT_GE(top * 100, rows * 97) << top << " of " << rows << " among the first five";
 }
 
 } // namespace

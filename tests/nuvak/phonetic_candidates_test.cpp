@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/phonetic_fixture.h"
 
 namespace nuvak {
@@ -134,7 +136,7 @@ TEST_F(Candidates, SuffixesJoinCachedHeads) {
   } kCases[] = {
       {"ronge", {"রঙে", "রঙ্গে"}},             // ং becomes ঙ
       {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
-      {"bhoter", {"ভোটের", "ভোতের", "ভতের"}}, // ৎ becomes ত; the head's scores are kept
+      {"bhoter", {"ভোতের", "ভোটের", "ভতের"}}, // ৎ becomes ত; each form by its own distance
       {"tomarke", {"তোমারকে", "তমারকে"}},
   };
   for (const auto &c : kCases)
@@ -144,6 +146,33 @@ TEST_F(Candidates, SuffixesJoinCachedHeads) {
   PhoneticState fresh{dict.search()};
   fresh.input = "ronge";
   EXPECT_EQ(compute_phonetic_candidates(fresh, tables, config).many()->candidates, (Texts{"রঙ্গে"}));
+}
+
+// A joined form is no listed word: it ranks by its own distance, two edits further, so the
+// listed word one edit from the plain reading comes first.
+TEST_F(Candidates, JoinedFormsRankAfterListedWordsNearTheReading) {
+  EXPECT_EQ(texts("tomake"), (Texts{"তোমাকে", "তমাকে"}));
+  const auto joined = std::ranges::find(state.ranked, "তমাকে", &RankedCandidate::text);
+  ASSERT_NE(joined, state.ranked.end());
+  EXPECT_EQ(joined->kind, CandidateKind::Dictionary);
+  EXPECT_EQ(joined->score, 20); // the plain reading itself, two edits further
+
+  // A correction joined to a suffix is such a guess too, not a correction: *oki* is ওকি
+  // before the correction of *ok* with ই.
+  EXPECT_EQ(texts("oki"), (Texts{"ওকি", "ওকেই", "অকি"}));
+  EXPECT_EQ(state.ranked[1].kind, CandidateKind::Dictionary);
+}
+
+TEST_F(Candidates, AWordsEmojiFollowTheWord) {
+  // কথা is one edit from the plain reading of *kothaa*: its emoji come after it.
+  EXPECT_EQ(texts("kothaa"), (Texts{"কথা", "💬", "🗣️", "কথাআ"}));
+  EXPECT_EQ(texts("ami"), (Texts{"আমি", "🙋", "অমি"}));
+}
+
+TEST_F(Candidates, WordsNoRunningTextUsesRankOneAndAHalfEditsFurther) {
+  state.word_in_use = [](std::string_view word) { return word != "আমি" && word != "ভোট"; };
+  EXPECT_EQ(texts("ami"), (Texts{"অমি", "আমি", "🙋"}));
+  EXPECT_EQ(texts("bhot"), (Texts{"ভোৎ", "ভোট", "ভত"}));
 }
 
 TEST(JoinSuffix, Rules) {
