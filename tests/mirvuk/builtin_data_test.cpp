@@ -1,5 +1,6 @@
 // The built-in word finder data: its form, the fixed tables and the quoted rows.
 #include "mirvuk/velto/suggest.h"
+#include "mirvuk/word_set.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,23 @@ TEST(BuiltinData, SearchesFindTheQuotedWords) {
   }
   EXPECT_THAT(mirvuk::suggest_phonetic(finder(), "12"), IsEmpty());
   EXPECT_THAT(mirvuk::suggest_phonetic(finder(), "t`"), IsEmpty());
+}
+
+// Running text carries typos; the dictionary takes its words only when they are no slip of a
+// listed word (the full rule is checked against the sources by EngineData.DictionaryRule).
+TEST(BuiltinData, RunningTextTyposAreLeftOutAndItsInflectionsKept) {
+  const mirvuk::WordSet &dictionary = mirvuk::builtin_dictionary();
+  const mirvuk::WordSet &in_use = mirvuk::builtin_words_in_use();
+  const auto has = [](const mirvuk::WordSet &set, std::string_view word) {
+    return set.contains(mirvuk::word_set_key(word));
+  };
+  for (std::string_view typo : {"তমাকে", "রাজনিতি", "আনেক", "বেথা", "খুজি", "সন্ধা", "শে", "জাই"})
+    EXPECT_FALSE(has(dictionary, typo)) << typo;
+  for (std::string_view word : {"তোমাকে", "রাজনীতি", "অনেক", "ব্যথা", "বার্তায়", "ঘটনায়",
+                                "বোতলে", "লোভে", "চাচ্ছি", "ফেসবুক", "কাঁদো", "দিবো"})
+    EXPECT_TRUE(has(dictionary, word) && has(in_use, word)) << word;
+  EXPECT_GT(in_use.key_count(), 10000u);
+  EXPECT_LT(in_use.key_count(), dictionary.key_count());
 }
 
 TEST(BuiltinData, PrefixSearchKeepsToItsLengths) {

@@ -122,6 +122,29 @@ TEST(EmojiTables, WordTablesHaveTheirForm) {
   EXPECT_GT(precomposed, 0u);
 }
 
+// An emoji stays only under a key that names it: words that merely relate to it are no keys
+// (the whole rule is checked against the annotations by EngineData.EmojiKeys).
+TEST(EmojiTables, KeysNameTheirEmoji) {
+  const auto &bangla = tables().emoji_by_bangla_word;
+  const struct {
+    std::string_view key, emoji;
+  } kLoose[] = {{"ভালো", "🦸"}, {"কাজ", "🏢"}, {"তুমি", "🫵"}, {"গান", "🎛️"},
+                {"গান", "🥁"},  {"লোক", "🥷"}, {"কঠিন", "🪨"}, {"কাপড়", "🥻"}};
+  for (const auto &row : kLoose) {
+    const auto it = bangla.find(row.key);
+    EXPECT_TRUE(it == bangla.end() || std::ranges::find(it->second, row.emoji) == it->second.end())
+        << row.key << " " << row.emoji;
+  }
+  const struct {
+    std::string_view key, emoji;
+  } kNamed[] = {{"শাড়ি", "🥻"}, {"আগুন", "🔥"}, {"অফিস", "🏢"}, {"পাথর", "🪨"}};
+  for (const auto &row : kNamed) {
+    const auto it = bangla.find(row.key);
+    ASSERT_NE(it, bangla.end()) << row.key;
+    EXPECT_NE(std::ranges::find(it->second, row.emoji), it->second.end()) << row.key;
+  }
+}
+
 TEST(EmojiTables, ParsingRefusesBrokenRows) {
   const auto ok = nuvak::parse_emoji_rows("a\t1 2\nb\t3\n");
   ASSERT_TRUE(ok.has_value());

@@ -40,6 +40,7 @@ word meant. A word only that list gives is therefore taken when it is not a like
 Beside the word list, data/dictionary_used.txt holds the words of it that the model's list
 (running text) holds too, which the engine ranks above words no running text uses.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
+       generate.py --check    checks the committed lists against the sources and the rule
 """
 import glob
 import json
@@ -245,8 +246,34 @@ def clean(raw_words: list[str]) -> tuple[set[str], int]:
     return words, dropped
 
 
+def check(root: pathlib.Path) -> int:
+    """The committed word lists hold to the rule above: every word comes from a source, no word
+    only the model's list gives is a likely misspelling, and the in-use list is the dictionary's
+    words in running text. 77 (skipped) when the source packages are missing."""
+    if not HUNSPELL.exists() or not glob.glob(TESSDATA):
+        print("hunspell-bn or tesseract-ocr-ben is missing: not checked")
+        return 77
+    lists, _ = clean(read_hunspell() + read_aspell())
+    model, _ = clean(read_tesseract())
+    read = lambda name: (root / "data" / name).read_text(encoding="utf-8").split()
+    words, used = set(read("dictionary.txt")), set(read("dictionary_used.txt"))
+    faults = [f"{w}: in no source list" for w in sorted(words - lists - model)]
+    faults += [f"{w}: the model's final hasanta" for w in sorted(words - lists) if final_hasanta(w)]
+    _, _, slipped = screen_running_text((words - lists) & model, lists, model)
+    faults += [f"{w}: a slip of {v}" for w, v in sorted(slipped.items())]
+    if used != words & model:
+        faults.append(f"dictionary_used.txt differs from the dictionary's words in running text "
+                      f"({len(used ^ (words & model))} words)")
+    for fault in faults[:40]:
+        print(fault)
+    print(f"{len(words)} words checked, {len(faults)} faults")
+    return 1 if faults else 0
+
+
 def main() -> None:
     root = pathlib.Path(__file__).resolve().parents[2]
+    if sys.argv[1:] == ["--check"]:
+        sys.exit(check(root))
     target = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else root / "data" / "dictionary.txt"
     lists, dropped = clean(read_hunspell() + read_aspell())
     model, model_dropped = clean(read_tesseract())

@@ -17,7 +17,8 @@
 //   letters, ো and ৌ composed), that name an emoji: its whole name, or a keyword that is also a
 //   word of its name; again the best-fitting emoji only, in code-point order.
 // A few rows are pinned (PINNED_*) so common words get a short, hand-ordered list.
-// Run through ./generate after the dictionary is built.
+// Run through ./generate after the dictionary is built; `node generate.mjs --check` checks the
+// committed tables.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -54,6 +55,44 @@ const PINNED_BANGLA = {
   'আগুন': ['🔥'],
   'ঠিক': ['☑️', '✅', '✔️', '🆗', '👌', '👍', '🙆', `🙆${ZWJ}♀️`],
 };
+
+// `--check`: the committed tables keep an emoji only under a key that names it (see the Bangla
+// keys below; the pinned rows, digits and signs aside), and no English key is the Roman spelling
+// of an everyday Bangla word. Exits 77 (skipped) when the packages are not installed.
+if (process.argv.includes('--check')) process.exit(checkTables());
+
+function checkTables() {
+  if (!existsSync(join(here, 'node_modules', 'cldr-annotations-full'))) {
+    console.log('tools/emoji/node_modules is missing (npm ci): not checked');
+    return 77;
+  }
+  const rows = (file) => readFileSync(join(out, file), 'utf8').split('\n').filter(Boolean)
+    .map((line) => { const [key, list] = line.split('\t'); return [key, list.split(' ')]; });
+  const faults = [];
+  const annotations = pkg('cldr-annotations-full/annotations/bn/annotations.json').annotations.annotations;
+  const names = new Map();
+  for (const [symbol, entry] of Object.entries(annotations)) {
+    const name = respell((entry.tts ?? [''])[0].trim());
+    const keywords = (entry.default ?? []).map((k) => respell(k.trim()));
+    const nameWords = name.split(/[\s,;:()-]+/u).filter(Boolean);
+    names.set(symbol.replace(/\ufe0f/g, ''),
+      new Set([name, ...keywords.filter((k) => nameWords.includes(k))]));
+  }
+  for (const [key, list] of rows('emoji_bangla.tsv')) {
+    if (key in PINNED_BANGLA || /^[\u09e6-\u09ef#*]$/u.test(key)) continue;
+    for (const emoji of list) {
+      if (!(names.get(emoji.replace(/\ufe0f/g, '')) ?? new Set()).has(key)) faults.push(`${key} does not name ${emoji}`);
+    }
+  }
+  const everyday = new Set(readFileSync(join(ROOT, 'tools', 'blocks', 'common_words.tsv'), 'utf8')
+    .split('\n').map((line) => line.split('\t')[0]).filter(Boolean));
+  for (const [key] of rows('emoji_english.tsv')) {
+    if (everyday.has(key) && !(key in PINNED_ENGLISH)) faults.push(`English key ${key} is an everyday Bangla word typed`);
+  }
+  faults.slice(0, 40).forEach((f) => console.log(f));
+  console.log(`emoji tables checked: ${faults.length} faults`);
+  return faults.length === 0 ? 0 : 1;
+}
 
 const dictionary = readDictionary();
 const near = new Neighbours(dictionary, 1);
