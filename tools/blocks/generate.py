@@ -68,7 +68,7 @@ for d in range(10):
     UNITS[str(d)] = [chr(0x09E6 + d), str(d), DIGITS[d]]
 
 # Beside the letters' readings, writers' own habits: "u" for ো (tumar for তোমার), "ai" and
-# "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "oi" for the inherent vowel
+# "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "oi" for the inherent vowel
 # and ই (boita for বইটা), "e" for a ya-phala (betha for ব্যথা), "ch" for চ্ছ (acha for আচ্ছা), "s" and "cch" for ছ (kisu for কিছু, korcchi
 # for করছি).
 

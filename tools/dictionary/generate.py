@@ -9,7 +9,7 @@ tesseract-ocr's `combine_tessdata -u` and `dawg2wordlist`, which adds common
 modern and loan spellings. The normaliser below brings all three to the
 engine's spelling:
 
-- ড ঢ য followed by the nukta become the single letters ড় ঢ় য় (U+09DC,
+- ড ঢ য followed by the nukta become the single letters ড় ঢ় য় (U+09DC,
   U+09DD, U+09DF): the engine's transcriber and blocks write those;
 - ে + া and ে + ৗ become ো and ৌ;
 - aspell marks a visible hasanta as hasanta + nukta: ত্ + nukta becomes ৎ,
@@ -27,14 +27,14 @@ The model's list was gathered from running text and carries its typos (তমা
 রাজনিতি for রাজনীতি, আনেক for অনেক), and a typo that equals what a writer types wins over the
 word meant. A word only that list gives is therefore taken when it is not a likely misspelling:
 - it is a word of the spelling lists (three letters or more) followed by endings the engine
-  knows (data/suffix.json and the case endings below), as বার্তায়, বোতলে; or
+  knows (data/suffix.json and the case endings below), as বার্তায়, বোতলে; or
 - it is not one slip away from a word of the spelling lists that running text also uses. A slip:
   a vowel sign (or a vowel) swapped for the one of the same sound (ি ী, ু ূ, ে and a ya-phala,
   অ আ, অ ও, ই ঈ, উ ঊ, এ অ্যা); a vowel sign left out or added inside a word of five letters
-  or more (ো, the one writers leave out most, in any word); a hasanta, a chandrabindu or a
+  or more (ো, the one writers leave out most, in one of four); a hasanta, a chandrabindu or a
   ya-phala left out or added (a ya-phala before a vowel sign only in a word of five letters or
-  more); a nukta letter for its plain one (ড ড়, ঢ ঢ়, য য়); a letter for another of the same
-  sound (শ স ষ, ন ণ, জ য, ত ৎ, র ড়). The last letter's vowel is not looked at: endings vary
+  more); য or ঢ for য় or ঢ় (not ড for ড়: loan words write ড, ভিডিও); a letter for another of
+  the same sound (শ স ষ, ন ণ, জ য, ত ৎ). The last letter's vowel is not looked at: endings vary
   there (দিবো, বিদেশি, আব্বু), and a ya-phala before া is a loan word's own spelling (প্যাক),
   not a slip.
 Beside the word list, data/dictionary_used.txt holds the words of it that the model's list
@@ -122,17 +122,16 @@ YA_PHALA = HASANTA + "\u09af"
 CHANDRABINDU = "\u0981"
 O_KAR = "\u09cb"
 SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"), ("অ", "ও"), ("ই", "ঈ"),
-              ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ড", "ড়"), ("ঢ", "ঢ়"), ("য", "য়")]
+              ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ঢ", "ঢ়"), ("য", "য়")]
 # Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
-SAME_SOUND_LETTERS = [("শ", "স"), ("শ", "ষ"), ("স", "ষ"), ("ন", "ণ"), ("জ", "য"), ("ত", KHANDA_TA),
-                      ("র", "ড়")]
+SAME_SOUND_LETTERS = [("শ", "স"), ("শ", "ষ"), ("স", "ষ"), ("ন", "ণ"), ("জ", "য"), ("ত", KHANDA_TA)]
 SWAPS: dict[str, list[str]] = {}
 for _a, _b in SAME_SOUND:
     SWAPS.setdefault(_a, []).append(_b)
     SWAPS.setdefault(_b, []).append(_a)
 # Case endings and particles beside the suffix table's combinations.
-CASE_ENDINGS = {"ে", "য়", "য়ে", "র", "ের", "কে", "তে", "রা", "দের", "েরা", "েদের", "ই", "ও", "েই",
-                "েও", "টি", "টা", "টির", "টার", "গুলো", "গুলি", "রে", "য়ের"}
+CASE_ENDINGS = {"ে", "য়", "য়ে", "র", "ের", "কে", "তে", "রা", "দের", "েরা", "েদের", "ই", "ও", "েই",
+                "েও", "টি", "টা", "টির", "টার", "গুলো", "গুলি", "রে", "য়ের"}
 
 
 def endings() -> set[str]:
@@ -143,10 +142,10 @@ def endings() -> set[str]:
 
 def inflected_from(word: str, stems: set[str], ends: set[str]) -> str | None:
     """The stem when the word is a listed word followed by known endings, joined the way the
-    engine joins them (য় between a vowel and a vowel sign, ং as ঙ and ৎ as ত before an ending)."""
+    engine joins them (য় between a vowel and a vowel sign, ং as ঙ and ৎ as ত before an ending)."""
     for i in range(3, len(word)):  # a shorter stem (শ, জা) would take in typos as শে, জাই
         stem, tail = word[:i], word[i:]
-        if tail not in ends and not (tail[0] == "য়" and tail[1:] in ends and tail[1:2] in KARS):
+        if tail not in ends and not (tail[0] == "য়" and tail[1:] in ends and tail[1:2] in KARS):
             continue
         for base in (stem, stem[:-1] + "ং" if stem[-1] == "ঙ" else "",
                      stem[:-1] + KHANDA_TA if stem[-1] == "ত" else ""):
@@ -168,7 +167,7 @@ def slips(word: str) -> set[str]:
         for a, alternatives in SWAPS.items():
             if word.startswith(a, i) and i + len(a) < n:
                 out.update(word[:i] + b + word[i + len(a):] for b in alternatives)
-        if c in KARS and (longer or c == O_KAR):
+        if c in KARS and (longer or (c == O_KAR and n >= 4)):
             out.add(word[:i] + word[i + 1:])
         if word.startswith(YA_PHALA, i):
             if word[i + 2:i + 3] != "া":
@@ -182,7 +181,8 @@ def slips(word: str) -> set[str]:
         if c in CONSONANTS and word[i + 1] in KARS and longer:
             out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
         if c in CONSONANTS and word[i + 1] not in KARS and word[i + 1] != HASANTA:
-            out.update(word[:i + 1] + k + word[i + 1:] for k in (KARS if longer else O_KAR))
+            out.update(word[:i + 1] + k + word[i + 1:]
+                       for k in (KARS if longer else O_KAR if n >= 4 else ""))
             out.add(word[:i + 1] + YA_PHALA + word[i + 1:])
             if word[i + 1] in CONSONANTS:
                 out.add(word[:i + 1] + HASANTA + word[i + 1:])

@@ -188,9 +188,9 @@ function runningTextWords() {
 const NOT_BANGLA_KEYS = new Set(('হয় নয় আর বা এর এ ও না নো কি কী যে সে তো টি টা জন গা ইন অফ হট পো ' +
   'এস এল এম এন জি পি ভি বি সি এবি হ্যাঁ নেই আমি বলো আসা থাক থাম ভাল নাহ চলা শেষ ধরা নাম গলা ' +
   'তরল টোন ছেল তলব সেট মোড তাও পাক মৃত হুশ করি যেন কেউ খুব কিছু যিনি জানি আছেন একটু ওপর মতন ' +
-  'দিক বলা পড়া দেখব শুনব বলব কোরো').split(' '));
+  'দিক বলা পড়া দেখব শুনব বলব কোরো').split(' ').map(respell));
 // Case and plural endings: a key is the plain word, not one of its inflected forms.
-const INFLECTIONS = ['ের', 'দের', 'কে', 'তে', 'গুলো', 'গুলি', 'টা', 'টি', 'রা', 'য়ের', 'েরা', 'র', 'ে'];
+const INFLECTIONS = ['ের', 'দের', 'কে', 'তে', 'গুলো', 'গুলি', 'টা', 'টি', 'রা', 'য়ের', 'েরা', 'র', 'ে'].map(respell);
 const BANGLA_KEYS = 1100;
 
 const qualified = new Map([...base.keys()].map((e) => [e.replace(/\ufe0f/g, ''), e]));
