@@ -109,9 +109,9 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
   if (tables.emoji_by_bangla_word.empty())
     return;
   // Collected first, then added: the lookups run over the candidates present before any of
-  // these emoji joins them.
-  // An emoji found through a dictionary word ranks just after that word: a word typed loosely
-  // (*gaan* for গান, one edit from the plain reading) keeps its place ahead of its own emoji.
+  // these emoji joins them. An emoji found through a dictionary word ranks just after that word:
+  // a word typed loosely (*gaan* for গান, one edit from the plain reading) keeps its place ahead
+  // of its own emoji.
   std::vector<std::pair<std::string_view, std::size_t>> found;
   for (const RankedCandidate &c : state.ranked) {
     auto it = tables.emoji_by_bangla_word.find(c.text);
