@@ -37,8 +37,8 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=
 
-# The engine's first choice for "tomake" may be either spelling.
-grep -qE '^entry=আমি ত(ো)?মাকে ভালবাসি ami$' <<<"$out" || fail "the entry does not hold the Bangla sentence"
+# The engine's first choice is the word meant: তোমাকে, not the misspelling তমাকে.
+grep -qE '^entry=আমি তোমাকে ভাল(ো)?বাসি ami$' <<<"$out" || fail "the entry does not hold the Bangla sentence"
 [[ $out == *"focus_kept=1"* ]] || fail "the popup took the focus"
 popup=$(grep -o 'popup=[-0-9]*,[-0-9]* [0-9]*x[0-9]* viewable=1' <<<"$out") || fail "no popup was shown"
 read -r px py <<<"$(sed -E 's/popup=([-0-9]+),([-0-9]+).*/\1 \2/' <<<"$popup")"
