@@ -128,8 +128,8 @@ TEST(BuiltinData, RunningTextTyposAreLeftOutAndItsInflectionsKept) {
   };
   for (std::string_view typo : {"তমাকে", "রাজনিতি", "আনেক", "বেথা", "খুজি", "সন্ধা", "শে", "জাই"})
     EXPECT_FALSE(has(dictionary, typo)) << typo;
-  for (std::string_view word : {"তোমাকে", "রাজনীতি", "অনেক", "ব্যথা", "বার্তায়", "ঘটনায়",
-                                "বোতলে", "লোভে", "চাচ্ছি", "ফেসবুক", "কাঁদো", "দিবো"})
+  for (std::string_view word : {"তোমাকে", "রাজনীতি", "অনেক", "ব্যথা", "বার্তায়", "ঘটনায়", "বোতলে",
+                                "লোভে", "চাচ্ছি", "ফেসবুক", "কাঁদো", "দিবো"})
     EXPECT_TRUE(has(dictionary, word) && has(in_use, word)) << word;
   EXPECT_GT(in_use.key_count(), 10000u);
   EXPECT_LT(in_use.key_count(), dictionary.key_count());

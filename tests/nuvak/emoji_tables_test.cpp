@@ -128,7 +128,7 @@ TEST(EmojiTables, KeysNameTheirEmoji) {
   const auto &bangla = tables().emoji_by_bangla_word;
   const struct {
     std::string_view key, emoji;
-  } kLoose[] = {{"ভালো", "🦸"}, {"কাজ", "🏢"}, {"তুমি", "🫵"}, {"গান", "🎛️"},
+  } kLoose[] = {{"ভালো", "🦸"}, {"কাজ", "🏢"},    {"তুমি", "🫵"},  {"গান", "🎛️"},
                 {"গান", "🥁"},  {"লোক", "🥷"}, {"কঠিন", "🪨"}, {"কাপড়", "🥻"}};
   for (const auto &row : kLoose) {
     const auto it = bangla.find(row.key);

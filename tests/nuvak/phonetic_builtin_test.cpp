@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include "fixtures/key_codes.h"
 #include "nuvak/engine.h"
@@ -140,9 +140,9 @@ bool is_emoji(std::string_view text) {
   // Bangla words start with a letter of the Bangla block (3 bytes, E0 A6/A7 ..); typed text and
   // punctuation are ASCII; anything else the engine offers is an emoji.
   const auto b = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
-  const bool bangla = text.size() >= 2 && b == 0xE0 &&
-                      (static_cast<unsigned char>(text[1]) == 0xA6 ||
-                       static_cast<unsigned char>(text[1]) == 0xA7);
+  const bool bangla =
+      text.size() >= 2 && b == 0xE0 &&
+      (static_cast<unsigned char>(text[1]) == 0xA6 || static_cast<unsigned char>(text[1]) == 0xA7);
   return b >= 0x80 && !bangla;
 }
 
