@@ -92,6 +92,21 @@ void BM_EngineDirect(benchmark::State &state) {
   report(state, micros);
 }
 
+// One Suggest for a run of `range(0)` letters (words run together, as a pasted token): the
+// longest run that is looked up, and longer ones, which answer at once.
+void BM_EngineLongRun(benchmark::State &state) {
+  auto engine = new_engine();
+  std::string run;
+  for (std::size_t i = 0; run.size() < static_cast<std::size_t>(state.range(0)); ++i)
+    run += distinct_prefixes()[(i * 37) % distinct_prefixes().size()];
+  run.resize(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto answer = tovk::phonetic::compute_phonetic_suggestions(*engine, run);
+    engine->reset_input();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
 void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
   auto worker = PhoneticWorker::start(
       tovk::phonetic::real_engine_factory(tovk::bench::empty_user_dir().string()));
@@ -115,6 +130,11 @@ void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
 }
 
 BENCHMARK(BM_EngineDirect)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineLongRun)
+    ->Arg(tovk::phonetic::MAX_QUERY_LETTERS)
+    ->Arg(250)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss, false)
     ->UseManualTime()
     ->Iterations(4000)

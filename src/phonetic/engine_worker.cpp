@@ -154,6 +154,8 @@ compute_phonetic_suggestions(PhoneticEngine &engine, std::string_view word) {
   }
   if (keys.empty())
     return std::unexpected(std::string(kUnsupportedCharacters));
+  if (keys.size() > MAX_QUERY_LETTERS)
+    return PhoneticSuggestions{};
   nuvak::CandidateList last = nuvak::CandidateList::empty();
   for (std::uint16_t key : keys)
     last = engine.press_key(key);

@@ -123,6 +123,23 @@ TEST(ComputeSuggestions, ShapesTheLastList) {
             R"({"suggestions":["a","b"],"selected_index":1})");
 }
 
+TEST(ComputeSuggestions, PressesNothingForARunLongerThanAWord) {
+  Script script;
+  ScriptedEngine engine(script);
+  const std::string longest(MAX_QUERY_LETTERS, 'a');
+  EXPECT_EQ(compute_phonetic_suggestions(engine, longest),
+            (PhoneticSuggestions{{"<" + longest + ">"}, 0}));
+  EXPECT_EQ(script.presses, static_cast<int>(MAX_QUERY_LETTERS));
+  // A pasted token: every press would look up the whole run again.
+  for (std::size_t n : {MAX_QUERY_LETTERS + 1, std::size_t{3000}}) {
+    EXPECT_EQ(compute_phonetic_suggestions(engine, std::string(n, 'a')), (PhoneticSuggestions{}))
+        << n;
+    EXPECT_EQ(script.presses, static_cast<int>(MAX_QUERY_LETTERS)) << n;
+  }
+  EXPECT_EQ(compute_phonetic_suggestions(engine, std::string(3000, 'a') + ",").error(),
+            kUnsupportedCharacters);
+}
+
 TEST(PhoneticWorker, AnswersRepeatsFromTheCacheUntilAChoiceIsRemembered) {
   Script script;
   script.answers.insert_or_assign("ami", many({"a1", "a2"}));
