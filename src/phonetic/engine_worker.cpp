@@ -38,20 +38,22 @@ void cpu_relax() {
 // with the slot.
 template <class T> class ReplySlot {
 public:
+  // The flag is set under the lock: a waiter holds it from its check until it sleeps, so
+  // the notification cannot fall between the two and leave it asleep to its deadline.
   void send(std::expected<T, std::string> value) {
     {
       std::lock_guard lock(mutex_);
       value_ = std::move(value);
+      ready_.store(true, std::memory_order_release);
     }
-    ready_.store(true, std::memory_order_release);
     cv_.notify_one();
   }
 
   void close() {
     {
-      std::lock_guard lock(mutex_); // pairs with the waiter's check
+      std::lock_guard lock(mutex_);
+      ready_.store(true, std::memory_order_release);
     }
-    ready_.store(true, std::memory_order_release);
     cv_.notify_one();
   }
 
