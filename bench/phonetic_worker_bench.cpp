@@ -2,13 +2,15 @@
 // word typed so far, from the send to the answer) against the same work done on the engine
 // directly, over the built-in data. The prefixes of a sentence's words are cycled in an
 // order of more than 256 distinct words, so every Suggest misses the worker's answer cache;
-// a separate run measures a cache hit. Counters give the median and the slowest in
-// microseconds.
+// a separate run measures a cache hit, another a pause between Suggests as between key
+// presses. Counters give the median and the slowest in microseconds. Run it under
+// `taskset -c 0` too: on one CPU the two threads can only take turns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phonetic/engine_worker.h"
@@ -107,7 +109,9 @@ void BM_EngineLongRun(benchmark::State &state) {
   }
 }
 
-void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
+// `paced`: a pause between Suggests, as between key presses, so the worker has gone back to
+// sleep when each one comes; otherwise back to back.
+void BM_WorkerRoundTrip(benchmark::State &state, bool cached, bool paced = false) {
   auto worker = PhoneticWorker::start(
       tovk::phonetic::real_engine_factory(tovk::bench::empty_user_dir().string()));
   const auto &prefixes = distinct_prefixes();
@@ -116,6 +120,8 @@ void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
   std::vector<double> micros;
   std::size_t next = 0;
   for (auto _ : state) {
+    if (paced)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::string &word = cached ? prefixes[0] : prefixes[next];
     const auto start = Clock::now();
     auto reply = (*worker)->suggest(word, Clock::now() + std::chrono::seconds(5));
@@ -142,6 +148,10 @@ BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss, false)
 BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_hit, true)
     ->UseManualTime()
     ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss_paced, false, true)
+    ->UseManualTime()
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
