@@ -120,14 +120,33 @@ struct FixRound {
   std::string text;
   std::uint64_t fix_count = 0;
   std::vector<ByteRange> kept; // the protected spans, where they stand in `text`
+  bool may_move_spans = false;
 };
+
+// Whether fixing a stretch can change what the fixed text protects: it holds a delimiter
+// of code or quotations (a rewritten address percent-encodes some) or the ">" of a quoted
+// line, or it was cleaned away between two spans, which then touch ("``" and "````").
+bool may_move_spans(std::string_view stretch, bool cleaned_away_between_spans) {
+  if (cleaned_away_between_spans)
+    return true;
+  // One fast search per character: stretches are most of the text.
+  for (char c : {'`', '~', '"', '>'})
+    if (stretch.find(c) != std::string_view::npos)
+      return true;
+  return stretch.find("\u201c") != std::string_view::npos ||
+         stretch.find("\u201d") != std::string_view::npos;
+}
 
 FixRound fix_round(std::string_view text, const std::vector<ByteRange> &spans) {
   FixRound round;
   round.text.reserve(text.size());
   std::size_t from = 0;
   auto clean = [&](std::size_t to) {
-    CleanedSegment seg = clean_text_segment(text.substr(from, to - from));
+    const std::string_view stretch = text.substr(from, to - from);
+    CleanedSegment seg = clean_text_segment(stretch);
+    if (seg.fix_count > 0 &&
+        may_move_spans(stretch, seg.text.empty() && from > 0 && to < text.size()))
+      round.may_move_spans = true;
     round.text += seg.text;
     round.fix_count += seg.fix_count;
   };
@@ -158,7 +177,7 @@ FixedText apply_humanize_fixes(std::string_view input) {
   // fixed text is run again until its protected spans are the ones the last round kept;
   // every cleaned stretch is already as clean as it gets. A round that fixes nothing ends
   // it, and every other round deletes markup or a tracking key, so it ends.
-  while (round.fix_count > 0) {
+  while (round.fix_count > 0 && round.may_move_spans) {
     std::vector<ByteRange> spans = protected_spans(round.text, false);
     if (spans == round.kept)
       break;
