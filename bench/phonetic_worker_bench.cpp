@@ -2,13 +2,15 @@
 // word typed so far, from the send to the answer) against the same work done on the engine
 // directly, over the built-in data. The prefixes of a sentence's words are cycled in an
 // order of more than 256 distinct words, so every Suggest misses the worker's answer cache;
-// a separate run measures a cache hit. Counters give the median and the slowest in
-// microseconds.
+// a separate run measures a cache hit, another a pause between Suggests as between key
+// presses. Counters give the median and the slowest in microseconds. Run it under
+// `taskset -c 0` too: on one CPU the two threads can only take turns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phonetic/engine_worker.h"
@@ -92,7 +94,24 @@ void BM_EngineDirect(benchmark::State &state) {
   report(state, micros);
 }
 
-void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
+// One Suggest for a run of `range(0)` letters (words run together, as a pasted token): the
+// longest run that is looked up, and longer ones, which answer at once.
+void BM_EngineLongRun(benchmark::State &state) {
+  auto engine = new_engine();
+  std::string run;
+  for (std::size_t i = 0; run.size() < static_cast<std::size_t>(state.range(0)); ++i)
+    run += distinct_prefixes()[(i * 37) % distinct_prefixes().size()];
+  run.resize(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto answer = tovk::phonetic::compute_phonetic_suggestions(*engine, run);
+    engine->reset_input();
+    benchmark::DoNotOptimize(answer);
+  }
+}
+
+// `paced`: a pause between Suggests, as between key presses, so the worker has gone back to
+// sleep when each one comes; otherwise back to back.
+void BM_WorkerRoundTrip(benchmark::State &state, bool cached, bool paced = false) {
   auto worker = PhoneticWorker::start(
       tovk::phonetic::real_engine_factory(tovk::bench::empty_user_dir().string()));
   const auto &prefixes = distinct_prefixes();
@@ -101,6 +120,8 @@ void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
   std::vector<double> micros;
   std::size_t next = 0;
   for (auto _ : state) {
+    if (paced)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::string &word = cached ? prefixes[0] : prefixes[next];
     const auto start = Clock::now();
     auto reply = (*worker)->suggest(word, Clock::now() + std::chrono::seconds(5));
@@ -115,6 +136,11 @@ void BM_WorkerRoundTrip(benchmark::State &state, bool cached) {
 }
 
 BENCHMARK(BM_EngineDirect)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineLongRun)
+    ->Arg(tovk::phonetic::MAX_QUERY_LETTERS)
+    ->Arg(250)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss, false)
     ->UseManualTime()
     ->Iterations(4000)
@@ -122,6 +148,10 @@ BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss, false)
 BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_hit, true)
     ->UseManualTime()
     ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WorkerRoundTrip, cache_miss_paced, false, true)
+    ->UseManualTime()
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

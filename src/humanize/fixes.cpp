@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/utf8.h"
 #include "humanize/fixes_p.h"
@@ -113,24 +114,78 @@ CleanedSegment clean_text_segment(std::string_view stretch) {
   return result;
 }
 
-FixedText apply_humanize_fixes(std::string_view input) {
-  const std::optional<std::string> repaired = utf8::repaired(input);
-  const std::string_view text = repaired ? std::string_view(*repaired) : input;
-  FixedText out;
-  out.text.reserve(text.size());
+namespace {
+
+struct FixRound {
+  std::string text;
+  std::uint64_t fix_count = 0;
+  std::vector<ByteRange> kept; // the protected spans, where they stand in `text`
+  bool may_move_spans = false;
+};
+
+// Whether fixing a stretch can change what the fixed text protects: it holds a delimiter
+// of code or quotations (a rewritten address percent-encodes some) or the ">" of a quoted
+// line, or it was cleaned away between two spans, which then touch ("``" and "````").
+bool may_move_spans(std::string_view stretch, bool cleaned_away_between_spans) {
+  if (cleaned_away_between_spans)
+    return true;
+  // One fast search per character: stretches are most of the text.
+  for (char c : {'`', '~', '"', '>'})
+    if (stretch.find(c) != std::string_view::npos)
+      return true;
+  return stretch.find("\u201c") != std::string_view::npos ||
+         stretch.find("\u201d") != std::string_view::npos;
+}
+
+FixRound fix_round(std::string_view text, const std::vector<ByteRange> &spans) {
+  FixRound round;
+  round.text.reserve(text.size());
   std::size_t from = 0;
   auto clean = [&](std::size_t to) {
-    CleanedSegment seg = clean_text_segment(text.substr(from, to - from));
-    out.text += seg.text;
-    out.applied_fix_count += seg.fix_count;
+    const std::string_view stretch = text.substr(from, to - from);
+    CleanedSegment seg = clean_text_segment(stretch);
+    if (seg.fix_count > 0 &&
+        may_move_spans(stretch, seg.text.empty() && from > 0 && to < text.size()))
+      round.may_move_spans = true;
+    round.text += seg.text;
+    round.fix_count += seg.fix_count;
   };
-  for (const ByteRange &span : protected_spans(text, false)) {
+  for (const ByteRange &span : spans) {
     clean(span.start);
-    out.text.append(text, span.start, span.end - span.start);
+    const std::size_t at = round.text.size();
+    round.text.append(text, span.start, span.end - span.start);
+    // Spans left touching by a stretch cleaned away read as one, as the scan reads them.
+    if (!round.kept.empty() && round.kept.back().end == at)
+      round.kept.back().end = round.text.size();
+    else
+      round.kept.push_back(ByteRange{at, round.text.size()});
     from = span.end;
   }
   clean(text.size());
-  return out;
+  return round;
+}
+
+} // namespace
+
+FixedText apply_humanize_fixes(std::string_view input) {
+  const std::optional<std::string> repaired = utf8::repaired(input);
+  const std::string_view text = repaired ? std::string_view(*repaired) : input;
+  FixRound round = fix_round(text, protected_spans(text, false));
+  std::uint64_t fix_count = round.fix_count;
+  // A deletion can join backtick or tilde runs ("``", markup, "````") into a fence that
+  // protects other text than before, and a second run would then find more to fix. So the
+  // fixed text is run again until its protected spans are the ones the last round kept;
+  // every cleaned stretch is already as clean as it gets. A round that fixes nothing ends
+  // it, and every other round deletes markup or a tracking key, so it ends.
+  while (round.fix_count > 0 && round.may_move_spans) {
+    std::vector<ByteRange> spans = protected_spans(round.text, false);
+    if (spans == round.kept)
+      break;
+    FixRound next = fix_round(round.text, spans);
+    fix_count += next.fix_count;
+    round = std::move(next);
+  }
+  return FixedText{std::move(round.text), fix_count};
 }
 
 HumanizeReport build_humanize_report(std::string_view input_text,

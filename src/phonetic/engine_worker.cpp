@@ -10,6 +10,7 @@
 #include <variant>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include "nuvak/config.h"
 #include "nuvak/engine.h"
@@ -24,9 +25,19 @@ constexpr std::string_view kTarget = "tovk_lib::phonetic";
 
 using Clock = std::chrono::steady_clock;
 
-// Both sides spin briefly before sleeping: a thread woken from sleep costs tens of
-// microseconds, many times a warm key press of the engine.
-constexpr auto kSpinFor = std::chrono::microseconds(60);
+// A requester spins briefly before sleeping: a thread woken from sleep costs tens of
+// microseconds, many times a warm key press of the engine. Only the requester: the worker
+// sleeps as soon as its queue is empty and each request wakes it, so that on one CPU
+// neither side holds off the other. Requests come a key press apart, long after any spin.
+constexpr auto kReplySpin = std::chrono::microseconds(60);
+
+// Whether the process may run on more than one CPU: on one, a requester's spin only holds
+// off the worker it waits for.
+bool runs_on_several_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+}
 
 void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -38,25 +49,27 @@ void cpu_relax() {
 // with the slot.
 template <class T> class ReplySlot {
 public:
+  // The flag is set under the lock: a waiter holds it from its check until it sleeps, so
+  // the notification cannot fall between the two and leave it asleep to its deadline.
   void send(std::expected<T, std::string> value) {
     {
       std::lock_guard lock(mutex_);
       value_ = std::move(value);
+      ready_.store(true, std::memory_order_release);
     }
-    ready_.store(true, std::memory_order_release);
     cv_.notify_one();
   }
 
   void close() {
     {
-      std::lock_guard lock(mutex_); // pairs with the waiter's check
+      std::lock_guard lock(mutex_);
+      ready_.store(true, std::memory_order_release);
     }
-    ready_.store(true, std::memory_order_release);
     cv_.notify_one();
   }
 
-  WorkerReply<T> wait(Clock::time_point deadline) {
-    const auto spin_end = std::min(deadline, Clock::now() + kSpinFor);
+  WorkerReply<T> wait(Clock::time_point deadline, Clock::duration spin) {
+    const auto spin_end = std::min(deadline, Clock::now() + spin);
     while (!ready_.load(std::memory_order_acquire) && Clock::now() < spin_end)
       cpu_relax();
     std::unique_lock lock(mutex_);
@@ -154,6 +167,8 @@ compute_phonetic_suggestions(PhoneticEngine &engine, std::string_view word) {
   }
   if (keys.empty())
     return std::unexpected(std::string(kUnsupportedCharacters));
+  if (keys.size() > MAX_QUERY_LETTERS)
+    return PhoneticSuggestions{};
   nuvak::CandidateList last = nuvak::CandidateList::empty();
   for (std::uint16_t key : keys)
     last = engine.press_key(key);
@@ -191,14 +206,15 @@ public:
 
   // False when the worker is gone and the request was not queued.
   bool push(Request request) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       if (closed_)
         return false;
       queue_.push_back(std::move(request));
-      pending_.fetch_add(1, std::memory_order_release);
+      wake = sleeping_; // a busy worker finds the request when it next looks
     }
-    if (sleeping_.load(std::memory_order_acquire))
+    if (wake)
       cv_.notify_one();
     return true;
   }
@@ -233,18 +249,14 @@ public:
 
 private:
   std::optional<Request> next() {
-    const auto spin_end = Clock::now() + kSpinFor;
-    while (pending_.load(std::memory_order_acquire) == 0 && Clock::now() < spin_end)
-      cpu_relax();
     std::unique_lock lock(mutex_);
-    sleeping_.store(true, std::memory_order_release);
+    sleeping_ = true;
     cv_.wait(lock, [&] { return !queue_.empty() || closed_; });
-    sleeping_.store(false, std::memory_order_release);
+    sleeping_ = false;
     if (queue_.empty())
       return std::nullopt;
     Request r = std::move(queue_.front());
     queue_.pop_front();
-    pending_.fetch_sub(1, std::memory_order_release);
     return r;
   }
 
@@ -284,8 +296,10 @@ private:
   std::condition_variable cv_;
   std::deque<Request> queue_;
   bool closed_ = false;
-  std::atomic<std::size_t> pending_{0};
-  std::atomic<bool> sleeping_{false};
+  bool sleeping_ = false; // the worker waits for a request
+  // Requesters spin for a reply only where the worker can run beside them.
+  const Clock::duration reply_spin_ =
+      runs_on_several_cpus() ? Clock::duration(kReplySpin) : Clock::duration::zero();
   // Worker thread only.
   std::unique_ptr<PhoneticEngine> engine_;
   std::unordered_map<std::string, PhoneticSuggestions> cache_;
@@ -318,7 +332,7 @@ WorkerReply<PhoneticSuggestions> PhoneticWorker::suggest(std::string word,
   auto slot = std::make_shared<ReplySlot<PhoneticSuggestions>>();
   if (!impl_->push(Suggest{Replier<PhoneticSuggestions>(slot), std::move(word)}))
     return std::unexpected(WaitFailure::not_sent);
-  return slot->wait(deadline);
+  return slot->wait(deadline, impl_->reply_spin_);
 }
 
 WorkerReply<void> PhoneticWorker::remember(std::string word, std::size_t index,
@@ -326,7 +340,7 @@ WorkerReply<void> PhoneticWorker::remember(std::string word, std::size_t index,
   auto slot = std::make_shared<ReplySlot<void>>();
   if (!impl_->push(Remember{Replier<void>(slot), std::move(word), index}))
     return std::unexpected(WaitFailure::not_sent);
-  return slot->wait(deadline);
+  return slot->wait(deadline, impl_->reply_spin_);
 }
 
 void PhoneticWorker::post_remember(std::string word, std::size_t index) {

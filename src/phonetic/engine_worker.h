@@ -27,6 +27,10 @@ namespace tovk::phonetic {
 inline constexpr std::string_view WORKER_THREAD_NAME = "quorvane-nuvak";
 inline constexpr std::size_t ANSWER_CACHE_LIMIT = 256;
 inline constexpr std::size_t MAX_SUGGESTIONS = 5;
+// No word is longer: a longer run (a pasted token) gets no suggestions, so that no lookup
+// costs more than a word's (each key press looks up the whole run again). System-wide
+// typing ends its words sooner.
+inline constexpr std::size_t MAX_QUERY_LETTERS = 64;
 inline constexpr std::chrono::milliseconds QUICK_DEADLINE{200};
 inline constexpr std::chrono::milliseconds COMMAND_DEADLINE{2000};
 
@@ -75,8 +79,9 @@ using PhoneticEngineFactory =
 PhoneticEngineFactory real_engine_factory(std::string user_dir);
 
 // Resets the engine, presses the word key by key and turns the last list into the answer;
-// the engine's input is left as the last press left it. Error kUnsupportedCharacters for
-// an empty word or one with a character without a key code (nothing is pressed then).
+// the engine's input is left as the last press left it. A word longer than
+// MAX_QUERY_LETTERS gets the empty answer without a press. Error kUnsupportedCharacters
+// for an empty word or one with a character without a key code (nothing is pressed then).
 std::expected<PhoneticSuggestions, std::string> compute_phonetic_suggestions(PhoneticEngine &engine,
                                                                              std::string_view word);
 

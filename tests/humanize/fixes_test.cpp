@@ -96,6 +96,42 @@ TEST(ApplyHumanizeFixes, IsIdempotent) {
   EXPECT_EQ(twice.applied_fix_count, 0u);
 }
 
+TEST(ApplyHumanizeFixes, MarkupThatJoinsBacktickRunsIsFoundInTheSameRun) {
+  // The joined run opens a fence of its own and ends the one that protected the rest.
+  const struct {
+    std::string_view text, fixed;
+    std::uint64_t count;
+  } cases[] = {
+      {"``:::writing````:::writing", "``````", 2},
+      {"~~:::writing~~~~:::writing", "~~~~~~", 2},
+  };
+  for (const auto &c : cases) {
+    const FixedText once = apply_humanize_fixes(c.text);
+    EXPECT_EQ(once.text, c.fixed) << c.text;
+    EXPECT_EQ(once.applied_fix_count, c.count) << c.text;
+  }
+}
+
+TEST(ApplyHumanizeFixes, FixingTwiceChangesNothingMore) {
+  const std::string_view texts[] = {
+      "``:::writing````:::writing",
+      "~~:::writing~~~~:::writing",
+      "``:::writing````:::writing````:::writing``oaicite",
+      "`oaicite``:::writing`` oaicite ```\noaicite\n```",
+      "a ``grok_card`` b ```:::writing``` c",
+      "\"x:::writing\"oaicite\" attached_file",
+      "  :::writing> https://x.org/?utm_source=1 oaicite\n> kept oaicite",
+      "``https://x.org/?utm_source=1:::writing````https://y.org/?utm_term=2",
+      "Read https://Site.org/p?utm_source=a&id=7, then turn1view2.\n> keep oaicite",
+  };
+  for (std::string_view text : texts) {
+    const FixedText once = apply_humanize_fixes(text);
+    const FixedText twice = apply_humanize_fixes(once.text);
+    EXPECT_EQ(twice.text, once.text) << text;
+    EXPECT_EQ(twice.applied_fix_count, 0u) << text;
+  }
+}
+
 TEST(ApplyHumanizeFixes, ScanStillReportsTrackingTextOutsideAddresses) {
   const FixedText fixed = apply_humanize_fixes("tag utm_source=n here");
   const auto findings = scan_humanize_findings(fixed.text);

@@ -207,6 +207,15 @@ TEST_F(FixedSuggestionsTest, AtMostNineAndTypedKeysLast) {
   EXPECT_NE(candidates(type("k")).back(), "k") << "ansi output leaves the typed keys out";
 }
 
+TEST_F(FixedSuggestionsTest, BackspaceInsideAKeyOfTwoCharactersLeavesNoEmptyCandidate) {
+  config.include_typed_text = true;
+  EXPECT_EQ(candidates(type("y")), (std::vector<std::string>{"্য", "y"}));
+  // Half of the key's text is left and no typed key stands for it.
+  EXPECT_EQ(candidates(method->press_backspace(false, tables, config)),
+            (std::vector<std::string>{"্"}));
+  EXPECT_TRUE(method->has_pending_input());
+}
+
 TEST_F(FixedSuggestionsTest, PunctuationFramesEveryCandidate) {
   EXPECT_EQ(candidates(type("\"kr,")),
             (std::vector<std::string>{"“কর,", "“করা,", "“করি,", "“করে,"}));

@@ -49,6 +49,17 @@ TEST_F(QirelTypingTest, Backspace) {
       << "emptied input answers an empty One without ansi";
 }
 
+TEST_F(QirelTypingTest, InputThatWritesNothingShowsItself) {
+  // An empty answer says nothing is pending; a lone separator is pending all the same.
+  EXPECT_EQ(type(";"), CandidateList::one(";", false));
+  EXPECT_TRUE(method->has_pending_input());
+  EXPECT_EQ(type("k"), CandidateList::one("ক", false));
+  config.ansi_output = true;
+  EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::one(";", true));
+  EXPECT_EQ(method->press_backspace(false, tables, config), CandidateList::empty());
+  EXPECT_FALSE(method->has_pending_input());
+}
+
 TEST_F(QirelTypingTest, ResetAndChooseForgetTheInput) {
   type("k");
   method->reset_input();

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "phonetic/engine_worker.h"
 #include "support/paths.h"
@@ -123,6 +124,23 @@ TEST(ComputeSuggestions, ShapesTheLastList) {
             R"({"suggestions":["a","b"],"selected_index":1})");
 }
 
+TEST(ComputeSuggestions, PressesNothingForARunLongerThanAWord) {
+  Script script;
+  ScriptedEngine engine(script);
+  const std::string longest(MAX_QUERY_LETTERS, 'a');
+  EXPECT_EQ(compute_phonetic_suggestions(engine, longest),
+            (PhoneticSuggestions{{"<" + longest + ">"}, 0}));
+  EXPECT_EQ(script.presses, static_cast<int>(MAX_QUERY_LETTERS));
+  // A pasted token: every press would look up the whole run again.
+  for (std::size_t n : {MAX_QUERY_LETTERS + 1, std::size_t{3000}}) {
+    EXPECT_EQ(compute_phonetic_suggestions(engine, std::string(n, 'a')), (PhoneticSuggestions{}))
+        << n;
+    EXPECT_EQ(script.presses, static_cast<int>(MAX_QUERY_LETTERS)) << n;
+  }
+  EXPECT_EQ(compute_phonetic_suggestions(engine, std::string(3000, 'a') + ",").error(),
+            kUnsupportedCharacters);
+}
+
 TEST(PhoneticWorker, AnswersRepeatsFromTheCacheUntilAChoiceIsRemembered) {
   Script script;
   script.answers.insert_or_assign("ami", many({"a1", "a2"}));
@@ -204,6 +222,53 @@ TEST(PhoneticWorker, AnEngineThatCannotBeBuiltLeavesTheWorkerGone) {
   auto later = (*worker)->suggest("ami", soon());
   ASSERT_FALSE(later);
   EXPECT_EQ(later.error(), WaitFailure::not_sent);
+}
+
+// Answers every word after a busy wait of a few microseconds that changes from one word to
+// the next, so that with several requesters queued the replies land at every point of a
+// requester's way into its wait.
+class BusyEngine final : public PhoneticEngine {
+public:
+  nuvak::CandidateList press_key(std::uint16_t) override {
+    const auto until = Clock::now() + std::chrono::nanoseconds((++words_ * 997) % 20'000);
+    while (Clock::now() < until) {
+    }
+    return many({"x"});
+  }
+  void choose_candidate(std::size_t) override {}
+  void reset_input() override {}
+
+private:
+  std::uint64_t words_ = 0;
+};
+
+TEST(PhoneticWorker, FastRepliesAlwaysWakeTheRequester) {
+  auto worker =
+      PhoneticWorker::start([]() -> std::expected<std::unique_ptr<PhoneticEngine>, std::string> {
+        return std::make_unique<BusyEngine>();
+      });
+  ASSERT_TRUE(worker);
+  // A reply that wakes nobody shows only as a requester that sleeps to its deadline; no
+  // answer of this engine comes near it.
+  constexpr auto kDeadline = 1500ms;
+  const auto stop = Clock::now() + 2s;
+  std::atomic<int> round_trips{0};
+  std::atomic<int> late{0};
+  std::vector<std::thread> requesters;
+  for (int t = 0; t < 4; ++t)
+    requesters.emplace_back([&] {
+      while (Clock::now() < stop && late == 0) {
+        const auto sent = Clock::now();
+        auto reply = (*worker)->remember("a", 0, sent + kDeadline);
+        if (!reply || !*reply || Clock::now() - sent >= kDeadline)
+          ++late;
+        ++round_trips;
+      }
+    });
+  for (auto &r : requesters)
+    r.join();
+  EXPECT_EQ(late, 0) << "of " << round_trips << " round trips";
+  EXPECT_GT(round_trips, 0);
 }
 
 TEST(PhoneticEngineService, AStartFailureHoldsForGood) {

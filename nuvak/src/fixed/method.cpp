@@ -379,7 +379,10 @@ private:
     }
 
     sort_ranked_candidates(ranked_);
-    if (config.ansi_output || !config.include_typed_text || composed_ == typed_keys_) {
+    // A backspace inside a key's text of two characters leaves part of it with no typed key
+    // behind it; an empty typed-text candidate would replace the pending text with nothing.
+    if (config.ansi_output || !config.include_typed_text || typed_keys_.empty() ||
+        composed_ == typed_keys_) {
       if (ranked_.size() > MAX_CANDIDATES)
         ranked_.resize(MAX_CANDIDATES);
     } else {

@@ -16,7 +16,7 @@ public:
                           const EngineConfig &config) override {
     if (const std::optional<char> c = accept_engine_key(key))
       input_ += *c;
-    return CandidateList::one(pelkin::transcribe_qirel(transcriber_, input_), config.ansi_output);
+    return transcription(config);
   }
 
   void choose_candidate(std::size_t, const EngineConfig &) override { input_.clear(); }
@@ -32,10 +32,19 @@ public:
       input_.pop_back(); // keys are ASCII: one byte each
     if (input_.empty())
       return CandidateList::empty();
-    return CandidateList::one(pelkin::transcribe_qirel(transcriber_, input_), config.ansi_output);
+    return transcription(config);
   }
 
 private:
+  // An empty answer means nothing is pending: input that writes nothing (a lone
+  // separator) shows itself.
+  CandidateList transcription(const EngineConfig &config) const {
+    std::string text = pelkin::transcribe_qirel(transcriber_, input_);
+    if (text.empty() && !input_.empty())
+      text = input_;
+    return CandidateList::one(std::move(text), config.ansi_output);
+  }
+
   std::string input_;
   pelkin::QirelTranscriber transcriber_;
 };
