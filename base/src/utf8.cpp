@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovk::utf8 {
 
 namespace {
@@ -14,7 +17,8 @@ struct Sequence {
   char32_t scalar = REPLACEMENT;
 };
 
-Sequence read_sequence(std::string_view s, std::size_t pos) noexcept {
+[[gnu::always_inline]] inline Sequence read_sequence(std::string_view s,
+                                                     std::size_t pos) noexcept {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80)
     return {1, b0};
@@ -41,6 +45,32 @@ Sequence read_sequence(std::string_view s, std::size_t pos) noexcept {
   if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
     return {};
   return {length, c};
+}
+
+// Where the well-formed prefix of `s` from `pos` ends. Runs of ASCII, the bulk of most
+// texts, are passed eight bytes at a time.
+std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
+  const std::size_t size = s.size();
+  while (pos < size) {
+    while (size - pos >= 8) {
+      std::uint64_t block;
+      std::memcpy(&block, s.data() + pos, 8);
+      if ((block & 0x8080808080808080ull) != 0)
+        break;
+      pos += 8;
+    }
+    if (pos == size)
+      break;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t length = read_sequence(s, pos).length;
+    if (length == 0)
+      break;
+    pos += length;
+  }
+  return pos;
 }
 
 } // namespace
@@ -91,29 +121,23 @@ std::u32string to_utf32(std::string_view s) {
 }
 
 bool is_valid(std::string_view s) noexcept {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t length = read_sequence(s, pos).length;
-    if (length == 0)
-      return false;
-    pos += length;
-  }
-  return true;
+  return valid_prefix_end(s, 0) == s.size();
 }
 
 std::optional<std::string> repaired(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const std::size_t length = read_sequence(s, pos).length;
-    if (length == 0)
-      break;
-    pos += length;
-  }
+  std::size_t pos = valid_prefix_end(s, 0);
   if (pos == s.size())
     return std::nullopt;
   std::string out(s.substr(0, pos));
   out.reserve(s.size() + 8);
-  while (pos < s.size())
-    append(out, decode_next(s, pos));
+  while (pos < s.size()) {
+    // A bad byte becomes U+FFFD; the well-formed stretch after it is copied whole.
+    append(out, REPLACEMENT);
+    ++pos;
+    const std::size_t end = valid_prefix_end(s, pos);
+    out.append(s, pos, end - pos);
+    pos = end;
+  }
   return out;
 }
 

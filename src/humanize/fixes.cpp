@@ -124,7 +124,7 @@ FixedText apply_humanize_fixes(std::string_view input) {
     out.text += seg.text;
     out.applied_fix_count += seg.fix_count;
   };
-  for (const ByteRange &span : protected_spans(text, false)) {
+  for (const ByteRange &span : protected_spans_of_valid(text, false)) {
     clean(span.start);
     out.text.append(text, span.start, span.end - span.start);
     from = span.end;

@@ -46,7 +46,9 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   std::vector<std::string> words;
   if (state.search)
     words = state.search(middle);
-  std::ranges::sort(words);
+  // The built-in search gives them sorted already.
+  if (!std::ranges::is_sorted(words))
+    std::ranges::sort(words);
   list.reserve(words.size() + (correction ? 1 : 0));
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
