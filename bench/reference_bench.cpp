@@ -373,9 +373,13 @@ void BM_BuildAgainstHunspellLoad(benchmark::State &state) {
       Hunspell_destroy(h);
     }
   }
-  state.counters["build_ms"] = median(ours) / 1000;
-  state.counters["hunspell_load_ms"] = median(theirs) / 1000;
-  state.counters["x_hunspell"] = median(ours) / median(theirs);
+  // The least of each: a process's first build pays page faults, which the machine's other
+  // load can slow down.
+  const double build = *std::ranges::min_element(ours);
+  const double load = *std::ranges::min_element(theirs);
+  state.counters["build_ms"] = build / 1000;
+  state.counters["hunspell_load_ms"] = load / 1000;
+  state.counters["x_hunspell"] = build / load;
 }
 BENCHMARK(BM_BuildAgainstHunspellLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
