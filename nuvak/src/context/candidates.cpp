@@ -68,6 +68,47 @@ void merge_sort(std::span<SortKey> v, std::span<SortKey> tmp, std::size_t lo, st
   std::copy(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
 }
 
+// A stable sort of `keys` by one number each, when `goes_before` orders them as that number
+// does: every stable sort then gives the one order the merge sort would. That holds unless
+// two emoji of different scores have a dictionary word scored between them (or at either end),
+// where two emoji that are never ordered would sort apart; then it sorts nothing and says so.
+bool counting_sort(std::span<SortKey> keys, std::span<SortKey> out) {
+  int emoji_low = 256, emoji_high = -1;
+  for (const SortKey &k : keys)
+    if (k.kind == K::Emoji) {
+      emoji_low = std::min<int>(emoji_low, k.score);
+      emoji_high = std::max<int>(emoji_high, k.score);
+    }
+  if (emoji_low < emoji_high)
+    for (const SortKey &k : keys)
+      if (k.kind == K::Dictionary && k.score >= emoji_low && k.score <= emoji_high)
+        return false;
+  // Corrections first; then dictionary words and emoji by score, every emoji taking the
+  // lowest emoji score; fallbacks last by score.
+  auto rank = [&](const SortKey &k) -> std::size_t {
+    switch (k.kind) {
+    case K::Autocorrected:
+      return 0;
+    case K::Dictionary:
+      return 1 + k.score;
+    case K::Emoji:
+      return 1 + static_cast<std::size_t>(emoji_low);
+    case K::Fallback:
+      return 257 + k.score;
+    }
+    return 0;
+  };
+  std::array<std::uint32_t, 514> starts{};
+  for (const SortKey &k : keys)
+    ++starts[rank(k) + 1];
+  for (std::size_t r = 1; r < starts.size(); ++r)
+    starts[r] += starts[r - 1];
+  for (const SortKey &k : keys)
+    out[starts[rank(k)]++] = k;
+  std::copy(out.begin(), out.end(), keys.begin());
+  return true;
+}
+
 } // namespace
 
 bool goes_before(const RankedCandidate &a, const RankedCandidate &b) {
@@ -89,7 +130,7 @@ void sort_ranked_candidates(std::vector<RankedCandidate> &ranked) {
     keys[i] = {ranked[i].kind, ranked[i].score, static_cast<std::uint32_t>(i)};
   if (n <= 20)
     insertion_sort(keys);
-  else
+  else if (!counting_sort(keys, tmp))
     merge_sort(keys, tmp, 0, n);
   // Place i takes the candidate that was at keys[i].index: each cycle of the permutation
   // moves round once.
