@@ -36,7 +36,7 @@ public:
 
   Node root() const { return root_; }
   // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
-  std::optional<Node> step(Node node, std::uint8_t byte) const {
+  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
     if (node >= body_end_)
       return std::nullopt;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());

@@ -186,12 +186,9 @@ private:
 
 } // namespace
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  const PackedChars xs(a);
-  const PackedChars ys(b);
-  const std::uint32_t *x = xs.data();
-  const std::uint32_t *y = ys.data();
-  const std::size_t m = ys.size();
+namespace {
+
+std::size_t distance(const std::uint32_t *x, std::size_t n, const std::uint32_t *y, std::size_t m) {
   std::array<std::size_t, 65> local_row;
   std::vector<std::size_t> spill;
   std::size_t *row = local_row.data();
@@ -201,7 +198,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   }
   for (std::size_t j = 0; j <= m; ++j)
     row[j] = j;
-  for (std::size_t i = 1; i <= xs.size(); ++i) {
+  for (std::size_t i = 1; i <= n; ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
     for (std::size_t j = 1; j <= m; ++j) {
@@ -211,6 +208,29 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     }
   }
   return row[m];
+}
+
+std::uint8_t distance_score(std::size_t distance) {
+  return static_cast<std::uint8_t>(std::min<std::size_t>(10 * distance, 255));
+}
+
+} // namespace
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  const PackedChars xs(a);
+  const PackedChars ys(b);
+  return distance(xs.data(), xs.size(), ys.data(), ys.size());
+}
+
+DistanceScorer::DistanceScorer(std::string_view transcription) {
+  const PackedChars packed(transcription);
+  chars_.assign(packed.data(), packed.data() + packed.size());
+}
+
+RankedCandidate DistanceScorer::score(std::string word) const {
+  const PackedChars packed(word);
+  const std::size_t d = distance(packed.data(), packed.size(), chars_.data(), chars_.size());
+  return {std::move(word), K::Dictionary, distance_score(d)};
 }
 
 RankedCandidate score_candidates_by_distance(std::string_view word,

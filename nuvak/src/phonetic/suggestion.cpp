@@ -110,8 +110,9 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   list.reserve(words.size() + (correction ? 1 : 0));
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-  for (const std::string &word : words)
-    list.push_back(score_candidates_by_distance(word, state.conversion));
+  const DistanceScorer scorer(state.conversion);
+  for (std::string &word : words)
+    list.push_back(scorer.score(std::move(word)));
   return list;
 }
 
@@ -162,7 +163,8 @@ std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
                               std::string_view middle) {
   if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
     return it->second;
-  if (middle.size() < 2 || tables.suffix_map.empty())
+  // Nothing remembered: no head to derive from either.
+  if (middle.size() < 2 || tables.suffix_map.empty() || state.remembered_choices.empty())
     return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
