@@ -85,6 +85,48 @@ public:
       return std::nullopt;
     return static_cast<Node>(target);
   }
+  // A node's transitions, read once for several lookups: labels ascending, `count` 0 for a
+  // node without any (or out of range).
+  struct Transitions {
+    const unsigned char *labels = nullptr;
+    std::size_t count = 0;
+    unsigned width = 0;
+    std::size_t end = 0; // where the node ends
+  };
+  Transitions transitions(Node node) const {
+    if (node >= body_end_)
+      return {};
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());
+    const unsigned head = p[node];
+    std::size_t at = node + 1;
+    std::size_t n = head & 0x1F;
+    if (n == 31) {
+      if (at >= body_end_)
+        return {};
+      n += p[at++];
+    }
+    const unsigned width = (head >> 5) & 0x3;
+    const std::size_t end = at + n + n * width;
+    if (end > body_end_ || n == 0)
+      return {};
+    return {p + at, n, width, end};
+  }
+  // The node that transition `i` of `t` leads to, or none.
+  std::optional<Node> target(const Transitions &t, std::size_t i) const {
+    if (t.width == 0)
+      return static_cast<Node>(t.end);
+    const unsigned char *b = t.labels + t.count + i * t.width;
+    std::uint32_t raw = 0;
+    for (unsigned k = 0; k < t.width; ++k)
+      raw |= static_cast<std::uint32_t>(b[k]) << (8 * k);
+    const std::uint32_t sign = 1u << (8 * t.width - 1);
+    const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
+    const std::int64_t to = static_cast<std::int64_t>(t.end) + delta;
+    if (to < static_cast<std::int64_t>(kHeaderBytes) || to >= body_end_)
+      return std::nullopt;
+    return static_cast<Node>(to);
+  }
+
   // Whether `node` ends a complete key.
   bool is_final(Node node) const {
     return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;

@@ -109,44 +109,16 @@ public:
   void truncate(std::size_t size) { arena_.resize(size); }
 
   // Appends to `out` every state of `from` extended by every spelling of `block`
-  // that the dictionary allows. Spellings come sorted by key, each with the key
-  // prefix it shares with the one before, so a walk resumes from the shared
-  // prefix and skips keys behind a dead byte.
-  // `skip` is `skip_table(table)`.
+  // that the dictionary allows, in spelling order. Spellings come sorted by key, each
+  // with the key prefix it shares with the one before, so they form a trie: it is walked
+  // beside the dictionary, each node's transitions read once, and keys behind a dead
+  // byte are passed in one jump (`skip` is `skip_table(table)`).
   void extend(const std::vector<std::uint32_t> &from, const BlockTable &table,
               const std::vector<std::uint32_t> &skip, const BlockTable::Entry &block,
               std::vector<std::uint32_t> &out) {
-    const std::uint32_t end = block.first + block.count;
-    for (std::uint32_t id : from) {
-      path_.assign(1, arena_[id].node);
-      std::size_t valid = 0; // bytes of the previous key that walked
-      for (std::uint32_t i = block.first; i < end; ++i) {
-        const BlockTable::Spelling spelling = table.spelling(i);
-        const std::string_view key = spelling.key;
-        std::size_t depth = std::min<std::size_t>(spelling.shared, valid);
-        path_.resize(depth + 1);
-        bool failed = false;
-        for (; depth < key.size(); ++depth) {
-          const auto next = dict_.step(path_[depth], static_cast<std::uint8_t>(key[depth]));
-          if (!next) {
-            failed = true;
-            break;
-          }
-          path_.push_back(*next);
-        }
-        valid = depth;
-        if (failed) {
-          // The keys after it that share the dead byte die there too.
-          std::uint32_t next = i + 1;
-          while (next < end && table.shared_prefix(next) > valid)
-            next = skip[next];
-          i = next - 1;
-          continue;
-        }
-        out.push_back(static_cast<std::uint32_t>(arena_.size()));
-        arena_.push_back({path_[depth], id, spelling.text});
-      }
-    }
+    const Walk walk{table, skip, out};
+    for (std::uint32_t id : from)
+      descend(walk, id, arena_[id].node, block.first, block.first + block.count, 0);
   }
 
   // The words the final states spell, sorted and unique.
@@ -173,9 +145,57 @@ public:
   }
 
 private:
+  struct Walk {
+    const BlockTable &table;
+    const std::vector<std::uint32_t> &skip;
+    std::vector<std::uint32_t> &out;
+  };
+
+  // Spellings [lo, hi) share their first `depth` key bytes, which led from state `id` to
+  // `node`.
+  void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t lo,
+               std::uint32_t hi, std::size_t depth) {
+    std::uint32_t i = lo;
+    // A key that ends here sorts before the keys it begins.
+    for (; i < hi; ++i) {
+      const BlockTable::Spelling spelling = w.table.spelling(i);
+      if (spelling.key.size() != depth)
+        break;
+      w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
+      arena_.push_back({node, id, spelling.text});
+    }
+    if (i == hi)
+      return;
+    const WordSet::Transitions t = dict_.transitions(node);
+    std::size_t cursor = 0;
+    while (i < hi) {
+      // The keys with the same byte here: up to the next that shares at most `depth` bytes.
+      std::uint32_t next = i + 1;
+      while (next < hi && w.table.shared_prefix(next) > depth)
+        next = w.skip[next];
+      const auto byte = static_cast<unsigned char>(w.table.spelling(i).key[depth]);
+      // Both run ascending, so each search starts where the last stopped.
+      std::size_t len = t.count - cursor;
+      while (len > 0) {
+        const std::size_t half = len / 2;
+        if (t.labels[cursor + half] < byte) {
+          cursor += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
+        }
+      }
+      if (cursor < t.count && t.labels[cursor] == byte) {
+        if (const auto child = dict_.target(t, cursor))
+          descend(w, id, *child, i, next, depth + 1);
+        ++cursor;
+      }
+      i = next;
+    }
+  }
+
   const WordSet &dict_;
   std::vector<State> arena_;
-  std::vector<WordSet::Node> path_;
   std::vector<std::string_view> pieces_;
 };
 
