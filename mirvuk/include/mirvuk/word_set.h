@@ -35,56 +35,6 @@ public:
   static std::expected<WordSet, std::string> open(std::string_view bytes);
 
   Node root() const { return root_; }
-  // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
-  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
-    if (node >= body_end_)
-      return std::nullopt;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());
-    const unsigned head = p[node];
-    std::size_t at = node + 1;
-    std::size_t n = head & 0x1F;
-    if (n == 31) {
-      if (at >= body_end_)
-        return std::nullopt;
-      n += p[at++];
-    }
-    const unsigned width = (head >> 5) & 0x3;
-    const std::size_t end = at + n + n * width;
-    if (end > body_end_ || n == 0)
-      return std::nullopt;
-    // Labels are ascending: a short list is scanned, a long one halved.
-    const unsigned char *labels = p + at;
-    std::size_t i = 0;
-    if (n <= 8) {
-      while (i < n && labels[i] < byte)
-        ++i;
-    } else {
-      for (std::size_t len = n; len > 0;) {
-        const std::size_t half = len / 2;
-        if (labels[i + half] < byte) {
-          i += half + 1;
-          len -= half + 1;
-        } else {
-          len = half;
-        }
-      }
-    }
-    if (i == n || labels[i] != byte)
-      return std::nullopt;
-    if (width == 0)
-      return static_cast<Node>(end);
-    const unsigned char *t = p + at + n + i * width;
-    std::uint32_t raw = 0;
-    for (unsigned b = 0; b < width; ++b)
-      raw |= static_cast<std::uint32_t>(t[b]) << (8 * b);
-    // Sign-extend the width-byte offset.
-    const std::uint32_t sign = 1u << (8 * width - 1);
-    const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
-    const std::int64_t target = static_cast<std::int64_t>(end) + delta;
-    if (target < static_cast<std::int64_t>(kHeaderBytes) || target >= body_end_)
-      return std::nullopt;
-    return static_cast<Node>(target);
-  }
   // A node's transitions, read once for several lookups: labels ascending, `count` 0 for a
   // node without any (or out of range).
   struct Transitions {
@@ -127,6 +77,29 @@ public:
     return static_cast<Node>(to);
   }
 
+  // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
+  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
+    const Transitions t = transitions(node);
+    // Labels are ascending: a short list is scanned, a long one halved.
+    std::size_t i = 0;
+    if (t.count <= 8) {
+      while (i < t.count && t.labels[i] < byte)
+        ++i;
+    } else {
+      for (std::size_t len = t.count; len > 0;) {
+        const std::size_t half = len / 2;
+        if (t.labels[i + half] < byte) {
+          i += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
+        }
+      }
+    }
+    if (i == t.count || t.labels[i] != byte)
+      return std::nullopt;
+    return target(t, i);
+  }
   // Whether `node` ends a complete key.
   bool is_final(Node node) const {
     return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;
