@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovk::utf8 {
 
 namespace {
@@ -14,33 +17,65 @@ struct Sequence {
   char32_t scalar = REPLACEMENT;
 };
 
-Sequence read_sequence(std::string_view s, std::size_t pos) noexcept {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
+[[gnu::always_inline]] inline Sequence read_sequence(std::string_view s,
+                                                     std::size_t pos) noexcept {
+  const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+  const std::size_t left = s.size() - pos;
+  const unsigned b0 = p[0];
   if (b0 < 0x80)
     return {1, b0};
-  std::size_t length;
-  char32_t c;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
+  // C0 and C1 could only start overlong forms.
+  if (b0 < 0xC2)
     return {};
-  }
-  if (s.size() - pos < length)
-    return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + i]);
-    if (!is_continuation(b))
+  if (b0 < 0xE0) {
+    if (left < 2 || !is_continuation(p[1]))
       return {};
-    c = (c << 6) | (b & 0x3F);
+    return {2, static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F))};
   }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    return {};
-  return {length, c};
+  if (b0 < 0xF0) {
+    if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2]))
+      return {};
+    const char32_t c = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+      return {};
+    return {3, c};
+  }
+  if (b0 < 0xF8) {
+    if (left < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) || !is_continuation(p[3]))
+      return {};
+    const char32_t c =
+        ((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    if (c < 0x10000 || c > 0x10FFFF)
+      return {};
+    return {4, c};
+  }
+  return {};
+}
+
+// Where the well-formed prefix of `s` from `pos` ends. Runs of ASCII, the bulk of most
+// texts, are passed eight bytes at a time.
+std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
+  const std::size_t size = s.size();
+  while (pos < size) {
+    while (size - pos >= 8) {
+      std::uint64_t block;
+      std::memcpy(&block, s.data() + pos, 8);
+      if ((block & 0x8080808080808080ull) != 0)
+        break;
+      pos += 8;
+    }
+    if (pos == size)
+      break;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t length = read_sequence(s, pos).length;
+    if (length == 0)
+      break;
+    pos += length;
+  }
+  return pos;
 }
 
 } // namespace
@@ -91,29 +126,23 @@ std::u32string to_utf32(std::string_view s) {
 }
 
 bool is_valid(std::string_view s) noexcept {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t length = read_sequence(s, pos).length;
-    if (length == 0)
-      return false;
-    pos += length;
-  }
-  return true;
+  return valid_prefix_end(s, 0) == s.size();
 }
 
 std::optional<std::string> repaired(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const std::size_t length = read_sequence(s, pos).length;
-    if (length == 0)
-      break;
-    pos += length;
-  }
+  std::size_t pos = valid_prefix_end(s, 0);
   if (pos == s.size())
     return std::nullopt;
   std::string out(s.substr(0, pos));
   out.reserve(s.size() + 8);
-  while (pos < s.size())
-    append(out, decode_next(s, pos));
+  while (pos < s.size()) {
+    // A bad byte becomes U+FFFD; the well-formed stretch after it is copied whole.
+    append(out, REPLACEMENT);
+    ++pos;
+    const std::size_t end = valid_prefix_end(s, pos);
+    out.append(s, pos, end - pos);
+    pos = end;
+  }
   return out;
 }
 

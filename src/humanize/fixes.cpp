@@ -170,7 +170,7 @@ FixRound fix_round(std::string_view text, const std::vector<ByteRange> &spans) {
 FixedText apply_humanize_fixes(std::string_view input) {
   const std::optional<std::string> repaired = utf8::repaired(input);
   const std::string_view text = repaired ? std::string_view(*repaired) : input;
-  FixRound round = fix_round(text, protected_spans(text, false));
+  FixRound round = fix_round(text, protected_spans_of_valid(text, false));
   std::uint64_t fix_count = round.fix_count;
   // A deletion can join backtick or tilde runs ("``", markup, "````") into a fence that
   // protects other text than before, and a second run would then find more to fix. So the
@@ -178,7 +178,7 @@ FixedText apply_humanize_fixes(std::string_view input) {
   // every cleaned stretch is already as clean as it gets. A round that fixes nothing ends
   // it, and every other round deletes markup or a tracking key, so it ends.
   while (round.fix_count > 0 && round.may_move_spans) {
-    std::vector<ByteRange> spans = protected_spans(round.text, false);
+    std::vector<ByteRange> spans = protected_spans_of_valid(round.text, false);
     if (spans == round.kept)
       break;
     FixRound next = fix_round(round.text, spans);

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "humanize/humanize.h"
 
 namespace tovk::humanize {
 
@@ -13,5 +16,8 @@ struct CleanedSegment {
 // One unprotected stretch (its own subject: patterns see nothing around it).
 // `stretch` must be valid UTF-8.
 CleanedSegment clean_text_segment(std::string_view stretch);
+
+// `protected_spans` of a text that is valid UTF-8 already, so it is not checked again.
+std::vector<ByteRange> protected_spans_of_valid(std::string_view text, bool with_links);
 
 } // namespace tovk::humanize

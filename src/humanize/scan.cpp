@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
+#include "humanize/fixes_p.h"
 #include "humanize/humanize.h"
 #include "humanize/rules_p.h"
 #include "humanize/text_p.h"
@@ -100,6 +101,11 @@ std::vector<ByteRange> protected_spans(std::string_view text, bool with_links) {
   const std::optional<std::string> repaired = utf8::repaired(text);
   MatchScratch scratch;
   return spans_of(repaired ? std::string_view(*repaired) : text, with_links, scratch);
+}
+
+std::vector<ByteRange> protected_spans_of_valid(std::string_view text, bool with_links) {
+  MatchScratch scratch;
+  return spans_of(text, with_links, scratch);
 }
 
 std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {

@@ -5,6 +5,9 @@
 //   typing_check --sentence "roman words ..."
 //       types each word and reports, at every key, candidates that look alike: the same text
 //       once ড় ঢ় য় are folded and U+200C/U+200D left out.
+//   typing_check --every-key LIST.tsv
+//       types each word and prints every key's whole candidate list and preselected place: a
+//       change to the engine that must not change its answers diffs this before and after.
 //   typing_check --compare-blocks OLD_BLOCKS.json LIST.tsv
 //       types each word with the built-in blocks and with OLD_BLOCKS, prints the five shown
 //       candidates of both where they differ, and counts the words whose intended spelling
@@ -225,6 +228,27 @@ int check_list(const char *path, std::size_t show) {
   return 0;
 }
 
+int print_every_key(const char *path) {
+  nuvak::InputEngine engine = new_engine();
+  for (const ListWord &word : read_list(path)) {
+    engine.reset_input();
+    for (std::size_t i = 0; i < word.roman.size(); ++i) {
+      const nuvak::CandidateList list = engine.press_key(code_of(word.roman[i]), 0, 0);
+      std::cout << word.roman.substr(0, i + 1);
+      if (const auto *many = list.many()) {
+        std::cout << " [" << many->selected_index << "]";
+        for (const std::string &c : many->candidates)
+          std::cout << " " << c;
+      } else if (const auto *one = list.single()) {
+        std::cout << " = " << one->text;
+      }
+      std::cout << "\n";
+    }
+    engine.reset_input();
+  }
+  return 0;
+}
+
 int check_sentence(std::string_view sentence) {
   nuvak::InputEngine engine = new_engine();
   std::stringstream words{std::string(sentence)};
@@ -255,11 +279,14 @@ int check_sentence(std::string_view sentence) {
 int main(int argc, char **argv) {
   if (argc >= 4 && std::string_view(argv[1]) == "--compare-blocks")
     return compare_blocks(argv[2], argv[3]);
+  if (argc >= 3 && std::string_view(argv[1]) == "--every-key")
+    return print_every_key(argv[2]);
   if (argc >= 3 && std::string_view(argv[1]) == "--sentence")
     return check_sentence(argv[2]);
   if (argc >= 2)
     return check_list(argv[1], argc > 2 ? std::stoul(argv[2]) : 40);
-  std::cerr << "usage: typing_check LIST.tsv [MISSES] | typing_check --sentence TEXT | "
+  std::cerr << "usage: typing_check LIST.tsv [MISSES] | typing_check --every-key LIST.tsv | "
+               "typing_check --sentence TEXT | "
                "typing_check --compare-blocks OLD_BLOCKS.json LIST.tsv\n";
   return 2;
 }

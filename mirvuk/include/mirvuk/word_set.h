@@ -35,10 +35,75 @@ public:
   static std::expected<WordSet, std::string> open(std::string_view bytes);
 
   Node root() const { return root_; }
-  // The node reached from `node` by `byte`, or none.
-  std::optional<Node> step(Node node, std::uint8_t byte) const;
+  // A node's transitions, read once for several lookups: labels ascending, `count` 0 for a
+  // node without any (or out of range).
+  struct Transitions {
+    const unsigned char *labels = nullptr;
+    std::size_t count = 0;
+    unsigned width = 0;
+    std::size_t end = 0; // where the node ends
+  };
+  Transitions transitions(Node node) const {
+    if (node >= body_end_)
+      return {};
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());
+    const unsigned head = p[node];
+    std::size_t at = node + 1;
+    std::size_t n = head & 0x1F;
+    if (n == 31) {
+      if (at >= body_end_)
+        return {};
+      n += p[at++];
+    }
+    const unsigned width = (head >> 5) & 0x3;
+    const std::size_t end = at + n + n * width;
+    if (end > body_end_ || n == 0)
+      return {};
+    return {p + at, n, width, end};
+  }
+  // The node that transition `i` of `t` leads to, or none.
+  std::optional<Node> target(const Transitions &t, std::size_t i) const {
+    if (t.width == 0)
+      return static_cast<Node>(t.end);
+    const unsigned char *b = t.labels + t.count + i * t.width;
+    std::uint32_t raw = 0;
+    for (unsigned k = 0; k < t.width; ++k)
+      raw |= static_cast<std::uint32_t>(b[k]) << (8 * k);
+    const std::uint32_t sign = 1u << (8 * t.width - 1);
+    const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
+    const std::int64_t to = static_cast<std::int64_t>(t.end) + delta;
+    if (to < static_cast<std::int64_t>(kHeaderBytes) || to >= body_end_)
+      return std::nullopt;
+    return static_cast<Node>(to);
+  }
+
+  // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
+  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
+    const Transitions t = transitions(node);
+    // Labels are ascending: a short list is scanned, a long one halved.
+    std::size_t i = 0;
+    if (t.count <= 8) {
+      while (i < t.count && t.labels[i] < byte)
+        ++i;
+    } else {
+      for (std::size_t len = t.count; len > 0;) {
+        const std::size_t half = len / 2;
+        if (t.labels[i + half] < byte) {
+          i += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
+        }
+      }
+    }
+    if (i == t.count || t.labels[i] != byte)
+      return std::nullopt;
+    return target(t, i);
+  }
   // Whether `node` ends a complete key.
-  bool is_final(Node node) const;
+  bool is_final(Node node) const {
+    return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;
+  }
   // Walks `key` from `node`; none as soon as a byte has no transition.
   std::optional<Node> walk(Node node, std::string_view key) const;
   bool contains(std::string_view key) const;
@@ -47,6 +112,8 @@ public:
   std::size_t byte_size() const { return bytes_.size(); }
 
 private:
+  static constexpr std::size_t kHeaderBytes = 8;
+
   std::string_view bytes_;
   std::uint32_t body_end_ = 0;
   Node root_ = 0;

@@ -64,6 +64,30 @@ bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// For each spelling, the next one of its block that shares fewer key bytes with the one
+// before it (or the block's end): the keys between share at least as many, so a walk that
+// died within that many bytes passes them all in one jump.
+std::vector<std::uint32_t> skip_table(const BlockTable &table) {
+  std::vector<std::uint32_t> skip(table.spelling_count());
+  std::vector<std::uint32_t> open;
+  for (std::uint32_t b = 0; b < table.block_count(); ++b) {
+    const BlockTable::Entry block = table.entry(b);
+    const std::uint32_t end = block.first + block.count;
+    open.clear();
+    for (std::uint32_t i = block.first; i < end; ++i) {
+      const std::uint32_t shared = table.shared_prefix(i);
+      while (!open.empty() && table.shared_prefix(open.back()) > shared) {
+        skip[open.back()] = i;
+        open.pop_back();
+      }
+      open.push_back(i);
+    }
+    for (std::uint32_t i : open)
+      skip[i] = end;
+  }
+  return skip;
+}
+
 struct State {
   WordSet::Node node;
   std::uint32_t parent;
@@ -85,42 +109,21 @@ public:
   void truncate(std::size_t size) { arena_.resize(size); }
 
   // Appends to `out` every state of `from` extended by every spelling of `block`
-  // that the dictionary allows. Spellings come sorted by key, each with the key
-  // prefix it shares with the one before, so a walk resumes from the shared
-  // prefix and skips keys behind a dead byte.
+  // that the dictionary allows, in spelling order. Spellings come sorted by key, each
+  // with the key prefix it shares with the one before, so they form a trie: it is walked
+  // beside the dictionary, each node's transitions read once, and keys behind a dead
+  // byte are passed in one jump (`skip` is `skip_table(table)`).
   void extend(const std::vector<std::uint32_t> &from, const BlockTable &table,
-              const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
-    for (std::uint32_t id : from) {
-      path_.assign(1, arena_[id].node);
-      std::size_t valid = 0; // bytes of the previous key that walked
-      bool failed = false;   // whether the previous key died at byte `valid`
-      for (std::uint32_t i = 0; i < block.count; ++i) {
-        const BlockTable::Spelling spelling = table.spelling(block.first + i);
-        const std::string_view key = spelling.key;
-        const std::size_t lcp = spelling.shared;
-        if (failed && lcp > valid)
-          continue; // shares the dead byte
-        std::size_t depth = std::min(lcp, valid);
-        failed = false;
-        path_.resize(depth + 1);
-        for (; depth < key.size(); ++depth) {
-          const auto next = dict_.step(path_[depth], static_cast<std::uint8_t>(key[depth]));
-          if (!next) {
-            failed = true;
-            break;
-          }
-          path_.push_back(*next);
-        }
-        valid = depth;
-        if (failed)
-          continue;
-        out.push_back(static_cast<std::uint32_t>(arena_.size()));
-        arena_.push_back({path_[depth], id, spelling.text});
-      }
-    }
+              const std::vector<std::uint32_t> &skip, const BlockTable::Entry &block,
+              std::vector<std::uint32_t> &out) {
+    const Walk walk{table, skip, out};
+    for (std::uint32_t id : from)
+      descend(walk, id, arena_[id].node, block.first, block.first + block.count, 0);
   }
 
-  void collect(const std::vector<std::uint32_t> &ids, std::unordered_set<std::string> &found) {
+  // The words the final states spell, sorted and unique.
+  std::vector<std::string> collect(const std::vector<std::uint32_t> &ids) {
+    std::vector<std::string> found;
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node))
         continue;
@@ -134,14 +137,65 @@ public:
       text.reserve(size);
       for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it)
         text += *it;
-      found.insert(std::move(text));
+      found.push_back(std::move(text));
     }
+    std::ranges::sort(found);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
   }
 
 private:
+  struct Walk {
+    const BlockTable &table;
+    const std::vector<std::uint32_t> &skip;
+    std::vector<std::uint32_t> &out;
+  };
+
+  // Spellings [lo, hi) share their first `depth` key bytes, which led from state `id` to
+  // `node`.
+  void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t lo,
+               std::uint32_t hi, std::size_t depth) {
+    std::uint32_t i = lo;
+    // A key that ends here sorts before the keys it begins.
+    for (; i < hi; ++i) {
+      const BlockTable::Spelling spelling = w.table.spelling(i);
+      if (spelling.key.size() != depth)
+        break;
+      w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
+      arena_.push_back({node, id, spelling.text});
+    }
+    if (i == hi)
+      return;
+    const WordSet::Transitions t = dict_.transitions(node);
+    std::size_t cursor = 0;
+    while (i < hi) {
+      // The keys with the same byte here: up to the next that shares at most `depth` bytes.
+      std::uint32_t next = i + 1;
+      while (next < hi && w.table.shared_prefix(next) > depth)
+        next = w.skip[next];
+      const auto byte = static_cast<unsigned char>(w.table.spelling(i).key[depth]);
+      // Both run ascending, so each search starts where the last stopped.
+      std::size_t len = t.count - cursor;
+      while (len > 0) {
+        const std::size_t half = len / 2;
+        if (t.labels[cursor + half] < byte) {
+          cursor += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
+        }
+      }
+      if (cursor < t.count && t.labels[cursor] == byte) {
+        if (const auto child = dict_.target(t, cursor))
+          descend(w, id, *child, i, next, depth + 1);
+        ++cursor;
+      }
+      i = next;
+    }
+  }
+
   const WordSet &dict_;
   std::vector<State> arena_;
-  std::vector<WordSet::Node> path_;
   std::vector<std::string_view> pieces_;
 };
 
@@ -194,19 +248,21 @@ const WordSet &builtin_chunk_keys() {
   return set;
 }
 
-std::string normalise_roman(std::string_view text) {
-  std::u32string chars;
-  for (std::size_t pos = 0; pos < text.size();)
-    chars.push_back(tovk::utf8::decode_next(text, pos));
-  std::size_t begin = 0, end = chars.size();
-  while (begin < end && is_unicode_space(chars[begin]))
+namespace {
+
+// `normalise_roman` over characters `at(0)` .. `at(count - 1)`.
+template <typename At>
+std::string normalise_chars(std::size_t count, At at) {
+  std::size_t begin = 0, end = count;
+  while (begin < end && is_unicode_space(at(begin)))
     ++begin;
-  while (end > begin && is_unicode_space(chars[end - 1]))
+  while (end > begin && is_unicode_space(at(end - 1)))
     --end;
   std::string out;
+  out.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {
-    const char32_t c = chars[i];
-    if ((c == 'o' || c == 'O') && (i == begin || !is_ascii_letter(chars[i - 1]))) {
+    const char32_t c = at(i);
+    if ((c == 'o' || c == 'O') && (i == begin || !is_ascii_letter(at(i - 1)))) {
       out.push_back('O');
     } else if (is_ascii_letter(c)) {
       out.push_back(static_cast<char>(c | 0x20));
@@ -217,11 +273,25 @@ std::string normalise_roman(std::string_view text) {
   return out;
 }
 
+} // namespace
+
+std::string normalise_roman(std::string_view text) {
+  // Typed words are ASCII: their bytes are their characters.
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return normalise_chars(text.size(), [&](std::size_t i) { return char32_t(text[i]); });
+  std::u32string chars;
+  for (std::size_t pos = 0; pos < text.size();)
+    chars.push_back(tovk::utf8::decode_next(text, pos));
+  return normalise_chars(chars.size(), [&](std::size_t i) { return chars[i]; });
+}
+
 struct PhoneticSuggester::Data {
   std::string owned_blocks; // empty when the table is read in place
   BlockTable blocks;
+  std::vector<std::uint32_t> block_skips; // skip_table(blocks)
   std::string suffix_bytes;
   BlockTable suffixes;
+  std::vector<std::uint32_t> suffix_skips;
   std::vector<std::string> suffix_list;
   mutable std::once_flag map_once;
   mutable std::unordered_map<std::string, Block> map;
@@ -241,6 +311,7 @@ std::expected<void, std::string> set_suffixes(PhoneticSuggester::Data &data,
   if (!table)
     return std::unexpected("optional suffixes: " + table.error());
   data.suffixes = *table;
+  data.suffix_skips = skip_table(data.suffixes);
   data.suffix_list = std::move(suffixes);
   return {};
 }
@@ -263,6 +334,7 @@ PhoneticSuggester::from_data(std::string_view blocks_json,
   if (!table)
     return std::unexpected(std::move(table.error()));
   data->blocks = *table;
+  data->block_skips = skip_table(data->blocks);
   if (auto added = set_suffixes(*data, std::move(optional_suffixes)); !added)
     return std::unexpected(std::move(added.error()));
   PhoneticSuggester s;
@@ -310,6 +382,7 @@ PhoneticSuggester build_phonetic_suggester() {
     if (!table)
       broken_data("blocks.mvbk: " + table.error());
     data->blocks = *table;
+    data->block_skips = skip_table(data->blocks);
     auto added = set_suffixes(
         *data, std::vector<std::string>(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end()));
     if (!added)
@@ -383,6 +456,8 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
 
   const BlockTable &suffix_table = suggester.suffix_table();
   const BlockTable::Entry suffixes = suffix_table.entry(0);
+  const std::vector<std::uint32_t> &block_skips = suggester.data_->block_skips;
+  const std::vector<std::uint32_t> &suffix_skips = suggester.data_->suffix_skips;
   std::vector<std::uint32_t> states;
   if (kept > 0)
     states = steps.back().states;
@@ -394,23 +469,21 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
         *table.find(std::string_view(roman).substr(begin, ends[i] - begin));
     grown.clear();
     if (i == 0) {
-      search.extend({Search::kRoot}, table, block, states);
+      search.extend({Search::kRoot}, table, block_skips, block, states);
     } else {
-      search.extend(states, table, block, grown);
+      search.extend(states, table, block_skips, block, grown);
       if (block.entire_block_optional.value_or(false))
         states.insert(states.end(), grown.begin(), grown.end());
       else
         states.swap(grown);
     }
     grown.clear();
-    search.extend(states, suffix_table, suffixes, grown);
+    search.extend(states, suffix_table, suffix_skips, suffixes, grown);
     states.insert(states.end(), grown.begin(), grown.end());
     steps.push_back({ends[i], states, search.size()});
   }
 
-  std::unordered_set<std::string> found;
-  search.collect(states, found);
-  return to_list(std::move(found));
+  return search.collect(states);
 }
 
 PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester)

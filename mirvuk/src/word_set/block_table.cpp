@@ -25,7 +25,7 @@ using detail::put_u32;
 using detail::read_u16;
 using detail::read_u32;
 
-std::size_t shared_prefix(std::string_view a, std::string_view b) {
+std::size_t common_prefix(std::string_view a, std::string_view b) {
   const auto [ia, ib] = std::ranges::mismatch(a, b);
   return static_cast<std::size_t>(ia - a.begin());
 }
@@ -112,7 +112,7 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
       put_u16(spellings, static_cast<std::uint32_t>(text.size()));
       put_u16(spellings, static_cast<std::uint32_t>(items[i].key.size()));
       put_u16(spellings, static_cast<std::uint32_t>(
-                             i == 0 ? 0 : shared_prefix(items[i - 1].key, items[i].key)));
+                             i == 0 ? 0 : common_prefix(items[i - 1].key, items[i].key)));
       put_u16(spellings, items[i].order);
     }
     spelling_count += static_cast<std::uint32_t>(n);
@@ -180,7 +180,7 @@ std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) 
         return std::unexpected("block table spelling " + std::to_string(i) + " is out of range");
       seen[order] = true;
       const std::string_view key = bytes.substr(t.pool_at_ + text_at + text_len, key_len);
-      if (shared > (i == first ? 0 : shared_prefix(previous_key, key)))
+      if (shared > (i == first ? 0 : common_prefix(previous_key, key)))
         return std::unexpected("block table spelling " + std::to_string(i) +
                                " shares more than its key");
       previous_key = key;
@@ -198,24 +198,20 @@ BlockTable::Entry BlockTable::entry(std::uint32_t index) const {
           flag == 0 ? std::nullopt : std::optional<bool>(flag == 2)};
 }
 
-BlockTable::Spelling BlockTable::spelling(std::uint32_t index) const {
-  const char *s = bytes_.data() + spellings_at_ + std::size_t{index} * kSpellingSize;
-  const char *text = bytes_.data() + pool_at_ + read_u32(s);
-  const std::uint16_t text_len = read_u16(s + 4);
-  return {{text, text_len}, {text + text_len, read_u16(s + 6)}, read_u16(s + 8), read_u16(s + 10)};
-}
-
 std::optional<BlockTable::Entry> BlockTable::find(std::string_view name) const {
+  // Names alone are compared; the entry is read once, when found.
   std::uint32_t lo = 0, hi = block_count_;
   while (lo < hi) {
     const std::uint32_t mid = lo + (hi - lo) / 2;
-    const Entry e = entry(mid);
-    if (e.name < name)
+    const char *p = bytes_.data() + blocks_at_ + std::size_t{mid} * kEntrySize;
+    const std::string_view mid_name(bytes_.data() + pool_at_ + read_u32(p), read_u16(p + 4));
+    const int order = mid_name.compare(name);
+    if (order < 0)
       lo = mid + 1;
-    else if (name < e.name)
+    else if (order > 0)
       hi = mid;
     else
-      return e;
+      return entry(mid);
   }
   return std::nullopt;
 }

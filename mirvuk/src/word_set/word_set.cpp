@@ -63,45 +63,6 @@ std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
   return set;
 }
 
-bool WordSet::is_final(Node node) const {
-  return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;
-}
-
-std::optional<WordSet::Node> WordSet::step(Node node, std::uint8_t byte) const {
-  if (node >= body_end_)
-    return std::nullopt;
-  const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data());
-  const unsigned head = p[node];
-  std::size_t at = node + 1;
-  std::size_t n = head & 0x1F;
-  if (n == 31) {
-    if (at >= body_end_)
-      return std::nullopt;
-    n += p[at++];
-  }
-  const unsigned width = (head >> 5) & 0x3;
-  const std::size_t end = at + n + n * width;
-  if (end > body_end_ || n == 0)
-    return std::nullopt;
-  const void *hit = std::memchr(p + at, byte, n);
-  if (hit == nullptr)
-    return std::nullopt;
-  if (width == 0)
-    return static_cast<Node>(end);
-  const std::size_t i = static_cast<const unsigned char *>(hit) - (p + at);
-  const unsigned char *t = p + at + n + i * width;
-  std::uint32_t raw = 0;
-  for (unsigned b = 0; b < width; ++b)
-    raw |= static_cast<std::uint32_t>(t[b]) << (8 * b);
-  // Sign-extend the width-byte offset.
-  const std::uint32_t sign = 1u << (8 * width - 1);
-  const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
-  const std::int64_t target = static_cast<std::int64_t>(end) + delta;
-  if (target < static_cast<std::int64_t>(kHeaderSize) || target >= body_end_)
-    return std::nullopt;
-  return static_cast<Node>(target);
-}
-
 std::optional<WordSet::Node> WordSet::walk(Node node, std::string_view key) const {
   std::optional<Node> at = node;
   for (char c : key) {

@@ -63,6 +63,17 @@ std::size_t edit_distance(std::string_view a, std::string_view b);
 // A Dictionary candidate scored 10 x edit distance, capped at 255.
 RankedCandidate score_candidates_by_distance(std::string_view word, std::string_view transcription);
 
+// `score_candidates_by_distance` of many words against one transcription, whose characters
+// are read once.
+class DistanceScorer {
+public:
+  explicit DistanceScorer(std::string_view transcription);
+  RankedCandidate score(std::string word) const;
+
+private:
+  std::vector<std::uint32_t> chars_;
+};
+
 // A Many holding the texts of `ranked` in order, without a limit.
 CandidateList new_candidate_list(std::string typed, std::span<const RankedCandidate> ranked,
                                  std::size_t selected_index, bool ansi);

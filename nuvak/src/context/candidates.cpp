@@ -1,6 +1,8 @@
 #include "nuvak/candidates.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "context/utf8_chars.h"
 
@@ -13,10 +15,35 @@ bool ranked_by_score(K k) {
   return k == K::Emoji || k == K::Dictionary;
 }
 
-void insertion_sort(std::vector<RankedCandidate> &v) {
+// The order depends on kind and score alone, so the sorts run over these small keys and the
+// candidates move once at the end.
+struct SortKey {
+  K kind;
+  std::uint8_t score;
+  std::uint32_t index;
+};
+
+bool kind_score_before(K a_kind, std::uint8_t a_score, K b_kind, std::uint8_t b_score) {
+  if (a_kind == K::Autocorrected)
+    return b_kind != K::Autocorrected;
+  if (ranked_by_score(a_kind) && b_kind == K::Fallback)
+    return true;
+  if (ranked_by_score(a_kind) && ranked_by_score(b_kind) &&
+      !(a_kind == K::Emoji && b_kind == K::Emoji))
+    return a_score < b_score;
+  if (a_kind == K::Fallback && b_kind == K::Fallback)
+    return a_score < b_score;
+  return false;
+}
+
+bool key_before(const SortKey &a, const SortKey &b) {
+  return kind_score_before(a.kind, a.score, b.kind, b.score);
+}
+
+void insertion_sort(std::span<SortKey> v) {
   for (std::size_t i = 1; i < v.size(); ++i) {
     std::size_t j = i;
-    while (j > 0 && goes_before(v[i], v[j - 1]))
+    while (j > 0 && key_before(v[i], v[j - 1]))
       --j;
     if (j != i)
       std::rotate(v.begin() + j, v.begin() + i, v.begin() + i + 1);
@@ -25,8 +52,7 @@ void insertion_sort(std::vector<RankedCandidate> &v) {
 
 // Own merge sort: the order is not a strict weak ordering (two emoji are never
 // ordered), so the standard algorithms' preconditions do not hold.
-void merge_sort(std::vector<RankedCandidate> &v, std::vector<RankedCandidate> &tmp, std::size_t lo,
-                std::size_t hi) {
+void merge_sort(std::span<SortKey> v, std::span<SortKey> tmp, std::size_t lo, std::size_t hi) {
   if (hi - lo < 2)
     return;
   const std::size_t mid = lo + (hi - lo) / 2;
@@ -34,54 +60,177 @@ void merge_sort(std::vector<RankedCandidate> &v, std::vector<RankedCandidate> &t
   merge_sort(v, tmp, mid, hi);
   std::size_t i = lo, j = mid, k = lo;
   while (i < mid && j < hi)
-    tmp[k++] = goes_before(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+    tmp[k++] = key_before(v[j], v[i]) ? v[j++] : v[i++];
   while (i < mid)
-    tmp[k++] = std::move(v[i++]);
+    tmp[k++] = v[i++];
   while (j < hi)
-    tmp[k++] = std::move(v[j++]);
-  std::move(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
+    tmp[k++] = v[j++];
+  std::copy(tmp.begin() + lo, tmp.begin() + hi, v.begin() + lo);
+}
+
+// A stable sort of `keys` by one number each, when `goes_before` orders them as that number
+// does: every stable sort then gives the one order the merge sort would. That holds unless
+// two emoji of different scores have a dictionary word scored between them (or at either end),
+// where two emoji that are never ordered would sort apart; then it sorts nothing and says so.
+bool counting_sort(std::span<SortKey> keys, std::span<SortKey> out) {
+  int emoji_low = 256, emoji_high = -1;
+  for (const SortKey &k : keys)
+    if (k.kind == K::Emoji) {
+      emoji_low = std::min<int>(emoji_low, k.score);
+      emoji_high = std::max<int>(emoji_high, k.score);
+    }
+  if (emoji_low < emoji_high)
+    for (const SortKey &k : keys)
+      if (k.kind == K::Dictionary && k.score >= emoji_low && k.score <= emoji_high)
+        return false;
+  // Corrections first; then dictionary words and emoji by score, every emoji taking the
+  // lowest emoji score; fallbacks last by score.
+  auto rank = [&](const SortKey &k) -> std::size_t {
+    switch (k.kind) {
+    case K::Autocorrected:
+      return 0;
+    case K::Dictionary:
+      return 1 + k.score;
+    case K::Emoji:
+      return 1 + static_cast<std::size_t>(emoji_low);
+    case K::Fallback:
+      return 257 + k.score;
+    }
+    return 0;
+  };
+  std::array<std::uint32_t, 514> starts{};
+  for (const SortKey &k : keys)
+    ++starts[rank(k) + 1];
+  for (std::size_t r = 1; r < starts.size(); ++r)
+    starts[r] += starts[r - 1];
+  for (const SortKey &k : keys)
+    out[starts[rank(k)]++] = k;
+  std::copy(out.begin(), out.end(), keys.begin());
+  return true;
 }
 
 } // namespace
 
 bool goes_before(const RankedCandidate &a, const RankedCandidate &b) {
-  if (a.kind == K::Autocorrected)
-    return b.kind != K::Autocorrected;
-  if (ranked_by_score(a.kind) && b.kind == K::Fallback)
-    return true;
-  if (ranked_by_score(a.kind) && ranked_by_score(b.kind) &&
-      !(a.kind == K::Emoji && b.kind == K::Emoji))
-    return a.score < b.score;
-  if (a.kind == K::Fallback && b.kind == K::Fallback)
-    return a.score < b.score;
-  return false;
+  return kind_score_before(a.kind, a.score, b.kind, b.score);
 }
 
 void sort_ranked_candidates(std::vector<RankedCandidate> &ranked) {
-  if (ranked.size() <= 20) {
-    insertion_sort(ranked);
-    return;
+  const std::size_t n = ranked.size();
+  std::array<SortKey, 128> local;
+  std::vector<SortKey> spill;
+  std::span<SortKey> keys(local.data(), std::min(n, local.size() / 2));
+  std::span<SortKey> tmp(local.data() + local.size() / 2, keys.size());
+  if (n > local.size() / 2) {
+    spill.resize(2 * n);
+    keys = std::span(spill.data(), n);
+    tmp = std::span(spill.data() + n, n);
   }
-  std::vector<RankedCandidate> tmp(ranked.size());
-  merge_sort(ranked, tmp, 0, ranked.size());
+  for (std::size_t i = 0; i < n; ++i)
+    keys[i] = {ranked[i].kind, ranked[i].score, static_cast<std::uint32_t>(i)};
+  if (n <= 20)
+    insertion_sort(keys);
+  else if (!counting_sort(keys, tmp))
+    merge_sort(keys, tmp, 0, n);
+  // Place i takes the candidate that was at keys[i].index: each cycle of the permutation
+  // moves round once.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keys[i].index == i)
+      continue;
+    RankedCandidate held = std::move(ranked[i]);
+    std::size_t at = i;
+    while (keys[at].index != i) {
+      const std::size_t from = keys[at].index;
+      ranked[at] = std::move(ranked[from]);
+      keys[at].index = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    ranked[at] = std::move(held);
+    keys[at].index = static_cast<std::uint32_t>(at);
+  }
 }
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  const auto x = chars::split(a);
-  const auto y = chars::split(b);
-  std::vector<std::size_t> row(y.size() + 1);
-  for (std::size_t j = 0; j <= y.size(); ++j)
+namespace {
+
+// Characters packed as their bytes (at most four, none zero after the first), so that two
+// compare equal exactly when their bytes do. Words fit on the stack; longer texts spill.
+class PackedChars {
+public:
+  explicit PackedChars(std::string_view s) {
+    std::uint32_t *out = local_.data();
+    for (std::size_t pos = 0; pos < s.size();) {
+      const std::size_t len = tovk::utf8::sequence_length(s, pos);
+      std::uint32_t packed = 0;
+      for (std::size_t i = 0; i < len; ++i)
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[pos + i])) << (8 * i);
+      pos += len;
+      if (size_ == local_.size()) {
+        spill_.assign(local_.begin(), local_.end());
+        out = nullptr;
+      }
+      if (out != nullptr)
+        out[size_] = packed;
+      else
+        spill_.push_back(packed);
+      ++size_;
+    }
+  }
+  std::size_t size() const { return size_; }
+  const std::uint32_t *data() const { return size_ > local_.size() ? spill_.data() : local_.data(); }
+
+private:
+  std::array<std::uint32_t, 64> local_;
+  std::vector<std::uint32_t> spill_;
+  std::size_t size_ = 0;
+};
+
+} // namespace
+
+namespace {
+
+std::size_t distance(const std::uint32_t *x, std::size_t n, const std::uint32_t *y, std::size_t m) {
+  std::array<std::size_t, 65> local_row;
+  std::vector<std::size_t> spill;
+  std::size_t *row = local_row.data();
+  if (m + 1 > local_row.size()) {
+    spill.resize(m + 1);
+    row = spill.data();
+  }
+  for (std::size_t j = 0; j <= m; ++j)
     row[j] = j;
-  for (std::size_t i = 1; i <= x.size(); ++i) {
+  for (std::size_t i = 1; i <= n; ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
-    for (std::size_t j = 1; j <= y.size(); ++j) {
+    for (std::size_t j = 1; j <= m; ++j) {
       const std::size_t up = row[j];
       row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
       diagonal = up;
     }
   }
-  return row[y.size()];
+  return row[m];
+}
+
+std::uint8_t distance_score(std::size_t distance) {
+  return static_cast<std::uint8_t>(std::min<std::size_t>(10 * distance, 255));
+}
+
+} // namespace
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  const PackedChars xs(a);
+  const PackedChars ys(b);
+  return distance(xs.data(), xs.size(), ys.data(), ys.size());
+}
+
+DistanceScorer::DistanceScorer(std::string_view transcription) {
+  const PackedChars packed(transcription);
+  chars_.assign(packed.data(), packed.data() + packed.size());
+}
+
+RankedCandidate DistanceScorer::score(std::string word) const {
+  const PackedChars packed(word);
+  const std::size_t d = distance(packed.data(), packed.size(), chars_.data(), chars_.size());
+  return {std::move(word), K::Dictionary, distance_score(d)};
 }
 
 RankedCandidate score_candidates_by_distance(std::string_view word,

@@ -2,21 +2,16 @@
 
 #include "data/autocorrect_map.h"
 #include "data/emoji_tables.h"
-#include "data/suffix_map.h"
+#include "data/suffix_autocorrect_p.h"
 
 namespace nuvak {
 namespace {
 
-// The data loaders end the process themselves on broken built-in data.
+// The build checked and prepared every table: nothing is parsed here.
 EngineTables load_builtin_tables() {
   EngineTables t;
-  // The maps differ only in their hash type, so their nodes move over uncopied.
-  StringMap suffixes = load_suffix_map();
-  t.suffix_map.reserve(suffixes.size());
-  t.suffix_map.merge(suffixes);
-  StringMap corrections = load_autocorrect_map();
-  t.autocorrect_map.reserve(corrections.size());
-  t.autocorrect_map.merge(corrections);
+  t.suffix_map = detail::rows_to_map<TextMap>(detail::builtin_suffix_rows());
+  t.autocorrect_map = detail::rows_to_map<TextMap>(detail::builtin_autocorrect_rows());
   build_emoji_tables(t); // emoticons and English names first, then Bangla words
   build_emoji_by_bangla_word(t);
   return t;

@@ -8,7 +8,7 @@ namespace nuvak {
 // The embedded JSON text.
 std::string_view builtin_autocorrect_json();
 
-// Parses the embedded map. Broken built-in data is a broken invariant: logs and aborts.
+// The built-in map, from the rows the build prepared from the JSON text.
 StringMap load_autocorrect_map();
 
 } // namespace nuvak

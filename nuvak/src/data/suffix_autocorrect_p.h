@@ -1,5 +1,6 @@
 #pragma once
 // Reading one embedded JSON map, shared by the suffix and autocorrect loaders.
+#include "data/builtin_rows_p.h"
 #include "utility/string_map.h"
 
 #include <string_view>
@@ -11,5 +12,14 @@ std::string_view embedded_text(std::string_view path);
 
 // Parses `json` as a map of strings; aborts naming `what` when it does not parse.
 StringMap parse_builtin_map(std::string_view what, std::string_view json);
+
+// A map of the build-prepared `rows` (StringMap, or the engine's TextMap).
+template <typename Map> Map rows_to_map(const BuiltinRows &rows) {
+  Map map;
+  map.reserve(rows.pairs.size());
+  for (const PairRow &row : rows.pairs)
+    map.emplace(rows.text(row.key), rows.text(row.value));
+  return map;
+}
 
 } // namespace nuvak::detail

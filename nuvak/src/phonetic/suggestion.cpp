@@ -1,6 +1,9 @@
 #include "suggestion.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 
 #include "context/utf8_chars.h"
 #include "nuvak/bangla.h"
@@ -16,6 +19,61 @@ constexpr std::string_view ANUSVARA = "\u0982";  // ং
 constexpr std::string_view NGA = "\u0999";       // ঙ
 constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
 constexpr std::string_view TA = "\u09A4";        // ত
+
+// Appends each candidate of `list` whose text `ranked` does not hold yet, in order. The texts
+// are found by hash: a list with suffixes joined runs to hundreds.
+void append_unique(std::vector<RankedCandidate> &ranked, std::vector<RankedCandidate> &list) {
+  constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::size_t capacity = 64;
+  while (capacity < 2 * (ranked.size() + list.size()))
+    capacity *= 2;
+  std::vector<std::uint32_t> slots(capacity, kEmpty);
+  auto place = [&](std::string_view text) -> std::uint32_t * {
+    std::size_t at = std::hash<std::string_view>{}(text) & (capacity - 1);
+    while (slots[at] != kEmpty && ranked[slots[at]].text != text)
+      at = (at + 1) & (capacity - 1);
+    return &slots[at];
+  };
+  for (std::size_t i = 0; i < ranked.size(); ++i)
+    if (std::uint32_t *slot = place(ranked[i].text); *slot == kEmpty)
+      *slot = static_cast<std::uint32_t>(i);
+  for (RankedCandidate &c : list) {
+    std::uint32_t *slot = place(c.text);
+    if (*slot != kEmpty)
+      continue;
+    *slot = static_cast<std::uint32_t>(ranked.size());
+    ranked.push_back(std::move(c));
+  }
+}
+
+// Whether `ch` (one character) is in `set`, every member of which is one character of
+// U+0980..U+09FF: a bit per character of the block, so a join costs no string compares.
+class BanglaCharSet {
+public:
+  template <std::size_t N> constexpr explicit BanglaCharSet(const std::array<std::string_view, N> &set) {
+    for (std::string_view c : set)
+      bits_[index(c) / 64] |= std::uint64_t{1} << (index(c) % 64);
+  }
+  constexpr bool contains(std::string_view ch) const {
+    if (ch.size() != 3 || static_cast<unsigned char>(ch[0]) != 0xE0)
+      return false;
+    const auto b1 = static_cast<unsigned char>(ch[1]);
+    if (b1 != 0xA6 && b1 != 0xA7)
+      return false;
+    const std::size_t i = index(ch);
+    return (bits_[i / 64] >> (i % 64)) & 1;
+  }
+
+private:
+  // E0 A6 80 .. E0 A7 BF is U+0980 .. U+09FF.
+  static constexpr std::size_t index(std::string_view c) {
+    return (static_cast<unsigned char>(c[1]) - 0xA6) * 64 + (static_cast<unsigned char>(c[2]) & 0x3F);
+  }
+  std::array<std::uint64_t, 2> bits_{};
+};
+
+constexpr BanglaCharSet VOWELS_AND_KARS{BANGLA_VOWELS_AND_KARS};
+constexpr BanglaCharSet KARS{BANGLA_KARS};
 
 bool has_text(const std::vector<RankedCandidate> &ranked, std::string_view text) {
   return std::ranges::any_of(ranked, [&](const RankedCandidate &c) { return c.text == text; });
@@ -51,13 +109,17 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   std::vector<std::string> words;
   if (state.search)
     words = state.search(middle);
-  std::ranges::sort(words);
+  // The built-in search gives them sorted already.
+  if (!std::ranges::is_sorted(words))
+    std::ranges::sort(words);
   list.reserve(words.size() + (correction ? 1 : 0));
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-  for (const std::string &word : words) {
-    RankedCandidate c = score_candidates_by_distance(word, state.conversion);
-    if (state.word_in_use && !state.word_in_use(word))
+  const DistanceScorer scorer(state.conversion);
+  for (std::string &word : words) {
+    const bool rare = state.word_in_use && !state.word_in_use(word);
+    RankedCandidate c = scorer.score(std::move(word));
+    if (rare)
       c.score = static_cast<std::uint8_t>(std::min(255, c.score + RARE_EXTRA));
     list.push_back(std::move(c));
   }
@@ -132,7 +194,8 @@ std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
                               std::string_view middle) {
   if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
     return it->second;
-  if (middle.size() < 2 || tables.suffix_map.empty())
+  // Nothing remembered: no head to derive from either.
+  if (middle.size() < 2 || tables.suffix_map.empty() || state.remembered_choices.empty())
     return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
@@ -155,7 +218,7 @@ std::string join_suffix(std::string_view base, std::string_view suffix) {
   const std::string_view last = chars::last(base);
   std::string out;
   out.reserve(base.size() + suffix.size() + YA.size());
-  if (is_one_of(BANGLA_VOWELS_AND_KARS, last) && is_one_of(BANGLA_KARS, chars::first(suffix))) {
+  if (VOWELS_AND_KARS.contains(last) && KARS.contains(chars::first(suffix))) {
     out.append(base).append(YA);
   } else if (last == ANUSVARA) {
     out.append(base.substr(0, base.size() - last.size())).append(NGA);
@@ -215,9 +278,7 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     else
       list = state.word_cache.insert(middle, compute_word_candidates(state, tables, middle));
     add_suffix_candidates(state, tables, middle, list);
-    for (RankedCandidate &c : list)
-      if (!has_text(ranked, c.text))
-        ranked.push_back(std::move(c));
+    append_unique(ranked, list);
     if (!has_text(ranked, state.conversion))
       ranked.push_back({state.conversion, K::Fallback, 2});
   }

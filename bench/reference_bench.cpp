@@ -1,0 +1,455 @@
+// The engine and humanize measured against reference programs in one run, each figure as a
+// ratio beside the times it comes from:
+//   - first typing of a word (a fresh engine, so no word is cached) and a warm key press, per
+//     key, against m17n's bn-itrans filter typing the same keys;
+//   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
+//   - the engine's first build in a fresh process against hunspell's load of bn_BD;
+//   - humanize scan + fix against matching its raw patterns alone (the floor).
+// Ratios of times are "ours / reference" (lower is better) except the search and floor
+// figures, which say how many times faster ("reference / ours", higher is better).
+// The word lists: tools/blocks/common_words.tsv, and the long words below.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <hunspell/hunspell.h>
+#include <m17n.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "humanize/humanize.h"
+#include "humanize/regex_p.h"
+#include "humanize/rules_p.h"
+#include "mirvuk/velto/suggest.h"
+#include "nuvak/engine.h"
+#include "nuvak/keycodes.h"
+#include "nuvak/phonetic_method.h"
+#include "pelkin/parser.h"
+#include "user_dir.h"
+
+#ifndef TOVK_COMMON_WORDS
+#error "TOVK_COMMON_WORDS names the common-word list"
+#endif
+
+namespace {
+
+// Times are the thread's CPU time: up to eight helpers share this machine, and CPU time
+// leaves out the time another process held the core, on both sides of a ratio.
+struct Clock {
+  using time_point = double; // microseconds
+  static time_point now() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+  }
+};
+
+double micros_since(Clock::time_point start) {
+  return Clock::now() - start;
+}
+
+double median(std::vector<double> v) {
+  std::ranges::sort(v);
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Word {
+  std::string roman;
+  std::string bangla;
+};
+
+// Dictionary words of 12 to 14 letters.
+const std::vector<Word> kLongWords = {
+    {"onusondhankari", "অনুসন্ধানকারী"}, {"onusondhaner", "অনুসন্ধানের"},
+    {"bishshobidyaloy", "বিশ্ববিদ্যালয়"},  {"protishthaner", "প্রতিষ্ঠানের"},
+    {"poristhitite", "পরিস্থিতিতে"},     {"bebosthapona", "ব্যবস্থাপনা"},
+    {"porjotokder", "পর্যটকদের"},        {"onushthaner", "অনুষ্ঠানের"},
+};
+
+const std::vector<Word> &common_words() {
+  static const std::vector<Word> words = [] {
+    std::vector<Word> out;
+    std::ifstream in(TOVK_COMMON_WORDS);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t tab = line.find('\t');
+      if (tab == std::string::npos || line.starts_with('#'))
+        continue;
+      std::string bangla = line.substr(tab + 1);
+      bangla = bangla.substr(0, bangla.find('|'));
+      out.push_back({line.substr(0, tab), bangla});
+    }
+    if (out.empty())
+      std::abort();
+    return out;
+  }();
+  return words;
+}
+
+// ---- m17n bn-itrans ----
+
+struct M17n {
+  MInputMethod *im = nullptr;
+  MInputContext *ic = nullptr;
+  MText *produced = nullptr;
+  M17n() {
+    M17N_INIT();
+    im = minput_open_im(msymbol("bn"), msymbol("itrans"), nullptr);
+    if (im == nullptr) {
+      std::fprintf(stderr, "m17n: bn-itrans is not installed (scripts/setup)\n");
+      std::abort();
+    }
+    ic = minput_create_ic(im, nullptr);
+    produced = mtext();
+  }
+  // Every key of `word`, then the word committed as a space would.
+  void type(std::string_view word) {
+    for (char c : word) {
+      const char name[2] = {c, 0};
+      const MSymbol key = msymbol(name);
+      if (minput_filter(ic, key, nullptr) == 0)
+        minput_lookup(ic, key, nullptr, produced);
+    }
+    minput_reset_ic(ic);
+    mtext_del(produced, 0, mtext_len(produced));
+  }
+};
+
+M17n &m17n() {
+  static M17n m;
+  return m;
+}
+
+// Per key, the median of `rounds` typings of the word.
+double m17n_per_key_us(std::string_view word, int rounds = 200) {
+  std::vector<double> runs;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    m17n().type(word);
+    runs.push_back(micros_since(start));
+  }
+  return median(runs) / static_cast<double>(word.size());
+}
+
+// ---- the engine ----
+
+std::uint16_t code_of(char c) {
+  for (const nuvak::EngineKeyCode &k : nuvak::ENGINE_KEY_CODES)
+    if (k.character == c)
+      return k.code;
+  return 0;
+}
+
+std::unique_ptr<nuvak::InputEngine> new_engine() {
+  nuvak::EngineConfig config;
+  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+  config.user_dir = tovk::bench::empty_user_dir();
+  config.phonetic_suggestions = true;
+  return std::make_unique<nuvak::InputEngine>(config, nuvak::builtin_engine_tables(),
+                                              nuvak::create_phonetic_typing(config));
+}
+
+struct Typed {
+  double total_us = 0;
+  double slowest_key_us = 0;
+};
+
+Typed type_word(nuvak::InputEngine &engine, std::string_view word) {
+  Typed t;
+  for (char c : word) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(engine.press_key(code_of(c), 0, 0));
+    const double us = micros_since(start);
+    t.total_us += us;
+    t.slowest_key_us = std::max(t.slowest_key_us, us);
+  }
+  engine.reset_input();
+  return t;
+}
+
+// First typing: a fresh engine for every round, median over the rounds.
+Typed first_typing(std::string_view word, int rounds = 15) {
+  std::vector<double> totals, slowest;
+  for (int i = 0; i < rounds; ++i) {
+    auto engine = new_engine();
+    const Typed t = type_word(*engine, word);
+    totals.push_back(t.total_us);
+    slowest.push_back(t.slowest_key_us);
+  }
+  return {median(totals), median(slowest)};
+}
+
+struct Ratios {
+  double worst = 0;
+  std::string worst_word;
+  double sum = 0;
+  double slowest_key_us = 0;
+  std::size_t n = 0;
+};
+
+void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> &words) {
+  Ratios r;
+  std::vector<double> m17n_keys, our_keys;
+  for (auto _ : state) {
+    for (const Word &w : words) {
+      const Typed ours = first_typing(w.roman);
+      const double m17n_key = m17n_per_key_us(w.roman);
+      const double our_key = ours.total_us / static_cast<double>(w.roman.size());
+      m17n_keys.push_back(m17n_key);
+      our_keys.push_back(our_key);
+      const double ratio = our_key / m17n_key;
+      if (ratio > r.worst) {
+        r.worst = ratio;
+        r.worst_word = w.roman;
+      }
+      r.sum += ratio;
+      r.slowest_key_us = std::max(r.slowest_key_us, ours.slowest_key_us);
+      ++r.n;
+    }
+  }
+  state.counters["m17n_key_us"] = median(m17n_keys);
+  state.counters["key_us"] = median(our_keys);
+  state.counters["worst_x_m17n"] = r.worst;
+  state.counters["mean_x_m17n"] = r.sum / static_cast<double>(r.n);
+  state.counters["slowest_key_us"] = r.slowest_key_us;
+  state.SetLabel("worst: " + r.worst_word);
+}
+
+void BM_FirstTypingCommonWords(benchmark::State &state) {
+  first_typing_against_m17n(state, common_words());
+}
+BENCHMARK(BM_FirstTypingCommonWords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstTypingLongWords(benchmark::State &state) {
+  first_typing_against_m17n(state, kLongWords);
+}
+BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A word typed again: its prefixes and suffix heads are cached.
+void BM_WarmTyping(benchmark::State &state, std::string_view word) {
+  auto engine = new_engine();
+  type_word(*engine, word);
+  std::vector<double> totals, slowest;
+  for (auto _ : state) {
+    const Typed t = type_word(*engine, word);
+    totals.push_back(t.total_us);
+    slowest.push_back(t.slowest_key_us);
+  }
+  const double per_key = median(totals) / static_cast<double>(word.size());
+  state.counters["word_us"] = median(totals);
+  state.counters["slowest_key_us"] = median(slowest);
+  state.counters["per_key_x_m17n"] = per_key / m17n_per_key_us(word);
+}
+BENCHMARK_CAPTURE(BM_WarmTyping, shori, "shori")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WarmTyping, onusondhaner, "onusondhaner")
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- whole-word search against hunspell's suggest ----
+
+Hunhandle *hunspell() {
+  static Hunhandle *h = [] {
+    Hunhandle *made =
+        Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
+    if (made == nullptr)
+      std::abort();
+    return made;
+  }();
+  return h;
+}
+
+double hunspell_suggest_us(const std::string &word) {
+  std::vector<double> runs;
+  for (int i = 0; i < 2; ++i) {
+    char **list = nullptr;
+    const auto start = Clock::now();
+    const int n = Hunspell_suggest(hunspell(), &list, word.c_str());
+    runs.push_back(micros_since(start));
+    Hunspell_free_list(hunspell(), &list, n);
+  }
+  return median(runs);
+}
+
+double search_us(const mirvuk::PhoneticSuggester &finder, const std::string &roman) {
+  std::vector<double> runs;
+  for (int i = 0; i < 15; ++i) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(mirvuk::suggest_phonetic(finder, roman));
+    runs.push_back(micros_since(start));
+  }
+  return median(runs);
+}
+
+// hunspell is given what a phonetic typist's word looks like before it is corrected: the
+// plain transcription of its Roman keys, where hunspell does not know that spelling (a known
+// one needs no suggestion). Its typical suggest is set against every search of ours.
+void BM_SearchAgainstHunspell(benchmark::State &state) {
+  const mirvuk::PhoneticSuggester finder = mirvuk::build_phonetic_suggester();
+  const pelkin::VeltoTranscriber transcriber;
+  std::vector<Word> words = common_words();
+  words.insert(words.end(), kLongWords.begin(), kLongWords.end());
+  std::vector<double> ours, theirs;
+  double slowest = 0;
+  std::string slowest_word;
+  for (auto _ : state) {
+    for (const Word &w : words) {
+      const double us = search_us(finder, w.roman);
+      ours.push_back(us);
+      if (us > slowest) {
+        slowest = us;
+        slowest_word = w.roman;
+      }
+      std::string typed;
+      pelkin::transcribe_velto(transcriber, w.roman, typed);
+      if (Hunspell_spell(hunspell(), typed.c_str()) == 0)
+        theirs.push_back(hunspell_suggest_us(typed));
+    }
+  }
+  state.counters["median_search_us"] = median(ours);
+  state.counters["slowest_search_us"] = slowest;
+  state.counters["median_suggest_us"] = median(theirs);
+  state.counters["suggested_words"] = static_cast<double>(theirs.size());
+  state.counters["median_x_faster"] = median(theirs) / median(ours);
+  state.counters["slowest_x_faster"] = median(theirs) / slowest;
+  state.SetLabel("slowest: " + slowest_word);
+}
+BENCHMARK(BM_SearchAgainstHunspell)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- engine build against hunspell's load ----
+
+// The first build of a process, as the program pays it at start: timed in a child forked
+// before anything has touched the engine's data.
+double first_build_us() {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    std::abort();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    nuvak::EngineConfig config;
+    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+    config.user_dir = tovk::bench::empty_user_dir();
+    config.phonetic_suggestions = true;
+    const auto start = Clock::now();
+    auto engine = nuvak::create_input_engine(config);
+    // The first key press opens the word-sets; the program's start pays that too.
+    if (engine)
+      benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
+    const double us = micros_since(start);
+    if (::write(fds[1], &us, sizeof us) != sizeof us)
+      ::_exit(1);
+    ::_exit(engine ? 0 : 1);
+  }
+  ::close(fds[1]);
+  double us = -1;
+  if (::read(fds[0], &us, sizeof us) != sizeof us)
+    us = -1;
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (us < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
+  return us;
+}
+
+void BM_BuildAgainstHunspellLoad(benchmark::State &state) {
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    for (int i = 0; i < 15; ++i)
+      ours.push_back(first_build_us());
+    for (int i = 0; i < 5; ++i) {
+      const auto start = Clock::now();
+      Hunhandle *h =
+          Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
+      theirs.push_back(micros_since(start));
+      Hunspell_destroy(h);
+    }
+  }
+  // The least of each: a process's first build pays page faults, which the machine's other
+  // load can slow down.
+  const double build = *std::ranges::min_element(ours);
+  const double load = *std::ranges::min_element(theirs);
+  state.counters["build_ms"] = build / 1000;
+  state.counters["hunspell_load_ms"] = load / 1000;
+  state.counters["x_hunspell"] = build / load;
+}
+BENCHMARK(BM_BuildAgainstHunspellLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- humanize scan + fix against its raw patterns ----
+
+std::string humanize_sample() {
+  const char *paragraphs[] = {
+      "The team met on Monday to plan the release. Moreover, we agreed to test the installer "
+      "on older laptops first. It is widely believed that users skip the manual, so the "
+      "first screen has to explain itself — without a wall of text.\n",
+      "আমরা সোমবার নতুন সংস্করণ নিয়ে আলোচনা করেছি। বলা বাহুল্য, পুরোনো ল্যাপটপে আগে পরীক্ষা করা "
+      "হবে। অনেকে মনে করেন ব্যবহারকারীরা নির্দেশিকা পড়েন না, তাই প্রথম পর্দাটি সহজ হতে হবে।\n",
+      "See the notes at https://example.org/notes/{n}?id={n}&utm_source=mail&utm_medium=x and "
+      "the code in `build.sh`. The draft said \"a robust, seamless experience\" but we cut "
+      "that line.\n",
+      "```\nfor i in range({n}):\n    print(i)\n```\n",
+      "Our reviewer wrote that it's not the speed, it's the clarity that matters. We built "
+      "the importer in two weeks. We built the exporter after that. :contentReference[oaicite:"
+      "{n}]\n",
+      "শুধু দ্রুত নয়, বরং নির্ভরযোগ্যও হতে হবে। এই কাজটি গুরুত্বপূর্ণ ভূমিকা পালন করে। আমাদের "
+      "লক্ষ্য ছিল সবার জন্য সহজ একটি সরঞ্জাম।\n",
+      "> Quoted mail: please delve into the numbers before Friday.\n"
+      "In conclusion, the plan stands. Contact ops{n}@example.com with questions.\n\n",
+  };
+  std::string out;
+  for (int n = 0; out.size() < 50 * 1024; ++n) {
+    for (const char *p : paragraphs) {
+      std::string para(p);
+      for (std::size_t at; (at = para.find("{n}")) != std::string::npos;)
+        para.replace(at, 3, std::to_string(n));
+      out += para;
+    }
+  }
+  return out;
+}
+
+// The floor is one raw pass of every pattern the scan runs: "floor" is that time over the
+// time of a scan and a fix of the same text.
+void BM_HumanizeAgainstRawPatterns(benchmark::State &state) {
+  using namespace tovk::humanize;
+  const std::string text = humanize_sample();
+  std::vector<const Regex *> all;
+  for (const HumanizeRule &rule : humanize_rules())
+    all.push_back(&rule.pattern);
+  for (const Regex *re : protected_patterns(true))
+    all.push_back(re);
+  all.push_back(&sentence_pattern());
+  MatchScratch scratch;
+  std::vector<double> raw, scan, fix;
+  for (auto _ : state) {
+    for (int i = 0; i < 30; ++i) {
+      auto start = Clock::now();
+      std::size_t matches = 0;
+      for (const Regex *re : all)
+        re->for_each(text, scratch, [&](MatchRange) { ++matches; });
+      benchmark::DoNotOptimize(matches);
+      raw.push_back(micros_since(start));
+      start = Clock::now();
+      benchmark::DoNotOptimize(scan_humanize_findings(text));
+      scan.push_back(micros_since(start));
+      start = Clock::now();
+      benchmark::DoNotOptimize(apply_humanize_fixes(text));
+      fix.push_back(micros_since(start));
+    }
+  }
+  state.counters["raw_us"] = median(raw);
+  state.counters["scan_us"] = median(scan);
+  state.counters["fix_us"] = median(fix);
+  state.counters["floor"] = median(raw) / (median(scan) + median(fix));
+}
+BENCHMARK(BM_HumanizeAgainstRawPatterns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
