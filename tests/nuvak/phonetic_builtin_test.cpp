@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <unistd.h>
 
+#include "base/os.h"
 #include "fixtures/key_codes.h"
 #include "nuvak/engine.h"
 
@@ -20,7 +20,7 @@ class BuiltinPhonetic : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     dir_ =
-        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(::getpid())));
+        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
     fs::create_directories(*dir_);
     EngineConfig config;
     config.layout = std::string(LAYOUT_VELTO_PHONETIC);
