@@ -231,11 +231,13 @@ TEST_F(PhoneticMethod, AnAutocorrectFileThatCannotBeReadCountsAsWrittenAtTheEpoc
   EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
   method->reset_input();
 
+#ifndef _WIN32 // the standard library cannot set a folder's time on Windows
   // Still unreadable, and newer: nothing changes.
   fs::last_write_time(autocorrect_file(), folder_time + std::chrono::hours(1));
   method->refresh_user_data(config);
   EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
   method->reset_input();
+#endif
 
   // A readable file written before the folder's time is still later than the epoch. (A word
   // typed before keeps its cached candidates, so another word shows the reload.)
