@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test build bench setup clean
+.PHONY: run test build bench setup clean windows-test
 
 run: setup
 	scripts/run
@@ -9,6 +9,11 @@ test: setup
 
 build: setup
 	cmake --preset release >/dev/null && cmake --build --preset release
+
+# The portable libraries cross-built for Windows (MinGW-w64), their tests run under Wine.
+windows-test:
+	scripts/setup --windows
+	scripts/windows-test
 
 bench: build
 	scripts/bench

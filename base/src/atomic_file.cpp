@@ -1,15 +1,19 @@
 #include "base/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <system_error>
 
+#include "base/os.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tovk::files {
 
@@ -17,32 +21,205 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int err) {
-  return std::system_category().message(err);
-}
+// The few file calls that differ by platform. Errors are the system's own codes.
+#ifdef _WIN32
 
-// Closes the descriptor on every path out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0)
-      ::close(fd);
+struct File {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  File() = default;
+  explicit File(HANDLE handle) : h(handle) {}
+  File(const File &) = delete;
+  File &operator=(const File &) = delete;
+  ~File() { close(); }
+  bool is_open() const { return h != INVALID_HANDLE_VALUE; }
+  std::error_code close() {
+    if (h == INVALID_HANDLE_VALUE)
+      return {};
+    const bool ok = ::CloseHandle(h) != 0;
+    h = INVALID_HANDLE_VALUE;
+    return ok ? std::error_code{} : os::last_error();
   }
 };
 
-// Unique among this process's writes; O_EXCL settles any clash with another process.
+std::error_code open_new(File &f, const fs::path &path, FileMode) {
+  // The user's profile folders already keep files to their owner: no mode to set.
+  f.h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+  return f.is_open() ? std::error_code{} : os::last_error();
+}
+
+std::error_code open_existing(File &f, const fs::path &path) {
+  // Shared for delete, so that a reader never stops a writer's replace.
+  f.h = ::CreateFileW(path.c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return f.is_open() ? std::error_code{} : os::last_error();
+}
+
+std::error_code write_all(File &f, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!::WriteFile(f.h, bytes.data() + done, want, &n, nullptr))
+      return os::last_error();
+    done += n;
+  }
+  return {};
+}
+
+std::error_code read_all(File &f, std::string &out) {
+  char buf[64 * 1024];
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(f.h, buf, sizeof buf, &n, nullptr))
+      return os::last_error();
+    if (n == 0)
+      return {};
+    out.append(buf, n);
+  }
+}
+
+std::error_code sync(File &f) {
+  return ::FlushFileBuffers(f.h) ? std::error_code{} : os::last_error();
+}
+
+std::error_code move_replacing(const fs::path &from, const fs::path &to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? std::error_code{}
+             : os::last_error();
+}
+
+// errc::file_exists when `to` is taken.
+std::error_code move_no_replace(const fs::path &from, const fs::path &to) {
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+    return {};
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)
+    return std::make_error_code(std::errc::file_exists);
+  return std::error_code(static_cast<int>(err), std::system_category());
+}
+
+void sync_folder(const fs::path &) {
+  // MOVEFILE_WRITE_THROUGH already waited for the move to reach the disk.
+}
+
+#else
+
+struct File {
+  int fd = -1;
+  File() = default;
+  File(const File &) = delete;
+  File &operator=(const File &) = delete;
+  ~File() { close(); }
+  bool is_open() const { return fd >= 0; }
+  std::error_code close() {
+    if (fd < 0)
+      return {};
+    const int r = ::close(fd);
+    fd = -1;
+    return r == 0 ? std::error_code{} : os::last_error();
+  }
+};
+
+std::error_code open_new(File &f, const fs::path &path, FileMode mode) {
+  const mode_t perms = mode == FileMode::owner_only ? 0600 : 0644;
+  f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
+  if (f.fd < 0)
+    return os::last_error();
+  // The umask may have left the mode wider or narrower than asked for a secret file.
+  if (mode == FileMode::owner_only && ::fchmod(f.fd, 0600) != 0)
+    return os::last_error();
+  return {};
+}
+
+std::error_code open_existing(File &f, const fs::path &path) {
+  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return f.fd >= 0 ? std::error_code{} : os::last_error();
+}
+
+std::error_code write_all(File &f, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return os::last_error();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code read_all(File &f, std::string &out) {
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return os::last_error();
+    }
+    if (n == 0)
+      return {};
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+std::error_code sync(File &f) {
+  return ::fsync(f.fd) == 0 ? std::error_code{} : os::last_error();
+}
+
+std::error_code move_replacing(const fs::path &from, const fs::path &to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : os::last_error();
+}
+
+std::error_code move_no_replace(const fs::path &from, const fs::path &to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return {};
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS)
+    return os::errno_error(err);
+  // A file system without the no-replace rename: look first.
+  std::error_code ec;
+  if (fs::exists(to, ec))
+    return std::make_error_code(std::errc::file_exists);
+  return move_replacing(from, to);
+}
+
+// Makes a rename durable; a failure here leaves a complete file either way.
+void sync_folder(const fs::path &dir) {
+  File d;
+  d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d.is_open())
+    ::fsync(d.fd);
+}
+
+#endif
+
+// Unique among this process's writes; the exclusive create settles any clash with another
+// process.
 fs::path temporary_beside(const fs::path &dir, const fs::path &path) {
   static std::atomic<unsigned long> counter{0};
-  return dir / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                std::to_string(counter.fetch_add(1)) + ".tmp");
+  fs::path name(".");
+  name += path.filename();
+  name +=
+      "." + std::to_string(os::process_id()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
+  return dir / name;
 }
 
 } // namespace
 
+std::expected<void, std::error_code> replace_file(const fs::path &from, const fs::path &to) {
+  if (auto ec = move_replacing(from, to))
+    return std::unexpected(ec);
+  sync_folder(to.has_parent_path() ? to.parent_path() : fs::path("."));
+  return {};
+}
+
 std::expected<void, std::string> write_file_atomically(const fs::path &path, std::string_view bytes,
                                                        FileMode mode, Folders folders) {
   auto fail = [&](const std::string &reason) {
-    return std::unexpected("Could not write " + path.string() + ": " + reason);
+    return std::unexpected("Could not write " + os::path_to_utf8(path) + ": " + reason);
   };
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (folders == Folders::create) {
@@ -53,76 +230,56 @@ std::expected<void, std::string> write_file_atomically(const fs::path &path, std
   }
 
   const fs::path tmp = temporary_beside(dir, path);
-  const mode_t perms = mode == FileMode::owner_only ? 0600 : 0644;
-  Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms)};
-  if (out.fd < 0)
-    return fail(errno_text(errno));
-  auto fail_and_remove = [&](int err) {
-    if (out.fd >= 0)
-      ::close(out.fd);
-    out.fd = -1;
-    ::unlink(tmp.c_str());
-    return fail(errno_text(err));
-  };
-  // The umask may have left the mode wider or narrower than asked for a secret file.
-  if (mode == FileMode::owner_only && ::fchmod(out.fd, 0600) != 0)
-    return fail_and_remove(errno);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail_and_remove(errno);
+  File out;
+  if (auto ec = open_new(out, tmp, mode)) {
+    if (out.is_open()) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(tmp, ignored);
     }
-    done += static_cast<std::size_t>(n);
+    return fail(ec.message());
   }
-  if (::fsync(out.fd) != 0)
-    return fail_and_remove(errno);
-  const int closed = ::close(out.fd);
-  out.fd = -1;
-  if (closed != 0)
-    return fail_and_remove(errno);
-  if (::rename(tmp.c_str(), path.c_str()) != 0)
-    return fail_and_remove(errno);
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0)
-    ::fsync(d.fd);
+  std::error_code ec = write_all(out, bytes);
+  if (!ec)
+    ec = sync(out);
+  if (const auto closed = out.close(); !ec)
+    ec = closed;
+  if (!ec)
+    ec = move_replacing(tmp, path);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return fail(ec.message());
+  }
+  sync_folder(dir);
   return {};
 }
 
-std::expected<std::optional<std::string>, std::string> read_file_if_exists(const fs::path &path) {
-  auto fail = [&](int err) {
-    return std::unexpected("Could not read " + path.string() + ": " + errno_text(err));
-  };
-  Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) {
-    if (errno == ENOENT)
+std::expected<std::optional<std::string>, std::error_code> read_file_bytes(const fs::path &path) {
+  File in;
+  if (auto ec = open_existing(in, path)) {
+    if (os::is_not_found(ec))
       return std::optional<std::string>{};
-    return fail(errno);
+    return std::unexpected(ec);
   }
   std::string data;
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fail(errno);
-    }
-    if (n == 0)
-      break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
+  if (auto ec = read_all(in, data))
+    return std::unexpected(ec);
   return std::optional<std::string>{std::move(data)};
+}
+
+std::expected<std::optional<std::string>, std::string> read_file_if_exists(const fs::path &path) {
+  auto read = read_file_bytes(path);
+  if (!read)
+    return std::unexpected("Could not read " + os::path_to_utf8(path) + ": " +
+                           read.error().message());
+  return std::move(*read);
 }
 
 namespace {
 
 std::string utc_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  ::gmtime_r(&now, &parts);
+  const std::tm parts = os::utc_time(std::time(nullptr));
   char buf[32];
   const std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &parts);
   return std::string(buf, n);
@@ -131,7 +288,7 @@ std::string utc_stamp() {
 fs::path aside_candidate(const fs::path &path, std::string_view infix, const std::string &stamp,
                          int n) {
   fs::path out = path;
-  out += std::string(infix);
+  out += os::path_from_utf8(infix);
   out += "." + stamp;
   if (n > 1)
     out += "-" + std::to_string(n);
@@ -156,33 +313,28 @@ std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path) {
   for (int n = 1;; ++n) {
     const fs::path bak = aside_candidate(path, "", stamp, n);
     // Never over an earlier copy: it may hold what the user wants back.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, bak.c_str(), RENAME_NOREPLACE) == 0)
+    const std::error_code ec = move_no_replace(path, bak);
+    if (!ec)
       return bak;
-    int err = errno;
-    if (err == EEXIST)
+    if (ec == std::errc::file_exists)
       continue;
-    if (err == EINVAL || err == ENOSYS) {
-      // A file system without the no-replace rename: look first.
-      std::error_code ec;
-      if (fs::exists(bak, ec))
-        continue;
-      if (::rename(path.c_str(), bak.c_str()) == 0)
-        return bak;
-      err = errno;
-    }
-    return std::unexpected("Could not move " + path.string() + " aside: " + errno_text(err));
+    return std::unexpected("Could not move " + os::path_to_utf8(path) + " aside: " + ec.message());
   }
 }
 
 std::size_t remove_stale_temporaries(const fs::path &path) {
-  const std::string prefix = "." + path.filename().string() + ".";
+  fs::path prefix_path(".");
+  prefix_path += path.filename();
+  prefix_path += ".";
+  const std::string prefix = os::path_to_utf8(prefix_path);
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::size_t removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = os::path_to_utf8(it->path().filename());
+    std::error_code gone;
     if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
-        it->is_regular_file(ec) && ::unlink(it->path().c_str()) == 0)
+        it->is_regular_file(gone) && fs::remove(it->path(), gone))
       ++removed;
   }
   return removed;

@@ -25,6 +25,8 @@ std::string describe_accelerator(const Accelerator &accelerator);
 // and navigation keys, the arrows and the punctuation keys of a US layout.
 bool is_grabbable_key(std::string_view code);
 
+// Releases are optional: a back-end that sees only presses (Windows' RegisterHotKey)
+// never reports one, so nothing may wait for a release.
 enum class ShortcutState { pressed, released };
 using ShortcutHandler = std::function<void(ShortcutState)>;
 
@@ -37,8 +39,12 @@ class GlobalShortcuts {
 public:
   virtual ~GlobalShortcuts() = default;
 
+  // Whether `on_event` also hears releases (X11 does; RegisterHotKey does not).
+  virtual bool reports_releases() const { return true; }
+
   // Grabs `accelerator` for the whole desktop; `on_event` gets its presses (also
-  // auto-repeats) and releases on the back-end's event thread, and must return quickly.
+  // auto-repeats) and, where reports_releases(), its releases on the back-end's event
+  // thread, and must return quickly.
   // Errors: "Unknown key {code}", "{shortcut} is already registered." (by this program),
   // "{shortcut} is already taken by another program." (refused by the system), or the
   // platform's text. Any thread.

@@ -1,38 +1,36 @@
 #include "humanize/text_p.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include <algorithm>
 
 #include "base/utf8.h"
+#include "humanize/unicode_case_data.h"
 
 namespace tovk::humanize {
 namespace {
 
-// glibc's C.UTF-8 locale carries the Unicode simple case mappings; the _l
-// functions use it without touching the process-wide locale.
-locale_t unicode_locale() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return loc;
-}
-
+// Our own table of the Unicode simple mappings: the C library's case functions depend on
+// its locales and, on Windows, stop at 16 bits.
 char32_t simple_lower(char32_t c) {
   if (c < 0x80)
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  const locale_t loc = unicode_locale();
-  if (loc == static_cast<locale_t>(0))
+  const auto &runs = unicode_case::LOWER_RUNS;
+  const auto *run = std::upper_bound(std::begin(runs), std::end(runs), c,
+                                     [](char32_t v, const auto &r) { return v < r.first; });
+  if (run == std::begin(runs))
     return c;
-  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
+  --run;
+  if (c > run->last || (c - run->first) % run->stride != 0)
+    return c;
+  return static_cast<char32_t>(static_cast<std::int32_t>(c) + run->delta);
 }
 
 bool is_cased(char32_t c) {
   if (c < 0x80)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  const locale_t loc = unicode_locale();
-  if (loc == static_cast<locale_t>(0))
-    return false;
-  const auto w = static_cast<wint_t>(c);
-  return towlower_l(w, loc) != w || towupper_l(w, loc) != w;
+  const auto &ranges = unicode_case::CASED;
+  const auto *r = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                   [](char32_t v, const auto &x) { return v < x.first; });
+  return r != std::begin(ranges) && c <= std::prev(r)->last;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "base/os.h"
 #include "nuvak/config.h"
 #include "nuvak/engine.h"
 #include "support/log.h"
@@ -429,9 +430,9 @@ std::expected<std::shared_ptr<PhoneticWorker>, std::string> start_phonetic_engin
     return std::unexpected(ec.message());
   // Checked here too, so a refused folder is a start error rather than a worker that ends.
   nuvak::EngineConfig probe;
-  if (!nuvak::set_engine_user_dir(probe, dir.string()))
+  if (!nuvak::set_engine_user_dir(probe, os::path_to_utf8(dir)))
     return std::unexpected(std::string(kUserDirRefused));
-  return PhoneticWorker::start(real_engine_factory(dir.string()));
+  return PhoneticWorker::start(real_engine_factory(os::path_to_utf8(dir)));
 }
 
 PhoneticEngineService &phonetic_engine() {

@@ -12,6 +12,7 @@
 #include "ai/chat.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
+#include "base/os.h"
 #include "global_phonetic/setup.h"
 #include "global_phonetic/typing.h"
 #include "host/host.h"
@@ -63,7 +64,7 @@ host::LaunchRequest this_launch(int argc, char **argv) {
   for (int i = 0; i < argc; ++i)
     self.args.emplace_back(argv[i] ? argv[i] : "");
   std::error_code error;
-  self.cwd = std::filesystem::current_path(error).string();
+  self.cwd = os::path_to_utf8(std::filesystem::current_path(error));
   return self;
 }
 

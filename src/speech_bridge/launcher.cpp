@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/os.h"
 #include "support/json_read.h"
 #include "support/log.h"
 
@@ -41,7 +42,7 @@ std::string speech_page_url(std::uint16_t port, std::string_view token, std::str
 std::vector<std::string> speech_browser_args(const std::filesystem::path &profile,
                                              std::string_view url) {
   return {
-      "--user-data-dir=" + profile.string(),
+      "--user-data-dir=" + os::path_to_utf8(profile),
       "--no-first-run",
       "--no-default-browser-check",
       "--disable-sync",

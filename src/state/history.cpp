@@ -6,6 +6,7 @@
 
 #include "state/settings.h"
 #include "base/atomic_file.h"
+#include "base/os.h"
 #include "support/log.h"
 
 namespace tovk {
@@ -45,7 +46,7 @@ void load_history_cache(HistoryState &st, store::Store &store) {
       TOVK_LOG_WARN(LOG_TARGET,
                     "Skipped {} unreadable history entries; the stored history "
                     "was copied to {}",
-                    read.skipped, bak.string());
+                    read.skipped, os::path_to_utf8(bak));
   }
   st.cache = std::move(read.entries);
 }

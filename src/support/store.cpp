@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/os.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -170,7 +171,7 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view n
       if (!bak)
         return std::unexpected(bak.error());
       TOVK_LOG_WARN("tovk_lib", "Could not read {} ({}); moved it to {} and started empty", name,
-                    problem, bak->string());
+                    problem, os::path_to_utf8(*bak));
     }
   }
   auto store = std::make_shared<Store>(std::string(name), file, std::move(content),

@@ -1,27 +1,20 @@
 #include "support/uuid.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
-#include <sys/random.h>
+#include "base/os.h"
 
 namespace tovk {
 
 std::string new_uuid_v4() {
   std::array<std::uint8_t, 16> b{};
-  std::size_t got = 0;
-  while (got < b.size()) {
-    const ssize_t n = getrandom(b.data() + got, b.size() - got, 0);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      std::fputs("tovk: the system random source failed\n", stderr);
-      std::abort();
-    }
-    got += static_cast<std::size_t>(n);
+  if (!os::random_bytes(std::as_writable_bytes(std::span(b)))) {
+    std::fputs("tovk: the system random source failed\n", stderr);
+    std::abort();
   }
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);

@@ -11,6 +11,7 @@ struct FakeShortcuts::State {
   std::optional<std::string> next_error;
   std::map<std::string, std::shared_ptr<host::ShortcutHandler>> active;
   std::vector<std::string> log;
+  bool reports_releases = true;
 };
 
 std::shared_ptr<FakeShortcuts::State> FakeShortcuts::make_state() {
@@ -63,9 +64,19 @@ bool FakeShortcuts::press(const host::Accelerator &accelerator, bool release) {
     handler = it->second;
   }
   (*handler)(host::ShortcutState::pressed);
-  if (release)
+  if (release && reports_releases())
     (*handler)(host::ShortcutState::released);
   return true;
+}
+
+void FakeShortcuts::set_reports_releases(bool reports) {
+  std::lock_guard lock(state_->mutex);
+  state_->reports_releases = reports;
+}
+
+bool FakeShortcuts::reports_releases() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->reports_releases;
 }
 
 std::expected<std::unique_ptr<host::ShortcutGrab>, std::string>

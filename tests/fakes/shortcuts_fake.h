@@ -24,9 +24,12 @@ public:
   std::vector<std::string> active() const;
   // Every grab and release in order: "grab Alt+KeyR", "release Alt+KeyR", "refuse ...".
   std::vector<std::string> log() const;
-  // Sends a press (and a release when `release`) to a grabbed shortcut; false when it is
-  // not grabbed.
+  // Sends a press (and a release when `release` and releases are reported) to a grabbed
+  // shortcut; false when it is not grabbed.
   bool press(const host::Accelerator &accelerator, bool release = true);
+  // As a back-end that sees presses only (RegisterHotKey).
+  void set_reports_releases(bool reports);
+  bool reports_releases() const override;
 
 protected:
   std::expected<std::unique_ptr<host::ShortcutGrab>, std::string>

@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "base/os.h"
 #include "support/paths.h"
 #include "support/runtime.h"
 #include "support/store.h"
@@ -21,13 +20,32 @@ namespace tovk::testing {
 // test programs apart.
 inline std::filesystem::path use_temp_data_dir(std::string_view prefix, rt::Clock &clock) {
   const auto root = std::filesystem::temp_directory_path() /
-                    (std::string(prefix) + "-" + std::to_string(::getpid()) + "-" +
+                    (std::string(prefix) + "-" + std::to_string(tovk::os::process_id()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
   paths::set_base_dirs_for_tests(root, root / "state");
   store::reset_stores_for_tests(&clock);
   return root;
+}
+
+// Whether only the owner may read and write `file`. Windows keeps a user's files private
+// through the access list of the profile folder, not a mode: there every file counts.
+inline bool is_owner_only(const std::filesystem::path &file) {
+  namespace fs = std::filesystem;
+#ifdef _WIN32
+  return fs::exists(file);
+#else
+  return (fs::status(file).permissions() & fs::perms::all) ==
+         (fs::perms::owner_read | fs::perms::owner_write);
+#endif
+}
+
+// Gives `file` the mode of a file anyone may read (0644).
+inline void make_readable_by_all(const std::filesystem::path &file) {
+  namespace fs = std::filesystem;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
 }
 
 // Points the data folders and the stores back at the real ones and deletes the folder.

@@ -266,6 +266,19 @@ TEST_F(HotkeysTest, APressStartsTheFeatureOfItsRole) {
   EXPECT_TRUE(calls_.take().empty());
 }
 
+// Windows' RegisterHotKey reports presses only: every feature runs from the press alone.
+TEST_F(HotkeysTest, ABackEndWithoutReleasesServesEveryPress) {
+  shortcuts_.set_reports_releases(false);
+  auto h = make(all_features());
+  ASSERT_TRUE(h->register_shortcuts(kAltV));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(shortcuts_.press(acc("Alt+R")));
+    EXPECT_TRUE(shortcuts_.press(acc("Alt+V")));
+  }
+  EXPECT_EQ(calls_.take(), (std::vector<std::string>{"writing Alt+R 42", "voice 42",
+                                                     "writing Alt+R 42", "voice 42"}));
+}
+
 TEST_F(HotkeysTest, VoiceAndQuickAskFailuresAreLogged) {
   auto h = make(all_features());
   ASSERT_TRUE(h->register_shortcuts(kAltV));

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include "base/os.h"
 
 namespace nuvak {
 namespace {
@@ -18,18 +19,14 @@ class EnvGuard {
 public:
   EnvGuard() {
     for (const char *name : kNames)
-      saved_.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name))
-                                         : std::nullopt);
+      saved_.push_back(tovk::os::get_env(name));
   }
   ~EnvGuard() {
     for (std::size_t i = 0; i < std::size(kNames); ++i)
       set(kNames[i], saved_[i]);
   }
   static void set(const char *name, const std::optional<std::string> &value) {
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
+    tovk::os::set_env(name, value);
   }
 
 private:
@@ -47,7 +44,11 @@ TEST(DefaultEngineUserDir, FirstUsableVariableWins) {
       {std::nullopt, "C:\\Users\\ana", "C:\\Local",
        "C:\\Users\\ana/.local/share/quorvane-keyboard"},
       {std::nullopt, std::nullopt, "C:\\Local", "C:\\Local\\Quorvane"},
+      {"/dätä/আমি", std::nullopt, std::nullopt, "/dätä/আমি/quorvane-keyboard"},
+      {std::nullopt, std::nullopt, "C:\\Users\\Zoë\\Local", "C:\\Users\\Zoë\\Local\\Quorvane"},
+#ifndef _WIN32 // Windows keeps its environment in UTF-16: no value there is malformed
       {"/bad\xff", "/home/ana", std::nullopt, "/home/ana/.local/share/quorvane-keyboard"},
+#endif
       {std::nullopt, std::nullopt, std::nullopt, ""}, // no default; the program sets its own
   };
   for (const auto &c : kCases) {
@@ -55,7 +56,7 @@ TEST(DefaultEngineUserDir, FirstUsableVariableWins) {
     EnvGuard::set("XDG_DATA_HOME", c.xdg);
     EnvGuard::set("HOME", c.home);
     EnvGuard::set("LOCALAPPDATA", c.local);
-    EXPECT_EQ(default_engine_user_dir().string(), c.expected);
+    EXPECT_EQ(tovk::os::path_to_utf8(default_engine_user_dir()), c.expected);
   }
 }
 
@@ -63,7 +64,7 @@ class LayoutSetterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("nuvak_config_" + std::to_string(::getpid()) + "_" +
+           ("nuvak_config_" + std::to_string(tovk::os::process_id()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     old_cwd_ = fs::current_path();
@@ -73,7 +74,7 @@ protected:
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
   }
-  static void touch(const fs::path &p) { std::ofstream(p) << "{}"; }
+  static void touch(const fs::path &p) { std::ofstream(p, std::ios::binary) << "{}"; }
 
   fs::path dir_, old_cwd_;
 };
@@ -104,8 +105,14 @@ TEST_F(LayoutSetterTest, UserDirMustExistAndIsNotCreated) {
   EXPECT_EQ(config.user_dir, before);
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   EXPECT_FALSE(set_engine_user_dir(config, ""));
-  EXPECT_TRUE(set_engine_user_dir(config, dir_.string()));
+  EXPECT_TRUE(set_engine_user_dir(config, tovk::os::path_to_utf8(dir_)));
   EXPECT_EQ(config.user_dir, dir_);
+
+  // The path is UTF-8 text, whatever the system's code page.
+  const fs::path named = dir_ / tovk::os::path_from_utf8("Zoë আমি");
+  fs::create_directories(named);
+  EXPECT_TRUE(set_engine_user_dir(config, tovk::os::path_to_utf8(named)));
+  EXPECT_EQ(config.user_dir, named);
 }
 
 TEST(EngineConfigDefaults, MatchTheDocumentedDefaults) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/os.h"
 #include "fixtures/key_codes.h"
 
 namespace nuvak {
@@ -34,7 +35,7 @@ TEST(CreateInputEngine, QirelAnswersOneForEveryKey) {
 }
 
 TEST(CreateInputEngine, PhoneticMethodOverAnEmptyUserFolderAnswersItsFirstKey) {
-  const fs::path dir = fs::temp_directory_path() / ("nuvak_empty_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("nuvak_empty_" + std::to_string(tovk::os::process_id()));
   fs::create_directories(dir);
   EngineConfig config;
   ASSERT_TRUE(set_engine_layout(config, "velto_phonetic"));
@@ -47,7 +48,7 @@ TEST(CreateInputEngine, PhoneticMethodOverAnEmptyUserFolderAnswersItsFirstKey) {
 }
 
 TEST(CreateInputEngine, UnusableLayoutFilesFailInOrder) {
-  const fs::path dir = fs::temp_directory_path() / ("nuvak_engine_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("nuvak_engine_" + std::to_string(tovk::os::process_id()));
   fs::create_directories(dir);
   const struct {
     const char *name;
@@ -63,7 +64,7 @@ TEST(CreateInputEngine, UnusableLayoutFilesFailInOrder) {
   };
   for (const auto &c : kCases) {
     if (c.content)
-      std::ofstream(dir / c.name) << c.content;
+      std::ofstream(dir / c.name, std::ios::binary) << c.content;
     EngineConfig config;
     config.layout = (dir / c.name).string();
     auto engine = create_input_engine(config);
@@ -80,9 +81,9 @@ TEST(CreateInputEngine, UnusableLayoutFilesFailInOrder) {
 
 TEST(CreateInputEngine, FixedLayoutFromFile) {
   const fs::path file =
-      fs::temp_directory_path() / ("nuvak_layout_" + std::to_string(::getpid()) + ".json");
+      fs::temp_directory_path() / ("nuvak_layout_" + std::to_string(tovk::os::process_id()) + ".json");
   // A member given twice keeps its last value; other top-level members are ignored.
-  std::ofstream(file)
+  std::ofstream(file, std::ios::binary)
       << R"({"name": "test", "layout": {"Key_k_Normal": "খ", "Key_k_Normal": "ক"}})";
   EngineConfig config;
   ASSERT_TRUE(set_engine_layout(config, file.string()));

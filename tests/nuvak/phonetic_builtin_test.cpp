@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "base/os.h"
 #include "fixtures/key_codes.h"
 #include "nuvak/engine.h"
 
@@ -24,7 +24,7 @@ class BuiltinPhonetic : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     dir_ =
-        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(::getpid())));
+        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
     fs::create_directories(*dir_);
     EngineConfig config;
     config.layout = std::string(LAYOUT_VELTO_PHONETIC);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
+#include "base/os.h"
 #include "fixtures/phonetic_fixture.h"
 #include "phonetic/user_files.h"
 
@@ -33,7 +33,7 @@ protected:
   PhoneticMethod() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("nuvak_phonetic_" + std::to_string(::getpid()) + "_" + info->name());
+          ("nuvak_phonetic_" + std::to_string(tovk::os::process_id()) + "_" + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     config.phonetic_suggestions = true;
@@ -162,8 +162,9 @@ TEST_F(PhoneticMethod, DamagedSelectionFilesAreMovedAsideBeforeTheNextWrite) {
       {"{\"ami\": \"\xff\"}", false},      // not UTF-8
       {R"({"x": 5, "ami": "অমি"})", true}, // one bad member: the good ones stay
   };
+  // Each case's copy replaces the one before it.
+  fs::remove(selection_file().string() + ".bak");
   for (const auto &c : kCases) {
-    fs::remove(selection_file().string() + ".bak");
     write_file(selection_file(), c.content);
     build();
     EXPECT_EQ(selected("ami"), c.keeps_ami ? 2u : 0u) << c.content;
@@ -230,11 +231,13 @@ TEST_F(PhoneticMethod, AnAutocorrectFileThatCannotBeReadCountsAsWrittenAtTheEpoc
   EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
   method->reset_input();
 
+#ifndef _WIN32 // the standard library cannot set a folder's time on Windows
   // Still unreadable, and newer: nothing changes.
   fs::last_write_time(autocorrect_file(), folder_time + std::chrono::hours(1));
   method->refresh_user_data(config);
   EXPECT_EQ(type("ok").many()->candidates.front(), "ওকে");
   method->reset_input();
+#endif
 
   // A readable file written before the folder's time is still later than the epoch. (A word
   // typed before keeps its cached candidates, so another word shows the reload.)

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/os.h"
 #include "phonetic/engine_worker.h"
 #include "support/paths.h"
 
@@ -316,7 +317,7 @@ TEST(PhoneticEngineService, CommandPathTimesOutAfterTwoSeconds) {
 
 TEST(RealEngineWorker, StartsInTheUserFolderAndOffersCommonWords) {
   const auto root =
-      std::filesystem::temp_directory_path() / ("tovk-phonetic-real-" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("tovk-phonetic-real-" + std::to_string(tovk::os::process_id()));
   std::filesystem::remove_all(root);
   paths::set_base_dirs_for_tests(root, root / "state");
   auto worker = start_phonetic_engine_worker();

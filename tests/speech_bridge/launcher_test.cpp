@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "base/os.h"
 #include "fakes/event_recorder.h"
 #include "fakes/temp_data_dir.h"
 #include "host/platform.h"
@@ -36,7 +37,7 @@ void write_text(const fs::path &file, std::string_view text) {
 
 fs::path fresh_dir(std::string_view name) {
   const fs::path dir = fs::temp_directory_path() /
-                       ("tovk-speech-" + std::to_string(::getpid()) + "-" + std::string(name));
+                       ("tovk-speech-" + std::to_string(tovk::os::process_id()) + "-" + std::string(name));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -145,9 +143,7 @@ TEST_F(SettingsSaveTest, ASaveStoresTheNormalisedRecordAndTellsEveryWindow) {
   EXPECT_EQ(file["profile_name"], "Rumi");
   EXPECT_EQ(file["theme"], "auto");
   EXPECT_EQ(file["auto_select_delay"], json(0.30000001192092896));
-  struct stat st {};
-  ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_TRUE(testing::is_owner_only(settings_file()));
 
   const AppSettings saved = *load_settings();
   EXPECT_EQ(saved.profile_name, "Rumi");

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -295,23 +296,20 @@ TEST_F(StoreTest, PlainTextKeyIsMovedIntoTheSecretStoreOnce) {
 TEST_F(StoreTest, WithoutSecretServiceTheKeyStaysInAnOwnerOnlyFileAndIsNeverLogged) {
   install_secret_store(std::make_shared<fakes::FakeSecretStore>(/*available=*/false));
   write_settings_file({{"groq_api_key", "gsk-plain"}});
-  ::chmod(settings_file().c_str(), 0644);
+  testing::make_readable_by_all(settings_file());
   log::Capture capture;
 
   EXPECT_EQ(load_settings()->groq_api_key, "gsk-plain");
   EXPECT_EQ(load_settings()->groq_api_key, "gsk-plain");
   EXPECT_EQ(read_settings_file()["groq_api_key"], "gsk-plain");
-  struct stat st {};
-  ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_TRUE(testing::is_owner_only(settings_file()));
 
   AppSettings s;
   s.groq_api_key = "gsk-typed";
   set_settings_in_store(settings_store(), s);
   ASSERT_TRUE(settings_store().save().has_value());
   EXPECT_EQ(read_settings_file()["groq_api_key"], "gsk-typed");
-  ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_TRUE(testing::is_owner_only(settings_file()));
 
   int warnings = 0;
   for (const auto &r : capture.records()) {
@@ -325,14 +323,12 @@ TEST_F(StoreTest, TheSettingsFileIsOwnerOnlyFromTheFirstWriteWhateverHoldsTheKey
   for (bool secret_service : {true, false}) {
     install_secret_store(std::make_shared<fakes::FakeSecretStore>(secret_service));
     write_settings_file({{"theme", "dark"}}); // an earlier run's file, no key in it
-    ::chmod(settings_file().c_str(), 0644);
+    testing::make_readable_by_all(settings_file());
     store::reset_stores_for_tests(&clock_);
     // Start-up's first write, before any page asked for the key.
     write_first_run_defaults(settings_store());
     ASSERT_TRUE(settings_store().save().has_value());
-    struct stat st {};
-    ASSERT_EQ(::stat(settings_file().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600) << secret_service;
+    EXPECT_TRUE(testing::is_owner_only(settings_file())) << secret_service;
   }
 }
 
@@ -346,6 +342,8 @@ TEST_F(StoreTest, AFailingSecretStoreKeepsTheKeyInTheFile) {
 }
 
 // ---- A writer killed in the middle of a save ----
+// A killed process needs fork, which Windows does not have.
+#ifndef _WIN32
 
 class KilledWriterTest : public StoreTest {
 protected:
@@ -404,6 +402,7 @@ TEST_F(KilledWriterTest, AKilledWriterLeavesASettingsFileThatParsesAndNoLeftover
   // Only the opened store's own leftovers go.
   EXPECT_EQ(temporaries(), std::vector<std::string>{".window-state.json.left.tmp"});
 }
+#endif
 
 } // namespace
 } // namespace tovk

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/atomic_file.h"
+#include "base/os.h"
 #include "support/base64.h"
 #include "support/paths.h"
 #include "support/time.h"
@@ -89,21 +90,56 @@ TEST(Base64, StrictDecodingRefusesLooseForms) {
   }
 }
 
+// Sets environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+  explicit EnvGuard(std::initializer_list<const char *> names) {
+    for (const char *name : names)
+      saved_.emplace_back(name, os::get_env(name));
+  }
+  ~EnvGuard() {
+    for (const auto &[name, value] : saved_)
+      os::set_env(name, value);
+  }
+
+private:
+  std::vector<std::pair<const char *, std::optional<std::string>>> saved_;
+};
+
 TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
-  const char *old_data = std::getenv("XDG_DATA_HOME");
-  const char *old_state = std::getenv("XDG_STATE_HOME");
-  const std::string keep_data = old_data ? old_data : "", keep_state = old_state ? old_state : "";
-  ::setenv("XDG_DATA_HOME", "/tmp/data-home", 1);
-  ::setenv("XDG_STATE_HOME", "relative/ignored", 1);
-  ::setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
-  EXPECT_EQ(*paths::app_data_dir(), fs::path("/tmp/data-home/com.tovk.app"));
-  EXPECT_EQ(*paths::local_data_dir(), fs::path(std::getenv("HOME")) / ".local/state");
+  EnvGuard guard{"XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"};
+#ifdef _WIN32
+  // The known folders of the user: absolute, and the folders Windows names for them.
+  auto roaming = paths::roaming_data_dir(), local = paths::local_data_dir();
+  ASSERT_TRUE(roaming) << roaming.error();
+  ASSERT_TRUE(local) << local.error();
+  EXPECT_TRUE(roaming->is_absolute()) << os::path_to_utf8(*roaming);
+  EXPECT_NE(*roaming, *local);
+  if (auto appdata = os::get_env("APPDATA"))
+    EXPECT_EQ(*roaming, os::path_from_utf8(*appdata));
+  if (auto localappdata = os::get_env("LOCALAPPDATA"))
+    EXPECT_EQ(*local, os::path_from_utf8(*localappdata));
+#else
+  // Values are UTF-8, whatever the locale.
+  os::set_env("XDG_DATA_HOME", "/tmp/Zoë/আমি");
+  os::set_env("XDG_STATE_HOME", "relative/ignored");
+  os::set_env("HOME", "/home/zoë");
+  auto roaming = paths::app_data_dir(), local = paths::local_data_dir();
+  ASSERT_TRUE(roaming) << roaming.error();
+  ASSERT_TRUE(local) << local.error();
+  EXPECT_EQ(os::path_to_utf8(*roaming), "/tmp/Zoë/আমি/com.tovk.app");
+  EXPECT_EQ(os::path_to_utf8(*local), "/home/zoë/.local/state");
+
+  os::set_env("XDG_DATA_HOME", std::nullopt);
+  os::set_env("HOME", std::nullopt);
+  auto none = paths::roaming_data_dir();
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "Could not find the home folder.");
+#endif
   paths::set_base_dirs_for_tests(fs::path("/x/roam"), fs::path("/x/local"));
-  EXPECT_EQ(*paths::app_data_dir(), fs::path("/x/roam/com.tovk.app"));
-  EXPECT_EQ(*paths::app_local_data_dir(), fs::path("/x/local/com.tovk.app"));
+  EXPECT_EQ(paths::app_data_dir(), fs::path("/x/roam/com.tovk.app"));
+  EXPECT_EQ(paths::app_local_data_dir(), fs::path("/x/local/com.tovk.app"));
   paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
-  old_data ? ::setenv("XDG_DATA_HOME", keep_data.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
-  old_state ? ::setenv("XDG_STATE_HOME", keep_state.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
 }
 
 TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
@@ -112,9 +148,9 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
   const auto path = dir / "nested" / "user.json";
   ASSERT_TRUE(files::write_file_atomically(path, "first"));
   ASSERT_TRUE(files::write_file_atomically(path, "second, longer"));
-  EXPECT_EQ(**files::read_file_if_exists(path), "second, longer");
+  EXPECT_EQ(files::read_file_if_exists(path).value(), std::optional<std::string>("second, longer"));
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator{}), 1);
-  EXPECT_EQ(*files::read_file_if_exists(dir / "absent"), std::nullopt);
+  EXPECT_EQ(files::read_file_if_exists(dir / "absent").value(), std::optional<std::string>());
 
   // Every copy set aside is kept, each under a name of its own.
   auto bak = files::move_aside_to_bak(path);
@@ -122,13 +158,15 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
   EXPECT_TRUE(bak->filename().string().starts_with("user.json.2")) << *bak;
   EXPECT_TRUE(bak->filename().string().ends_with("Z.bak")) << *bak;
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_TRUE(files::move_aside_to_bak(path).error().starts_with("Could not move "));
+  auto gone = files::move_aside_to_bak(path);
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(gone.error().starts_with("Could not move ")) << gone.error();
   ASSERT_TRUE(files::write_file_atomically(path, "third"));
   auto again = files::move_aside_to_bak(path);
   ASSERT_TRUE(again);
   EXPECT_NE(*again, *bak);
-  EXPECT_EQ(**files::read_file_if_exists(*bak), "second, longer");
-  EXPECT_EQ(**files::read_file_if_exists(*again), "third");
+  EXPECT_EQ(files::read_file_if_exists(*bak).value(), std::optional<std::string>("second, longer"));
+  EXPECT_EQ(files::read_file_if_exists(*again).value(), std::optional<std::string>("third"));
   fs::remove(*bak);
   fs::remove(*again);
 

@@ -164,8 +164,7 @@ TEST_F(StoreTest, OwnerOnlyFilesAreWrittenWithMode0600) {
   s->set_file_mode(files::FileMode::owner_only);
   s->set("groq_api_key", "k");
   ASSERT_TRUE(s->save());
-  EXPECT_EQ(fs::status(file("settings.json")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(testing::is_owner_only(file("settings.json")));
 }
 
 TEST_F(StoreTest, ConcurrentWritersAndSavesLoseNothing) {

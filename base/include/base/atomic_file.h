@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tovk::files {
 
@@ -19,6 +20,8 @@ enum class Folders {
   must_exist, // a missing folder is an error
 };
 
+// Paths in the texts below are UTF-8. Files are always read and written as bytes.
+
 // Writes `bytes` to a temporary file in the same folder, flushes it to disk, then renames
 // it over `path` (and syncs the folder). On failure `path` is untouched, the temporary
 // removed, and the error reads "Could not write {path}: {reason}".
@@ -27,9 +30,18 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
                                                        FileMode mode = FileMode::normal,
                                                        Folders folders = Folders::create);
 
-// Whole file; none when it does not exist; "Could not read {path}: {reason}".
+// Whole file, byte for byte; none when it does not exist; "Could not read {path}: {reason}".
 std::expected<std::optional<std::string>, std::string>
 read_file_if_exists(const std::filesystem::path &path);
+
+// The same with the system's reason as the error.
+std::expected<std::optional<std::string>, std::error_code>
+read_file_bytes(const std::filesystem::path &path);
+
+// Moves the file `from` to `to`, replacing any file there, and makes the move durable
+// where the system allows. The error is the system's reason.
+std::expected<void, std::error_code> replace_file(const std::filesystem::path &from,
+                                                  const std::filesystem::path &to);
 
 // Renames `path` to "{path}.{UTC time}.bak" ("settings.json.20261214T200501Z.bak", with
 // "-2", "-3", ... before ".bak" when that name is taken), so no earlier copy is ever

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/os.h"
 #include "nuvak/fixed_layout.h"
 #include "nuvak/phonetic_method.h"
 #include "nuvak/qirel_method.h"
@@ -69,7 +70,7 @@ create_input_method(const EngineConfig &config) {
     return create_qirel_typing();
   if (config.layout == LAYOUT_VELTO_PHONETIC)
     return create_phonetic_typing(config);
-  auto layout_map = read_fixed_layout_file(config.layout);
+  auto layout_map = read_fixed_layout_file(tovk::os::path_from_utf8(config.layout));
   if (!layout_map)
     return std::unexpected(std::move(layout_map.error()));
   return create_fixed_layout_typing(std::move(*layout_map));

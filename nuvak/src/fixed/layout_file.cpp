@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/os.h"
 #include "nuvak/fixed_layout.h"
 #include "nuvak/keycodes.h"
 
@@ -49,7 +50,7 @@ FixedKeyName fixed_key_name(std::uint16_t code) {
 }
 
 std::expected<TextMap, std::string> read_fixed_layout_file(const std::filesystem::path &file) {
-  const std::string shown = "\"" + file.string() + "\"";
+  const std::string shown = "\"" + tovk::os::path_to_utf8(file) + "\"";
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
   if (in)

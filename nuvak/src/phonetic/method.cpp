@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/os.h"
 #include "mirvuk/velto/suggest.h"
 #include "mirvuk/word_set.h"
 #include "nuvak/keycodes.h"
@@ -109,7 +110,7 @@ private:
     if (read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable) {
       // Kept until the first write, which would otherwise lose what could not be read.
       selection_file_damaged_ = true;
-      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem +
+      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem +
                                       "; it will be moved to .bak before it is rewritten");
     }
     state_.remembered_choices = std::move(read.map);
@@ -146,7 +147,7 @@ private:
     UserMapFile read = ec ? UserMapFile{} : read_user_map(file);
     switch (read.state) {
     case UserMapFile::State::Unreadable:
-      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem);
+      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       [[fallthrough]];
     case UserMapFile::State::Missing: // also when removed since its time was read
       if (at_creation) {
@@ -155,7 +156,7 @@ private:
       }
       return;
     case UserMapFile::State::Damaged:
-      log_message(LogLevel::Warn, "phonetic method: " + file.string() + " " + read.problem);
+      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       // A file that holds no usable object keeps the corrections read before it.
       if (read.map.empty() && !at_creation) {
         user_autocorrect_time_ = time;

@@ -1,64 +1,21 @@
 #include "user_files.h"
 
-#include <cerrno>
-#include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
+#include "base/atomic_file.h"
+#include "base/os.h"
 #include "mirvuk/spelling.h"
 
 namespace nuvak {
-namespace {
 
 namespace fs = std::filesystem;
 
-std::string errno_text(int err) {
-  return std::system_category().message(err);
-}
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-};
-
-std::expected<std::optional<std::string>, std::string> read_whole(const fs::path &file) {
-  Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) {
-    if (errno == ENOENT)
-      return std::optional<std::string>{};
-    return std::unexpected(errno_text(errno));
-  }
-  std::string data;
-  char buf[16 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(errno_text(errno));
-    }
-    if (n == 0)
-      break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  return std::optional<std::string>{std::move(data)};
-}
-
-} // namespace
-
 UserMapFile read_user_map(const fs::path &file) {
   UserMapFile out;
-  auto text = read_whole(file);
+  auto text = tovk::files::read_file_bytes(file);
   if (!text) {
     out.state = UserMapFile::State::Unreadable;
-    out.problem = "could not be read: " + text.error();
+    out.problem = "could not be read: " + text.error().message();
     return out;
   }
   if (!*text)
@@ -98,8 +55,10 @@ std::string write_user_map(const TextMap &map) {
 std::expected<void, std::string> move_aside_to_bak(const fs::path &file) {
   fs::path bak = file;
   bak += ".bak";
-  if (::rename(file.c_str(), bak.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected("Could not move " + file.string() + " aside: " + errno_text(errno));
+  auto moved = tovk::files::replace_file(file, bak);
+  if (!moved && !tovk::os::is_not_found(moved.error()))
+    return std::unexpected("Could not move " + tovk::os::path_to_utf8(file) +
+                           " aside: " + moved.error().message());
   return {};
 }
 
