@@ -8,6 +8,7 @@
 #include "ai/captured_image.h"
 #include "base/utf8.h"
 #include "state/history.h"
+#include "support/json_text.h"
 #include "support/log.h"
 #include "support/text.h"
 
@@ -172,8 +173,17 @@ void ChatStreamReader::feed(std::string_view block) {
 void ChatStreamReader::handle_payload(std::string_view payload) {
   if (payload == "[DONE]")
     return;
-  const json doc = json::parse(payload, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object())
+  if (refusal_)
+    return;
+  auto parsed = tovk::json::parse_bounded_json<json>(payload);
+  if (!parsed) {
+    if (parsed.error().fault == tovk::json::JsonFault::too_deep)
+      refusal_ = fmt::format("The AI service's answer is not valid JSON: {}.",
+                             parsed.error().message);
+    return;
+  }
+  const json &doc = *parsed;
+  if (!doc.is_object())
     return;
   if (auto choices = doc.find("choices");
       choices != doc.end() && choices->is_array() && !choices->empty()) {
@@ -241,12 +251,15 @@ std::expected<void, std::string> stream_chat(const AiServices &services,
   std::string error_body;
   auto status =
       services.endpoint.http().post_streamed(request, [&](long code, std::string_view block) {
-        if (is_success(code))
-          reader.feed(block);
-        else
+        if (!is_success(code)) {
           error_body.append(block);
-        return true;
+          return true;
+        }
+        reader.feed(block);
+        return !reader.refusal(); // a refused chunk ends the stream
       });
+  if (auto refused = reader.refusal())
+    return fail(*refused);
   if (!status)
     return fail(std::move(status.error().message));
   if (!is_success(*status))

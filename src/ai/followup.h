@@ -54,7 +54,8 @@ ask_followup(const std::vector<ChatMessage> &messages, std::string_view api_key,
 
 // Reads a streamed chat answer as it arrives: hands every non-empty delta content to
 // `on_chunk` as soon as its line is complete and keeps the last reported total. Lines
-// that are not data, "[DONE]" and payloads that do not parse are skipped.
+// that are not data, "[DONE]" and payloads that do not parse are skipped; a payload
+// nested deeper than the JSON bound is refused, and nothing after it is read.
 class ChatStreamReader {
 public:
   using ChunkHandler = std::function<void(std::string_view content)>;
@@ -64,6 +65,9 @@ public:
   // The "total_tokens" of the last non-null "usage" (0 when it held none that fits 32
   // bits), 0 when no usage came.
   std::uint32_t last_total() const { return last_total_; }
+  // Why the stream was refused ("The AI service's answer is not valid JSON: recursion
+  // limit exceeded at ..."), or none.
+  const std::optional<std::string> &refusal() const { return refusal_; }
 
 private:
   void handle_payload(std::string_view payload);
@@ -71,6 +75,7 @@ private:
   SseLineSplitter splitter_;
   ChunkHandler on_chunk_;
   std::uint32_t last_total_ = 0;
+  std::optional<std::string> refusal_;
 };
 
 // ---- Commands (spawned on the async runtime) ---------------------------------------------

@@ -48,6 +48,15 @@ public:
 
   bool window_exists(NativeWindow window) { return window != 0 && do_window_exists(window); }
 
+  // The process that owns `window` (on X11 its _NET_WM_PID), or none when it is gone or
+  // does not say. A window id can be handed to another program once its window is gone:
+  // the process tells the two apart.
+  std::optional<long> window_process(NativeWindow window) {
+    if (!window_exists(window))
+      return std::nullopt;
+    return do_window_process(window);
+  }
+
   // The mouse cursor in physical screen pixels, or the platform's text.
   std::expected<ScreenPoint, std::string> cursor_position() { return do_cursor_position(); }
 
@@ -80,6 +89,7 @@ protected:
   virtual bool do_window_exists(NativeWindow window) = 0;
   virtual std::expected<ScreenPoint, std::string> do_cursor_position() = 0;
   virtual bool do_shows_text_caret(NativeWindow) { return false; }
+  virtual std::optional<long> do_window_process(NativeWindow) { return std::nullopt; }
 };
 
 } // namespace tovk::host

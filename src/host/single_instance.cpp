@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/json_text.h"
+
 namespace tovk::host {
 
 std::string encode_launch_request(const LaunchRequest &request) {
@@ -16,9 +18,10 @@ std::expected<LaunchRequest, std::string> decode_launch_request(std::string_view
     line.remove_suffix(1);
   if (line.size() > kMaxLaunchMessage || line.find('\n') != std::string_view::npos)
     return std::unexpected(malformed);
-  nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
-  if (value.is_discarded() || !value.is_object())
+  auto parsed = json::parse_bounded_json<nlohmann::json>(line);
+  if (!parsed || !parsed->is_object())
     return std::unexpected(malformed);
+  const nlohmann::json &value = *parsed;
   auto args = value.find("args");
   auto cwd = value.find("cwd");
   if (args == value.end() || !args->is_array() || cwd == value.end() || !cwd->is_string())

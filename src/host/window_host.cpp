@@ -79,7 +79,12 @@ WindowHost::Result WindowHost::show(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) { return do_show(d); });
 }
 WindowHost::Result WindowHost::hide(std::string_view label) {
-  return with_window<void>(label, [this](const WindowDef &d) { return do_hide(d); });
+  return with_window<void>(label, [this](const WindowDef &d) -> Result {
+    Result done = do_hide(d);
+    if (done)
+      (void)notify({d.label, WindowEventKind::hidden});
+    return done;
+  });
 }
 WindowHost::Result WindowHost::focus(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) { return do_focus(d); });
@@ -117,8 +122,10 @@ WindowHost::Result WindowHost::set_theme(std::string_view label, std::optional<W
 WindowHost::Result WindowHost::destroy(std::string_view label) {
   return with_window<void>(label, [this](const WindowDef &d) -> Result {
     Result done = do_destroy(d);
-    if (done)
+    if (done) {
       forget(d.label);
+      (void)notify({d.label, WindowEventKind::hidden});
+    }
     return done;
   });
 }

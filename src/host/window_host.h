@@ -62,6 +62,7 @@ enum class WindowEventKind {
   close_requested, // the user asked to close the window
   resized,         // the inner size changed
   moved,           // the outer position changed
+  hidden,          // the program's hide() or destroy() took the window off the screen
 };
 
 struct WindowEvent {
@@ -139,7 +140,7 @@ public:
   bool exists(std::string_view label) const;
   std::vector<std::string> labels() const;
 
-  // Receives page loads, resizes, moves and close requests, on the loop thread.
+  // Receives page loads, resizes, moves, close requests and hides, on the loop thread.
   void set_event_handler(WindowEventHandler handler);
 
   // Answers the page's browser-permission requests of this window from now on; without

@@ -198,9 +198,10 @@ std::unique_ptr<hotkey::Hotkeys> make_hotkeys(shell::ShellServices &app, const a
   features.writing_task = [&ai](const std::string &, std::optional<host::NativeWindow> front) {
     ai::run_selection_hotkey_task(ai, front);
   };
-  features.open_voice = [&app](host::NativeWindow front) -> std::expected<void, std::string> {
+  features.open_voice = [&app, desktop](host::NativeWindow front) -> std::expected<void, std::string> {
     auto voice = app.voice();
-    auto opened = voice::open_voice_session(voice, voice::ForegroundApp{front});
+    const std::optional<long> pid = desktop ? desktop->window_process(front) : std::nullopt;
+    auto opened = voice::open_voice_session(voice, voice::ForegroundApp{front, pid});
     if (!opened)
       return std::unexpected(opened.error());
     return {};
@@ -312,6 +313,10 @@ int start_application(int argc, char **argv) {
       [&ai = command_services.ai](host::NativeWindow target) -> std::expected<void, std::string> {
     return ai::paste_into_window(ai, target);
   };
+  if (desktop)
+    command_services.voice_delivery.window_process = [d = desktop.get()](host::NativeWindow w) {
+      return d->window_process(w);
+    };
   voice::DictationSessions dictation;
   command_services.dictation = &dictation;
   // The speech bridge starts listening on loopback with the first speech browser.
@@ -323,6 +328,10 @@ int start_application(int argc, char **argv) {
                                          .candidates = host::platform_speech_browser_candidates,
                                          .local_data_dir = paths::app_local_data_dir};
   command_services.speech = &speech_services;
+  // A hidden or closed window stops the speech browser its page started.
+  app.on_window_hidden = [&speech_services](std::string_view label) {
+    speech::stop_web_speech_of_window(speech_services, label);
+  };
   (void)ai::service_base_url(); // an address from the environment is logged once, here
   std::unique_ptr<host::CaretLocator> caret = host::make_platform_caret_locator();
   command_services.caret = caret.get();
@@ -357,6 +366,7 @@ int start_application(int argc, char **argv) {
   shell::register_initial_shortcuts(*hotkeys, notifier.get(), app.settings_store);
   TOVK_LOG_INFO(kTarget, "Tovra is running");
   int code = h.loop().run();
+  app.on_window_hidden = nullptr;
   relay.detach();
   bar_snap.cancel();
   // No shortcut or key hook starts work once the loop has ended.

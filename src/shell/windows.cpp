@@ -214,6 +214,10 @@ host::WindowEventAnswer handle_window_event(ShellServices &app, const host::Wind
       app.bar_snap.replace(app.clock.run_after(BAR_SNAP_DELAY, [self] { snap_bar(*self); }));
     }
     return {};
+  case Kind::hidden:
+    if (app.on_window_hidden)
+      app.on_window_hidden(label);
+    return {};
   case Kind::close_requested:
     break;
   default:

@@ -78,6 +78,9 @@ struct ShellServices {
   hotkey::Hotkeys *hotkeys = nullptr;
   // Called after a close request hid "main" (start-up sets it when no tray shows the icon).
   std::function<void()> on_main_closed;
+  // Called after any window was hidden or destroyed: the listening its page started ends
+  // (start-up sets it once the speech browser's services exist). Loop thread.
+  std::function<void(std::string_view label)> on_window_hidden;
 
   voice::VoiceServices voice() const {
     return {windows, monitors, events, clock, sessions, settings_store};
@@ -104,8 +107,9 @@ void save_main_geometry(ShellServices &app, GeometrySave what);
 
 // The window-event listener: saves "main"'s geometry on resize, move and close; snaps the
 // floating bar after it was moved; turns every close request of a declared window into a
-// hide ("voice-input" also ends its voice session). Only the selection overlay (and any
-// window outside the table) closes for good. Loop thread.
+// hide ("voice-input" also ends its voice session); hands every hide to on_window_hidden.
+// Only the selection overlay (and any window outside the table) closes for good. Loop
+// thread.
 host::WindowEventAnswer handle_window_event(ShellServices &app, const host::WindowEvent &event);
 
 // Moves the bar's top edge to the primary monitor's top edge, keeping its left.

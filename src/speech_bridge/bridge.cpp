@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 #include <httplib.h>
 
 #include "support/json_read.h"
+#include "support/log.h"
 #include "support/uuid.h"
 
 namespace tovk::speech {
@@ -47,11 +49,13 @@ std::optional<std::string_view> query_param(std::string_view query, std::string_
   }
 }
 
-std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std::string_view body) {
+std::expected<std::string, json::JsonError> web_speech_update_json(std::uint64_t session_id,
+                                                                   std::string_view body) {
   // Ordered, so that what the page posted keeps its key order on the way through.
-  auto posted = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (posted.is_discarded())
-    return std::nullopt;
+  auto parsed = json::parse_bounded_json<nlohmann::ordered_json>(body);
+  if (!parsed)
+    return std::unexpected(std::move(parsed.error()));
+  const nlohmann::ordered_json &posted = *parsed;
   nlohmann::ordered_json update;
   update["sessionId"] = session_id;
   const bool object = posted.is_object();
@@ -67,6 +71,16 @@ std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std:
   update["error"] = field("error");
   update["fatal"] = field("fatal");
   return update.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string browser_gone_update_json(std::uint64_t session_id, std::string_view kind) {
+  nlohmann::ordered_json update;
+  update["sessionId"] = session_id;
+  update["kind"] = kind;
+  update["segments"] = nullptr;
+  update["error"] = nullptr;
+  update["fatal"] = nullptr;
+  return update.dump();
 }
 
 // ---- The server ------------------------------------------------------------------------
@@ -85,6 +99,13 @@ SpeechBridge::~SpeechBridge() {
 }
 
 void SpeechBridge::shutdown() {
+  {
+    std::lock_guard lock(watch_mutex_);
+    watch_stop_ = true;
+  }
+  watch_wake_.notify_all();
+  if (watcher_.joinable())
+    watcher_.join();
   std::unique_ptr<Server> server;
   {
     std::lock_guard lock(start_mutex_);
@@ -153,10 +174,73 @@ std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::Eve
 // ---- Sessions ----------------------------------------------------------------------------
 
 std::optional<SpeechBridgeSession> SpeechBridge::put_session(SpeechBridgeSession session) {
-  std::lock_guard lock(session_mutex_);
-  std::optional<SpeechBridgeSession> old = std::move(session_);
-  session_ = std::move(session);
+  const bool watched = session.process != nullptr;
+  std::optional<SpeechBridgeSession> old;
+  {
+    std::lock_guard lock(session_mutex_);
+    old = std::move(session_);
+    session_ = std::move(session);
+  }
+  if (watched) {
+    // Under the watcher's lock, so that a watcher about to sleep sees the session first.
+    std::lock_guard lock(watch_mutex_);
+    if (!watch_stop_ && !watcher_.joinable())
+      watcher_ = std::thread([this] { watch_browsers(); });
+    watch_wake_.notify_all();
+  }
   return old;
+}
+
+std::optional<SpeechBridgeSession> SpeechBridge::take_session_of(std::string_view owner) {
+  std::lock_guard lock(session_mutex_);
+  if (!session_ || session_->owner != owner)
+    return std::nullopt;
+  std::optional<SpeechBridgeSession> out = std::move(session_);
+  session_.reset();
+  return out;
+}
+
+void SpeechBridge::watch_browsers() {
+  std::unique_lock lock(watch_mutex_);
+  while (!watch_stop_) {
+    std::shared_ptr<host::ChildProcess> process;
+    std::uint64_t id = 0;
+    {
+      std::lock_guard session_lock(session_mutex_);
+      if (session_ && session_->process) {
+        process = session_->process;
+        id = session_->session_id;
+      }
+    }
+    if (!process) {
+      watch_wake_.wait(lock);
+      continue;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    lock.unlock();
+    const auto ended = process->wait_for(EXIT_CHECK_INTERVAL);
+    lock.lock();
+    if (ended && *ended) {
+      // Still the session: nobody stopped it, it ended by itself.
+      std::optional<SpeechBridgeSession> gone;
+      {
+        std::lock_guard session_lock(session_mutex_);
+        if (session_ && session_->process == process)
+          gone = std::exchange(session_, std::nullopt);
+      }
+      if (gone) {
+        lock.unlock();
+        TOVK_LOG_WARN("tovk_lib::speech_bridge", "The voice browser ended by itself (exit code {})",
+                      **ended);
+        if (host::EventEmitter *events = events_.load())
+          (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT, browser_gone_update_json(id, EXITED_KIND));
+        lock.lock();
+      }
+      continue;
+    }
+    // A process that cannot be waited on is looked at again after the interval.
+    watch_wake_.wait_until(lock, started + EXIT_CHECK_INTERVAL, [this] { return watch_stop_; });
+  }
 }
 
 std::optional<SpeechBridgeSession> SpeechBridge::take_session(std::optional<std::uint64_t> id) {
@@ -208,9 +292,13 @@ BridgeReply SpeechBridge::handle(std::string_view method, std::string_view targe
   if (method == "GET" && path == "/speech")
     return reply(page_, HTML_CONTENT_TYPE);
   if (method == "POST" && path == "/event") {
-    if (auto update = web_speech_update_json(*session, body))
+    auto update = web_speech_update_json(*session, body);
+    if (update) {
       if (host::EventEmitter *events = events_.load())
         (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT, *update);
+    } else if (update.error().fault == json::JsonFault::too_deep) {
+      return reply(TOO_DEEP_BODY, JSON_CONTENT_TYPE, 400);
+    }
     return reply(EVENT_OK_BODY, JSON_CONTENT_TYPE);
   }
   return not_found();

@@ -4,6 +4,8 @@
 // every event the page posts into "web-speech-update". Only requests that carry the token
 // of the browser running now are served; the token travels in the page's URL alone.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -12,11 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "host/event_emitter.h"
 #include "host/processes.h"
+#include "support/json_text.h"
 
 namespace tovk::speech {
 
@@ -26,23 +30,31 @@ inline constexpr std::string_view HTML_CONTENT_TYPE = "text/html; charset=utf-8"
 inline constexpr std::string_view CLOSING_CONTROL_BODY = R"({"run":false,"close":true})";
 inline constexpr std::string_view NOT_FOUND_BODY = R"({"error":"not-found"})";
 inline constexpr std::string_view EVENT_OK_BODY = R"({"ok":true})";
+// A posted event nested deeper than json::MAX_JSON_DEPTH is refused with 400 and this.
+inline constexpr std::string_view TOO_DEEP_BODY = R"({"error":"nested-too-deeply"})";
 
 // Bodies above this are refused before they are read (the page's posts are small).
 inline constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
 // An idle keep-alive connection, or a request that stalls, is dropped after this.
 inline constexpr int IDLE_TIMEOUT_SECONDS = 5;
+// The kind of the update sent for a browser that ended by itself (it refused to start,
+// crashed, or lacks a speech service): its page could not say so.
+inline constexpr std::string_view EXITED_KIND = "exited";
+// How often the running browser is looked at when its process cannot be waited on.
+inline constexpr std::chrono::milliseconds EXIT_CHECK_INTERVAL{250};
 
 struct BridgeLimits {
   std::size_t max_body_bytes = MAX_BODY_BYTES;
   int idle_timeout_seconds = IDLE_TIMEOUT_SECONDS;
 };
 
-// One hidden browser: its process, the token its page carries, and the number the web
-// interface chose for this run.
+// One hidden browser: its process, the token its page carries, the number the web
+// interface chose for this run, and the window whose page started it.
 struct SpeechBridgeSession {
-  std::unique_ptr<host::ChildProcess> process;
+  std::shared_ptr<host::ChildProcess> process;
   std::string token; // 32 lowercase hex digits
   std::uint64_t session_id = 0;
+  std::string owner; // a window label; empty when unknown
 };
 
 struct BridgeReply {
@@ -59,10 +71,14 @@ std::string new_bridge_token();
 // '='; pieces without '=' are skipped). Nothing is decoded. Pure.
 std::optional<std::string_view> query_param(std::string_view query, std::string_view key);
 
-// The payload of "web-speech-update" for a posted body, or none when the body is not
-// JSON. {"sessionId","kind","segments","error","fatal"}; the posted values are copied
-// with their key order intact. Pure.
-std::optional<std::string> web_speech_update_json(std::uint64_t session_id, std::string_view body);
+// The payload of "web-speech-update" for a posted body: {"sessionId","kind","segments",
+// "error","fatal"}, the posted values copied with their key order intact. The error tells
+// a body that is not JSON from one nested deeper than json::MAX_JSON_DEPTH. Pure.
+std::expected<std::string, json::JsonError> web_speech_update_json(std::uint64_t session_id,
+                                                                   std::string_view body);
+// The update the program itself sends for a browser that went away: `kind` ("bye",
+// "exited") and nulls. Pure.
+std::string browser_gone_update_json(std::uint64_t session_id, std::string_view kind);
 
 // The bridge state and its server. The process-wide instance lives for the run; tests
 // make their own. Thread-safe.
@@ -89,10 +105,15 @@ public:
   void request_clear() { clear_requested_.store(true); }
   bool clear_pending() const { return clear_requested_.load(); }
 
-  // Puts a session in, giving back the one it replaces.
+  // Puts a session in, giving back the one it replaces. From then on its process is
+  // watched: when it ends by itself while still the session, the session is taken out and
+  // "web-speech-update" of kind EXITED_KIND is sent for its number (through the events
+  // given to ensure_started).
   std::optional<SpeechBridgeSession> put_session(SpeechBridgeSession session);
   // Takes the session out when there is one and `id` is none or equal to its number.
   std::optional<SpeechBridgeSession> take_session(std::optional<std::uint64_t> id = std::nullopt);
+  // Takes the session out when the window `owner` started it.
+  std::optional<SpeechBridgeSession> take_session_of(std::string_view owner);
   // The running session's number, if any.
   std::optional<std::uint64_t> session_id() const;
 
@@ -104,6 +125,8 @@ public:
 private:
   // The running session's number when `token` is its token, byte for byte.
   std::optional<std::uint64_t> session_for(std::optional<std::string_view> token) const;
+  // The watcher's thread: waits on the running browser, reports one that ended by itself.
+  void watch_browsers();
 
   struct Server;
   std::string_view page_;
@@ -116,6 +139,11 @@ private:
   std::unique_ptr<Server> server_;
   std::atomic<host::EventEmitter *> events_{nullptr};
   std::atomic<int> port_{0};
+  // The watcher, started with the first session that has a process.
+  std::mutex watch_mutex_;
+  std::condition_variable watch_wake_;
+  bool watch_stop_ = false;
+  std::thread watcher_;
 };
 
 // The speech page compiled into the program.

@@ -8,6 +8,7 @@
 #include "base/os.h"
 #include "support/json_read.h"
 #include "support/log.h"
+#include "support/runtime.h"
 
 namespace tovk::speech {
 
@@ -61,8 +62,11 @@ void grant_bridge_microphone(const std::filesystem::path &profile, std::uint16_t
 
   Json doc = Json::object();
   if (auto text = files::read_file_if_exists(file); text && *text) {
-    doc = Json::parse(**text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
+    // The browser's file is outside input too: a nesting too deep counts as broken.
+    auto parsed = json::parse_bounded_json<Json>(**text);
+    if (parsed) {
+      doc = std::move(*parsed);
+    } else {
       // The browser's own file, broken: kept aside rather than lost.
       if (auto moved = files::move_aside_to_bak(file); !moved)
         TOVK_LOG_WARN(kTarget, "{}", moved.error());
@@ -93,8 +97,10 @@ void grant_bridge_microphone(const std::filesystem::path &profile, std::uint16_t
     TOVK_LOG_DEBUG(kTarget, "{}", written.error());
 }
 
-std::expected<std::string, std::string>
-start_web_speech(SpeechServices &app, std::uint64_t session_id, std::string_view language) {
+std::expected<std::string, std::string> start_web_speech(SpeechServices &app,
+                                                         std::uint64_t session_id,
+                                                         std::string_view language,
+                                                         std::string_view owner) {
   stop_speech_browser(app);
   const std::optional<SpeechBrowser> browser = find_speech_browser(app.candidates());
   if (!browser)
@@ -122,7 +128,8 @@ start_web_speech(SpeechServices &app, std::uint64_t session_id, std::string_view
         fmt::format("The voice browser window could not start: {}", process.error()));
   // An overlapping launch's browser is let go: its token no longer matches, so its page
   // closes itself at its next poll.
-  (void)app.bridge.put_session({std::move(*process), std::move(token), session_id});
+  (void)app.bridge.put_session(
+      {std::move(*process), std::move(token), session_id, std::string(owner)});
   TOVK_LOG_INFO(kTarget, "Web Speech bridge started (hidden) via {} on port {}", browser->kind,
                 *port);
   return browser->kind;
@@ -140,8 +147,26 @@ void stop_speech_browser(SpeechServices &app) {
   stop_web_speech_session(app, std::nullopt);
 }
 
+void stop_web_speech_of_window(SpeechServices &app, std::string_view label) {
+  std::optional<SpeechBridgeSession> session = app.bridge.take_session_of(label);
+  if (!session)
+    return;
+  // The page's own goodbye can no longer arrive: its token is gone.
+  (void)app.events.broadcast(WEB_SPEECH_UPDATE_EVENT,
+                             browser_gone_update_json(session->session_id, "bye"));
+  if (!session->process)
+    return;
+  // Asked now, so that it stops listening even if the wait below never runs.
+  (void)session->process->kill(false);
+  rt::spawn_blocking([process = std::move(session->process), grace = app.stop_grace] {
+    if (auto stopped = process->stop(grace); !stopped)
+      TOVK_LOG_WARN(kTarget, "The voice browser did not stop: {}", stopped.error());
+  });
+}
+
 std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServices &app,
-                                                                    const nlohmann::json &args) {
+                                                                    const nlohmann::json &args,
+                                                                    std::string_view owner) {
   const json::CommandArgs in("start_web_speech", args);
   auto id = in.get("sessionId", json::read_u64);
   if (!id)
@@ -149,7 +174,7 @@ std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServic
   auto language = in.get("language", json::read_string);
   if (!language)
     return std::unexpected(language.error());
-  auto kind = start_web_speech(app, *id, *language);
+  auto kind = start_web_speech(app, *id, *language, owner);
   if (!kind)
     return std::unexpected(kind.error());
   return nlohmann::json(*kind);

@@ -70,8 +70,11 @@ struct SpeechServices {
 // NO_SPEECH_BROWSER, the bridge's start error, UNKNOWN_PATH, the profile folder's
 // creation error, "The voice browser window could not start: {}". Blocks for the stop and
 // the launch; any thread.
-std::expected<std::string, std::string>
-start_web_speech(SpeechServices &app, std::uint64_t session_id, std::string_view language);
+// `owner` is the window whose page asks (see stop_web_speech_of_window).
+std::expected<std::string, std::string> start_web_speech(SpeechServices &app,
+                                                         std::uint64_t session_id,
+                                                         std::string_view language,
+                                                         std::string_view owner = {});
 
 // Takes the running session out and ends its browser: asked to stop, then killed, waiting
 // at most twice the grace in all. Failures are ignored. Any thread.
@@ -79,9 +82,18 @@ void stop_speech_browser(SpeechServices &app);
 // The same, only when no id is given or it is the running session's.
 void stop_web_speech_session(SpeechServices &app, std::optional<std::uint64_t> id);
 
-// Command `start_web_speech` {"sessionId", "language"}: the kind as a JSON string.
+// Hiding or closing a window ends the listening it started: when the running browser was
+// started by window `label`, it is taken out (its page is answered "close" from now on and
+// nothing it posts is forwarded), "web-speech-update" of kind "bye" is sent for its number,
+// and it is asked to stop at once and waited for on the blocking pool, so the caller never
+// waits. Any thread.
+void stop_web_speech_of_window(SpeechServices &app, std::string_view label);
+
+// Command `start_web_speech` {"sessionId", "language"} from window `owner`: the kind as a
+// JSON string.
 std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServices &app,
-                                                                    const nlohmann::json &args);
+                                                                    const nlohmann::json &args,
+                                                                    std::string_view owner = {});
 // Command `stop_web_speech` {"sessionId": number or null, optional}: null.
 std::expected<nlohmann::json, std::string> stop_web_speech_command(SpeechServices &app,
                                                                    const nlohmann::json &args);

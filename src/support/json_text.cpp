@@ -14,8 +14,6 @@ namespace tovk::json {
 
 namespace {
 
-constexpr int MAX_DEPTH = 128;
-
 class Parser {
 public:
   Parser(std::string_view text, DuplicateKeys duplicates) : s_(text), dup_(duplicates) {}
@@ -82,11 +80,11 @@ private:
       return true;
     }
     case '[':
-      if (depth >= MAX_DEPTH)
+      if (depth >= MAX_JSON_DEPTH)
         return fail("recursion limit exceeded");
       return parse_array(out, depth + 1);
     case '{':
-      if (depth >= MAX_DEPTH)
+      if (depth >= MAX_JSON_DEPTH)
         return fail("recursion limit exceeded");
       return parse_object(out, depth + 1);
     default:
@@ -388,6 +386,40 @@ private:
 
 Read<Value> parse_json_text(std::string_view text, DuplicateKeys duplicates) {
   return Parser(text, duplicates).parse_document();
+}
+
+std::optional<std::string> json_depth_error(std::string_view text, int max_depth) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i; // the escaped byte never ends the string
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) {
+        std::size_t line = 1, column = 0;
+        for (std::size_t k = 0; k <= i; ++k) {
+          if (text[k] == '\n') {
+            ++line;
+            column = 0;
+          } else {
+            ++column;
+          }
+        }
+        return fmt::format("recursion limit exceeded at line {} column {}", line, column);
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
 }
 
 } // namespace tovk::json

@@ -17,9 +17,14 @@ std::expected<void, std::string> deliver(VoiceServices &app, const VoiceDelivery
                                          const VoiceTarget &target, std::uint64_t id,
                                          std::string_view text, std::string_view language) {
   if (const auto *front = std::get_if<ForegroundApp>(&target)) {
-    auto pasted = delivery.paste
-                      ? delivery.paste(front->hwnd)
-                      : std::expected<void, std::string>(std::unexpected(std::string(NO_PASTE)));
+    // The target exited and another program got its window id: never paste into that one.
+    const bool same_process = !front->pid || !delivery.window_process ||
+                              delivery.window_process(front->hwnd) == front->pid;
+    auto pasted =
+        !same_process    ? std::expected<void, std::string>(
+                            std::unexpected(std::string(host::kTargetGoneError)))
+        : delivery.paste ? delivery.paste(front->hwnd)
+                         : std::expected<void, std::string>(std::unexpected(std::string(NO_PASTE)));
     (void)close_voice_window(app);
     return pasted;
   }

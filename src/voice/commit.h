@@ -39,10 +39,15 @@ inline constexpr std::string_view BANGLA_TO_ENGLISH_PROMPT =
 // Blocks the calling thread for its pauses.
 using PasteIntoWindow = std::function<std::expected<void, std::string>(host::NativeWindow)>;
 
+// The process that owns a window now (host::Desktop::window_process).
+using WindowProcess = std::function<std::optional<long>(host::NativeWindow)>;
+
 // What a commit needs besides the voice sessions; everything outlives the call.
 struct VoiceDelivery {
   host::Clipboard *clipboard = nullptr; // none: commits fail with NO_CLIPBOARD
   PasteIntoWindow paste;
+  // None: a target is known by its window id alone.
+  WindowProcess window_process;
 };
 
 // {"sessionId","targetId","text","language"}
@@ -52,8 +57,9 @@ std::string voice_text_selected_json(std::uint64_t id, std::string_view target_i
 // Normalises the text (32,000 characters), puts it on the clipboard and delivers it to
 // the target of session `id`; then ends the session. Errors: CHOOSE_LANGUAGE,
 // NO_VOICE_TEXT, the clipboard's text, NO_ACTIVE_SESSION / STALE_SESSION, the paste's
-// text, "The target window '{}' is unavailable.", a window operation's or the emitter's
-// text. A failed delivery brings the voice window back and keeps the session. Blocks for
+// text (also host::kTargetGoneError for an application window whose id now belongs to
+// another process), "The target window '{}' is unavailable.", a window operation's or
+// the emitter's text. A failed delivery brings the voice window back and keeps the session. Blocks for
 // the paste; the thread that delivers commands.
 std::expected<void, std::string> commit_voice_text(VoiceServices &app,
                                                    const VoiceDelivery &delivery, std::uint64_t id,

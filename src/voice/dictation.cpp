@@ -101,7 +101,8 @@ void start_floating_dictation(VoiceServices &app, host::Desktop &desktop, Dictat
                    std::expected<std::uint64_t, std::string> opened =
                        std::unexpected(std::string(NO_TARGET_APP));
                    if (auto front = desktop.foreground_window())
-                     opened = open_voice_session(services, ForegroundApp{*front});
+                     opened = open_voice_session(
+                         services, ForegroundApp{*front, desktop.window_process(*front)});
                    // The bar was hidden for this: a failure must not leave it gone.
                    if (!opened)
                      return_floating_bar(services);

@@ -39,9 +39,11 @@ inline constexpr std::string_view NOT_FROM_APP_WINDOW =
     "Voice input must be opened from an active Tovra window.";
 inline constexpr std::string_view TARGET_INPUT_MISSING = "The target input is missing.";
 
-// The application window that was in front when the session was asked for.
+// The application window that was in front when the session was asked for, and its
+// process then, when the window said (checked before a paste: its id may be reused).
 struct ForegroundApp {
   host::NativeWindow hwnd = 0;
+  std::optional<long> pid;
   bool operator==(const ForegroundApp &) const = default;
 };
 // A text input inside one of the program's windows.

@@ -188,6 +188,22 @@ TEST_F(StreamChatTest, FailuresAreSentAsErrorEvents) {
   EXPECT_THAT(names(), ElementsAre(CHAT_STREAM_ERROR_EVENT));
 }
 
+TEST_F(StreamChatTest, AChunkNestedTooDeeplyEndsTheStreamWithAnError) {
+  store_key();
+  // 10,000 levels inside one chunk; nothing after it is read.
+  const std::string deep = "data: {\"choices\":" + std::string(10'000, '[') +
+                           std::string(10'000, ']') + "}\n\n";
+  service.script(fakes::stream_answer(
+      {fakes::stream_delta_event("before"), deep, fakes::stream_delta_event("after")}));
+
+  auto r = stream_chat_command(services(), "quick-ask", kArgs);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "The AI service's answer is not valid JSON: recursion limit exceeded at "
+                       "line 1 column 139.");
+  EXPECT_THAT(names(), ElementsAre(CHAT_STREAM_CHUNK_EVENT, CHAT_STREAM_ERROR_EVENT));
+  EXPECT_THAT(events.payloads(std::string(CHAT_STREAM_CHUNK_EVENT)), ElementsAre("\"before\""));
+}
+
 TEST_F(StreamChatTest, StoreFailureIsReturnedWithoutAnEvent) {
   auto s = services();
   s.store_name = "nested/settings.json";

@@ -1,13 +1,25 @@
-// Plays the user of another application next to the running program (see
-// voice_round_trip_test.sh): with its GTK entry in front it presses the voice shortcut,
-// waits for the voice window and for the live translation of what the scripted recogniser
-// "heard", then uses the translated version (key 2); a second session uses the spoken
-// version (key 1), and a third, begun by the floating bar's dictate button, too. Prints
-// what it saw, one "name=value" a line, and saves screenshots.
-//   voice_driver SCREENSHOT_DIR AI_REQUESTS_FILE SPOKEN_WORD
+// Plays the user of another application next to the running program. Prints what it saw,
+// one "name=value" a line, and saves screenshots.
+//
+// round-trip (voice_round_trip_test.sh): with its GTK entry in front it presses the voice
+// shortcut, waits for the voice window and for the live translation of what the scripted
+// recogniser "heard", then uses the translated version (key 2); a second session uses the
+// spoken version (key 1), and a third, begun by the floating bar's dictate button, too. A
+// fourth session's browser says goodbye after the first words; Space reopens it, more
+// words come, and the spoken version (all of it) is used.
+//
+// listening-ends (voice_listening_ends_test.sh): the voice window is closed through the
+// window manager while its browser listens; Quick Ask is hidden with Esc while it
+// dictates, and opened again once the browser would have heard more. Each time the
+// speech browser must end with its window.
+//
+//   voice_driver round-trip SCREENSHOT_DIR AI_REQUESTS_FILE SPOKEN_WORD PLAN_FILE STUB_LOG
+//   voice_driver listening-ends SCREENSHOT_DIR AI_REQUESTS_FILE PLAN_FILE STUB_LOG
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "driver_support.h"
 
@@ -71,15 +83,104 @@ bool voice_round(Display *d, const EntryWindow &notes, const std::string &name, 
   return changed;
 }
 
-} // namespace
+// The stand-in browser's log lines (see stub_browser.mjs).
+std::vector<std::string> stub_log(const std::string &file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
 
-int main(int argc, char **argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: voice_driver SCREENSHOT_DIR AI_REQUESTS_FILE SPOKEN_WORD\n");
+int count_lines(const std::string &file, const std::string &line) {
+  int n = 0;
+  for (const auto &l : stub_log(file))
+    n += l == line ? 1 : 0;
+  return n;
+}
+
+// The process id of the last browser started.
+long last_browser(const std::string &file) {
+  long pid = 0;
+  for (const auto &l : stub_log(file))
+    if (l.starts_with("start "))
+      pid = std::stol(l.substr(6));
+  return pid;
+}
+
+bool alive(long pid) {
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+void write_plan(const std::string &file, const std::string &lines) {
+  std::ofstream(file) << lines;
+}
+
+// Asks the window titled `title` to close, as a window manager's close button does.
+void close_by_window_manager(Display *d, const std::string &title) {
+  const Window w = find_window(d, DefaultRootWindow(d), title);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w;
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &event);
+  XFlush(d);
+}
+
+void press_with(Display *d, KeySym modifier, KeySym sym) {
+  key_event(d, modifier, true);
+  key(d, sym);
+  key_event(d, modifier, false);
+}
+
+// The fourth round: the browser says goodbye after the first words, Space reopens it, and
+// the spoken version holds the words of both browsers.
+bool reopen_round(Display *d, const EntryWindow &notes, const std::string &shots,
+                  const std::string &requests, const std::string &plan, const std::string &log) {
+  write_plan(plan, R"({"script":[[["আমি তোমাকে",false]],[["আমি তোমাকে ভালোবাসি",true]]],"byeAfterMs":4000})"
+                   "\n"
+                   R"({"script":[[["তৃতীয়",true]]]})"
+                   "\n");
+  XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+  const std::string before = entry_text(notes);
+  const int byes = count_lines(log, "bye");
+  const int asked = requests_with(requests, "তৃতীয়");
+
+  key(d, XK_F1);
+  const bool shown = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s);
+  const bool bye = shown && pump_until([&] { return count_lines(log, "bye") > byes; }, 90s);
+  std::printf("reopen.bye=%d\n", bye ? 1 : 0);
+  if (!bye)
+    return false;
+  pump(1500ms);
+  screenshot(shots + "/reopen_closed.png");
+  key(d, XK_space);
+  const bool translated =
+      pump_until([&] { return requests_with(requests, "তৃতীয়") > asked; }, 90s);
+  std::printf("reopen.translation_asked=%d\n", translated ? 1 : 0);
+  if (!translated)
+    return false;
+  pump(2s);
+  screenshot(shots + "/reopen_voice_window.png");
+  key(d, XK_1);
+  const bool changed = pump_until([&] { return entry_text(notes) != before; }, 15s);
+  pump(500ms);
+  std::printf("reopen.entry=%s\n", entry_text(notes).c_str());
+  return changed;
+}
+
+int round_trip(int argc, char **argv) {
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: voice_driver round-trip SHOTS REQUESTS WORD PLAN LOG\n");
     return 2;
   }
-  gtk_init(&argc, &argv);
-  const std::string shots = argv[1], requests = argv[2], word = argv[3];
+  const std::string shots = argv[2], requests = argv[3], word = argv[4], plan = argv[5],
+                    log = argv[6];
   const EntryWindow notes = open_entry_window("Notes", 380, 620);
   Display *d = XOpenDisplay(nullptr);
 
@@ -93,6 +194,110 @@ int main(int argc, char **argv) {
                          d, notes, "bar", [d] { click_dictate(d); }, XK_1, shots, requests, word);
   std::printf("bar.shown_after=%d\n", viewable(d, "TOVK Bar") ? 1 : 0);
   screenshot(shots + "/voice_after.png");
+  const bool fourth = third && reopen_round(d, notes, shots, requests, plan, log);
   XCloseDisplay(d);
-  return first && second && third ? 0 : 1;
+  return first && second && third && fourth ? 0 : 1;
+}
+
+int listening_ends(int argc, char **argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: voice_driver listening-ends SHOTS REQUESTS PLAN LOG\n");
+    return 2;
+  }
+  const std::string shots = argv[2], requests = argv[3], plan = argv[4], log = argv[5];
+  const EntryWindow notes = open_entry_window("Notes", 380, 620);
+  Display *d = XOpenDisplay(nullptr);
+  const auto started = [&](int before) {
+    return pump_until([&] { return count_lines(log, "reported 0") > before; }, 90s);
+  };
+
+  // The voice window, closed through the window manager while its browser listens.
+  write_plan(plan, R"({"script":[[["শুনছি",false]]]})"
+                   "\n");
+  XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+  int heard = count_lines(log, "reported 0");
+  key(d, XK_F1);
+  const bool voice_listening = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s) &&
+                               started(heard);
+  const long voice_browser = last_browser(log);
+  std::printf("voice.listening=%d\n", voice_listening ? 1 : 0);
+  close_by_window_manager(d, kVoiceTitle);
+  const bool voice_hidden = pump_until([&] { return !viewable(d, kVoiceTitle); }, 10s);
+  const bool voice_stopped = pump_until([&] { return !alive(voice_browser); }, 10s);
+  std::printf("voice.hidden=%d\nvoice.browser_stopped=%d\n", voice_hidden ? 1 : 0,
+              voice_stopped ? 1 : 0);
+  screenshot(shots + "/voice_closed.png");
+
+  // Quick Ask, dictating, hidden with Esc after the first word; the browser would hear the
+  // second word about six seconds in.
+  std::string script = R"({"script":[[["প্রথম",true]])";
+  for (int i = 0; i < 20; ++i)
+    script += R"(,[["প্রথম",true]])";
+  script += R"(,[["প্রথম দ্বিতীয়",true]]]})";
+  write_plan(plan, script + "\n");
+  heard = count_lines(log, "reported 0");
+  press_with(d, XK_Alt_L, XK_space);
+  const bool asked_open = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
+  pump(1500ms);
+  key(d, XK_Tab);  // from the question to the microphone
+  pump(300ms);
+  key(d, XK_space); // dictation starts
+  const bool dictating = asked_open && started(heard);
+  const long ask_browser = last_browser(log);
+  std::printf("quick_ask.dictating=%d\n", dictating ? 1 : 0);
+  pump(1500ms); // the first word is written into the question
+  screenshot(shots + "/quick_ask_dictating.png");
+  key(d, XK_Escape);
+  const bool ask_hidden = pump_until([&] { return !viewable(d, "Quick Ask"); }, 10s);
+  const bool ask_stopped = pump_until([&] { return !alive(ask_browser); }, 10s);
+  std::printf("quick_ask.hidden=%d\nquick_ask.browser_stopped=%d\n", ask_hidden ? 1 : 0,
+              ask_stopped ? 1 : 0);
+  // Past the second word (a browser left running would have heard it by now).
+  pump(8s);
+  const int asked_before = requests_with(requests, "প্রথম");
+  press_with(d, XK_Alt_L, XK_space);
+  const bool reopened = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
+  pump(1500ms);
+  screenshot(shots + "/quick_ask_reopened.png");
+  key(d, XK_Return); // ask what the question holds
+  const bool asked = reopened &&
+                     pump_until([&] { return requests_with(requests, "প্রথম") > asked_before; }, 30s);
+  std::printf("quick_ask.asked=%d\nquick_ask.second_word=%d\n", asked ? 1 : 0,
+              requests_with(requests, "দ্বিতীয়"));
+  key(d, XK_Escape);
+  pump_until([&] { return !viewable(d, "Quick Ask"); }, 10s);
+
+  // A browser that ends at once: the voice window says so (see the screenshot) and Esc
+  // still closes it.
+  write_plan(plan, R"({"exit":1})"
+                   "\n");
+  const int ends = count_lines(log, "end");
+  XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+  key(d, XK_F1);
+  const bool failed = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s) &&
+                      pump_until([&] { return count_lines(log, "end") > ends; }, 30s);
+  pump(2s);
+  screenshot(shots + "/voice_browser_exited.png");
+  key(d, XK_Escape);
+  const bool closed = pump_until([&] { return !viewable(d, kVoiceTitle); }, 10s);
+  std::printf("exited.closed=%d\n", failed && closed ? 1 : 0);
+  XCloseDisplay(d);
+  return voice_listening && voice_stopped && dictating && ask_stopped && asked && closed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  gtk_init(&argc, &argv);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "round-trip")
+    return round_trip(argc, argv);
+  if (mode == "listening-ends")
+    return listening_ends(argc, argv);
+  std::fprintf(stderr, "usage: voice_driver round-trip|listening-ends ...\n");
+  return 2;
 }

@@ -4,7 +4,8 @@
 # recogniser, kept off the network); the AI service is a fake on loopback. The driver's GTK
 # entry is in front when it presses the voice shortcut; the recognised Bangla appears, its
 # translation is asked for and shown, and each version in turn is committed into the entry;
-# a third session is begun by the floating bar's dictate button.
+# a third session is begun by the floating bar's dictate button; in a fourth the browser
+# says goodbye, Space reopens it, and the words of both browsers are committed.
 # Screenshots are kept in $TOVK_SCREENSHOT_DIR when that is set.
 #   voice_round_trip_test.sh PROGRAM DRIVER [UI_LANGUAGE]
 set -uo pipefail
@@ -40,6 +41,7 @@ done
 export TOVK_AI_BASE_URL=$(<"$work/ai_address")
 export TOVK_SPEECH_BROWSER=$here/stub_speech_browser.sh
 export TOVK_STUB_ARGS=$work/browser_args
+export TOVK_SPEECH_PLAN=$work/speech_plan TOVK_STUB_LOG=$work/browser_log
 export TOVK_SPEECH_SCRIPT="[[[\"আমি তোমাকে\",false]],[[\"$spoken\",true]]]"
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 printf '{"show_tovk_bar":true,"groq_api_key":"gsk_voice_test","ui_language":"%s"}' "$ui" \
@@ -55,13 +57,14 @@ while [[ ! -s $work/report ]]; do
 done
 sleep 2
 
-out=$("$driver" "$shots" "$work/ai_requests" "ভালোবাসি")
+out=$("$driver" round-trip "$shots" "$work/ai_requests" "ভালোবাসি" "$TOVK_SPEECH_PLAN" \
+  "$TOVK_STUB_LOG")
 code=$?
 echo "$out"
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=
-((code == 0)) || fail "the driver did not finish its two rounds"
+((code == 0)) || fail "the driver did not finish its four rounds"
 
 grep -qxF "translated.entry=$translation" <<<"$out" ||
   fail "the translated version did not reach the entry"
@@ -69,6 +72,8 @@ grep -qxF "spoken.entry=$translation$spoken" <<<"$out" ||
   fail "the spoken version did not follow it in the entry"
 grep -qxF "bar.entry=$translation$spoken$spoken" <<<"$out" ||
   fail "the bar's dictate button did not bring a voice session for the entry"
+grep -qxF "reopen.entry=$translation$spoken$spoken$spoken তৃতীয়" <<<"$out" ||
+  fail "the reopened browser's words did not follow the earlier ones of the session"
 [[ $out != *"window_after=1"* ]] || fail "the voice window stayed open after a commit"
 grep -qxF "bar.shown_after=1" <<<"$out" || fail "the floating bar did not come back"
 grep -q "real-time Bangla-to-English interpreter" "$work/ai_requests" ||

@@ -51,6 +51,10 @@ export async function startHost({ settings, env } = {}) {
     async speech() {
       return (await fetch(`${url}/__test/speech`)).json();
     },
+    // The last launched speech browser ends by itself.
+    async speechExit() {
+      await fetch(`${url}/__test/speech-exit`, { method: "POST" });
+    },
     async stop() {
       child.kill("SIGTERM");
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on("exit", resolve)));

@@ -48,6 +48,16 @@ async function runningSpeech(host, wanted = (id) => id !== null) {
   return running;
 }
 
+// The session number of the speech browser launched after `launches` earlier launches.
+async function launchedSpeech(host, launches) {
+  for (const deadline = Date.now() + 60_000; Date.now() < deadline; ) {
+    const state = await host.speech();
+    if (state.launches.length > launches && state.sessionId !== null) return state.sessionId;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return null;
+}
+
 describe("voice window", () => {
   let host;
   before(async () => {
@@ -183,6 +193,80 @@ describe("live dictation into a field", () => {
     await speech(host, sessionId, "bye");
     await mic.filter({ hasText: "Voice dictation" }).waitFor();
     assert.equal(await field.inputValue(), "নোট: আজ বৃষ্টি হবে");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("Escape hides Quick Ask and stops the browser its dictation started", async () => {
+    const { page, context, errors } = await openPage(browser, host, {
+      label: "quick-ask",
+      route: "/quick-ask",
+      width: 760,
+      height: 560,
+    });
+    const field = page.locator('[data-slot="quick-ask-input"]');
+    const mic = page.locator('[data-slot="quick-ask-tools"] button').first();
+    await field.waitFor();
+    const launches = (await host.speech()).launches.length;
+    await mic.click();
+    const sessionId = await launchedSpeech(host, launches);
+    await speech(host, sessionId, "listening");
+    await mic.filter({ hasText: "Listening..." }).waitFor();
+    await speech(host, sessionId, "result", segments(["আগে", true]));
+    await page.waitForFunction(() => document.querySelector('[data-slot="quick-ask-input"]')?.value === "আগে");
+
+    await page.keyboard.press("Escape");
+    assert.equal(await runningSpeech(host, (id) => id === null), null, "the speech browser kept running");
+    assert.equal(await call(page, "window:is_visible"), false);
+    await mic.filter({ hasText: "Voice dictation" }).waitFor();
+    assert.equal(await field.inputValue(), "আগে");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a speech browser that ends before it listens is a failure the user can read", async () => {
+    const { page, context, errors } = await openPage(browser, host, {
+      label: "quick-ask",
+      route: "/quick-ask",
+      width: 760,
+      height: 560,
+    });
+    const mic = page.locator('[data-slot="quick-ask-tools"] button').first();
+    await page.locator('[data-slot="quick-ask-input"]').waitFor();
+    const launches = (await host.speech()).launches.length;
+    await mic.click();
+    await mic.filter({ hasText: "Starting..." }).waitFor();
+    assert.notEqual(await launchedSpeech(host, launches), null);
+    await host.speechExit();
+    await page.getByText("The voice browser closed before it could listen.", { exact: false }).waitFor();
+    await mic.filter({ hasText: "Voice dictation" }).waitFor();
+    assert.equal((await host.speech()).sessionId, null);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe("voice window and its speech browser", () => {
+  let host;
+  before(async () => {
+    host = await startHost({ settings: { ui_language: "en", voice_primary_language: "bangla" } });
+  });
+  after(async () => host?.stop());
+
+  test("a browser that ends before it listens is reported, and Space starts another", async () => {
+    const { page, context, errors, sessionId } = await voiceSession(host, "en");
+    await host.speechExit();
+    const status = page.getByTestId("voice-status");
+    await status.filter({ hasText: "The voice browser closed before it could listen." }).waitFor();
+    await page.evaluate(() => document.fonts.ready);
+    await screenshot(page, "voice-window-browser-exited");
+    assert.deepEqual(await layoutFaults(page), []);
+    const launches = (await host.speech()).launches.length;
+    await page.keyboard.press("Space");
+    await runningSpeech(host, (id) => id === sessionId);
+    assert.equal((await host.speech()).launches.length, launches + 1);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     assert.deepEqual(errors, []);
     await context.close();
   });

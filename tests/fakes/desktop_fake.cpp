@@ -52,6 +52,22 @@ bool FakeDesktop::do_shows_text_caret(host::NativeWindow window) {
   return carets_.contains(window);
 }
 
+void FakeDesktop::set_window_process(host::NativeWindow window, std::optional<long> pid) {
+  std::lock_guard lock(mutex_);
+  if (pid)
+    processes_[window] = *pid;
+  else
+    processes_.erase(window);
+}
+
+std::optional<long> FakeDesktop::do_window_process(host::NativeWindow window) {
+  std::lock_guard lock(mutex_);
+  auto it = processes_.find(window);
+  if (it == processes_.end())
+    return std::nullopt;
+  return it->second;
+}
+
 std::vector<host::NativeWindow> FakeDesktop::raised() const {
   std::lock_guard lock(mutex_);
   return raised_;

@@ -2,6 +2,7 @@
 // A scripted desktop: a set of windows, one of them in front, a cursor; records every
 // bring_to_front and can fail it. A scripted screen capture: screens and a solid colour.
 // Thread-safe.
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,6 +27,8 @@ public:
   void fail_cursor(std::optional<std::string> error);
   // Whether `window`'s application shows a blinking text caret.
   void set_caret(host::NativeWindow window, bool shown);
+  // The process that owns `window` (none: it does not say).
+  void set_window_process(host::NativeWindow window, std::optional<long> pid);
   std::vector<host::NativeWindow> raised() const;
 
 protected:
@@ -34,8 +37,10 @@ protected:
   bool do_window_exists(host::NativeWindow window) override;
   std::expected<host::ScreenPoint, std::string> do_cursor_position() override;
   bool do_shows_text_caret(host::NativeWindow window) override;
+  std::optional<long> do_window_process(host::NativeWindow window) override;
 
 private:
+  std::map<host::NativeWindow, long> processes_;
   std::set<host::NativeWindow> carets_;
   mutable std::mutex mutex_;
   std::set<host::NativeWindow> windows_;

@@ -244,6 +244,25 @@ TEST_F(WindowsTest, ClosingTheVoiceWindowEndsItsSessionAndShowsTheTargetAgain) {
   EXPECT_TRUE(windows.state("quick-ask")->visible);
 }
 
+TEST_F(WindowsTest, EveryHideIsHandedOnSoThatTheWindowsListeningEnds) {
+  windows.set_event_handler(
+      [this](const host::WindowEvent &e) { return handle_window_event(app, e); });
+  std::vector<std::string> hidden;
+  app.on_window_hidden = [&hidden](std::string_view label) { hidden.emplace_back(label); };
+  auto voice = app.voice();
+  ASSERT_TRUE(voice::open_voice_session(voice, voice::AppWindow{"quick-ask", "prompt"}));
+  // Closed through the window manager, hidden by its page (Esc), destroyed.
+  EXPECT_TRUE(windows.request_close("voice-input").prevent);
+  ASSERT_TRUE(windows.hide("quick-ask"));
+  ASSERT_TRUE(open_selection_overlay(app));
+  ASSERT_TRUE(windows.destroy("selection-overlay"));
+  EXPECT_EQ(hidden, (std::vector<std::string>{"voice-input", "quick-ask", "selection-overlay"}));
+  // A hide that failed took nothing off the screen.
+  windows.fail("hide", "main", "hide refused");
+  EXPECT_FALSE(windows.hide("main"));
+  EXPECT_EQ(hidden.size(), 3u);
+}
+
 TEST_F(WindowsTest, TheSelectionOverlayIsDestroyedOnCloseAndBuiltAgainOnRequest) {
   windows.set_event_handler(
       [this](const host::WindowEvent &e) { return handle_window_event(app, e); });

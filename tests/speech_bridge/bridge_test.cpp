@@ -64,8 +64,30 @@ TEST(WebSpeechUpdate, CopiesThePostedFieldsAsTheyStand) {
       {"{\"type\":\"\xff\"}", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(web_speech_update_json(7, c.body), c.update) << c.body;
+  for (const auto &c : cases) {
+    auto update = web_speech_update_json(7, c.body);
+    EXPECT_EQ(update ? std::optional(*update) : std::nullopt, c.update) << c.body;
+    if (!update)
+      EXPECT_EQ(update.error().fault, tovk::json::JsonFault::syntax) << c.body;
+  }
+}
+
+// Segments nested `levels` deep inside the posted object.
+std::string nested_event(int levels) {
+  return R"({"type":"result","segments":)" + std::string(levels, '[') + std::string(levels, ']') +
+         "}";
+}
+
+TEST(WebSpeechUpdate, RefusesNestingDeeperThanTheBound) {
+  // The object is one level; its segments may take the rest.
+  auto deepest = web_speech_update_json(7, nested_event(tovk::json::MAX_JSON_DEPTH - 1));
+  ASSERT_TRUE(deepest) << deepest.error().message;
+  EXPECT_TRUE(deepest->starts_with(R"({"sessionId":7,"kind":"result","segments":[[[)"));
+
+  auto deeper = web_speech_update_json(7, nested_event(tovk::json::MAX_JSON_DEPTH));
+  ASSERT_FALSE(deeper);
+  EXPECT_EQ(deeper.error().fault, tovk::json::JsonFault::too_deep);
+  EXPECT_EQ(deeper.error().message, "recursion limit exceeded at line 1 column 156");
 }
 
 class BridgeTest : public ::testing::Test {
@@ -196,6 +218,26 @@ TEST_F(BridgeTest, PostedEventsBecomeUpdatesOfTheTokensSession) {
   r = c.Post(path, R"({"type":"listening"})", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, R"({"ok":true})");
+}
+
+TEST_F(BridgeTest, ADeeplyNestedBodyIsRefusedAndTheServerGoesOn) {
+  auto c = client();
+  const std::string path = "/event?token=" + std::string(kToken);
+  // 10,000 levels (20 KB) used to overflow the server thread's stack and end the program.
+  auto r = c.Post(path, nested_event(10'000), "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body, R"({"error":"nested-too-deeply"})");
+  EXPECT_TRUE(events.events().empty());
+
+  // The same connection and the server serve on.
+  r = c.Post(path, nested_event(3), "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, R"({"ok":true})");
+  EXPECT_EQ(events.payloads("web-speech-update"),
+            std::vector<std::string>{
+                R"({"sessionId":42,"kind":"result","segments":[[[]]],"error":null,"fatal":null})"});
+  EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":false})");
 }
 
 TEST_F(BridgeTest, AnOversizedBodyIsRefusedUnread) {

@@ -290,6 +290,57 @@ TEST_F(LauncherTest, AStopIsBoundedEvenWhenTheBrowserIgnoresIt) {
   EXPECT_FALSE(process_alive(pid));
 }
 
+// Waits up to 10 s (a loaded machine) for `done`.
+template <class Pred> bool eventually(Pred done) {
+  for (int i = 0; i < 500 && !done(); ++i)
+    std::this_thread::sleep_for(milliseconds(20));
+  return done();
+}
+
+TEST_F(LauncherTest, ABrowserThatEndsByItselfIsReportedAsExited) {
+  // It refuses to start (or crashes, or lacks a speech service) before its page listens.
+  write_text(dir / "bin" / "chromium", "#!/bin/sh\nexit 3\n");
+  fs::permissions(dir / "bin" / "chromium", fs::perms::owner_all);
+  candidates = {{dir / "bin" / "chromium", "chrome"}};
+  ASSERT_TRUE(start_web_speech(app, 5, "bangla"));
+  const std::string exited =
+      R"({"sessionId":5,"kind":"exited","segments":null,"error":null,"fatal":null})";
+  EXPECT_TRUE(eventually([&] { return !events.payloads("web-speech-update").empty(); }));
+  EXPECT_EQ(events.payloads("web-speech-update"), std::vector<std::string>{exited});
+  EXPECT_EQ(bridge.session_id(), std::nullopt);
+
+  // A browser the program stops is not reported.
+  const fs::path stub = write_stub_browser(dir, false);
+  candidates = {{stub, "chrome"}};
+  ASSERT_TRUE(start_web_speech(app, 6, "bangla"));
+  stub_args(stub);
+  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", 6}}), json(nullptr));
+  std::this_thread::sleep_for(2 * EXIT_CHECK_INTERVAL);
+  EXPECT_EQ(events.payloads("web-speech-update"), std::vector<std::string>{exited});
+}
+
+TEST_F(LauncherTest, HidingTheWindowThatStartedTheBrowserStopsIt) {
+  const fs::path stub = write_stub_browser(dir, true); // even one that ignores the request
+  candidates = {{stub, "chrome"}};
+  ASSERT_TRUE(start_web_speech_command(app, json{{"sessionId", 8}, {"language", "bangla"}},
+                                       "quick-ask"));
+  stub_args(stub);
+  const long pid = *running_pid();
+
+  // Another window's hide leaves it alone.
+  stop_web_speech_of_window(app, "voice-input");
+  EXPECT_EQ(bridge.session_id(), 8u);
+  EXPECT_TRUE(process_alive(pid));
+
+  // Its own: the page's token is dead at once, its listeners are told, the process ends.
+  stop_web_speech_of_window(app, "quick-ask");
+  EXPECT_EQ(bridge.session_id(), std::nullopt);
+  EXPECT_EQ(events.payloads("web-speech-update"),
+            std::vector<std::string>{
+                R"({"sessionId":8,"kind":"bye","segments":null,"error":null,"fatal":null})"});
+  EXPECT_TRUE(eventually([&] { return !process_alive(pid); }));
+}
+
 TEST_F(LauncherTest, FailuresLeaveNoBrowserRunning) {
   const fs::path stub = write_stub_browser(dir, false);
   candidates = {{stub, "chrome"}};

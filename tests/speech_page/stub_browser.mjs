@@ -6,18 +6,42 @@
 //
 // TOVK_SPEECH_SCRIPT: JSON list of result snapshots the recogniser reports, one every
 // 300 ms after it started, each a list of [transcript, isFinal].
+// TOVK_SPEECH_PLAN: when set and the file holds lines, each launch takes its first line, a
+// JSON object: {"script": snapshots (instead of TOVK_SPEECH_SCRIPT), "byeAfterMs": N (the
+// page leaves after N ms, saying "bye", and the browser ends), "exit": code (ends at once)}.
 // TOVK_STUB_ARGS: when set, the arguments are written there, one a line.
-import { writeFileSync } from "node:fs";
+// TOVK_STUB_LOG: when set, "start PID", "reported I" (snapshot I was reported), "bye" and
+// "end" are appended there, one a line.
+import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
+const log = (line) => {
+  if (process.env.TOVK_STUB_LOG) appendFileSync(process.env.TOVK_STUB_LOG, `${line}\n`);
+};
 const args = process.argv.slice(2);
 if (process.env.TOVK_STUB_ARGS) writeFileSync(process.env.TOVK_STUB_ARGS, args.join("\n") + "\n");
 const app = args.find((a) => a.startsWith("--app="));
 if (!app) process.exit(2);
-const script = JSON.parse(process.env.TOVK_SPEECH_SCRIPT ?? "[]");
+
+// This launch's plan: the plan file's first line, taken out of it.
+let plan = {};
+const planFile = process.env.TOVK_SPEECH_PLAN;
+if (planFile && existsSync(planFile)) {
+  const [first, ...rest] = readFileSync(planFile, "utf8").split("\n").filter((l) => l.trim() !== "");
+  if (first) {
+    plan = JSON.parse(first);
+    writeFileSync(planFile, rest.map((l) => `${l}\n`).join(""));
+  }
+}
+log(`start ${process.pid}`);
+if (plan.exit !== undefined) {
+  log("end");
+  process.exit(plan.exit);
+}
+const script = plan.script ?? JSON.parse(process.env.TOVK_SPEECH_SCRIPT ?? "[]");
 
 function scriptedRecogniser(snapshots) {
   class ScriptedRecognition {
@@ -27,6 +51,7 @@ function scriptedRecogniser(snapshots) {
         setTimeout(() => {
           const results = items.map(([transcript, isFinal]) => Object.assign([{ transcript }], { isFinal }));
           this.onresult?.({ results });
+          window.__stubReported?.(i);
         }, 300 * (i + 1));
       });
     }
@@ -56,11 +81,21 @@ const browser = await chromium.launch({
 });
 const stop = async () => {
   await browser.close().catch(() => {});
+  log("end");
   process.exit(0);
 };
 process.on("SIGTERM", stop);
 process.on("SIGINT", stop);
 const page = await browser.newPage();
+await page.exposeFunction("__stubReported", (i) => log(`reported ${i}`));
 await page.addInitScript(scriptedRecogniser, script);
 page.on("close", stop);
 await page.goto(app.slice("--app=".length));
+if (plan.byeAfterMs !== undefined) {
+  await new Promise((resolve) => setTimeout(resolve, plan.byeAfterMs));
+  // Leaving the page sends its goodbye beacon; the browser ends soon after, as a closed one.
+  await page.goto("about:blank").catch(() => {});
+  log("bye");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await stop();
+}

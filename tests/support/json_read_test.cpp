@@ -136,6 +136,33 @@ TEST(JsonParse, RefusesBadTextWithPositions) {
   EXPECT_FALSE(parse_json_text(std::string(200, '[') + std::string(200, ']')).has_value());
 }
 
+TEST(JsonParse, OutsideInputIsBoundedInDepthWhicheverParserReadsIt) {
+  const auto nested = [](int levels, std::string_view inner = "") {
+    return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
+  };
+  const std::string too_deep = "recursion limit exceeded at line 1 column 129";
+  EXPECT_TRUE(parse_json_text(nested(MAX_JSON_DEPTH)).has_value());
+  EXPECT_EQ(parse_json_text(nested(MAX_JSON_DEPTH + 1)).error(), too_deep);
+  EXPECT_EQ(json_depth_error(nested(MAX_JSON_DEPTH)), std::nullopt);
+  EXPECT_EQ(json_depth_error(nested(MAX_JSON_DEPTH + 1)), too_deep);
+  EXPECT_EQ(json_depth_error(nested(100'000)), too_deep);
+  // Brackets inside strings, escaped quotes included, are text.
+  EXPECT_EQ(json_depth_error(nested(MAX_JSON_DEPTH, R"("\"[[[{{{")")), std::nullopt);
+  EXPECT_EQ(json_depth_error("{\n\"a\":" + nested(MAX_JSON_DEPTH) + "}"),
+            "recursion limit exceeded at line 2 column 132");
+
+  auto ordered = parse_bounded_json<nlohmann::ordered_json>(R"({"z":1,"a":[2]})");
+  ASSERT_TRUE(ordered);
+  EXPECT_EQ(ordered->dump(), R"({"z":1,"a":[2]})");
+  auto deep = parse_bounded_json<nlohmann::json>(nested(10'000));
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().fault, JsonFault::too_deep);
+  EXPECT_EQ(deep.error().message, too_deep);
+  auto broken = parse_bounded_json<nlohmann::json>("{oops");
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().fault, JsonFault::syntax);
+}
+
 TEST(JsonParse, RepeatedKeysAreRefusedOrTheLastWins) {
   EXPECT_EQ(parse_json_text(R"({"a":{"id":1,"id":2}})").error(), "duplicate field `id`");
   auto v = parse_json_text(R"({"id":1,"id":2})", DuplicateKeys::keep_last);

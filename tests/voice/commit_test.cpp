@@ -1,5 +1,7 @@
 #include "voice/commit.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "state/settings.h"
@@ -58,6 +60,32 @@ TEST_F(CommitTest, PastesTheTrimmedTextIntoTheAppInFrontAndEndsTheSession) {
   EXPECT_EQ(pasted, (std::vector<host::NativeWindow>{0x51}));
   EXPECT_EQ(windows.ops_of("voice-input"), (Ops{"hide"}));
   EXPECT_EQ(sessions.active(), std::nullopt);
+}
+
+TEST_F(CommitTest, AWindowIdNowOwnedByAnotherProcessIsRefused) {
+  std::map<host::NativeWindow, long> owners{{0x51, 4100}};
+  delivery.window_process = [&owners](host::NativeWindow w) -> std::optional<long> {
+    auto it = owners.find(w);
+    return it == owners.end() ? std::nullopt : std::optional<long>(it->second);
+  };
+  // The target exited; another program's window got its id.
+  auto id = begin(ForegroundApp{0x51, 4100});
+  owners[0x51] = 5300;
+  EXPECT_EQ(commit(id, "word").error(), "The target window no longer exists.");
+  EXPECT_TRUE(pasted.empty());
+  EXPECT_EQ(windows.ops_of("voice-input"), (Ops{"hide", "show", "focus"}));
+  EXPECT_EQ(sessions.active()->id, id);
+  // A window that no longer names its process is not taken on trust either.
+  owners.erase(0x51);
+  EXPECT_EQ(commit(id, "word").error(), "The target window no longer exists.");
+  EXPECT_TRUE(pasted.empty());
+
+  // The same process: pasted. A target whose process was never known is pasted as before.
+  owners[0x51] = 4100;
+  EXPECT_EQ(commit(id, "word"), json(nullptr));
+  id = begin(ForegroundApp{0x52});
+  EXPECT_EQ(commit(id, "word"), json(nullptr));
+  EXPECT_EQ(pasted, (std::vector<host::NativeWindow>{0x51, 0x52}));
 }
 
 TEST_F(CommitTest, SendsTheTextToAProgramWindow) {

@@ -101,13 +101,15 @@ TEST_F(DictationTest, FloatingDictationOpensASessionForTheAppInFront) {
   std::optional<std::expected<std::uint64_t, std::string>> answer;
   desktop.add_window(0x77);
   desktop.set_foreground(0x77);
+  desktop.set_window_process(0x77, 4242);
   start_floating_dictation(voice, desktop, [&](auto result) { answer = std::move(result); });
   EXPECT_EQ(windows.ops_of("tovk-bar"), (Ops{"hide"}));
   clock.advance(FLOATING_DICTATION_DELAY - std::chrono::milliseconds(1));
   EXPECT_FALSE(answer);
   clock.advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(answer && *answer);
-  EXPECT_EQ(sessions.active(), (VoiceSession{ForegroundApp{0x77}, **answer}));
+  // The window's process is kept with it, for the check before the paste.
+  EXPECT_EQ(sessions.active(), (VoiceSession{ForegroundApp{0x77, 4242}, **answer}));
   EXPECT_EQ(windows.ops_of("voice-input"), (Ops{"center", "show", "unminimize", "focus"}));
 }
 

@@ -97,6 +97,15 @@ protected:
     return ScreenPoint{root_x, root_y};
   }
 
+  std::optional<long> do_window_process(NativeWindow window) override {
+    std::lock_guard lock(mutex_);
+    X11ErrorTrap trap(display_.get());
+    auto pid = window_property(static_cast<Window>(window), net_wm_pid_, XA_CARDINAL);
+    if (trap.sync_and_take() != 0 || !pid || *pid == 0)
+      return std::nullopt;
+    return static_cast<long>(*pid);
+  }
+
   bool do_shows_text_caret(NativeWindow window) override {
     if (loop_ == nullptr)
       return false;

@@ -77,7 +77,7 @@ CommandAnswer stop_dictation_body(const CommandCall &call, const CommandServices
 CommandAnswer start_web_speech_body(const CommandCall &call, const CommandServices &services) {
   if (services.speech == nullptr)
     return std::unexpected(std::string(speech::NO_SPEECH_BROWSER));
-  return speech::start_web_speech_command(*services.speech, call.args);
+  return speech::start_web_speech_command(*services.speech, call.args, call.window_label);
 }
 
 // Waits for the browser to exit, at most twice its grace.

@@ -365,6 +365,27 @@ TEST(X11Desktop, CursorPositionFollowsThePointer) {
   EXPECT_FALSE((*desktop)->window_exists(0x7ffffff));
 }
 
+TEST(X11Desktop, AWindowsProcessIsItsNetWmPid) {
+  auto desktop = make_platform_desktop();
+  ASSERT_TRUE(desktop);
+  TestDisplay x;
+  const Window w = XCreateSimpleWindow(x.d, DefaultRootWindow(x.d), 0, 0, 10, 10, 0, 0, 0);
+  const Atom pid_atom = XInternAtom(x.d, "_NET_WM_PID", False);
+  const auto set_pid = [&](unsigned long pid) {
+    XChangeProperty(x.d, w, pid_atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&pid), 1);
+    XSync(x.d, False);
+  };
+  EXPECT_EQ((*desktop)->window_process(w), std::nullopt); // it does not say
+  set_pid(4242);
+  EXPECT_EQ((*desktop)->window_process(w), 4242);
+  set_pid(5353);
+  EXPECT_EQ((*desktop)->window_process(w), 5353);
+  XDestroyWindow(x.d, w);
+  XSync(x.d, False);
+  EXPECT_EQ((*desktop)->window_process(w), std::nullopt);
+}
+
 // System-wide Bangla typing end to end: the user's keys come by XTest on the layout's own
 // keycodes, the hook grabs them, the real engine answers, and the injector types Bangla
 // into a GTK entry.

@@ -7,7 +7,8 @@
 // Test-only routes: POST /__test/emit {"event", "payload", "window"?} sends an event as
 // the backend would; GET /__test/opened lists the addresses given to the URL opener;
 // GET /__test/speech gives the running speech browser's session number (or null) and the
-// command lines of every launch.
+// command lines of every launch; POST /__test/speech-exit ends the last launched browser
+// as if it had exited by itself.
 // The Bangla input engine runs for real over the built-in data, its user files in DIR.
 #include <condition_variable>
 #include <csignal>
@@ -251,6 +252,12 @@ int main(int argc, char **argv) {
         return data / "state";
       }};
   commands.speech = &speech;
+  // Window events as the program handles them: a hidden window stops its speech browser.
+  windows.set_event_handler(
+      [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
+  app.on_window_hidden = [&speech](std::string_view label) {
+    speech::stop_web_speech_of_window(speech, label);
+  };
   // Saves check and register shortcuts as the program does, over in-memory grabs.
   fakes::FakeShortcuts shortcuts;
   hotkey::Hotkeys hotkeys(hotkey::HotkeyServices{.shortcuts = &shortcuts, .windows = &windows},
@@ -385,6 +392,13 @@ int main(int argc, char **argv) {
         Json{{"sessionId", running ? Json(*running) : Json(nullptr)}, {"launches", launches}}
             .dump(),
         "application/json");
+  });
+
+  server.Post("/__test/speech-exit", [&](const httplib::Request &, httplib::Response &res) {
+    const auto launches = speech_launcher.spawned();
+    if (!launches.empty())
+      speech_launcher.exit(launches.back().pid, 3);
+    res.set_content("null", "application/json");
   });
 
   server.Get(R"(/.*)", [&](const httplib::Request &req, httplib::Response &res) {

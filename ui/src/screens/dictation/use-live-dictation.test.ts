@@ -97,5 +97,27 @@ describe("live dictation", () => {
     );
     expect(hook.result.current.error).toBe("ভয়েস ব্রাউজারে মাইক্রোফোনের অনুমতি দেওয়া হয়নি।");
     expect(hook.result.current.isListening).toBe(false);
+
+    // A browser that ends before it listens is a failed start, not "Starting..." for ever.
+    vi.setSystemTime(3_000);
+    await act(async () => hook.result.current.start());
+    expect(hook.result.current.isStarting).toBe(true);
+    await act(async () => native.emit("web-speech-update", { sessionId: 3_000, kind: "exited" }));
+    expect(hook.result.current.isStarting).toBe(false);
+    expect(hook.result.current.error).toBe(
+      "ভয়েস ব্রাউজার শোনা শুরুর আগেই বন্ধ হয়ে গেছে। Chrome বা Edge চালু হয় কি না দেখে আবার চেষ্টা করুন।",
+    );
+  });
+
+  it("ends with the browser its hidden window stopped, keeping what was heard before", async () => {
+    const { hook, inserted } = render("", 0);
+    act(() => hook.result.current.start());
+    await act(async () => native.emit("web-speech-update", speechResult(1_000, ["first", true])));
+    // The window is hidden before the next frame: the program stops the browser and says so.
+    await act(async () => native.emit("web-speech-update", { sessionId: 1_000, kind: "bye" }));
+    expect(inserted).toEqual([["first", 5]]);
+    expect(hook.result.current.isStarting).toBe(false);
+    expect(hook.result.current.isListening).toBe(false);
+    expect(hook.result.current.error).toBe("");
   });
 });

@@ -14,6 +14,10 @@ export const DICTATION_TEXTS = {
     en: "Could not start voice input. Install Chrome or Edge and try again.",
     bn: "ভয়েস ইনপুট চালু হয়নি। Chrome বা Edge ইনস্টল করে আবার চেষ্টা করুন।",
   },
+  browserExited: {
+    en: "The voice browser closed before it could listen. Check that Chrome or Edge starts, then try again.",
+    bn: "ভয়েস ব্রাউজার শোনা শুরুর আগেই বন্ধ হয়ে গেছে। Chrome বা Edge চালু হয় কি না দেখে আবার চেষ্টা করুন।",
+  },
 } as const;
 
 type Field = HTMLInputElement | HTMLTextAreaElement;
@@ -173,9 +177,13 @@ export function useLiveDictation({
           setListeningState(false, false);
           setInterim("");
           break;
+        // The browser went away: its page said goodbye, the program stopped it (its window
+        // was hidden), or it ended by itself, which before "listening" is a failed start.
         case "bye":
+        case "exited":
           flush();
-          setListeningState(false, startingRef.current);
+          if (update.kind === "exited" && !listeningRef.current) setError("browserExited");
+          setListeningState(false, false);
           setInterim("");
           break;
         default:

@@ -43,6 +43,10 @@ export const VOICE_TEXTS = {
     en: "Voice browser closed. Press Space to reopen.",
     bn: "ভয়েস ব্রাউজার বন্ধ হয়েছে। পুনরায় খুলতে Space চাপুন।",
   },
+  browserExited: {
+    en: "The voice browser closed before it could listen. Check that Chrome or Edge starts, then press Space.",
+    bn: "ভয়েস ব্রাউজার শোনা শুরুর আগেই বন্ধ হয়ে গেছে। Chrome বা Edge চালু হয় কি না দেখে Space চাপুন।",
+  },
   browserFailed: {
     en: "Could not start the voice browser. Install Chrome or Edge and try again.",
     bn: "ভয়েস ব্রাউজার চালু হয়নি। Chrome বা Edge ইনস্টল করে আবার চেষ্টা করুন।",

@@ -138,4 +138,65 @@ describe("voice window", () => {
     act(() => hook.current.togglePause());
     expect(native.commands("start_web_speech").at(-1)).toEqual({ sessionId: 7, language: "english" });
   });
+
+  it("keeps the session's text when Space reopens a browser that went away", async () => {
+    native.answers.set("translate_voice_preview", () => new Promise(() => {}));
+    const { result: hook } = render();
+    await startSession();
+    const reopen = async (id = 7) => {
+      act(() => hook.current.togglePause());
+      expect(native.commands("start_web_speech").at(-1)).toEqual({ sessionId: id, language: "bangla" });
+    };
+    const hear = async (...segments: Array<[string, boolean]>) => {
+      await act(async () => native.emit("web-speech-update", result(7, ...segments)));
+      await frame();
+    };
+
+    // The browser's goodbye, with a guess still open: what was shown is kept.
+    await hear(["আমি তোমাকে", true], ["ভালো", false]);
+    await act(async () => native.emit("web-speech-update", { sessionId: 7, kind: "bye" }));
+    await reopen();
+    await hear(["তৃতীয়", false]);
+    expect(hook.current.preview.banglaText).toBe("আমি তোমাকে ভালো তৃতীয়");
+    await hear(["তৃতীয়", true]);
+    expect(hook.current.preview).toMatchObject({ finalText: "আমি তোমাকে ভালো তৃতীয়", interimText: "" });
+
+    // E before the translation is ready stops the browser; so does a failed commit.
+    act(() => hook.current.usePanel("english"));
+    expect(hook.current.voiceState).toBe("paused");
+    await reopen();
+    await hear(["চার", true]);
+    native.answers.set("commit_voice_text", () => Promise.reject("paste refused"));
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    await act(async () => hook.current.usePanel("bangla"));
+    expect(hook.current.voiceState).toBe("error");
+    error.mockRestore();
+    await reopen();
+    await hear(["পাঁচ", true]);
+    expect(hook.current.preview.banglaText).toBe("আমি তোমাকে ভালো তৃতীয় চার পাঁচ");
+
+    // A new session still starts empty.
+    await startSession(8);
+    await act(async () => native.emit("web-speech-update", result(8, ["নতুন", true])));
+    await frame();
+    expect(hook.current.preview.banglaText).toBe("নতুন");
+  });
+
+  it("reads a browser that ends before it listens as a failed start", async () => {
+    const { result: hook } = render();
+    await startSession();
+    await act(async () => native.emit("web-speech-update", { sessionId: 7, kind: "exited" }));
+    expect(hook.current.voiceState).toBe("error");
+    expect(hook.current.status).toBe(
+      "The voice browser closed before it could listen. Check that Chrome or Edge starts, then press Space.",
+    );
+    // Space tries again; a browser that listened and then ended is only closed.
+    act(() => hook.current.togglePause());
+    expect(native.commands("start_web_speech")).toHaveLength(2);
+    expect(hook.current.voiceState).toBe("preparing");
+    await act(async () => native.emit("web-speech-update", { sessionId: 7, kind: "listening" }));
+    await act(async () => native.emit("web-speech-update", { sessionId: 7, kind: "exited" }));
+    expect(hook.current.voiceState).toBe("paused");
+    expect(hook.current.status).toBe("Voice browser closed. Press Space to reopen.");
+  });
 });

@@ -69,6 +69,8 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
   const unlisten = useRef<(() => void) | null>(null);
   // Whether a speech browser was started for the session and has not gone away.
   const browserLive = useRef(false);
+  // Whether the running browser's page has reported "listening".
+  const browserListened = useRef(false);
 
   const setVoiceState = useCallback((state: VoiceState) => {
     voiceStateRef.current = state;
@@ -133,6 +135,7 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
       if (listeningId.current === null || update.sessionId !== listeningId.current) return;
       switch (update.kind) {
         case "listening":
+          browserListened.current = true;
           setVoiceState("listening");
           setStatus(listeningStatus(language));
           break;
@@ -167,6 +170,18 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
           setVoiceState("paused");
           setStatus(T.browserClosed.en);
           break;
+        // The program saw the browser end by itself; one that never listened failed to start.
+        case "exited":
+          flushPending();
+          browserLive.current = false;
+          if (browserListened.current) {
+            setVoiceState("paused");
+            setStatus(T.browserClosed.en);
+          } else {
+            setVoiceState("error");
+            setStatus(T.browserExited.en);
+          }
+          break;
         default:
           break;
       }
@@ -174,14 +189,16 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
     [flushPending, handleSegments, setVoiceState],
   );
 
+  // `keepText`: a reopen within the session, whose new browser adds to what was recognised.
   const startListening = useCallback(
-    (id: number, language?: SpokenLanguage) => {
+    (id: number, language?: SpokenLanguage, keepText = false) => {
       stopListening(null);
       setRecognitionError("");
       setVoiceState("preparing");
-      baseText.current = "";
+      baseText.current = keepText ? previewRef.current.banglaText : "";
       cycleText.current = "";
       pending.current = null;
+      browserListened.current = false;
       const lang = language ?? spokenRef.current ?? "bangla";
       const stop = listen("web-speech-update", (payload) => onUpdate(payload, lang));
       unlisten.current = stop;
@@ -278,9 +295,10 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
       setStatus(T.paused.en);
       return;
     }
-    // The browser went away (closed, or stopped by a refused choice): start a new one.
+    // The browser went away (closed, or stopped by a refused choice): start a new one,
+    // keeping what the session has recognised so far.
     if (!browserLive.current) {
-      startListening(id);
+      startListening(id, undefined, true);
       return;
     }
     void invoke("set_web_speech_running", { running: true }).catch(() => {});
