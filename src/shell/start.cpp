@@ -314,6 +314,7 @@ int start_application(int argc, char **argv) {
     TOVK_LOG_WARN(kTarget, "Screen capture is not available: {}", made_capture.error());
   command_services.ai.desktop = desktop.get();
   command_services.ai.screens = screen_capture.get();
+  app.screens = screen_capture.get();
   command_services.voice_delivery.clipboard = clipboard.get();
   command_services.voice_delivery.paste =
       [&ai = command_services.ai](host::NativeWindow target) -> std::expected<void, std::string> {

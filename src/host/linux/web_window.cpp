@@ -14,6 +14,7 @@
 #include <tovk_ui_files.h>
 
 #include "host/bridge.h"
+#include "host/backdrop.h"
 #include "host/linux/app_origin.h"
 #include "support/log.h"
 
@@ -220,6 +221,9 @@ struct WebWindow::Impl {
   // brings a window back where it was last mapped, wherever it was moved meanwhile.
   std::optional<Point> place_on_show;
   bool center_on_show = false;
+  // The screen as it was before this window covered it, drawn under the page where no
+  // compositor shows the screen through the window's clear parts.
+  std::shared_ptr<cairo_surface_t> backdrop;
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
@@ -388,6 +392,36 @@ struct WebWindow::Impl {
     return FALSE;
   }
 
+  static gboolean on_draw_backdrop(GtkWidget *, cairo_t *cr, gpointer data) {
+    auto &d = *static_cast<Impl *>(data);
+    if (d.backdrop) {
+      cairo_set_source_surface(cr, d.backdrop.get(), 0, 0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+    }
+    return FALSE; // the page draws over it
+  }
+
+  static std::shared_ptr<cairo_surface_t> backdrop_surface(const RgbaImage &image) {
+    cairo_surface_t *surface = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(image.width), static_cast<int>(image.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      auto *row = reinterpret_cast<std::uint32_t *>(data + std::size_t(y) * stride);
+      const std::uint8_t *from = image.pixels.data() + std::size_t(y) * image.width * 4;
+      for (std::uint32_t x = 0; x < image.width; ++x, from += 4)
+        row[x] = (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
+    }
+    cairo_surface_mark_dirty(surface);
+    return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+  }
+
   static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
     auto *self = static_cast<Impl *>(data);
     if (!self->hooks.on_event)
@@ -456,12 +490,21 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
     if (GdkVisual *rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(d.window)))
       gtk_widget_set_visual(d.window, rgba);
     gtk_widget_set_app_paintable(d.window, TRUE);
+  } else if (def.transparent) {
+    // No compositor: the screen shows through only as the copy kept before the window came.
+    if (auto kept = backdrop_of(def.label))
+      d.backdrop = backdrop_surface(kept->image);
+    if (d.backdrop) {
+      gtk_widget_set_app_paintable(d.window, TRUE);
+      g_signal_connect(d.window, "draw", G_CALLBACK(&Impl::on_draw_backdrop), &d);
+    }
   }
+  const bool clear_page = see_through || d.backdrop != nullptr;
 
   d.content = webkit_user_content_manager_new();
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(d.content, rt.bridge_script);
-  if (def.transparent && !see_through) {
+  if (def.transparent && !clear_page) {
     WebKitUserScript *opaque =
         webkit_user_script_new("document.documentElement.setAttribute('data-opaque-window', '');",
                                WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -484,7 +527,7 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               rt.console_to_stdout ? TRUE : FALSE);
-  if (see_through) {
+  if (clear_page) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(d.view, &clear);
   }
