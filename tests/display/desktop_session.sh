@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Run by CTest inside xvfb-run and dbus-run-session: "desktop_session.sh desktop CMD..."
-# starts the desktop a user has (window manager, compositor, secret service with an unlocked
-# login keyring, notification daemon, tray watcher), waits until each one answers, runs CMD
-# and ends them. "desktop_session.sh bare CMD..." runs CMD on the bare X server.
+# Run by CTest inside xvfb-run and dbus-run-session: "desktop_session.sh CMD..." with
+# TOVK_SESSION=desktop starts the desktop a user has (window manager, compositor, secret
+# service with an unlocked login keyring, notification daemon, tray watcher), waits until
+# each one answers, runs CMD and ends them. With TOVK_SESSION=bare it runs CMD on the bare X
+# server.
 # For CMD: TOVK_NOTIFICATIONS names a file that collects the notifications shown, and
 # TOVK_KEYRING_PASSWORD is the login keyring's password.
 set -uo pipefail
-mode=$1
-shift
-if [[ $mode == bare ]]; then
+if [[ ${TOVK_SESSION:-desktop} == bare ]]; then
   exec "$@"
 fi
-here=$(dirname "$0")
-: "${TOVK_DESKTOP_TOOL:?the desktop tool's path}"
+: "${TOVK_DESKTOP_TOOL:?is the path of desktop_tool}"
 session=$(mktemp -d)
 pids=()
 cleanup() {

@@ -22,20 +22,20 @@ describe("settings status", () => {
     await act(async () => {});
   };
 
-  it("marks the shortcut another app holds as not working, and only that one", async () => {
+  // One render for both: the whole screen is slow to build in the test's page.
+  it("marks the taken shortcut as not working and says the key is locked, until a save", { timeout: 20000 }, async () => {
     await open();
     fireEvent.click(screen.getByRole("button", { name: "Shortcuts" }));
     expect(screen.queryByText(/another app is using this shortcut/)).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Quick Ask" }));
     expect(screen.getAllByText(/Not working: another app is using this shortcut/)).toHaveLength(1);
-  });
-
-  it("says the key is in a locked keyring rather than missing, and forgets it after a save", async () => {
-    await open();
     fireEvent.click(screen.getByRole("button", { name: "AI engine" }));
     expect(screen.getByText(/Your saved key is in a locked keyring/)).toBeInTheDocument();
+
     status = { taken_shortcuts: [], api_key: "readable" };
     await act(async () => native.emit("settings-changed", SAVED));
     expect(screen.queryByText(/locked keyring/)).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Quick Ask" }));
+    expect(screen.queryByText(/another app is using this shortcut/)).toBeNull();
   });
 });
