@@ -207,12 +207,28 @@ int main(int argc, char **argv) {
     std::printf("translated=%s\n",
                 service.requests()[0].json()["messages"].back()["content"].dump().c_str());
 
-  // What the user sees under the rectangle about to be dragged, before the overlay comes.
+  // What the user sees under the rectangle about to be dragged, before the overlay comes:
+  // once the result window beside it has settled (two reads alike), so that what is
+  // compared is what the screen shows when the shortcut is pressed.
   std::optional<host::RgbaImage> under;
-  if (auto capture = host::make_platform_screen_capture())
-    if (auto screens = (*capture)->screens(); screens && !screens->empty())
-      if (auto image = (*capture)->capture(screens->front(), 200, 150, 400, 270))
-        under = std::move(*image);
+  if (auto capture = host::make_platform_screen_capture()) {
+    auto read = [&]() -> std::optional<host::RgbaImage> {
+      auto screens = (*capture)->screens();
+      if (!screens || screens->empty())
+        return std::nullopt;
+      auto image = (*capture)->capture(screens->front(), 200, 150, 400, 270);
+      return image ? std::optional(std::move(*image)) : std::nullopt;
+    };
+    under = read();
+    pump_until(
+        [&] {
+          auto again = read();
+          const bool settled = again && under && again->pixels == under->pixels;
+          under = std::move(again);
+          return settled;
+        },
+        10s);
+  }
 
   // The vision shortcut opens the overlay over the whole screen.
   key_event(d, XK_Alt_L, true);
@@ -244,6 +260,17 @@ int main(int argc, char **argv) {
   }
   std::printf("vision_image=%d\n", with_image);
   std::printf("region_pixels_same=%d\n", under ? percent_same(*under, service) : -1);
+  if (under)
+    if (auto png = host::encode_png_rgba(*under)) {
+      std::ofstream out(shots + "/region_under.png", std::ios::binary);
+      out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
+    }
+  for (const auto &request : service.requests())
+    for (const std::string &url : request.image_urls())
+      if (auto png = base64::decode(std::string_view(url).substr(22))) {
+        std::ofstream out(shots + "/region_sent.png", std::ios::binary);
+        out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
+      }
 
   XCloseDisplay(d);
   std::printf("program_exit=%d\n", stop_program(program));

@@ -493,7 +493,7 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   } else if (def.transparent) {
     // No compositor: the screen shows through only as the copy kept before the window came.
     if (auto kept = backdrop_of(def.label))
-      d.backdrop = backdrop_surface(kept->image);
+      d.backdrop = Impl::backdrop_surface(kept->image);
     if (d.backdrop) {
       gtk_widget_set_app_paintable(d.window, TRUE);
       g_signal_connect(d.window, "draw", G_CALLBACK(&Impl::on_draw_backdrop), &d);
