@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -327,16 +328,17 @@ TEST_F(DispatcherTest, ABodyThatThrowsIsAnsweredWithAnErrorOnce) {
 }
 
 TEST_F(DispatcherTest, RecordsReachThePageInTheirWritersMemberOrder) {
-  // As the host gets it, before any conversion.
+  // As the host gets it, before any conversion (get_settings answers from the runtime).
   const auto answer_text = [&](std::string command) {
-    std::string text;
+    auto text = std::make_shared<std::promise<std::string>>();
+    auto answered = text->get_future();
     answer_command(
         {"main", std::move(command), json::object()},
-        [&](std::expected<host::AnswerValue, std::string> a) {
-          text = a ? a->dump() : "error: " + a.error();
+        [text](std::expected<host::AnswerValue, std::string> a) {
+          text->set_value(a ? a->dump() : "error: " + a.error());
         },
         services_);
-    return text;
+    return answered.get();
   };
   // Members in field order (in key order auto_select_delay would come first).
   EXPECT_EQ(answer_text("get_settings"), *get_settings());

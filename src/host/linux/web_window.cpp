@@ -15,7 +15,9 @@
 
 #include "host/bridge.h"
 #include "host/backdrop.h"
+#include "host/png_encode.h"
 #include "host/linux/app_origin.h"
+#include "support/base64.h"
 #include "support/log.h"
 
 namespace tovk::host::linux_host {
@@ -221,9 +223,6 @@ struct WebWindow::Impl {
   // brings a window back where it was last mapped, wherever it was moved meanwhile.
   std::optional<Point> place_on_show;
   bool center_on_show = false;
-  // The screen as it was before this window covered it, drawn under the page where no
-  // compositor shows the screen through the window's clear parts.
-  std::shared_ptr<cairo_surface_t> backdrop;
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
@@ -392,36 +391,6 @@ struct WebWindow::Impl {
     return FALSE;
   }
 
-  static gboolean on_draw_backdrop(GtkWidget *, cairo_t *cr, gpointer data) {
-    auto &d = *static_cast<Impl *>(data);
-    if (d.backdrop) {
-      cairo_set_source_surface(cr, d.backdrop.get(), 0, 0);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-    }
-    return FALSE; // the page draws over it
-  }
-
-  static std::shared_ptr<cairo_surface_t> backdrop_surface(const RgbaImage &image) {
-    cairo_surface_t *surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(image.width), static_cast<int>(image.height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
-    cairo_surface_flush(surface);
-    unsigned char *data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-      auto *row = reinterpret_cast<std::uint32_t *>(data + std::size_t(y) * stride);
-      const std::uint8_t *from = image.pixels.data() + std::size_t(y) * image.width * 4;
-      for (std::uint32_t x = 0; x < image.width; ++x, from += 4)
-        row[x] = (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
-    }
-    cairo_surface_mark_dirty(surface);
-    return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
-  }
-
   static gboolean on_delete(GtkWidget *, GdkEvent *, gpointer data) {
     auto *self = static_cast<Impl *>(data);
     if (!self->hooks.on_event)
@@ -490,20 +459,28 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
     if (GdkVisual *rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(d.window)))
       gtk_widget_set_visual(d.window, rgba);
     gtk_widget_set_app_paintable(d.window, TRUE);
-  } else if (def.transparent) {
-    // No compositor: the screen shows through only as the copy kept before the window came.
-    if (auto kept = backdrop_of(def.label))
-      d.backdrop = Impl::backdrop_surface(kept->image);
-    if (d.backdrop) {
-      gtk_widget_set_app_paintable(d.window, TRUE);
-      g_signal_connect(d.window, "draw", G_CALLBACK(&Impl::on_draw_backdrop), &d);
-    }
   }
-  const bool clear_page = see_through || d.backdrop != nullptr;
+  // No compositor: the screen shows through only as the copy kept before the window came,
+  // which the page gets as its background (the web view paints its clear parts black).
+  std::string backdrop_css;
+  if (def.transparent && !see_through)
+    if (auto kept = backdrop_of(def.label))
+      if (auto png = encode_png_rgba(kept->image))
+        backdrop_css = "html{background:url(data:image/png;base64," +
+                       base64::encode(std::span<const std::uint8_t>(*png)) +
+                       ") 0 0/100vw 100vh no-repeat !important}";
+  const bool clear_page = see_through || !backdrop_css.empty();
 
   d.content = webkit_user_content_manager_new();
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(d.content, rt.bridge_script);
+  if (!backdrop_css.empty()) {
+    WebKitUserStyleSheet *backdrop = webkit_user_style_sheet_new(
+        backdrop_css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(d.content, backdrop);
+    webkit_user_style_sheet_unref(backdrop);
+  }
   if (def.transparent && !clear_page) {
     WebKitUserScript *opaque =
         webkit_user_script_new("document.documentElement.setAttribute('data-opaque-window', '');",
