@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "ai/captured_image.h"
-#include "host/backdrop.h"
 #include "ai/chat.h"
 #include "ai/result_window.h"
+#include "host/backdrop.h"
 #include "host/png_encode.h"
 #include "state/events.h"
 #include "state/history.h"
@@ -77,10 +77,10 @@ std::expected<Capture, std::string> capture_region(const AiServices &services, c
   // The screen as it was before the overlay covered it: a capture now would read the
   // overlay's own fill and marks (and, without a compositor, nothing of what is under it).
   const auto backdrop = host::backdrop_of(SELECTION_OVERLAY);
-  const bool covered = backdrop && services.windows != nullptr &&
-                       services.windows->exists(SELECTION_OVERLAY) && backdrop->screen.x == screen.x &&
-                       backdrop->screen.y == screen.y && backdrop->screen.width == screen.width &&
-                       backdrop->screen.height == screen.height;
+  const bool covered =
+      backdrop && services.windows != nullptr && services.windows->exists(SELECTION_OVERLAY) &&
+      backdrop->screen.x == screen.x && backdrop->screen.y == screen.y &&
+      backdrop->screen.width == screen.width && backdrop->screen.height == screen.height;
   const std::int32_t x = saturating_i32(r.x), y = saturating_i32(r.y);
   const std::uint32_t width = saturating_u32(r.width), height = saturating_u32(r.height);
   auto image = covered ? host::crop_backdrop(*backdrop, x, y, width, height)

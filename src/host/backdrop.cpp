@@ -58,8 +58,8 @@ std::expected<RgbaImage, std::string> crop_backdrop(const Backdrop &backdrop, st
   out.height = static_cast<std::uint32_t>(rect->height);
   out.pixels.resize(std::size_t(out.width) * out.height * 4);
   for (std::uint32_t row = 0; row < out.height; ++row) {
-    const auto from = whole.pixels.begin() +
-                      static_cast<std::ptrdiff_t>((std::size_t(top + row) * whole.width + left) * 4);
+    const auto from = whole.pixels.begin() + static_cast<std::ptrdiff_t>(
+                                                 (std::size_t(top + row) * whole.width + left) * 4);
     std::copy(from, from + static_cast<std::ptrdiff_t>(out.width) * 4,
               out.pixels.begin() + static_cast<std::ptrdiff_t>(row) * out.width * 4);
   }

@@ -25,8 +25,7 @@ Notice taken_shortcuts_notice(std::string_view ui_language, const hotkey::Shortc
   const bool bangla = ui_language == "bn";
   // The roles as the settings screen names them.
   constexpr std::string_view kEnglish[] = {"writing", "Quick Ask", "voice", "phonetic typing"};
-  constexpr std::string_view kBangla[] = {"লেখা", "দ্রুত জিজ্ঞাসা", "দ্বিভাষিক ভয়েস",
-                                          "ফোনেটিক টাইপিং"};
+  constexpr std::string_view kBangla[] = {"লেখা", "দ্রুত জিজ্ঞাসা", "দ্বিভাষিক ভয়েস", "ফোনেটিক টাইপিং"};
   std::string names;
   for (std::size_t i = 0; i < taken.size(); ++i) {
     if (i > 0)

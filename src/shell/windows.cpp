@@ -334,8 +334,8 @@ void keep_screen_under_overlay(ShellServices &app) {
                   image.error());
     return;
   }
-  host::set_backdrop(SELECTION_OVERLAY_WINDOW,
-                     std::make_shared<const host::Backdrop>(host::Backdrop{screen, std::move(*image)}));
+  host::set_backdrop(SELECTION_OVERLAY_WINDOW, std::make_shared<const host::Backdrop>(
+                                                   host::Backdrop{screen, std::move(*image)}));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "state/settings.h"
 #include "base/atomic_file.h"
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk {

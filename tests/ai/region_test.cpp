@@ -5,9 +5,9 @@
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
+#include "desktop_fixture.h"
 #include "host/backdrop.h"
 #include "host/png_encode.h"
-#include "desktop_fixture.h"
 #include "state/history.h"
 #include "state/last_result.h"
 #include "support/base64.h"

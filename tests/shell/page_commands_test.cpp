@@ -274,7 +274,6 @@ TEST_F(DispatcherTest, InlineBodyAnswersOnceBeforeReturningOnTheCallingThread) {
   auto prompts = answers->wait();
   ASSERT_TRUE(prompts) << prompts.error();
   EXPECT_EQ(*prompts, ai::default_prompts_value());
-
 }
 
 TEST_F(DispatcherTest, SpawnedBodiesAnswerOnceFromARuntimeThread) {

@@ -92,9 +92,9 @@ TEST_F(ShortcutSetupTest, ATakenKeyIsLoggedAndNoticedByNameAndTheOthersStillWork
     EXPECT_EQ(taken.active().size(), 3u) << c.stored;
     EXPECT_TRUE(taken.press(*hotkey::parse_shortcut("Alt+R"))) << c.stored;
   }
-  EXPECT_EQ(taken_shortcuts_notice("en", {"Alt+R", "Alt+Space", "F1", "F12"},
-                                   {hotkey::Role::writing, hotkey::Role::quick_ask,
-                                    hotkey::Role::phonetic})
+  EXPECT_EQ(taken_shortcuts_notice(
+                "en", {"Alt+R", "Alt+Space", "F1", "F12"},
+                {hotkey::Role::writing, hotkey::Role::quick_ask, hotkey::Role::phonetic})
                 .body,
             "Alt+R (writing), Alt+Space (Quick Ask) and F12 (phonetic typing) are in use by "
             "another app. Please change them in Settings.");

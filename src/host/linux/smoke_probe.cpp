@@ -94,9 +94,9 @@ void run_smoke_probe(WebWindow &window, const std::string &label, std::function<
                  fmt::format("ready window={} visible={} screen={} bridge={} saved={} "
                              "status={} unknown=\"{}\" csp={} storage={} fonts=\"{}\" "
                              "styled={} stayed={}",
-                             label, is_visible(), field("screen"), field("bridge"),
-                             field("saved"), field("status"), field("unknown"), field("csp"),
-                             field("storage"), field("fonts"), field("styled"), field("stayed")));
+                             label, is_visible(), field("screen"), field("bridge"), field("saved"),
+                             field("status"), field("unknown"), field("csp"), field("storage"),
+                             field("fonts"), field("styled"), field("stayed")));
   });
 }
 

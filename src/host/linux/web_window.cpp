@@ -13,10 +13,10 @@
 
 #include <tovk_ui_files.h>
 
-#include "host/bridge.h"
 #include "host/backdrop.h"
-#include "host/png_encode.h"
+#include "host/bridge.h"
 #include "host/linux/app_origin.h"
+#include "host/png_encode.h"
 #include "support/base64.h"
 #include "support/log.h"
 
@@ -475,9 +475,9 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(d.content, rt.bridge_script);
   if (!backdrop_css.empty()) {
-    WebKitUserStyleSheet *backdrop = webkit_user_style_sheet_new(
-        backdrop_css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    WebKitUserStyleSheet *backdrop =
+        webkit_user_style_sheet_new(backdrop_css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(d.content, backdrop);
     webkit_user_style_sheet_unref(backdrop);
   }

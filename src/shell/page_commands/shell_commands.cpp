@@ -1,6 +1,6 @@
 // Commands on the program's windows.
-#include "shell/page_commands/rows.h"
 #include "hotkey/hotkeys.h"
+#include "shell/page_commands/rows.h"
 #include "shell/windows.h"
 #include "state/settings.h"
 #include "support/log.h"
