@@ -10,6 +10,7 @@
 #include "ai/captured_image.h"
 #include "ai/chat.h"
 #include "ai/result_window.h"
+#include "host/backdrop.h"
 #include "host/png_encode.h"
 #include "state/events.h"
 #include "state/history.h"
@@ -73,8 +74,17 @@ std::expected<Capture, std::string> capture_region(const AiServices &services, c
   if (screens->empty())
     return std::unexpected(std::string(NO_SCREENS));
   const host::ScreenInfo screen = overlay_screen(services, *screens);
-  auto image = services.screens->capture(screen, saturating_i32(r.x), saturating_i32(r.y),
-                                         saturating_u32(r.width), saturating_u32(r.height));
+  // The screen as it was before the overlay covered it: a capture now would read the
+  // overlay's own fill and marks (and, without a compositor, nothing of what is under it).
+  const auto backdrop = host::backdrop_of(SELECTION_OVERLAY);
+  const bool covered =
+      backdrop && services.windows != nullptr && services.windows->exists(SELECTION_OVERLAY) &&
+      backdrop->screen.x == screen.x && backdrop->screen.y == screen.y &&
+      backdrop->screen.width == screen.width && backdrop->screen.height == screen.height;
+  const std::int32_t x = saturating_i32(r.x), y = saturating_i32(r.y);
+  const std::uint32_t width = saturating_u32(r.width), height = saturating_u32(r.height);
+  auto image = covered ? host::crop_backdrop(*backdrop, x, y, width, height)
+                       : services.screens->capture(screen, x, y, width, height);
   if (!image)
     return std::unexpected(std::move(image.error()));
   auto png = host::encode_png_rgba(*image);
@@ -171,6 +181,7 @@ json vision_request_body(std::string_view png_base64) {
 }
 
 std::expected<void, std::string> close_selection_overlay(const AiServices &services) {
+  host::clear_backdrop(SELECTION_OVERLAY);
   if (services.windows == nullptr || !services.windows->exists(SELECTION_OVERLAY))
     return {};
   (void)services.windows->hide(SELECTION_OVERLAY);

@@ -10,6 +10,10 @@
 
 namespace tovk::host {
 
+// The error of a lookup whose entry exists in a locked keyring: the secret is there but
+// cannot be read until the user unlocks it. Never "no secret".
+inline constexpr std::string_view SECRET_LOCKED = "The keyring that holds the secret is locked.";
+
 class SecretStore {
 public:
   virtual ~SecretStore() = default;
@@ -17,7 +21,9 @@ public:
   // Whether a secret service answers. Back-ends may cache the answer.
   bool available() { return do_available(); }
 
-  // The secret stored under `name`, or none. Errors never contain a secret.
+  // The secret stored under `name`, or none. Errors never contain a secret; an entry in a
+  // locked keyring fails with SECRET_LOCKED. Never asks the user to unlock: it may still
+  // wait on the secret service, so callers keep it off the loop thread.
   std::expected<std::optional<std::string>, std::string> get(std::string_view name) {
     if (name.empty())
       return std::unexpected(std::string("Secret name is empty."));

@@ -76,6 +76,8 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   ShortcutFeatures features;
 
   std::array<Cell, 4> cells;
+  // Roles whose shortcut another program held when the set in force was registered.
+  std::array<std::atomic<bool>, 4> taken{};
   std::mutex grabs_mutex; // registration runs on one thread; the lock keeps the destructor safe
   std::vector<std::unique_ptr<host::ShortcutGrab>> grabs;
 
@@ -166,12 +168,47 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
       return std::unexpected(fmt::format(fmt::runtime(t.in_use), set.text(role)));
     }
     register_vision(*parsed, true);
-    for (Role role : ROLES)
+    for (Role role : ROLES) {
       cells[static_cast<int>(role)].set(set.text(role));
+      taken[static_cast<int>(role)] = false;
+    }
     sync_hook(set.voice);
     TOVK_LOG_INFO(kTarget, "Successfully registered writing, Quick Ask, voice, and phonetic "
                            "shortcuts");
     return {};
+  }
+
+  // Each shortcut on its own: a refused one is logged and marked taken, the rest stay.
+  std::expected<std::vector<Role>, std::string> register_each(const ShortcutSet &set) {
+    TOVK_LOG_INFO(kTarget, "Registering shortcuts: writing={}, quick_ask={}, voice={}, phonetic={}",
+                  set.writing, set.quick_ask, set.voice, set.phonetic);
+    auto parsed = validate_shortcuts(set);
+    if (!parsed)
+      return std::unexpected(parsed.error());
+    stop_hook();
+    unregister_all();
+    std::vector<Role> refused;
+    for (Role role : ROLES) {
+      const Shortcut &shortcut = parsed->of(role);
+      bool held = false;
+      if (role != Role::voice || !is_bare_function_key(shortcut)) {
+        if (auto done = register_one(shortcut); !done) {
+          TOVK_LOG_ERROR(kTarget, fmt::runtime(texts_of(role).failed_log), set.text(role),
+                         done.error());
+          refused.push_back(role);
+          held = true;
+        }
+      }
+      taken[static_cast<int>(role)] = held;
+    }
+    register_vision(*parsed, true);
+    for (Role role : ROLES)
+      cells[static_cast<int>(role)].set(set.text(role));
+    sync_hook(set.voice);
+    if (refused.empty())
+      TOVK_LOG_INFO(kTarget, "Successfully registered writing, Quick Ask, voice, and phonetic "
+                             "shortcuts");
+    return refused;
   }
 
   void restore(const std::array<std::optional<std::string>, 4> &previous) {
@@ -188,7 +225,13 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
     for (Role role : ROLES) {
       if (role == Role::voice && is_bare_function_key(parsed->of(role)))
         continue;
-      if (!register_one(parsed->of(role))) {
+      const auto i = static_cast<int>(role);
+      if (register_one(parsed->of(role))) {
+        taken[i] = false;
+        continue;
+      }
+      // Another program held this one when the previous set came in: it may still.
+      if (!taken[i]) {
         TOVK_LOG_ERROR(kTarget,
                        "Could not restore the previous shortcut set after registration failed");
         unregister_all();
@@ -427,6 +470,10 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   }
 };
 
+std::string shortcut_in_use_text(Role role, std::string_view text) {
+  return fmt::format(fmt::runtime(texts_of(role).in_use), text);
+}
+
 Hotkeys::Hotkeys(HotkeyServices services, ShortcutFeatures features)
     : impl_(std::make_shared<Impl>(std::move(services), std::move(features))) {}
 
@@ -436,6 +483,19 @@ Hotkeys::~Hotkeys() {
 
 std::expected<void, std::string> Hotkeys::register_shortcuts(const ShortcutSet &set) {
   return impl_->register_set(set);
+}
+
+std::expected<std::vector<Role>, std::string>
+Hotkeys::register_shortcuts_each(const ShortcutSet &set) {
+  return impl_->register_each(set);
+}
+
+std::vector<Role> Hotkeys::taken_roles() const {
+  std::vector<Role> roles;
+  for (Role role : ROLES)
+    if (impl_->taken[static_cast<int>(role)])
+      roles.push_back(role);
+  return roles;
 }
 
 void Hotkeys::restore_shortcuts(const std::array<std::optional<std::string>, 4> &previous) {

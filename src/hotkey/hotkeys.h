@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/desktop.h"
 #include "host/key_hook.h"
@@ -24,6 +25,10 @@ inline constexpr std::string_view NO_VOICE_TARGET =
     "Tovra could not identify the app that should receive the voice text.";
 inline constexpr std::string_view NO_GLOBAL_SHORTCUTS =
     "Global shortcuts are not available on this desktop.";
+
+// The sentence for a shortcut another program holds: "Writing shortcut '{}' is already in
+// use. Please choose a different shortcut." and the same for the other roles.
+std::string shortcut_in_use_text(Role role, std::string_view text);
 
 // The entry points of the features the shortcuts start. An unset one means the feature
 // is not part of this build yet: its shortcut logs that and does nothing else. Each may be
@@ -68,8 +73,18 @@ public:
   // itself.
   std::expected<void, std::string> register_shortcuts(const ShortcutSet &set);
 
+  // Start-up's registration: validates the set as above, then registers each shortcut on
+  // its own, so one that another program holds does not take the others down. Gives the
+  // roles whose shortcut was refused (empty: the whole set is in force); the set's texts
+  // count as registered either way, and a refused role stays taken until a set is
+  // registered in full. Not concurrently with register_shortcuts.
+  std::expected<std::vector<Role>, std::string> register_shortcuts_each(const ShortcutSet &set);
+
+  // The roles another program held at the last registration, in role order. Any thread.
+  std::vector<Role> taken_roles() const;
+
   // Registers a previous set again; does nothing unless all four texts are present,
-  // parse and differ.
+  // parse and differ. A role that was taken before may stay taken.
   void restore_shortcuts(const std::array<std::optional<std::string>, 4> &previous);
 
   // The text of `role` in the last set registered in full, none before the first.

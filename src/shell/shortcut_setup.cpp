@@ -1,5 +1,7 @@
 #include "shell/shortcut_setup.h"
 
+#include <fmt/format.h>
+
 #include "support/log.h"
 
 namespace tovk::shell {
@@ -16,6 +18,29 @@ Notice hotkey_conflict_notice(std::string_view ui_language) {
             "এই শর্টকাটটি অন্য একটি অ্যাপ ব্যবহার করছে। সেটিংস থেকে অন্য শর্টকাট বেছে নিন।"};
   return {"Hotkey conflict",
           "Your activation hotkey is in use by another app. Please change it in Settings."};
+}
+
+Notice taken_shortcuts_notice(std::string_view ui_language, const hotkey::ShortcutSet &set,
+                              const std::vector<hotkey::Role> &taken) {
+  const bool bangla = ui_language == "bn";
+  // The roles as the settings screen names them.
+  constexpr std::string_view kEnglish[] = {"writing", "Quick Ask", "voice", "phonetic typing"};
+  constexpr std::string_view kBangla[] = {"লেখা", "দ্রুত জিজ্ঞাসা", "দ্বিভাষিক ভয়েস", "ফোনেটিক টাইপিং"};
+  std::string names;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (i > 0)
+      names += i + 1 == taken.size() ? (bangla ? " ও " : " and ") : ", ";
+    const auto role = static_cast<std::size_t>(taken[i]);
+    names += fmt::format("{} ({})", set.text(taken[i]), bangla ? kBangla[role] : kEnglish[role]);
+  }
+  Notice notice = hotkey_conflict_notice(ui_language);
+  if (bangla)
+    notice.body = names + " শর্টকাটটি অন্য একটি অ্যাপ ব্যবহার করছে। সেটিংস থেকে অন্য শর্টকাট বেছে নিন।";
+  else if (taken.size() == 1)
+    notice.body = names + " is in use by another app. Please change it in Settings.";
+  else
+    notice.body = names + " are in use by another app. Please change them in Settings.";
+  return notice;
 }
 
 Notice no_tray_notice(std::string_view ui_language) {
@@ -55,19 +80,28 @@ hotkey::ShortcutSet read_stored_shortcuts(store::Store &settings) {
 
 void register_initial_shortcuts(hotkey::Hotkeys &hotkeys, host::Notifier *notifier,
                                 const std::string &settings_store) {
-  std::expected<void, std::string> registered;
-  if (auto settings = store::open_store(settings_store); settings)
-    registered = hotkeys.register_shortcuts(read_stored_shortcuts(**settings));
-  else
+  hotkey::ShortcutSet set;
+  std::expected<std::vector<hotkey::Role>, std::string> registered;
+  if (auto settings = store::open_store(settings_store); settings) {
+    set = read_stored_shortcuts(**settings);
+    registered = hotkeys.register_shortcuts_each(set);
+  } else {
     registered = std::unexpected(settings.error());
-  if (registered)
+  }
+  if (registered && registered->empty())
     return;
-  TOVK_LOG_ERROR(kTarget, "Initial hotkey registration failed: {}", registered.error());
+  if (registered)
+    for (hotkey::Role role : *registered)
+      TOVK_LOG_ERROR(kTarget, "Initial hotkey registration failed: {}",
+                     hotkey::shortcut_in_use_text(role, set.text(role)));
+  else
+    TOVK_LOG_ERROR(kTarget, "Initial hotkey registration failed: {}", registered.error());
   std::string language;
   if (auto settings = store::open_store(settings_store); settings)
     if (auto value = (*settings)->get("ui_language"); value && value->is_string())
       language = value->get<std::string>();
-  const Notice notice = hotkey_conflict_notice(language);
+  const Notice notice = registered ? taken_shortcuts_notice(language, set, *registered)
+                                   : hotkey_conflict_notice(language);
   if (notifier)
     notifier->notify(notice.title, notice.body);
 }

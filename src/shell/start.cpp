@@ -15,6 +15,7 @@
 #include "base/os.h"
 #include "global_phonetic/setup.h"
 #include "global_phonetic/typing.h"
+#include "host/event_loop.h"
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
@@ -284,11 +285,18 @@ int start_application(int argc, char **argv) {
   CommandServices &command_services = services.commands;
   // Built with the rest of setup below; a save relabels it once it exists.
   std::unique_ptr<host::Tray> tray;
+  // A save runs on the async runtime; the tray lives on the loop thread.
   command_services.settings.relabel_tray =
-      [&tray](std::string_view ui_language) -> std::expected<void, std::string> {
-    if (!tray)
-      return {};
-    return shell::set_tray_language(*tray, ui_language);
+      [&tray, &h](std::string_view ui_language) -> std::expected<void, std::string> {
+    using Done = std::expected<void, std::string>;
+    return host::call_on_loop<Done>(
+        h.loop(),
+        [&tray, language = std::string(ui_language)]() -> Done {
+          if (!tray)
+            return {};
+          return shell::set_tray_language(*tray, language);
+        },
+        Done{});
   };
   command_services.ai.events = &h.events();
   command_services.ai.clipboard = clipboard.get();
@@ -308,6 +316,7 @@ int start_application(int argc, char **argv) {
     TOVK_LOG_WARN(kTarget, "Screen capture is not available: {}", made_capture.error());
   command_services.ai.desktop = desktop.get();
   command_services.ai.screens = screen_capture.get();
+  app.screens = screen_capture.get();
   command_services.voice_delivery.clipboard = clipboard.get();
   command_services.voice_delivery.paste =
       [&ai = command_services.ai](host::NativeWindow target) -> std::expected<void, std::string> {

@@ -1,5 +1,7 @@
 #include "shell/windows.h"
 
+#include "host/backdrop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -313,7 +315,37 @@ std::expected<void, std::string> set_up_windows(ShellServices &app, bool silentl
   return {};
 }
 
+namespace {
+
+// The screen as it is before the overlay covers it: what a region question crops, and what
+// the overlay draws under its page where no compositor shows the screen through it.
+void keep_screen_under_overlay(ShellServices &app) {
+  if (app.windows.exists(SELECTION_OVERLAY_WINDOW) &&
+      app.windows.is_visible(SELECTION_OVERLAY_WINDOW))
+    return; // a copy now would show the overlay itself
+  host::clear_backdrop(SELECTION_OVERLAY_WINDOW);
+  if (!app.screens)
+    return;
+  auto screens = app.screens->screens();
+  if (!screens || screens->empty())
+    return;
+  const host::ScreenInfo &screen = screens->front();
+  const double scale = screen.scale > 0 ? screen.scale : 1.0;
+  auto image = app.screens->capture(screen, 0, 0, static_cast<std::uint32_t>(screen.width / scale),
+                                    static_cast<std::uint32_t>(screen.height / scale));
+  if (!image) {
+    TOVK_LOG_WARN("tovk_lib", "Could not keep the screen under the selection overlay: {}",
+                  image.error());
+    return;
+  }
+  host::set_backdrop(SELECTION_OVERLAY_WINDOW, std::make_shared<const host::Backdrop>(
+                                                   host::Backdrop{screen, std::move(*image)}));
+}
+
+} // namespace
+
 std::expected<void, std::string> open_selection_overlay(ShellServices &app) {
+  keep_screen_under_overlay(app);
   if (!app.windows.exists(SELECTION_OVERLAY_WINDOW)) {
     std::optional<host::Monitor> monitor;
     if (auto primary = app.monitors.primary(); primary && *primary)

@@ -16,6 +16,7 @@
 
 #include "host/event_emitter.h"
 #include "host/monitors.h"
+#include "host/screen_capture.h"
 #include "host/window_host.h"
 #include "host/window_labels.h"
 #include "shell/permissions.h"
@@ -76,6 +77,9 @@ struct ShellServices {
   std::string window_state_store = std::string(WINDOW_STATE_STORE);
   // The global shortcuts, for the settings save; none until start-up made them.
   hotkey::Hotkeys *hotkeys = nullptr;
+  // The screen's pixels, kept from under the selection overlay before it shows; none: the
+  // overlay covers the screen without a copy.
+  host::ScreenCapture *screens = nullptr;
   // Called after a close request hid "main" (start-up sets it when no tray shows the icon).
   std::function<void()> on_main_closed;
   // Called after any window was hidden or destroyed: the listening its page started ends

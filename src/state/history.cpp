@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "state/settings.h"
 #include "base/atomic_file.h"
 #include "base/os.h"
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk {
@@ -39,7 +39,8 @@ void load_history_cache(HistoryState &st, store::Store &store) {
   if (read.skipped > 0) {
     const auto bak = backup_path(store);
     if (auto r = files::write_file_atomically(
-            bak, value->dump(2, ' ', false, json::Value::error_handler_t::replace));
+            bak, value->dump(2, ' ', false, json::Value::error_handler_t::replace),
+            files::FileMode::owner_only);
         !r)
       TOVK_LOG_ERROR(LOG_TARGET, "Could not keep the unreadable history aside: {}", r.error());
     else

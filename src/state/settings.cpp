@@ -28,6 +28,8 @@ struct SettingsState {
   // A read of `secrets` failed and the pages may hold the "" they got for a key we could
   // not see: saving "" back must not remove it. Cleared once the pages are given a key.
   bool key_hidden = false;
+  // What the last read of `secrets` found; `locked` and `unreadable` leave the key hidden.
+  ApiKeyState key_state = ApiKeyState::readable;
   bool warned_plaintext = false;
 };
 
@@ -93,10 +95,14 @@ std::string resolve_api_key_locked(SettingsState &st, store::Store &store) {
     return *st.cached_key;
   auto got = st.secrets->get(API_KEY_SECRET_NAME);
   if (!got) {
+    // Locked or unreadable: the key exists as far as we know, so it is hidden, never gone.
     TOVK_LOG_WARN(LOG_TARGET, "Could not read the API key from the secret store: {}", got.error());
     st.key_hidden = true;
+    st.key_state =
+        got.error() == host::SECRET_LOCKED ? ApiKeyState::locked : ApiKeyState::unreadable;
     return "";
   }
+  st.key_state = ApiKeyState::readable;
   st.cached_key = got->value_or("");
   return *st.cached_key;
 }
@@ -415,6 +421,7 @@ void store_api_key(store::Store &store, const std::string &key) {
     } else if (auto r = st.secrets->set(API_KEY_SECRET_NAME, key)) {
       st.cached_key = key;
       st.key_hidden = false;
+      st.key_state = ApiKeyState::readable;
       in_secrets = true;
     } else {
       TOVK_LOG_WARN(LOG_TARGET, "Could not store the API key in the secret store: {}", r.error());
@@ -423,6 +430,12 @@ void store_api_key(store::Store &store, const std::string &key) {
   if (!in_secrets)
     keep_key_in_file_locked(st, store, !key.empty());
   store.set("groq_api_key", in_secrets ? std::string() : key);
+}
+
+ApiKeyState api_key_state() {
+  auto &st = settings_state();
+  std::lock_guard lock(st.mutex);
+  return st.key_state;
 }
 
 bool api_key_hidden() {
@@ -480,6 +493,7 @@ void reset_settings_for_tests() {
   st.secrets.reset();
   st.cached_key.reset();
   st.key_hidden = false;
+  st.key_state = ApiKeyState::readable;
   st.warned_plaintext = false;
 }
 

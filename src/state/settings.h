@@ -107,6 +107,11 @@ void set_settings_in_store(store::Store &store, const AppSettings &settings);
 // page has been given the key again. Does not save. Any thread.
 void store_api_key(store::Store &store, const std::string &key);
 
+// What the last read of the secret store found: the key (or that there is none), a key in
+// a locked keyring, or a failed read. The last two keep the key hidden (see store_api_key).
+enum class ApiKeyState { readable, locked, unreadable };
+ApiKeyState api_key_state();
+
 // Whether a failed read of the secret store left the pages with "" for the key (see
 // store_api_key); a failed save puts the mark back as it was. Any thread.
 bool api_key_hidden();

@@ -166,8 +166,9 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view n
     if (problem.empty()) {
       content = std::move(*parsed);
     } else {
-      // Never overwrite what we cannot read: keep it beside the new file.
-      auto bak = files::move_aside_to_bak(file);
+      // Never overwrite what we cannot read: keep it beside the new file, owner-only as
+      // the store's own file (a hand-made copy may be world-readable and hold the key).
+      auto bak = files::move_aside_to_bak(file, files::FileMode::owner_only);
       if (!bak)
         return std::unexpected(bak.error());
       TOVK_LOG_WARN("tovk_lib", "Could not read {} ({}); moved it to {} and started empty", name,

@@ -6,6 +6,8 @@
 
 #include "ai/captured_image.h"
 #include "desktop_fixture.h"
+#include "host/backdrop.h"
+#include "host/png_encode.h"
 #include "state/history.h"
 #include "state/last_result.h"
 #include "support/base64.h"
@@ -186,6 +188,31 @@ TEST_F(RegionTest, FailuresAfterTheOverlayClosedAreNotifiedAndForgetTheImage) {
               (std::pair<std::string, std::string>{"Tovra screen capture failed", c.error}));
   }
   EXPECT_TRUE(events.events().empty());
+}
+
+// The screen kept from before the overlay came is what is sent: a capture now would read
+// the overlay itself. Closing the overlay forgets the copy.
+TEST_F(RegionTest, TheScreenKeptFromUnderTheOverlayIsCroppedNotTheOverlay) {
+  host::Backdrop kept{{0, 0, 4, 3, 1.0}, {4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 0)}};
+  kept.image.pixels[(1 * 4 + 2) * 4] = 200; // red at (2, 1)
+  host::set_backdrop(SELECTION_OVERLAY, std::make_shared<const host::Backdrop>(kept));
+  screens.set_screens({{0, 0, 4, 3, 1.0}});
+  auto crop = host::crop_backdrop(kept, 2, 1, 9, 9);
+  ASSERT_TRUE(crop);
+  EXPECT_EQ(crop->width, 2u);
+  EXPECT_EQ(crop->height, 2u);
+  EXPECT_EQ(crop->pixels[0], 200);
+  EXPECT_EQ(host::crop_backdrop(kept, 4, 0, 9, 9).error(), host::kEmptyCaptureError);
+
+  store_key();
+  service.script(fakes::completion_answer("Seen."));
+  ASSERT_TRUE(ask_ai_about_region(desktop_services(), {2, 1, 9, 9}).has_value());
+  EXPECT_TRUE(screens.captures().empty());
+  auto png = base64::decode(*captured_image());
+  auto expected = host::encode_png_rgba(*crop);
+  ASSERT_TRUE(png && expected);
+  EXPECT_EQ(*png, *expected);
+  EXPECT_EQ(host::backdrop_of(SELECTION_OVERLAY), nullptr);
 }
 
 TEST_F(RegionTest, TheOverlaysMonitorMapsTheRegion) {

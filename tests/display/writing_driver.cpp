@@ -16,6 +16,7 @@
 
 #include "driver_support.h"
 #include "fakes/fake_ai_service.h"
+#include "support/base64.h"
 
 extern char **environ;
 
@@ -23,6 +24,8 @@ namespace {
 
 using namespace tovk::driver;
 namespace fakes = tovk::fakes;
+namespace host = tovk::host;
+namespace base64 = tovk::base64;
 
 constexpr const char *kSelected = "teh draft sentense";
 
@@ -84,6 +87,46 @@ void drag(Display *d, int x0, int y0, int x1, int y1) {
 }
 
 } // namespace
+
+// How much of the image the region question sent matches `under`, in percent (channels
+// within 8 of each other); 0 when no image was sent or its size differs.
+int percent_same(const host::RgbaImage &under, const fakes::FakeAiService &service) {
+  constexpr std::string_view prefix = "data:image/png;base64,";
+  for (const auto &request : service.requests()) {
+    for (const std::string &url : request.image_urls()) {
+      if (!url.starts_with(prefix))
+        continue;
+      auto png = base64::decode(std::string_view(url).substr(prefix.size()));
+      if (!png)
+        return 0;
+      GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+      gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr);
+      gdk_pixbuf_loader_close(loader, nullptr);
+      GdkPixbuf *sent = gdk_pixbuf_loader_get_pixbuf(loader);
+      int percent = 0;
+      if (sent && std::uint32_t(gdk_pixbuf_get_width(sent)) == under.width &&
+          std::uint32_t(gdk_pixbuf_get_height(sent)) == under.height) {
+        const int channels = gdk_pixbuf_get_n_channels(sent);
+        const int stride = gdk_pixbuf_get_rowstride(sent);
+        const guchar *pixels = gdk_pixbuf_get_pixels(sent);
+        std::size_t same = 0;
+        for (std::uint32_t y = 0; y < under.height; ++y)
+          for (std::uint32_t x = 0; x < under.width; ++x) {
+            const guchar *a = pixels + std::size_t(y) * stride + std::size_t(x) * channels;
+            const std::uint8_t *b = under.pixels.data() + (std::size_t(y) * under.width + x) * 4;
+            bool close = true;
+            for (int c = 0; c < 3; ++c)
+              close = close && std::abs(int(a[c]) - int(b[c])) <= 8;
+            same += close ? 1 : 0;
+          }
+        percent = static_cast<int>(same * 100 / (std::size_t(under.width) * under.height));
+      }
+      g_object_unref(loader);
+      return percent;
+    }
+  }
+  return 0;
+}
 
 int main(int argc, char **argv) {
   if (argc < 4) {
@@ -164,6 +207,29 @@ int main(int argc, char **argv) {
     std::printf("translated=%s\n",
                 service.requests()[0].json()["messages"].back()["content"].dump().c_str());
 
+  // What the user sees under the rectangle about to be dragged, before the overlay comes:
+  // once the result window beside it has settled (two reads alike), so that what is
+  // compared is what the screen shows when the shortcut is pressed.
+  std::optional<host::RgbaImage> under;
+  if (auto capture = host::make_platform_screen_capture()) {
+    auto read = [&]() -> std::optional<host::RgbaImage> {
+      auto screens = (*capture)->screens();
+      if (!screens || screens->empty())
+        return std::nullopt;
+      auto image = (*capture)->capture(screens->front(), 200, 150, 400, 270);
+      return image ? std::optional(std::move(*image)) : std::nullopt;
+    };
+    under = read();
+    pump_until(
+        [&] {
+          auto again = read();
+          const bool settled = again && under && again->pixels == under->pixels;
+          under = std::move(again);
+          return settled;
+        },
+        10s);
+  }
+
   // The vision shortcut opens the overlay over the whole screen.
   key_event(d, XK_Alt_L, true);
   key_event(d, XK_s, true);
@@ -193,6 +259,18 @@ int main(int argc, char **argv) {
     with_image += images.size() == 1 && images[0].starts_with("data:image/png;base64,") ? 1 : 0;
   }
   std::printf("vision_image=%d\n", with_image);
+  std::printf("region_pixels_same=%d\n", under ? percent_same(*under, service) : -1);
+  if (under)
+    if (auto png = host::encode_png_rgba(*under)) {
+      std::ofstream out(shots + "/region_under.png", std::ios::binary);
+      out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
+    }
+  for (const auto &request : service.requests())
+    for (const std::string &url : request.image_urls())
+      if (auto png = base64::decode(std::string_view(url).substr(22))) {
+        std::ofstream out(shots + "/region_sent.png", std::ios::binary);
+        out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
+      }
 
   XCloseDisplay(d);
   std::printf("program_exit=%d\n", stop_program(program));

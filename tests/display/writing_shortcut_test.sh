@@ -36,6 +36,9 @@ want 'translated="teh draft sentense"' "the result window did not show the captu
 want 'overlay=0,0 1280x800 viewable=1' "the vision shortcut did not cover the screen with the overlay"
 want 'region_asked=1' "the region question did not reach the service"
 want 'vision_image=1' "the region question carried no PNG image"
+# The pixels sent are those the user saw under the rectangle, not the overlay over them.
+same=$(sed -n 's/^region_pixels_same=//p' <<<"$out")
+((same >= 98)) || fail "the region question sent other pixels than those under the rectangle ($same % the same)"
 # The 500 x 400 window centred on the dragged rectangle (200,150)-(600,420).
 want 'region_result=150,85 500x400 viewable=1' "the region's answer is not shown over the region"
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"

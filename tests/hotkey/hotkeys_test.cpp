@@ -222,6 +222,48 @@ TEST_F(HotkeysTest, AFailedFirstRegistrationOrRestoreLeavesNoShortcut) {
   EXPECT_EQ(h->registered(Role::voice), "Alt+V");
 }
 
+// At start a shortcut another program holds (a window manager's Alt+Space) leaves the rest
+// working; a later save stays all or nothing, and its undo brings back what was in force.
+TEST_F(HotkeysTest, AtStartATakenShortcutTakesNoOtherDown) {
+  auto h = make(all_features());
+  shortcuts_.mark_taken(acc("Alt+Space"));
+  log::Capture logs;
+  auto taken = h->register_shortcuts_each(kDefaults);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, std::vector<Role>{Role::quick_ask});
+  EXPECT_EQ(h->taken_roles(), std::vector<Role>{Role::quick_ask});
+  EXPECT_TRUE(logs.contains(Level::error, kTarget,
+                            "Failed to register Quick Ask hotkey 'Alt+Space': Alt+Space is "
+                            "already taken by another program."));
+  EXPECT_EQ(sorted(shortcuts_.active()), (std::vector<std::string>{"Alt+KeyR", "Alt+KeyS", "F12"}));
+  EXPECT_EQ(cells(*h),
+            (std::vector<std::optional<std::string>>{"Alt+R", "Alt+Space", "F1", "F12"}));
+  ASSERT_TRUE(hooks_.wait_installed(1));
+  ASSERT_TRUE(shortcuts_.press(acc("Alt+R")));
+  EXPECT_EQ(calls_.take(), std::vector<std::string>{"writing Alt+R 42"});
+
+  // A save that keeps the taken one fails whole and leaves the start's state as it was.
+  EXPECT_EQ(h->register_shortcuts({"Alt+W", "Alt+Space", "F1", "F12"}).error(),
+            "Quick Ask shortcut 'Alt+Space' is already in use. Please choose a different "
+            "shortcut.");
+  EXPECT_FALSE(logs.contains(Level::error, kTarget,
+                             "Could not restore the previous shortcut set after registration "
+                             "failed"));
+  EXPECT_EQ(sorted(shortcuts_.active()), (std::vector<std::string>{"Alt+KeyR", "Alt+KeyS", "F12"}));
+  EXPECT_EQ(h->taken_roles(), std::vector<Role>{Role::quick_ask});
+
+  // A save that moves it elsewhere brings the whole set in, and nothing is taken any more.
+  ASSERT_TRUE(h->register_shortcuts({"Alt+R", "Alt+Q", "F1", "F12"}));
+  EXPECT_EQ(sorted(shortcuts_.active()),
+            (std::vector<std::string>{"Alt+KeyQ", "Alt+KeyR", "Alt+KeyS", "F12"}));
+  EXPECT_TRUE(h->taken_roles().empty());
+
+  // An invalid set registers nothing, at start as later.
+  EXPECT_EQ(h->register_shortcuts_each({"Alt+R", "Alt+R", "F1", "F12"}).error(),
+            "All shortcuts must be different.");
+  EXPECT_EQ(h->registered(Role::quick_ask), "Alt+Q");
+}
+
 TEST_F(HotkeysTest, ARefusedVisionShortcutIsOnlyAWarning) {
   auto h = make(all_features());
   shortcuts_.mark_taken(acc("Alt+S"));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -89,7 +90,7 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
          "`: " + std::string(reason);
 }
 
-// The fifty commands the pages may call, how each runs, and whether this build has its
+// The fifty-one commands the pages may call, how each runs, and whether this build has its
 // body. A body lands with its row and flips `wired` here, so what is missing stays in view.
 struct PageCommand {
   std::string_view name;
@@ -101,8 +102,8 @@ constexpr auto kTask = CommandRun::spawned;
 constexpr PageCommand kPageCommands[] = {
     {"get_history", kIn, true},
     {"stream_chat", kTask, true},
-    {"get_settings", kIn, true},
-    {"save_settings", kIn, true},
+    {"get_settings", kTask, true},
+    {"save_settings", kTask, true},
     {"clear_history", kIn, true},
     {"get_caret_pos", kIn, true},
     {"transform_text", kTask, true},
@@ -149,6 +150,7 @@ constexpr PageCommand kPageCommands[] = {
     {"get_bangla_phonetic_suggestions", kIn, true},
     {"remember_bangla_phonetic_selection", kIn, true},
     {"execute_contextual_mode_with_result", kTask, true},
+    {"get_settings_status", kIn, true},
 };
 
 TEST(CommandTable, ServesExactlyTheWiredPageCommandsEachRunningWhereItShould) {
@@ -163,7 +165,7 @@ TEST(CommandTable, ServesExactlyTheWiredPageCommandsEachRunningWhereItShould) {
     else
       missing.push_back(c.name);
   }
-  EXPECT_EQ(listed.size(), 50u);
+  EXPECT_EQ(listed.size(), 51u);
   for (const CommandRow *row : command_rows()) {
     EXPECT_TRUE(listed.contains(row->name)) << "not a page command: " << row->name;
     EXPECT_EQ(find_command(row->name), row) << row->name;
@@ -272,10 +274,6 @@ TEST_F(DispatcherTest, InlineBodyAnswersOnceBeforeReturningOnTheCallingThread) {
   auto prompts = answers->wait();
   ASSERT_TRUE(prompts) << prompts.error();
   EXPECT_EQ(*prompts, ai::default_prompts_value());
-
-  auto settings = send("get_settings");
-  ASSERT_TRUE(settings) << settings.error();
-  EXPECT_EQ((*settings)["profile_name"], AppSettings{}.profile_name);
 }
 
 TEST_F(DispatcherTest, SpawnedBodiesAnswerOnceFromARuntimeThread) {
@@ -329,16 +327,17 @@ TEST_F(DispatcherTest, ABodyThatThrowsIsAnsweredWithAnErrorOnce) {
 }
 
 TEST_F(DispatcherTest, RecordsReachThePageInTheirWritersMemberOrder) {
-  // As the host gets it, before any conversion.
+  // As the host gets it, before any conversion (get_settings answers from the runtime).
   const auto answer_text = [&](std::string command) {
-    std::string text;
+    auto text = std::make_shared<std::promise<std::string>>();
+    auto answered = text->get_future();
     answer_command(
         {"main", std::move(command), json::object()},
-        [&](std::expected<host::AnswerValue, std::string> a) {
-          text = a ? a->dump() : "error: " + a.error();
+        [text](std::expected<host::AnswerValue, std::string> a) {
+          text->set_value(a ? a->dump() : "error: " + a.error());
         },
         services_);
-    return text;
+    return answered.get();
   };
   // Members in field order (in key order auto_select_delay would come first).
   EXPECT_EQ(answer_text("get_settings"), *get_settings());

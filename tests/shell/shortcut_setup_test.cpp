@@ -57,20 +57,25 @@ TEST_F(ShortcutSetupTest, StartUpRegistersTheStoredSetAndPersistsTheRewrite) {
   EXPECT_EQ(read_store("settings.json")["voice_hotkey"], "F1");
 }
 
-TEST_F(ShortcutSetupTest, ATakenKeyIsLoggedAndNoticedInTheStoredLanguage) {
+TEST_F(ShortcutSetupTest, ATakenKeyIsLoggedAndNoticedByNameAndTheOthersStillWork) {
   const struct {
     std::string stored;
     std::string_view title;
+    std::string_view body;
   } cases[] = {
-      {R"({"ui_language": "bn"})", "শর্টকাটটি ব্যবহার করা যাচ্ছে না"},
-      {R"({"ui_language": "BN"})", "Hotkey conflict"},
-      {R"({})", "Hotkey conflict"},
+      {R"({"ui_language": "bn"})", "শর্টকাটটি ব্যবহার করা যাচ্ছে না",
+       "Alt+Space (দ্রুত জিজ্ঞাসা) শর্টকাটটি অন্য একটি অ্যাপ ব্যবহার করছে। সেটিংস থেকে অন্য "
+       "শর্টকাট বেছে নিন।"},
+      {R"({"ui_language": "BN"})", "Hotkey conflict",
+       "Alt+Space (Quick Ask) is in use by another app. Please change it in Settings."},
+      {R"({})", "Hotkey conflict",
+       "Alt+Space (Quick Ask) is in use by another app. Please change it in Settings."},
   };
   for (const auto &c : cases) {
     store::reset_stores_for_tests(&clock);
     write_store("settings.json", c.stored);
     fakes::FakeShortcuts taken;
-    taken.mark_taken(*hotkey::parse_shortcut("Alt+R"));
+    taken.mark_taken(*hotkey::parse_shortcut("Alt+Space"));
     hotkey::HotkeyServices s;
     s.shortcuts = &taken;
     hotkey::Hotkeys hotkeys(std::move(s), {});
@@ -78,16 +83,36 @@ TEST_F(ShortcutSetupTest, ATakenKeyIsLoggedAndNoticedInTheStoredLanguage) {
     log::Capture logs;
     register_initial_shortcuts(hotkeys, &shown, "settings.json");
     EXPECT_TRUE(logs.contains(log::Level::error, "tovk_lib",
-                              "Initial hotkey registration failed: Writing shortcut 'Alt+R' is "
-                              "already in use. Please choose a different shortcut."));
+                              "Initial hotkey registration failed: Quick Ask shortcut 'Alt+Space' "
+                              "is already in use. Please choose a different shortcut."));
     ASSERT_EQ(shown.shown().size(), 1u) << c.stored;
     EXPECT_EQ(shown.shown()[0].first, c.title) << c.stored;
-    EXPECT_TRUE(taken.active().empty());
+    EXPECT_EQ(shown.shown()[0].second, c.body) << c.stored;
+    // The writing shortcut, the phonetic one and the vision one work all the same.
+    EXPECT_EQ(taken.active().size(), 3u) << c.stored;
+    EXPECT_TRUE(taken.press(*hotkey::parse_shortcut("Alt+R"))) << c.stored;
   }
+  EXPECT_EQ(taken_shortcuts_notice(
+                "en", {"Alt+R", "Alt+Space", "F1", "F12"},
+                {hotkey::Role::writing, hotkey::Role::quick_ask, hotkey::Role::phonetic})
+                .body,
+            "Alt+R (writing), Alt+Space (Quick Ask) and F12 (phonetic typing) are in use by "
+            "another app. Please change them in Settings.");
+}
+
+TEST_F(ShortcutSetupTest, AnInvalidStoredSetIsNoticedAsAConflict) {
+  write_store("settings.json", R"({"hotkey": "Alt+Up"})");
+  auto hotkeys = make_hotkeys();
+  log::Capture logs;
+  register_initial_shortcuts(*hotkeys, &notifier, "settings.json");
+  EXPECT_TRUE(logs.contains(log::Level::error, "tovk_lib",
+                            "Initial hotkey registration failed: Invalid writing hotkey: Alt+Up"));
+  ASSERT_EQ(notifier.shown().size(), 1u);
+  EXPECT_EQ(notifier.shown()[0].second,
+            "Your activation hotkey is in use by another app. Please change it in Settings.");
+  EXPECT_TRUE(shortcuts.active().empty());
   EXPECT_EQ(hotkey_conflict_notice("bn").body,
             "এই শর্টকাটটি অন্য একটি অ্যাপ ব্যবহার করছে। সেটিংস থেকে অন্য শর্টকাট বেছে নিন।");
-  EXPECT_EQ(hotkey_conflict_notice("en").body,
-            "Your activation hotkey is in use by another app. Please change it in Settings.");
 }
 
 } // namespace

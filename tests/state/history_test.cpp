@@ -104,6 +104,9 @@ TEST_F(StoreTest, UnreadableEntriesAreSkippedAndTheRawHistoryKeptAside) {
   const auto backup = files::read_file_if_exists(copies[0]);
   ASSERT_TRUE(backup.has_value() && backup->has_value());
   EXPECT_EQ(json::parse(**backup), history);
+  // The copy sits beside the file that may hold the key, and holds the user's texts.
+  EXPECT_EQ(std::filesystem::status(copies[0]).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(StoreTest, HistoryThatIsNoArrayIsReplacedAfterBeingKeptAside) {

@@ -196,6 +196,31 @@ TEST_F(SettingsSaveTest, ChangedShortcutsAreRegisteredAsOneSetBeforeAnythingIsWr
   EXPECT_TRUE(tray_languages.empty());
 }
 
+// The keyring holding the key is locked: the pages get "" and are told why, and a save of
+// anything else (the theme) keeps the stored key until the user clears it.
+TEST_F(SettingsSaveTest, AKeyInALockedKeyringIsHiddenNeverCleared) {
+  auto secrets = std::make_shared<fakes::FakeSecretStore>();
+  secrets->put(std::string(API_KEY_SECRET_NAME), "gsk-locked");
+  secrets->fail_with(std::string(host::SECRET_LOCKED));
+  install_secret_store(secrets);
+  const json shown = json::parse(*get_settings());
+  EXPECT_EQ(shown["groq_api_key"], "");
+  EXPECT_EQ(api_key_state(), ApiKeyState::locked);
+
+  json record = shown;
+  record["theme"] = "dark";
+  ASSERT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-locked");
+  EXPECT_EQ(read_settings_file()["groq_api_key"], "");
+
+  // Unlocked: the key reads again, and from then on "" is the user's own choice.
+  secrets->fail_with(std::nullopt);
+  EXPECT_EQ(json::parse(*get_settings())["groq_api_key"], "gsk-locked");
+  EXPECT_EQ(api_key_state(), ApiKeyState::readable);
+  ASSERT_EQ(save(record), json(nullptr));
+  EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);
+}
+
 TEST_F(SettingsSaveTest, AFileThatCannotBeWrittenPutsBackTheRecordAndTheShortcuts) {
   auto secrets = std::make_shared<fakes::FakeSecretStore>();
   install_secret_store(secrets);

@@ -45,9 +45,11 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path &f
 
 // Renames `path` to "{path}.{UTC time}.bak" ("settings.json.20261214T200501Z.bak", with
 // "-2", "-3", ... before ".bak" when that name is taken), so no earlier copy is ever
-// replaced, and returns the new path; "Could not move {path} aside: {reason}".
+// replaced, and returns the new path; "Could not move {path} aside: {reason}". With
+// `owner_only` the copy is made readable by its owner only before it takes its new name, so
+// a file that may hold a secret never lies aside readable by others, whatever its old mode.
 std::expected<std::filesystem::path, std::string>
-move_aside_to_bak(const std::filesystem::path &path);
+move_aside_to_bak(const std::filesystem::path &path, FileMode mode = FileMode::normal);
 
 // A name beside `path` for a copy set aside now, as move_aside_to_bak picks it, that no
 // file holds yet: "{path}{infix}.{UTC time}.bak".

@@ -56,18 +56,46 @@ protected:
     return *available_;
   }
 
+  // Searches without unlocking: libsecret's plain lookup answers "no secret" for an entry
+  // in a locked keyring (once its unlock prompt is dismissed or cannot be shown), and a
+  // save would then remove the key the user never cleared.
   std::expected<std::optional<std::string>, std::string> do_get(std::string_view name) override {
     const std::string key(name);
     GError *error = nullptr;
-    gchar *secret =
-        secret_password_lookup_sync(tovk_schema(), nullptr, &error, "name", key.c_str(), nullptr);
-    if (error)
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service)
       return std::unexpected(take_error(error, "The secret service could not look up a secret"));
-    if (!secret)
-      return std::optional<std::string>{};
-    std::optional<std::string> out{std::string(secret)};
-    secret_password_free(secret); // wipes the copy libsecret made
-    return out;
+    GHashTable *attributes = secret_attributes_build(tovk_schema(), "name", key.c_str(), nullptr);
+    GList *items = secret_service_search_sync(
+        service, tovk_schema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+        &error);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    if (error) {
+      g_list_free_full(items, g_object_unref);
+      return std::unexpected(take_error(error, "The secret service could not look up a secret"));
+    }
+    std::optional<std::string> found;
+    bool locked = false;
+    for (GList *at = items; at && !found; at = at->next) {
+      auto *item = static_cast<SecretItem *>(at->data);
+      if (secret_item_get_locked(item)) {
+        locked = true;
+        continue;
+      }
+      if (SecretValue *value = secret_item_get_secret(item)) {
+        if (const gchar *text = secret_value_get_text(value))
+          found = std::string(text);
+        secret_value_unref(value);
+      }
+    }
+    g_list_free_full(items, g_object_unref);
+    if (found)
+      return found;
+    if (locked)
+      return std::unexpected(std::string(SECRET_LOCKED));
+    return std::optional<std::string>{};
   }
 
   std::expected<void, std::string> do_set(std::string_view name, std::string_view secret) override {

@@ -29,6 +29,15 @@ try { localStorage.setItem("tovk_smoke", "1"); storage = localStorage.getItem("t
 // A real command over the bridge; its first member shows the record kept its field order.
 let bridge;
 try { bridge = Object.keys(await window.__TOVK__.invoke("get_settings"))[0]; } catch (e) { bridge = "error:" + String(e); }
+// The settings screen's round trip: the record saved back as shown (nothing changed), then
+// what the screen is told beside it (shortcuts another program holds, a locked key).
+let saved, status;
+try {
+  const record = await window.__TOVK__.invoke("get_settings");
+  saved = String(await window.__TOVK__.invoke("save_settings", { settings: record }));
+  const s = await window.__TOVK__.invoke("get_settings_status");
+  status = "taken:" + s.taken_shortcuts.join("+") + ",key:" + s.api_key;
+} catch (e) { saved = "error:" + String(e); }
 let unknown;
 try { await window.__TOVK__.invoke("no_such_command"); unknown = "resolved"; } catch (e) { unknown = String(e); }
 // Leaving the app must be refused: the page stays (were it allowed, the probe would end
@@ -39,7 +48,7 @@ await new Promise((resolve) => setTimeout(resolve, 300));
 const stayed = location.href === before;
 return JSON.stringify({
   stayed,
-  bridge, unknown, csp, storage,
+  bridge, saved, status, unknown, csp, storage,
   screen: screen ? screen.dataset.window : null,
   fonts: [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "") + ":" + f.weight).sort().join(",") || "none",
   fontStates: [...document.fonts].map((f) => f.family.replace(/"/g, "") + ":" + f.weight + ":" + f.status).join(","),
@@ -82,11 +91,12 @@ void run_smoke_probe(WebWindow &window, const std::string &label, std::function<
       return it->is_string() ? it->get<std::string>() : it->dump();
     };
     write_report(report,
-                 fmt::format("ready window={} visible={} screen={} bridge={} unknown=\"{}\" csp={} "
-                             "storage={} fonts=\"{}\" styled={} stayed={}",
-                             label, is_visible(), field("screen"), field("bridge"),
-                             field("unknown"), field("csp"), field("storage"), field("fonts"),
-                             field("styled"), field("stayed")));
+                 fmt::format("ready window={} visible={} screen={} bridge={} saved={} "
+                             "status={} unknown=\"{}\" csp={} storage={} fonts=\"{}\" "
+                             "styled={} stayed={}",
+                             label, is_visible(), field("screen"), field("bridge"), field("saved"),
+                             field("status"), field("unknown"), field("csp"), field("storage"),
+                             field("fonts"), field("styled"), field("stayed")));
   });
 }
 

@@ -13,8 +13,11 @@
 
 #include <tovk_ui_files.h>
 
+#include "host/backdrop.h"
 #include "host/bridge.h"
 #include "host/linux/app_origin.h"
+#include "host/png_encode.h"
+#include "support/base64.h"
 #include "support/log.h"
 
 namespace tovk::host::linux_host {
@@ -457,11 +460,28 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
       gtk_widget_set_visual(d.window, rgba);
     gtk_widget_set_app_paintable(d.window, TRUE);
   }
+  // No compositor: the screen shows through only as the copy kept before the window came,
+  // which the page gets as its background (the web view paints its clear parts black).
+  std::string backdrop_css;
+  if (def.transparent && !see_through)
+    if (auto kept = backdrop_of(def.label))
+      if (auto png = encode_png_rgba(kept->image))
+        backdrop_css = "html{background:url(data:image/png;base64," +
+                       base64::encode(std::span<const std::uint8_t>(*png)) +
+                       ") 0 0/100vw 100vh no-repeat !important}";
+  const bool clear_page = see_through || !backdrop_css.empty();
 
   d.content = webkit_user_content_manager_new();
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(d.content, rt.bridge_script);
-  if (def.transparent && !see_through) {
+  if (!backdrop_css.empty()) {
+    WebKitUserStyleSheet *backdrop =
+        webkit_user_style_sheet_new(backdrop_css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(d.content, backdrop);
+    webkit_user_style_sheet_unref(backdrop);
+  }
+  if (def.transparent && !clear_page) {
     WebKitUserScript *opaque =
         webkit_user_script_new("document.documentElement.setAttribute('data-opaque-window', '');",
                                WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -484,7 +504,7 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               rt.console_to_stdout ? TRUE : FALSE);
-  if (see_through) {
+  if (clear_page) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(d.view, &clear);
   }

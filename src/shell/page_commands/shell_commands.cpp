@@ -1,6 +1,8 @@
 // Commands on the program's windows.
+#include "hotkey/hotkeys.h"
 #include "shell/page_commands/rows.h"
 #include "shell/windows.h"
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk::page_commands {
@@ -34,6 +36,24 @@ CommandAnswer open_selection_window_body(const CommandCall &, const CommandServi
   return null_or_error(shell::open_selection_overlay(services.shell));
 }
 
+// What the settings screen shows beside the stored record: the shortcuts another program
+// holds (by their settings keys) and whether the key sits in a locked keyring.
+CommandAnswer get_settings_status_body(const CommandCall &, const CommandServices &services) {
+  nlohmann::json taken = nlohmann::json::array();
+  if (const hotkey::Hotkeys *hotkeys = services.shell.hotkeys)
+    for (hotkey::Role role : hotkeys->taken_roles())
+      taken.push_back(hotkey::role_info(role).settings_key);
+  std::string_view key = "readable";
+  if (const ApiKeyState state = api_key_state(); state == ApiKeyState::locked)
+    key = "locked";
+  else if (state == ApiKeyState::unreadable)
+    key = "unreadable";
+  nlohmann::json status = nlohmann::json::object();
+  status["taken_shortcuts"] = std::move(taken);
+  status["api_key"] = key;
+  return status;
+}
+
 constexpr auto kInline = CommandRun::inline_on_loop;
 
 constexpr CommandRow kRows[] = {
@@ -41,6 +61,7 @@ constexpr CommandRow kRows[] = {
     {"open_main_dashboard", kInline, open_main_dashboard_body},
     {"close_contextual_menu", kInline, close_contextual_menu_body},
     {"open_selection_window", kInline, open_selection_window_body},
+    {"get_settings_status", kInline, get_settings_status_body},
 };
 
 } // namespace

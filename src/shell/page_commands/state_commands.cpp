@@ -68,13 +68,16 @@ CommandAnswer get_result_payload_body(const CommandCall &, const CommandServices
 }
 
 constexpr auto kInline = CommandRun::inline_on_loop;
+// The key's lookup may wait on the secret service (a locked keyring, a slow bus): never on
+// the loop thread, whose windows would freeze meanwhile.
+constexpr auto kSpawned = CommandRun::spawned;
 
 constexpr CommandRow kRows[] = {
     {"get_history", kInline, get_history_body},
     {"clear_history", kInline, clear_history_body},
     {"delete_history_item", kInline, delete_history_item_body},
-    {"get_settings", kInline, get_settings_body},
-    {"save_settings", kInline, save_settings_body},
+    {"get_settings", kSpawned, get_settings_body},
+    {"save_settings", kSpawned, save_settings_body},
     {"get_token_usage", kInline, get_token_usage_body},
     {"report_token_usage", kInline, report_token_usage_body},
     {"get_result_text", kInline, get_result_text_body},

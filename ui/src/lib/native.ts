@@ -8,6 +8,7 @@ import type {
   PhoneticSuggestions,
   Region,
   ResultReadyPayload,
+  SettingsStatus,
   TransformMode,
   TransformResult,
 } from "./records";
@@ -46,6 +47,7 @@ export interface CommandMap {
   commit_voice_text: { args: { sessionId: number; text: string; language: string }; result: null };
   get_result_payload: { args: NoArgs; result: ResultReadyPayload };
   get_captured_image: { args: NoArgs; result: string | null };
+  get_settings_status: { args: NoArgs; result: SettingsStatus };
   report_token_usage: { args: { tokens: number }; result: null };
   cancel_voice_input: { args: { sessionId: number }; result: null };
   delete_history_item: { args: { id: string }; result: null };

@@ -39,6 +39,13 @@ export interface AppSettings {
   show_translation_card: boolean;
 }
 
+// What the settings screen shows beside the record: the shortcuts (by settings key) that
+// another program holds, and whether the stored key sits in a locked keyring.
+export interface SettingsStatus {
+  taken_shortcuts: string[];
+  api_key: "readable" | "locked" | "unreadable";
+}
+
 export interface HumanizeFinding {
   code: string;
   category: string;

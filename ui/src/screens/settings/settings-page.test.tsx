@@ -85,7 +85,7 @@ describe("settings screen", () => {
     await open();
     fireEvent.click(screen.getByRole("switch", { name: "Launch on startup" }));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save changes" })));
-    expect(native.calls.map(([cmd]) => cmd).filter((c) => c !== "get_default_prompts")).toEqual([
+    expect(native.calls.map(([cmd]) => cmd).filter((c) => c !== "get_default_prompts" && c !== "get_settings_status")).toEqual([
       "autostart:disable",
       "save_settings",
       "get_settings",

@@ -11,6 +11,7 @@ import { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL } from "../dashboard/onboard
 import { DEFAULT_PROFILE_NAME } from "../dashboard/sidebar";
 import { HotkeyRecorder } from "./hotkey-recorder";
 import { CUSTOM_PROMPT_MODES, rebaseWorkingCopy, settingsDiffer, shownDelay } from "./settings-logic";
+import { LockedKeyNote, TakenShortcutNote, useSettingsStatus } from "./settings-status";
 
 const SAVED_MS = 1500;
 
@@ -138,6 +139,7 @@ export function SettingsPage() {
   const [profileText, setProfileText] = useState("");
   const [keyText, setKeyText] = useState("");
   const [showKey, setShowKey] = useState(false);
+  const status = useSettingsStatus();
   const [saving, setSaving] = useState(false);
   const [justSaved, setJustSaved] = useState(false);
   const [errorKind, setErrorKind] = useState<ErrorKind>("none");
@@ -444,6 +446,7 @@ export function SettingsPage() {
             <Icon name={showKey ? "visibility_off" : "visibility"} size={16} />
           </button>
         </div>
+        <LockedKeyNote status={status} language={language} />
         <div className="mt-4 rounded-xl bg-surface-raised p-4">
           <h4 className="text-sm font-medium text-text-main">{t("Need an API key?", "API কী দরকার?")}</h4>
           <p className="mt-0.5 text-[13px] text-text-muted">
@@ -543,6 +546,7 @@ export function SettingsPage() {
           language={language}
           label={t("Global writing shortcut", "লেখার গ্লোবাল শর্টকাট")}
         />
+        <TakenShortcutNote status={status} settingsKey="hotkey" language={language} />
         <p className="mt-3 flex items-center gap-1.5 text-xs text-text-subtle">
           <Icon name="lightbulb" size={14} />
           {t(
@@ -561,6 +565,7 @@ export function SettingsPage() {
           language={language}
           label={t("Phonetic typing shortcut", "ফোনেটিক টাইপিং শর্টকাট")}
         />
+        <TakenShortcutNote status={status} settingsKey="phonetic_hotkey" language={language} />
       </Block>
       <Block
         title={t("Bilingual voice shortcut", "দ্বিভাষিক ভয়েস শর্টকাট")}
@@ -575,6 +580,7 @@ export function SettingsPage() {
           language={language}
           label={t("Bilingual voice shortcut", "দ্বিভাষিক ভয়েস শর্টকাট")}
         />
+        <TakenShortcutNote status={status} settingsKey="voice_hotkey" language={language} />
       </Block>
     </div>
   );
@@ -594,6 +600,7 @@ export function SettingsPage() {
           language={language}
           label={t("Quick Ask shortcut", "দ্রুত জিজ্ঞাসার শর্টকাট")}
         />
+        <TakenShortcutNote status={status} settingsKey="quick_ask_hotkey" language={language} />
       </Block>
       <div className={card}>
         <SettingsRow

@@ -1,0 +1,29 @@
+#pragma once
+// The screen as it was just before a see-through window covered it, kept by the window's
+// label: drawn under that window's page where no compositor blends the window with the
+// screen, and read by a capture of the covered area instead of the window itself. Any
+// thread.
+#include <memory>
+#include <string_view>
+
+#include "host/screen_capture.h"
+
+namespace tovk::host {
+
+struct Backdrop {
+  ScreenInfo screen; // the screen `image` shows whole, in physical pixels
+  RgbaImage image;
+};
+
+void set_backdrop(std::string_view label, std::shared_ptr<const Backdrop> backdrop);
+// None when the window has none.
+std::shared_ptr<const Backdrop> backdrop_of(std::string_view label);
+void clear_backdrop(std::string_view label);
+
+// The part of `backdrop` that `capture` would read for this area (same clipping, same
+// errors for an area off the screen). Pure.
+std::expected<RgbaImage, std::string> crop_backdrop(const Backdrop &backdrop, std::int32_t x,
+                                                    std::int32_t y, std::uint32_t width,
+                                                    std::uint32_t height);
+
+} // namespace tovk::host

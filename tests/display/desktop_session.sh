@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Run by CTest inside xvfb-run and dbus-run-session: "desktop_session.sh CMD..." with
+# TOVK_SESSION=desktop starts the desktop a user has (window manager, compositor, secret
+# service with an unlocked login keyring, notification daemon, tray watcher), waits until
+# each one answers, runs CMD and ends them. With TOVK_SESSION=bare it runs CMD on the bare X
+# server.
+# For CMD: TOVK_NOTIFICATIONS names a file that collects the notifications shown, and
+# TOVK_KEYRING_PASSWORD is the login keyring's password.
+set -uo pipefail
+if [[ ${TOVK_SESSION:-desktop} == bare ]]; then
+  exec "$@"
+fi
+: "${TOVK_DESKTOP_TOOL:?is the path of desktop_tool}"
+session=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$session"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "desktop_session: $*" >&2
+  exit 1
+}
+
+# The services keep their own files apart from the program's (which the test moves).
+export HOME=$session/home XDG_DATA_HOME=$session/data XDG_CONFIG_HOME=$session/config
+export XDG_CACHE_HOME=$session/cache XDG_RUNTIME_DIR=$session/run
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Notifications as they are sent, whoever sends them.
+export TOVK_NOTIFICATIONS=$session/notifications
+dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+  >"$TOVK_NOTIFICATIONS" 2>&1 &
+pids+=($!)
+
+openbox --sm-disable >"$session/openbox.log" 2>&1 &
+pids+=($!)
+"$TOVK_DESKTOP_TOOL" wait-wm || fail "openbox did not start: $(cat "$session/openbox.log")"
+
+xcompmgr >"$session/xcompmgr.log" 2>&1 &
+pids+=($!)
+"$TOVK_DESKTOP_TOOL" wait-compositor || fail "xcompmgr did not start: $(cat "$session/xcompmgr.log")"
+
+# The login keyring, made and unlocked with this password as a login does.
+export TOVK_KEYRING_PASSWORD=tovk-display-test
+printf '%s' "$TOVK_KEYRING_PASSWORD" |
+  gnome-keyring-daemon --foreground --unlock --components=secrets >"$session/keyring.log" 2>&1 &
+pids+=($!)
+gdbus wait --session --timeout 20 org.freedesktop.secrets ||
+  fail "no secret service on the bus: $(cat "$session/keyring.log")"
+
+/usr/lib/notification-daemon/notification-daemon >"$session/notifyd.log" 2>&1 &
+pids+=($!)
+gdbus wait --session --timeout 20 org.freedesktop.Notifications || fail "no notification daemon"
+
+status-notifier-watcher >"$session/watcher.log" 2>&1 &
+pids+=($!)
+gdbus wait --session --timeout 20 org.kde.StatusNotifierWatcher || fail "no tray watcher"
+
+"$@"
