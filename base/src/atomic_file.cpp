@@ -310,8 +310,13 @@ fs::path fresh_aside_path(const fs::path &path, std::string_view infix) {
 
 std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path, FileMode mode) {
   // The mode goes with the file, so it changes before the copy exists under any .bak name.
-  if (mode == FileMode::owner_only && ::chmod(path.c_str(), 0600) != 0)
-    return std::unexpected("Could not move " + path.string() + " aside: " + errno_text(errno));
+  if (mode == FileMode::owner_only) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (ec)
+      return std::unexpected("Could not move " + os::path_to_utf8(path) + " aside: " +
+                             ec.message());
+  }
   const std::string stamp = utc_stamp();
   for (int n = 1;; ++n) {
     const fs::path bak = aside_candidate(path, "", stamp, n);
