@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -30,6 +31,7 @@
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
+#include "host/text_injector.h"
 #include "host/typing_hook.h"
 
 namespace tovk::host {
@@ -48,6 +50,8 @@ constexpr auto kRestoreDelay = std::chrono::milliseconds(60);
 // Generous: typed keys are the worse path, since a toolkit's Backspace may take back only
 // part of a character that has a decomposition (GTK leaves ে of ো, য of য়).
 constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
+// How long typed keys are waited for in the application's text before a bus edit.
+constexpr auto kTypedShown = std::chrono::milliseconds(500);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
@@ -110,9 +114,9 @@ bool is_assigned_bangla(char32_t c) {
   return true;
 }
 
-class X11Injector final : public KeystrokeInjector {
+class X11TextTarget final : public TextTarget {
 public:
-  X11Injector(DisplayPtr display, std::vector<KeyCode> spare, EventLoop *loop)
+  X11TextTarget(DisplayPtr display, std::vector<KeyCode> spare, EventLoop *loop)
       : display_(std::move(display)), trap_(display_.get()), spare_(std::move(spare)), loop_(loop) {
     net_pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
     for (KeyCode code : spare_) {
@@ -134,7 +138,7 @@ public:
     settle_if_mapped();
   }
 
-  ~X11Injector() override {
+  ~X11TextTarget() override {
     Display *d = display_.get();
     XSync(d, False);
     if (!mapped_.empty()) {
@@ -147,27 +151,55 @@ public:
       linux_host::injection_keycodes()[code].store(false);
   }
 
-  void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
-    if (loop_ && (backspaces > 0 || !text.empty())) {
-      if (const long pid = focused_pid(); pid > 0) {
-        switch (replace_on_loop(*loop_, backspaces, utf8::to_utf8(text), pid)) {
-        case linux_host::TextReplaced::done:
-          backspaces = 0;
-          text = {};
-          break;
-        case linux_host::TextReplaced::erased_only:
-          backspaces = 0;
-          break;
-        case linux_host::TextReplaced::not_done:
-          break;
-        }
-      }
+  Edit replace(std::size_t erase, std::u32string_view text) override {
+    if (!loop_)
+      return Edit::unavailable;
+    const long pid = focused_pid();
+    if (pid <= 0)
+      return Edit::unavailable;
+    switch (replace_on_loop(*loop_, erase, utf8::to_utf8(text), pid)) {
+    case linux_host::TextReplaced::done:
+      return Edit::sent;
+    case linux_host::TextReplaced::unanswered:
+      return Edit::failed;
+    case linux_host::TextReplaced::erased_only:
+      return Edit::erased_only;
+    case linux_host::TextReplaced::unfocused:
+      return Edit::unfocused;
+    case linux_host::TextReplaced::not_done:
+      break;
     }
-    type_keys(backspaces, text, enter);
+    return Edit::unavailable;
+  }
+
+  void wait_typed() override {
+    XSync(display_.get(), False);
+    const std::string typed = std::exchange(last_typed_, {});
+    if (!loop_ || typed.empty())
+      return;
+    const long pid = focused_pid();
+    if (pid <= 0)
+      return;
+    // The server has the keys; the application shows them once it has handled them.
+    const std::size_t count = utf8::count_scalars(typed);
+    const auto deadline = std::chrono::steady_clock::now() + kTypedShown;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto before = call_on_loop<std::optional<std::string>>(
+          *loop_, [count, pid] { return linux_host::atspi_text_before_caret(count, pid); },
+          std::nullopt);
+      if (!before || *before == typed)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
+    last_typed_ = enter ? std::string() : utf8::to_utf8(text);
+    send_keys(backspaces, text, enter);
   }
 
 private:
-  void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) {
+  void send_keys(std::size_t backspaces, std::u32string_view text, bool enter) {
     std::vector<KeySym> keys(backspaces, XK_BackSpace);
     for (char32_t c : text)
       if (KeySym sym = keysym_of(c); sym != NoSymbol)
@@ -295,6 +327,7 @@ private:
   bool newly_mapped_ = false;
   EventLoop *loop_;
   Atom net_pid_ = 0;
+  std::string last_typed_; // the text of the last keys typed, until they are waited for
 };
 
 } // namespace
@@ -328,7 +361,8 @@ KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
     auto spare = linux_host::spare_keycodes(display->get());
     if (spare.size() < 4)
       return std::unexpected(std::string("No free key is left to type Bangla with."));
-    return std::make_unique<X11Injector>(std::move(*display), std::move(spare), loop);
+    return std::make_unique<EditingInjector>(
+        std::make_unique<X11TextTarget>(std::move(*display), std::move(spare), loop));
   };
 }
 
