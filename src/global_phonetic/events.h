@@ -3,6 +3,7 @@
 // the bounded queue that carries them. Their texts are typed words: never logged.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -43,11 +44,17 @@ struct Inject {
   bool add_space = false;
   bool operator==(const Inject &) const = default;
 };
+// A key the hook kept back from the application while the relay still owed it text: the
+// relay types it after that text.
+struct PassKey {
+  std::uint32_t native = 0;
+  bool operator==(const PassKey &) const = default;
+};
 } // namespace event
 
 using PhoneticEvent =
     std::variant<event::BufferChanged, event::Commit, event::Select, event::Cancel, event::Previous,
-                 event::Next, event::Reset, event::Inject>;
+                 event::Next, event::Reset, event::Inject, event::PassKey>;
 
 // First in, first out, at most 256 waiting; any number of senders, one receiver. Closing
 // lets the receiver take what is queued and then tells it the queue is done. Any thread.
@@ -60,12 +67,17 @@ public:
   std::optional<PhoneticEvent> receive();
   // The next event if one is queued, without waiting.
   std::optional<PhoneticEvent> try_receive();
+  // The receiver has handled (or folded away) `count` of the events it took.
+  void finished(std::size_t count);
+  // Whether every event sent has been handled: the relay owes the application nothing.
+  bool caught_up() const;
 
 private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<PhoneticEvent> queue_;
   bool closed_ = false;
+  std::size_t unfinished_ = 0; // sent, not yet handled
 };
 
 } // namespace tovk::global_phonetic

@@ -107,6 +107,7 @@ void Relay::handle(const PhoneticEvent &e) {
                  [&](const event::Previous &) { step(false); },
                  [&](const event::Next &) { step(true); },
                  [&](const event::Reset &) { end_word(); },
+                 [&](const event::PassKey &p) { injector_.pass_key(p.native); },
                  [&](const event::Inject &i) {
                    if (!roman_.empty() || !preedit_.empty())
                      replace_preedit(injector_, preedit_, i.add_space ? i.bangla + " " : i.bangla);
@@ -123,11 +124,13 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
     pending.reset();
     if (!event)
       return;
+    std::size_t taken = 1;
     if (auto *changed = std::get_if<event::BufferChanged>(&*event)) {
       // Fold the burst: the newest text replaces the older ones; another kind stops it.
       while (auto more = channel.try_receive()) {
         if (auto *newer = std::get_if<event::BufferChanged>(&*more)) {
           changed->text = std::move(newer->text);
+          ++taken;
           continue;
         }
         pending = std::move(more);
@@ -135,6 +138,7 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
       }
     }
     relay.handle(*event);
+    channel.finished(taken);
   }
 }
 

@@ -53,4 +53,9 @@ void EditingInjector::inject(std::size_t backspaces, std::u32string_view text, b
   }
 }
 
+void EditingInjector::pass_key(std::uint32_t native) {
+  target_->type_key(native);
+  typed_ = true;
+}
+
 } // namespace tovk::host

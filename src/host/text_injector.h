@@ -27,6 +27,8 @@ public:
   virtual Edit replace(std::size_t erase, std::u32string_view text) = 0;
   // Types keystrokes: Backspaces, the text, then Enter when asked.
   virtual void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
+  // Types a key the user pressed (HookKeyPress::native).
+  virtual void type_key(std::uint32_t native) = 0;
   // Returns once the application has handled the keys typed before (bounded).
   virtual void wait_typed() = 0;
 };
@@ -39,6 +41,7 @@ class EditingInjector final : public KeystrokeInjector {
 public:
   explicit EditingInjector(std::unique_ptr<TextTarget> target) : target_(std::move(target)) {}
   void inject(std::size_t backspaces, std::u32string_view text, bool enter) override;
+  void pass_key(std::uint32_t native) override;
 
 private:
   std::unique_ptr<TextTarget> target_;

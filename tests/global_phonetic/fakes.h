@@ -33,6 +33,12 @@ public:
     if (enter)
       field_ += U'\n';
   }
+  // The key's symbol is its character here.
+  void pass_key(std::uint32_t native) override {
+    std::lock_guard lock(mutex_);
+    batches_.push_back({0, tovk::utf8::to_utf8(std::u32string(1, char32_t(native))), false});
+    field_.push_back(char32_t(native));
+  }
   std::vector<Batch> batches() const {
     std::lock_guard lock(mutex_);
     return batches_;
@@ -97,6 +103,10 @@ public:
     keys_ += text;
     if (enter)
       keys_.push_back(U'\n');
+  }
+  void type_key(std::uint32_t native) override { // its symbol is its character here
+    std::lock_guard lock(mutex_);
+    keys_.push_back(char32_t(native));
   }
   void wait_typed() override {
     std::lock_guard lock(mutex_);

@@ -202,8 +202,9 @@ TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
                                                      {"bhalobas", "ভালবাস"},
                                                      {"bhalobash", "ভালবাশ"},
                                                      {"bhalobashi", "ভালবাসি"}};
-  const std::string typed = "ami tomake bhalobashi ";
-  const std::string expected = "আমি তোমাকে ভালবাসি ";
+  // The comma and the space after it pass the hook while the relay still owes the word.
+  const std::string typed = "ami, tomake bhalobashi ";
+  const std::string expected = "আমি, তোমাকে ভালবাসি ";
   using Script = FakeApplication::Script;
   const struct {
     const char *name;
@@ -237,7 +238,12 @@ TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
     std::string buffer;
     for (std::size_t k = 0; k < typed.size(); ++k) {
       c.before_key(field.script(), k);
-      if (typed[k] == ' ') {
+      if (typed[k] == ',' || (typed[k] == ' ' && buffer.empty())) {
+        if (!buffer.empty())
+          relay.handle(event::Reset{});
+        buffer.clear();
+        relay.handle(event::PassKey{static_cast<std::uint32_t>(typed[k])});
+      } else if (typed[k] == ' ') {
         buffer.clear();
         relay.handle(event::Commit{false});
       } else {

@@ -152,6 +152,20 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
   return unanswered ? TextReplaced::unanswered : TextReplaced::done;
 }
 
+std::optional<int> atspi_caret_offset(long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+    return std::nullopt;
+  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
+  if (!reader.p)
+    return std::nullopt;
+  GError *error = nullptr;
+  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
+  if (failed(error) || caret < 0)
+    return std::nullopt;
+  return caret;
+}
+
 std::optional<std::string> atspi_text_before_caret(std::size_t count, long pid) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
   if (!object.p || text_focus(object.p, pid) == TextFocus::none)

@@ -39,6 +39,10 @@ enum class TextReplaced {
 // after it.
 TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid);
 
+// The caret offset of that text, focused or not; none when there is no such text or it
+// does not answer.
+std::optional<int> atspi_caret_offset(long pid);
+
 // Up to `count` characters before the caret of that text, focused or not; none when there
 // is no such text or it does not answer.
 std::optional<std::string> atspi_text_before_caret(std::size_t count, long pid);

@@ -52,6 +52,8 @@ constexpr auto kRestoreDelay = std::chrono::milliseconds(60);
 constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
 // How long typed keys are waited for in the application's text before a bus edit.
 constexpr auto kTypedShown = std::chrono::milliseconds(500);
+// The same for a key that only moves the caret (it may be at the text's end already).
+constexpr auto kKeyShown = std::chrono::milliseconds(200);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
@@ -129,6 +131,12 @@ public:
         common.push_back(keysym_of(c));
     common.push_back(keysym_of(0x200C));
     common.push_back(keysym_of(0x200D));
+    // The keys the hook may keep back and hand over to be typed after the word's text.
+    for (KeySym sym :
+         {XK_comma,  XK_period, XK_Tab,   XK_Left,  XK_Right,     XK_Home,       XK_End,
+          XK_Delete, XK_Escape, XK_Up,    XK_Down,  XK_semicolon, XK_apostrophe, XK_question,
+          XK_exclam, XK_minus,  XK_slash, XK_colon, XK_quotedbl,  XK_parenleft,  XK_parenright})
+      common.push_back(sym);
     std::map<KeySym, KeyCode> none;
     for (KeySym sym : common) {
       if (free_.size() <= kKeepFree)
@@ -175,11 +183,24 @@ public:
   void wait_typed() override {
     XSync(display_.get(), False);
     const std::string typed = std::exchange(last_typed_, {});
-    if (!loop_ || typed.empty())
+    const std::optional<int> caret = std::exchange(caret_before_key_, std::nullopt);
+    if (!loop_ || (typed.empty() && !caret))
       return;
     const long pid = focused_pid();
     if (pid <= 0)
       return;
+    if (typed.empty()) {
+      // A key that moves the caret (Backspace, an arrow): until the caret moved.
+      const auto deadline = std::chrono::steady_clock::now() + kKeyShown;
+      while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = call_on_loop<std::optional<int>>(
+            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+        if (!now || *now != *caret)
+          return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return;
+    }
     // The server has the keys; the application shows them once it has handled them.
     const std::size_t count = utf8::count_scalars(typed);
     const auto deadline = std::chrono::steady_clock::now() + kTypedShown;
@@ -195,12 +216,36 @@ public:
 
   void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
     last_typed_ = enter ? std::string() : utf8::to_utf8(text);
-    send_keys(backspaces, text, enter);
+    send_keys({}, backspaces, text, enter);
+  }
+
+  void type_key(std::uint32_t native) override {
+    const KeySym sym = static_cast<KeySym>(native);
+    last_typed_.clear();
+    caret_before_key_.reset();
+    char32_t c = 0;
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+      c = static_cast<char32_t>(sym);
+    else if ((sym & 0xff000000) == 0x01000000)
+      c = static_cast<char32_t>(sym & 0x00ffffff);
+    if (c != 0) {
+      last_typed_ = utf8::to_utf8(std::u32string(1, c));
+    } else if (loop_ && (sym == XK_BackSpace || sym == XK_Left || sym == XK_Right ||
+                         sym == XK_Home || sym == XK_End)) {
+      if (const long pid = focused_pid(); pid > 0)
+        caret_before_key_ = call_on_loop<std::optional<int>>(
+            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+    }
+    send_keys(sym, 0, {}, false);
   }
 
 private:
-  void send_keys(std::size_t backspaces, std::u32string_view text, bool enter) {
-    std::vector<KeySym> keys(backspaces, XK_BackSpace);
+  // `first` (a keysym, or none), Backspaces, the text, then Enter.
+  void send_keys(KeySym first, std::size_t backspaces, std::u32string_view text, bool enter) {
+    std::vector<KeySym> keys;
+    if (first != NoSymbol)
+      keys.push_back(first);
+    keys.insert(keys.end(), backspaces, XK_BackSpace);
     for (char32_t c : text)
       if (KeySym sym = keysym_of(c); sym != NoSymbol)
         keys.push_back(sym);
@@ -328,6 +373,7 @@ private:
   EventLoop *loop_;
   Atom net_pid_ = 0;
   std::string last_typed_; // the text of the last keys typed, until they are waited for
+  std::optional<int> caret_before_key_; // before a key that moves the caret, until then
 };
 
 } // namespace

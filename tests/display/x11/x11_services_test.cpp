@@ -516,14 +516,18 @@ TEST_F(PhoneticTypingTest, AStartStopStormLeavesOneGrabSet) {
     t.join();
   ASSERT_TRUE(typing_.start());
   TestDisplay other;
+  // The hook grabs its keys on the window that has the focus (a grab elsewhere would take
+  // the focus from it at every key).
   auto grab_a = [&] {
     linux_host::X11ErrorTrap trap(other.d);
-    const Window root = DefaultRootWindow(other.d);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(other.d, &focus, &revert);
     const KeyCode a = XKeysymToKeycode(other.d, XK_a);
-    XGrabKey(other.d, a, 0, root, False, GrabModeAsync, GrabModeAsync);
+    XGrabKey(other.d, a, 0, focus, False, GrabModeAsync, GrabModeAsync);
     const int error = trap.sync_and_take();
     if (error == 0)
-      XUngrabKey(other.d, a, 0, root);
+      XUngrabKey(other.d, a, 0, focus);
     XSync(other.d, False);
     return error;
   };
