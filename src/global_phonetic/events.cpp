@@ -1,7 +1,5 @@
 #include "global_phonetic/events.h"
 
-#include <algorithm>
-
 namespace tovk::global_phonetic {
 
 bool EventChannel::try_send(PhoneticEvent event) {
@@ -10,7 +8,6 @@ bool EventChannel::try_send(PhoneticEvent event) {
     if (closed_ || queue_.size() >= EVENT_QUEUE_LIMIT)
       return false;
     queue_.push_back(std::move(event));
-    ++unfinished_;
   }
   cv_.notify_one();
   return true;
@@ -41,16 +38,6 @@ std::optional<PhoneticEvent> EventChannel::try_receive() {
   PhoneticEvent e = std::move(queue_.front());
   queue_.pop_front();
   return e;
-}
-
-void EventChannel::finished(std::size_t count) {
-  std::lock_guard lock(mutex_);
-  unfinished_ -= std::min(count, unfinished_);
-}
-
-bool EventChannel::caught_up() const {
-  std::lock_guard lock(mutex_);
-  return unfinished_ == 0;
 }
 
 } // namespace tovk::global_phonetic

@@ -44,8 +44,8 @@ struct Inject {
   bool add_space = false;
   bool operator==(const Inject &) const = default;
 };
-// A key the hook kept back from the application while the relay still owed it text: the
-// relay types it after that text.
+// A key the hook kept back from the application: the relay types it after the text it
+// still owes.
 struct PassKey {
   std::uint32_t native = 0;
   bool operator==(const PassKey &) const = default;
@@ -67,17 +67,12 @@ public:
   std::optional<PhoneticEvent> receive();
   // The next event if one is queued, without waiting.
   std::optional<PhoneticEvent> try_receive();
-  // The receiver has handled (or folded away) `count` of the events it took.
-  void finished(std::size_t count);
-  // Whether every event sent has been handled: the relay owes the application nothing.
-  bool caught_up() const;
 
 private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<PhoneticEvent> queue_;
   bool closed_ = false;
-  std::size_t unfinished_ = 0; // sent, not yet handled
 };
 
 } // namespace tovk::global_phonetic

@@ -124,13 +124,11 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
     pending.reset();
     if (!event)
       return;
-    std::size_t taken = 1;
     if (auto *changed = std::get_if<event::BufferChanged>(&*event)) {
       // Fold the burst: the newest text replaces the older ones; another kind stops it.
       while (auto more = channel.try_receive()) {
         if (auto *newer = std::get_if<event::BufferChanged>(&*more)) {
           changed->text = std::move(newer->text);
-          ++taken;
           continue;
         }
         pending = std::move(more);
@@ -138,7 +136,6 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
       }
     }
     relay.handle(*event);
-    channel.finished(taken);
   }
 }
 

@@ -138,7 +138,7 @@ HookVerdict PhoneticTyping::on_key(const host::HookKeyPress &key) {
   if (verdict == HookVerdict::pass && key.native != 0) {
     std::lock_guard buffer(buffer_mutex_);
     std::lock_guard lock(sender_mutex_);
-    if (sender_ && !sender_->caught_up() && sender_->try_send(event::PassKey{key.native}))
+    if (sender_ && sender_->try_send(event::PassKey{key.native}))
       return HookVerdict::swallow;
   }
   return verdict;

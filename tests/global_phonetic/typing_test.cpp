@@ -50,8 +50,6 @@ protected:
       while (auto e = channel.receive()) {
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(*e));
-        if (relay_keeps_up_)
-          channel.finished(1);
       }
       ++relays_ended_;
     };
@@ -77,7 +75,6 @@ protected:
   host::KeyHookHandlers handlers_;
   std::atomic<int> relays_started_{0};
   std::atomic<int> relays_ended_{0};
-  std::atomic<bool> relay_keeps_up_{true};
   std::mutex mutex_;
   std::vector<PhoneticEvent> events_;
 };
@@ -213,20 +210,21 @@ TEST_F(TypingFixture, WordBreaksAndAHeldKeyStayBounded) {
   EXPECT_EQ(resets, 49u);
 }
 
-// A key that passes the hook while the relay still owes the application the word's text
-// would land before that text: it goes through the relay instead, after the text.
-TEST_F(TypingFixture, APassedKeyWaitsBehindTheTextTheRelayOwes) {
+// A key that passes the hook could land before the text the relay still owes the word: it
+// goes through the relay instead, after that text.
+TEST_F(TypingFixture, APassedKeyGoesBehindTheTextTheRelayOwes) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());
   const HookKeyPress comma{HookKey::other, 0, false, false, ','};
   const HookKeyPress enter{HookKey::enter, 0, false, false, 0xff0d};
-  EXPECT_EQ(handlers_.on_key(comma), HookVerdict::pass) << "nothing owed: straight through";
-  relay_keeps_up_ = false;
+  EXPECT_EQ(handlers_.on_key(comma), HookVerdict::swallow);
   EXPECT_EQ(handlers_.on_key(letter('a')), HookVerdict::swallow);
   EXPECT_EQ(handlers_.on_key(comma), HookVerdict::swallow);
   EXPECT_EQ(handlers_.on_key(enter), HookVerdict::swallow);
-  EXPECT_EQ(events(4), (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Reset{},
-                                                   event::PassKey{','}, event::PassKey{0xff0d}}));
+  EXPECT_EQ(handlers_.on_key(key(HookKey::other)), HookVerdict::pass) << "no symbol to type";
+  EXPECT_EQ(events(5), (std::vector<PhoneticEvent>{event::PassKey{','}, event::BufferChanged{"a"},
+                                                   event::Reset{}, event::PassKey{','},
+                                                   event::PassKey{0xff0d}}));
 }
 
 TEST_F(TypingFixture, KeysPassUntouchedWhileOff) {
