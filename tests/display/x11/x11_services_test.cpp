@@ -454,10 +454,23 @@ protected:
 
 TEST_F(PhoneticTypingTest, TypesASentenceInBangla) {
   ASSERT_TRUE(typing_.start());
+  // The hook's grabs must not take the focus from the entry at each key: toolkits drop
+  // their text's focus in between, and edits through the bus are refused then.
+  static std::atomic<int> focus_outs{0};
+  focus_outs = 0;
+  gtk_loop().call([&] {
+    return g_signal_connect(w_.entry, "focus-out-event",
+                            G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer) -> gboolean {
+                              ++focus_outs;
+                              return FALSE;
+                            }),
+                            nullptr);
+  });
   type("ami tomake bhalobashi ");
   const std::string expected =
       preselected("ami") + " " + preselected("tomake") + " " + preselected("bhalobashi") + " ";
   EXPECT_TRUE(shows(expected)) << entry_text(w_);
+  EXPECT_EQ(focus_outs.load(), 0);
 }
 
 TEST_F(PhoneticTypingTest, ArrowsEscapeDigitsAndBackspaceDuringAWord) {
