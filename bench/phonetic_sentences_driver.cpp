@@ -105,10 +105,34 @@ int main(int argc, char **argv) {
   Display *d = XOpenDisplay(nullptr);
   XSetInputFocus(d, w.xid, RevertToParent, CurrentTime);
   XSync(d, False);
-  if (!box_of(d, "TOVK Bar").viewable) {
+  // The bar shows once its page has loaded, which a loaded machine takes its time over.
+  if (!pump_until([&] { return box_of(d, "TOVK Bar").viewable; }, 60000ms)) {
     std::printf("bar=missing\n");
     return 1;
   }
+  // What the entry should hold after each key, worked out before typing starts: the
+  // entry's application must answer the program at once while keys are typed.
+  std::vector<std::vector<std::string>> expectations;
+  for (int s = 3; s < argc; ++s) {
+    std::vector<std::string> expected;
+    std::string committed, word;
+    for (char c : std::string(argv[s])) {
+      if (c == ' ') {
+        committed += word.empty() ? " " : choice(word) + " ";
+        word.clear();
+        expected.push_back(committed);
+      } else if (c == ',' || c == '.') {
+        committed += (word.empty() ? "" : choice(word)) + c;
+        word.clear();
+        expected.push_back(committed);
+      } else {
+        word += c;
+        expected.push_back(committed + choice(word));
+      }
+    }
+    expectations.push_back(std::move(expected));
+  }
+
   key(d, XK_F12);
   pump(1500ms);
 
@@ -117,21 +141,7 @@ int main(int argc, char **argv) {
     for (int s = 3; s < argc; ++s) {
       const std::string sentence = argv[s];
       t = Typing{};
-      std::string committed, word;
-      for (char c : sentence) {
-        if (c == ' ') {
-          committed += word.empty() ? " " : choice(word) + " ";
-          word.clear();
-          t.expected.push_back(committed);
-        } else if (c == ',' || c == '.') {
-          committed += (word.empty() ? "" : choice(word)) + c;
-          word.clear();
-          t.expected.push_back(committed);
-        } else {
-          word += c;
-          t.expected.push_back(committed + choice(word));
-        }
-      }
+      t.expected = expectations[static_cast<std::size_t>(s - 3)];
       gtk_entry_set_text(GTK_ENTRY(w.entry), "");
       pump(200ms);
       t.next = 0;
@@ -140,7 +150,9 @@ int main(int argc, char **argv) {
         key(d, sym_of(c));
         run_for(pace);
       }
-      pump_until([&] { return entry_text(w) == t.expected.back(); }, 3000ms);
+      for (auto end = Clock::now() + 3000ms;
+           entry_text(w) != t.expected.back() && Clock::now() < end;)
+        run_for(10ms);
       const std::string got = entry_text(w);
       const bool ok = got == t.expected.back();
       std::printf("sentence round=%d ok=%d typed=\"%s\" got=\"%s\"\n", round, ok ? 1 : 0,
