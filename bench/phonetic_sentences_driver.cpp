@@ -133,8 +133,24 @@ int main(int argc, char **argv) {
     expectations.push_back(std::move(expected));
   }
 
-  key(d, XK_F12);
-  pump(1500ms);
+  // Typing is on once a letter comes out in Bangla; a loaded machine may not have taken
+  // the shortcut in yet.
+  const std::string probe = choice("a");
+  bool on = false;
+  for (int attempt = 0; attempt < 5 && !on; ++attempt) {
+    key(d, XK_F12);
+    pump(1500ms);
+    key(d, XK_a);
+    on = pump_until([&] { return entry_text(w) == probe; }, 5000ms);
+    key(d, XK_Escape);
+    pump(300ms);
+    gtk_entry_set_text(GTK_ENTRY(w.entry), "");
+    pump(300ms);
+  }
+  if (!on) {
+    std::printf("typing=off\n");
+    return 1;
+  }
 
   std::vector<double> all;
   for (int round = 0; round < rounds; ++round)
