@@ -3,6 +3,7 @@
 // the bounded queue that carries them. Their texts are typed words: never logged.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -43,11 +44,17 @@ struct Inject {
   bool add_space = false;
   bool operator==(const Inject &) const = default;
 };
+// A key the hook kept back from the application: the relay types it after the text it
+// still owes.
+struct PassKey {
+  std::uint32_t native = 0;
+  bool operator==(const PassKey &) const = default;
+};
 } // namespace event
 
 using PhoneticEvent =
     std::variant<event::BufferChanged, event::Commit, event::Select, event::Cancel, event::Previous,
-                 event::Next, event::Reset, event::Inject>;
+                 event::Next, event::Reset, event::Inject, event::PassKey>;
 
 // First in, first out, at most 256 waiting; any number of senders, one receiver. Closing
 // lets the receiver take what is queued and then tells it the queue is done. Any thread.

@@ -107,6 +107,7 @@ void Relay::handle(const PhoneticEvent &e) {
                  [&](const event::Previous &) { step(false); },
                  [&](const event::Next &) { step(true); },
                  [&](const event::Reset &) { end_word(); },
+                 [&](const event::PassKey &p) { injector_.pass_key(p.native); },
                  [&](const event::Inject &i) {
                    if (!roman_.empty() || !preedit_.empty())
                      replace_preedit(injector_, preedit_, i.add_space ? i.bangla + " " : i.bangla);

@@ -134,6 +134,17 @@ void PhoneticTyping::inject(std::string bangla, bool add_space) {
 HookVerdict PhoneticTyping::on_key(const host::HookKeyPress &key) {
   if (!active_.load(std::memory_order_acquire))
     return HookVerdict::pass;
+  const HookVerdict verdict = decide(key);
+  if (verdict == HookVerdict::pass && key.native != 0) {
+    std::lock_guard buffer(buffer_mutex_);
+    std::lock_guard lock(sender_mutex_);
+    if (sender_ && sender_->try_send(event::PassKey{key.native}))
+      return HookVerdict::swallow;
+  }
+  return verdict;
+}
+
+HookVerdict PhoneticTyping::decide(const host::HookKeyPress &key) {
   if (key.control_or_alt) {
     end_word();
     return HookVerdict::pass;

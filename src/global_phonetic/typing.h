@@ -60,7 +60,10 @@ public:
   void shutdown();
   bool active() const { return active_.load(std::memory_order_acquire); }
 
-  // The hook's decision for one key-down. Hook thread.
+  // The hook's decision for one key-down. A key that would pass is kept back and handed to
+  // the relay, which types it after the text it still owes the application: passed at once,
+  // it could land before that text, and keys the relay types while the hook holds a key
+  // would land after it. Hook thread.
   host::HookVerdict on_key(const host::HookKeyPress &key);
   // Ends the word in progress, if any (Reset). Hook thread and the inject command.
   void end_word();
@@ -73,6 +76,7 @@ public:
 
 private:
   void stop_locked();
+  host::HookVerdict decide(const host::HookKeyPress &key);
 
   std::mutex lifecycle_; // start and stop, one at a time
   std::atomic<bool> active_{false};

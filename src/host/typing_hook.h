@@ -35,6 +35,7 @@ struct HookKeyPress {
   char character = 0; // digit: '0'-'9'; letter: 'a'-'z' (whatever Shift and Caps Lock say)
   bool shift = false;
   bool control_or_alt = false;
+  std::uint32_t native = 0; // the platform's symbol of the key (X11: its keysym), 0 if none
 };
 
 struct KeyHookHandlers {
@@ -63,6 +64,9 @@ class KeystrokeInjector {
 public:
   virtual ~KeystrokeInjector() = default;
   virtual void inject(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
+  // Types a key the user pressed (HookKeyPress::native) that the hook kept back so that it
+  // lands after the text typed before it.
+  virtual void pass_key(std::uint32_t native) = 0;
 };
 
 using KeystrokeInjectorFactory =

@@ -2,6 +2,7 @@
 // application, what it broadcasts, and the folding of bursts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "fakes.h"
@@ -12,6 +13,7 @@ namespace {
 
 using phonetic::PhoneticSuggestions;
 using testing::Batch;
+using testing::FakeApplication;
 using testing::RecordingInjector;
 
 class RelayFixture : public ::testing::Test {
@@ -174,6 +176,83 @@ TEST_F(RelayFixture, LoopFoldsBurstsAndKeepsOrder) {
   EXPECT_EQ(queries_, (std::vector<std::string>{"ami", "xy"}));
   EXPECT_EQ(injector_.field(), "আমী<xy>");
   EXPECT_EQ(updates_.back(), kEmpty);
+}
+
+// A sentence typed on a loaded desktop, key by key as the hook sends it, through the
+// injector's order of work into an application that loses the focus for a moment at each
+// grabbed key, answers edits late and handles keystrokes after a bus edit that came later
+// (FakeApplication). Whatever the desktop does, the sentence comes out exactly.
+TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
+  const std::map<std::string, std::string> engine = {{"a", "আ"},
+                                                     {"am", "আম"},
+                                                     {"ami", "আমি"},
+                                                     {"t", "ত"},
+                                                     {"to", "তো"},
+                                                     {"tom", "তম"},
+                                                     {"toma", "তমা"},
+                                                     {"tomak", "তোমাক"},
+                                                     {"tomake", "তোমাকে"},
+                                                     {"b", "ব"},
+                                                     {"bh", "ভ"},
+                                                     {"bha", "ভা"},
+                                                     {"bhal", "ভাল"},
+                                                     {"bhalo", "ভালো"},
+                                                     {"bhalob", "ভালব"},
+                                                     {"bhaloba", "ভালবা"},
+                                                     {"bhalobas", "ভালবাস"},
+                                                     {"bhalobash", "ভালবাশ"},
+                                                     {"bhalobashi", "ভালবাসি"}};
+  // The comma and the space after it pass the hook while the relay still owes the word.
+  const std::string typed = "ami, tomake bhalobashi ";
+  const std::string expected = "আমি, তোমাকে ভালবাসি ";
+  using Script = FakeApplication::Script;
+  const struct {
+    const char *name;
+    std::function<void(Script &, std::size_t key)> before_key;
+  } conditions[] = {
+      {"a quiet desktop", [](Script &, std::size_t) {}},
+      {"the focus leaves for a moment at each key",
+       [](Script &s, std::size_t) { s.unfocused = 1; }},
+      {"the focus leaves for longer at some keys",
+       [](Script &s, std::size_t k) { s.unfocused = k % 4 == 0 ? 6 : 0; }},
+      {"some answers come too late", [](Script &s, std::size_t k) { s.late = k % 3 == 0; }},
+      {"both, under load",
+       [](Script &s, std::size_t k) {
+         s.unfocused = 2;
+         s.late = k % 2;
+       }},
+      {"the bus is gone for one edit, then back", [](Script &s, std::size_t k) { s.bus = k != 2; }},
+  };
+  for (const auto &c : conditions) {
+    auto app = std::make_unique<FakeApplication>();
+    FakeApplication &field = *app;
+    host::EditingInjector injector(std::move(app));
+    RelayServices services{[&](std::string word) -> std::optional<PhoneticSuggestions> {
+                             auto it = engine.find(word);
+                             if (it == engine.end())
+                               return std::nullopt;
+                             return PhoneticSuggestions{{it->second}, 0};
+                           },
+                           [](std::string, std::uint64_t) {}, [](const PhoneticGlobalUpdate &) {}};
+    Relay relay(services, injector);
+    std::string buffer;
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+      c.before_key(field.script(), k);
+      if (typed[k] == ',' || (typed[k] == ' ' && buffer.empty())) {
+        if (!buffer.empty())
+          relay.handle(event::Reset{});
+        buffer.clear();
+        relay.handle(event::PassKey{static_cast<std::uint32_t>(typed[k])});
+      } else if (typed[k] == ' ') {
+        buffer.clear();
+        relay.handle(event::Commit{false});
+      } else {
+        buffer.push_back(typed[k]);
+        relay.handle(event::BufferChanged{buffer});
+      }
+    }
+    EXPECT_EQ(field.field(), expected) << c.name;
+  }
 }
 
 TEST(EventChannel, HoldsAtMost256AndDrainsAfterClose) {

@@ -210,6 +210,23 @@ TEST_F(TypingFixture, WordBreaksAndAHeldKeyStayBounded) {
   EXPECT_EQ(resets, 49u);
 }
 
+// A key that passes the hook could land before the text the relay still owes the word: it
+// goes through the relay instead, after that text.
+TEST_F(TypingFixture, APassedKeyGoesBehindTheTextTheRelayOwes) {
+  typing_.init(services());
+  ASSERT_TRUE(typing_.start());
+  const HookKeyPress comma{HookKey::other, 0, false, false, ','};
+  const HookKeyPress enter{HookKey::enter, 0, false, false, 0xff0d};
+  EXPECT_EQ(handlers_.on_key(comma), HookVerdict::swallow);
+  EXPECT_EQ(handlers_.on_key(letter('a')), HookVerdict::swallow);
+  EXPECT_EQ(handlers_.on_key(comma), HookVerdict::swallow);
+  EXPECT_EQ(handlers_.on_key(enter), HookVerdict::swallow);
+  EXPECT_EQ(handlers_.on_key(key(HookKey::other)), HookVerdict::pass) << "no symbol to type";
+  EXPECT_EQ(events(5), (std::vector<PhoneticEvent>{event::PassKey{','}, event::BufferChanged{"a"},
+                                                   event::Reset{}, event::PassKey{','},
+                                                   event::PassKey{0xff0d}}));
+}
+
 TEST_F(TypingFixture, KeysPassUntouchedWhileOff) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());

@@ -4,6 +4,8 @@
 // toolkits honour exactly where their Backspace would erase a whole cluster of a Bangla
 // syllable. Everything runs on the toolkit's loop thread, where the listener's events are
 // delivered.
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "base/utf8.h"
@@ -16,8 +18,9 @@ namespace linux_host {
 
 namespace {
 
-// Calls to a busy or hung application give up after this long.
-constexpr int kCallTimeoutMs = 150;
+// Calls to a busy or hung application give up after this long. A loaded desktop answers
+// an edit late now and then; a hung application holds this program's loop that long.
+constexpr int kCallTimeoutMs = 1000;
 
 class AtspiFocus {
 public:
@@ -67,24 +70,23 @@ template <class T> struct Unref {
   }
 };
 
-bool focused_and_editable(AtspiAccessible *object) {
-  AtspiStateSet *states = atspi_accessible_get_state_set(object);
-  if (!states)
-    return false;
-  const bool ok = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) &&
-                  atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
-  g_object_unref(states);
-  return ok;
-}
-
-// A focused editable object of process `pid`, never of this process (it could not answer
-// while its loop waits here).
-bool focused_editable_of(AtspiAccessible *object, long pid) {
+TextFocus text_focus(AtspiAccessible *object, long pid) {
   if (pid <= 0 || pid == static_cast<long>(::getpid()))
-    return false;
+    return TextFocus::none;
   GError *error = nullptr;
   const guint owner = atspi_accessible_get_process_id(object, &error);
-  return !failed(error) && static_cast<long>(owner) == pid && focused_and_editable(object);
+  if (failed(error) || static_cast<long>(owner) != pid)
+    return TextFocus::none;
+  AtspiStateSet *states = atspi_accessible_get_state_set(object);
+  if (!states)
+    return TextFocus::none;
+  TextFocus focus = TextFocus::none;
+  if (atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
+      !atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT))
+    focus = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) ? TextFocus::focused
+                                                                  : TextFocus::unfocused;
+  g_object_unref(states);
+  return focus;
 }
 
 } // namespace
@@ -95,44 +97,93 @@ AtspiAccessible *atspi_focused_object() {
   return focus->focused();
 }
 
-bool atspi_focused_text_of(long pid) {
+TextFocus atspi_text_focus_of(long pid) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
-  return object.p && focused_editable_of(object.p, pid);
+  return object.p ? text_focus(object.p, pid) : TextFocus::none;
 }
 
 TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
-  if (!object.p || !focused_editable_of(object.p, pid))
+  if (!object.p)
     return TextReplaced::not_done;
+  switch (text_focus(object.p, pid)) {
+  case TextFocus::none:
+    return TextReplaced::not_done;
+  case TextFocus::unfocused:
+    return TextReplaced::unfocused;
+  case TextFocus::focused:
+    break;
+  }
   GError *error = nullptr;
   Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
   Unref<AtspiEditableText> editor{atspi_accessible_get_editable_text_iface(object.p)};
   if (!reader.p || !editor.p)
     return TextReplaced::not_done;
   const gint caret = atspi_text_get_caret_offset(reader.p, &error);
-  if (failed(error) || caret < 0 || static_cast<std::size_t>(caret) < erase)
+  if (failed(error))
+    return TextReplaced::unfocused; // busy: nothing was sent, ask again
+  if (caret < 0 || static_cast<std::size_t>(caret) < erase)
     return TextReplaced::not_done;
+  // From here on a call that fails for want of an answer was still sent: the application
+  // applies it, in order with the calls after it, so the rest is sent all the same.
+  bool unanswered = false;
   const gint from = caret - static_cast<gint>(erase);
-  if (erase > 0 &&
-      (!atspi_editable_text_delete_text(editor.p, from, caret, &error) || failed(error))) {
-    failed(error);
-    return TextReplaced::not_done;
+  if (erase > 0) {
+    const gboolean deleted = atspi_editable_text_delete_text(editor.p, from, caret, &error);
+    if (failed(error))
+      unanswered = true;
+    else if (!deleted)
+      return TextReplaced::not_done;
   }
   if (!text.empty()) {
     const std::string owned(text);
-    if (!atspi_editable_text_insert_text(editor.p, from, owned.c_str(),
-                                         static_cast<gint>(owned.size()), &error) ||
-        failed(error)) {
-      failed(error);
+    const gboolean inserted = atspi_editable_text_insert_text(
+        editor.p, from, owned.c_str(), static_cast<gint>(owned.size()), &error);
+    if (failed(error))
+      unanswered = true;
+    else if (!inserted)
       return erase > 0 ? TextReplaced::erased_only : TextReplaced::not_done;
-    }
   }
   // Not every toolkit moves the caret past inserted text.
   const gint after = from + static_cast<gint>(utf8::count_scalars(text));
   if (atspi_text_get_caret_offset(reader.p, &error) != after && !failed(error))
     atspi_text_set_caret_offset(reader.p, after, &error);
   failed(error);
-  return TextReplaced::done;
+  return unanswered ? TextReplaced::unanswered : TextReplaced::done;
+}
+
+std::optional<int> atspi_caret_offset(long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+    return std::nullopt;
+  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
+  if (!reader.p)
+    return std::nullopt;
+  GError *error = nullptr;
+  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
+  if (failed(error) || caret < 0)
+    return std::nullopt;
+  return caret;
+}
+
+std::optional<std::string> atspi_text_before_caret(std::size_t count, long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+    return std::nullopt;
+  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
+  if (!reader.p)
+    return std::nullopt;
+  GError *error = nullptr;
+  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
+  if (failed(error) || caret < 0)
+    return std::nullopt;
+  const gint from = std::max<gint>(0, caret - static_cast<gint>(count));
+  gchar *text = atspi_text_get_text(reader.p, from, caret, &error);
+  if (failed(error) || !text)
+    return std::nullopt;
+  std::string out(text);
+  g_free(text);
+  return out;
 }
 
 } // namespace linux_host

@@ -4,6 +4,8 @@
 // listener keeps the last object that gained the focus. Loop thread only, like every
 // AT-SPI call here: the listener's events are delivered there.
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <atspi/atspi.h>
@@ -14,20 +16,35 @@ namespace tovk::host::linux_host {
 // or the accessibility bus is not there. Starts listening on first use.
 AtspiAccessible *atspi_focused_object();
 
+// Where the keyboard's text is in process `pid` (the one whose window has the keyboard
+// focus; never this process, which could not answer while its loop waits here).
+enum class TextFocus {
+  none,      // no editable text of that process gained the focus last
+  focused,   // the last object that gained the focus: editable, of that process, focused
+  unfocused, // the same object without the focus at this moment: a keyboard grab (a
+             // shortcut's, another program's) takes it away until the key is let go
+};
+TextFocus atspi_text_focus_of(long pid);
+
 enum class TextReplaced {
-  not_done,    // nothing changed: type it instead
-  erased_only, // the characters were erased but the text could not be put in
+  not_done,    // nothing sent: there is no editable text of that process to edit
+  unfocused,   // nothing sent: its text has not the focus at this moment
+  erased_only, // the characters were erased but the application refused the text
+  unanswered,  // sent, but an answer did not come in time: the application applies it
   done,
 };
 
 // Replaces the `erase` characters (code points) before the caret of the focused editable
-// text with `text`, through the accessibility bus, and puts the caret after it. Only for an
-// object of process `pid` (the one whose window has the keyboard focus) that is not this
-// process (it could not answer while its loop waits here).
+// text of process `pid` with `text`, through the accessibility bus, and puts the caret
+// after it.
 TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid);
 
-// Whether the last object that gained the focus is a focused editable text of process
-// `pid` (not this one): the application shows a text caret. False when it cannot tell.
-bool atspi_focused_text_of(long pid);
+// The caret offset of that text, focused or not; none when there is no such text or it
+// does not answer.
+std::optional<int> atspi_caret_offset(long pid);
+
+// Up to `count` characters before the caret of that text, focused or not; none when there
+// is no such text or it does not answer.
+std::optional<std::string> atspi_text_before_caret(std::size_t count, long pid);
 
 } // namespace tovk::host::linux_host

@@ -2,7 +2,9 @@
 // Without a window manager (a bare X server) the X input focus stands in for the active
 // window and raising sets the focus directly. Whether a window's application shows a text
 // caret is asked of the accessibility bus, on the loop thread where its listener runs.
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -21,6 +23,9 @@ namespace {
 
 using linux_host::DisplayPtr;
 using linux_host::X11ErrorTrap;
+
+// How long a text that lost the focus to a keyboard grab is waited for.
+constexpr auto kFocusReturn = std::chrono::milliseconds(600);
 
 class X11Desktop final : public Desktop {
 public:
@@ -120,8 +125,19 @@ protected:
     // Our own windows could not answer the bus while the loop waits on it.
     if (pid <= 0 || pid == static_cast<long>(::getpid()))
       return false;
-    return call_on_loop<bool>(
-        *loop_, [pid] { return linux_host::atspi_focused_text_of(pid); }, false);
+    // A keyboard grab (the shortcut's own, while its keys are down) takes the focus from
+    // the text for a moment: wait for it to come back rather than answer "no caret".
+    const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;
+    while (true) {
+      const auto focus = call_on_loop<linux_host::TextFocus>(
+          *loop_, [pid] { return linux_host::atspi_text_focus_of(pid); },
+          linux_host::TextFocus::none);
+      if (focus != linux_host::TextFocus::unfocused)
+        return focus == linux_host::TextFocus::focused;
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
 private:

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -30,6 +31,7 @@
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
+#include "host/text_injector.h"
 #include "host/typing_hook.h"
 
 namespace tovk::host {
@@ -48,6 +50,10 @@ constexpr auto kRestoreDelay = std::chrono::milliseconds(60);
 // Generous: typed keys are the worse path, since a toolkit's Backspace may take back only
 // part of a character that has a decomposition (GTK leaves ে of ো, য of য়).
 constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
+// How long typed keys are waited for in the application's text before a bus edit.
+constexpr auto kTypedShown = std::chrono::milliseconds(500);
+// The same for a key that only moves the caret (it may be at the text's end already).
+constexpr auto kKeyShown = std::chrono::milliseconds(200);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
@@ -110,9 +116,9 @@ bool is_assigned_bangla(char32_t c) {
   return true;
 }
 
-class X11Injector final : public KeystrokeInjector {
+class X11TextTarget final : public TextTarget {
 public:
-  X11Injector(DisplayPtr display, std::vector<KeyCode> spare, EventLoop *loop)
+  X11TextTarget(DisplayPtr display, std::vector<KeyCode> spare, EventLoop *loop)
       : display_(std::move(display)), trap_(display_.get()), spare_(std::move(spare)), loop_(loop) {
     net_pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
     for (KeyCode code : spare_) {
@@ -125,6 +131,12 @@ public:
         common.push_back(keysym_of(c));
     common.push_back(keysym_of(0x200C));
     common.push_back(keysym_of(0x200D));
+    // The keys the hook may keep back and hand over to be typed after the word's text.
+    for (KeySym sym :
+         {XK_comma,  XK_period, XK_Tab,   XK_Left,  XK_Right,     XK_Home,       XK_End,
+          XK_Delete, XK_Escape, XK_Up,    XK_Down,  XK_semicolon, XK_apostrophe, XK_question,
+          XK_exclam, XK_minus,  XK_slash, XK_colon, XK_quotedbl,  XK_parenleft,  XK_parenright})
+      common.push_back(sym);
     std::map<KeySym, KeyCode> none;
     for (KeySym sym : common) {
       if (free_.size() <= kKeepFree)
@@ -134,7 +146,7 @@ public:
     settle_if_mapped();
   }
 
-  ~X11Injector() override {
+  ~X11TextTarget() override {
     Display *d = display_.get();
     XSync(d, False);
     if (!mapped_.empty()) {
@@ -147,28 +159,93 @@ public:
       linux_host::injection_keycodes()[code].store(false);
   }
 
-  void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
-    if (loop_ && (backspaces > 0 || !text.empty())) {
-      if (const long pid = focused_pid(); pid > 0) {
-        switch (replace_on_loop(*loop_, backspaces, utf8::to_utf8(text), pid)) {
-        case linux_host::TextReplaced::done:
-          backspaces = 0;
-          text = {};
-          break;
-        case linux_host::TextReplaced::erased_only:
-          backspaces = 0;
-          break;
-        case linux_host::TextReplaced::not_done:
-          break;
-        }
-      }
+  Edit replace(std::size_t erase, std::u32string_view text) override {
+    if (!loop_)
+      return Edit::unavailable;
+    const long pid = focused_pid();
+    if (pid <= 0)
+      return Edit::unavailable;
+    switch (replace_on_loop(*loop_, erase, utf8::to_utf8(text), pid)) {
+    case linux_host::TextReplaced::done:
+      return Edit::sent;
+    case linux_host::TextReplaced::unanswered:
+      return Edit::failed;
+    case linux_host::TextReplaced::erased_only:
+      return Edit::erased_only;
+    case linux_host::TextReplaced::unfocused:
+      return Edit::unfocused;
+    case linux_host::TextReplaced::not_done:
+      break;
     }
-    type_keys(backspaces, text, enter);
+    return Edit::unavailable;
+  }
+
+  void wait_typed() override {
+    XSync(display_.get(), False);
+    const std::string typed = std::exchange(last_typed_, {});
+    const std::optional<int> caret = std::exchange(caret_before_key_, std::nullopt);
+    if (!loop_ || (typed.empty() && !caret))
+      return;
+    const long pid = focused_pid();
+    if (pid <= 0)
+      return;
+    if (typed.empty()) {
+      // A key that moves the caret (Backspace, an arrow): until the caret moved.
+      const auto deadline = std::chrono::steady_clock::now() + kKeyShown;
+      while (std::chrono::steady_clock::now() < deadline) {
+        const auto now = call_on_loop<std::optional<int>>(
+            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+        if (!now || *now != *caret)
+          return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return;
+    }
+    // The server has the keys; the application shows them once it has handled them.
+    const std::size_t count = utf8::count_scalars(typed);
+    const auto deadline = std::chrono::steady_clock::now() + kTypedShown;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto before = call_on_loop<std::optional<std::string>>(
+          *loop_, [count, pid] { return linux_host::atspi_text_before_caret(count, pid); },
+          std::nullopt);
+      if (!before || *before == typed)
+        return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
+    last_typed_ = enter ? std::string() : utf8::to_utf8(text);
+    send_keys({}, backspaces, text, enter);
+  }
+
+  void type_key(std::uint32_t native) override {
+    const KeySym sym = static_cast<KeySym>(native);
+    last_typed_.clear();
+    caret_before_key_.reset();
+    char32_t c = 0;
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+      c = static_cast<char32_t>(sym);
+    else if ((sym & 0xff000000) == 0x01000000)
+      c = static_cast<char32_t>(sym & 0x00ffffff);
+    if (c != 0) {
+      last_typed_ = utf8::to_utf8(std::u32string(1, c));
+    } else if (loop_ && (sym == XK_BackSpace || sym == XK_Left || sym == XK_Right ||
+                         sym == XK_Home || sym == XK_End)) {
+      if (const long pid = focused_pid(); pid > 0)
+        caret_before_key_ = call_on_loop<std::optional<int>>(
+            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+    }
+    send_keys(sym, 0, {}, false);
   }
 
 private:
-  void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) {
-    std::vector<KeySym> keys(backspaces, XK_BackSpace);
+  // `first` (a keysym, or none), Backspaces, the text, then Enter.
+  void send_keys(KeySym first, std::size_t backspaces, std::u32string_view text, bool enter) {
+    std::vector<KeySym> keys;
+    if (first != NoSymbol)
+      keys.push_back(first);
+    keys.insert(keys.end(), backspaces, XK_BackSpace);
     for (char32_t c : text)
       if (KeySym sym = keysym_of(c); sym != NoSymbol)
         keys.push_back(sym);
@@ -295,6 +372,8 @@ private:
   bool newly_mapped_ = false;
   EventLoop *loop_;
   Atom net_pid_ = 0;
+  std::string last_typed_; // the text of the last keys typed, until they are waited for
+  std::optional<int> caret_before_key_; // before a key that moves the caret, until then
 };
 
 } // namespace
@@ -328,7 +407,8 @@ KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
     auto spare = linux_host::spare_keycodes(display->get());
     if (spare.size() < 4)
       return std::unexpected(std::string("No free key is left to type Bangla with."));
-    return std::make_unique<X11Injector>(std::move(*display), std::move(spare), loop);
+    return std::make_unique<EditingInjector>(
+        std::make_unique<X11TextTarget>(std::move(*display), std::move(spare), loop));
   };
 }
 

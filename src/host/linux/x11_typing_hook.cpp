@@ -1,14 +1,19 @@
 // The keyboard hook on X11. The keys the hook decides on are grabbed synchronously on the
-// root window: each press freezes the keyboard until the hook answers, then XAllowEvents
-// either drops the press (the application never sees it) or replays it to the focused
-// window as if no grab existed. Every other key, and mouse clicks, are seen through
-// XInput2 raw events, which arrive without taking anything from the application; they end
-// the word. Focus moves end it too.
+// window that has the keyboard focus: each press freezes the keyboard until the hook
+// answers, then XAllowEvents either drops the press (the application never sees it) or
+// replays it to the focused window as if no grab existed. The grabs sit on the focus
+// window itself, not on the root, because a grab on any other window moves the focus to
+// it for the moment of the key (FocusOut and FocusIn to the application at every press,
+// and toolkits drop their text's focus in between); the grabs follow the focus as it
+// moves. Every other key, and mouse clicks, are seen through XInput2 raw events, which
+// arrive without taking anything from the application; they end the word. Focus moves end
+// it too.
 #include <array>
 #include <cerrno>
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <pthread.h>
@@ -75,8 +80,11 @@ private:
     pthread_setname_np(pthread_self(), "phonetic-hook");
     Display *d = display_.get();
     linux_host::X11ErrorTrap trap(d); // for the thread's whole life: windows vanish
+    trap_ = &trap;
     if (auto grabbed = grab(trap); !grabbed) {
       ungrab();
+      XSync(d, False);
+      trap.sync_and_take();
       installed.set_value(std::unexpected(grabbed.error()));
       return;
     }
@@ -84,6 +92,7 @@ private:
     loop();
     ungrab();
     XSync(d, False);
+    trap.sync_and_take();
   }
 
   std::expected<void, std::string> grab(linux_host::X11ErrorTrap &trap) {
@@ -111,25 +120,35 @@ private:
       add(XK_0 + (c - '0'), HookKey::digit, c);
     for (char c = 'a'; c <= 'z'; ++c)
       add(XK_a + (c - 'a'), HookKey::letter, c);
+    // Keys that end a word and pass: grabbed so that one pressed while the relay still
+    // owes the word's text can be held back until that text is in.
+    for (KeySym sym : {XK_comma, XK_period, XK_semicolon, XK_apostrophe, XK_slash, XK_minus,
+                       XK_equal, XK_bracketleft, XK_bracketright, XK_backslash, XK_Tab, XK_Left,
+                       XK_Right, XK_Home, XK_End, XK_Delete})
+      add(sym, HookKey::other, 0);
 
     // Shift, Caps Lock and Num Lock in every combination; Control and Alt are left to the
     // application (their own key press ends the word through the raw events).
     const unsigned extra[] = {ShiftMask, LockMask, masks.num_lock};
-    for (std::size_t code = 0; code < table_.size(); ++code) {
-      if (!table_[code].grabbed)
-        continue;
-      for (unsigned combo = 0; combo < 8; ++combo) {
-        unsigned mods = 0;
-        for (unsigned bit = 0; bit < 3; ++bit)
-          if (combo & (1u << bit))
-            mods |= extra[bit];
-        XGrabKey(d, static_cast<int>(code), mods, root_, False, GrabModeAsync, GrabModeSync);
-      }
+    for (unsigned combo = 0; combo < 8; ++combo) {
+      unsigned mods = 0;
+      for (unsigned bit = 0; bit < 3; ++bit)
+        if (combo & (1u << bit))
+          mods |= extra[bit];
+      combos_.push_back(mods);
     }
-    if (trap.sync_and_take() != 0)
+    // A program that holds some of these keys on the root would take them from the hook.
+    grab_keys(root_);
+    if (trap.sync_and_take() != 0) {
+      ungrab_keys(root_);
+      XSync(d, False);
+      trap.sync_and_take();
       return std::unexpected(
           std::string("The keyboard hook could not be installed: another program holds some "
                       "of the typing keys."));
+    }
+    grab_window_ = root_;
+    follow_focus(trap);
 
     // Raw events of every key and button, from every device.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -149,11 +168,64 @@ private:
     return {};
   }
 
-  void ungrab() {
+  void grab_keys(Window window) {
     Display *d = display_.get();
     for (std::size_t code = 0; code < table_.size(); ++code)
       if (table_[code].grabbed)
-        XUngrabKey(d, static_cast<int>(code), AnyModifier, root_);
+        for (unsigned mods : combos_)
+          XGrabKey(d, static_cast<int>(code), mods, window, False, GrabModeAsync, GrabModeSync);
+  }
+
+  void ungrab_keys(Window window) {
+    Display *d = display_.get();
+    for (std::size_t code = 0; code < table_.size(); ++code)
+      if (table_[code].grabbed)
+        XUngrabKey(d, static_cast<int>(code), AnyModifier, window);
+  }
+
+  // Moves the grabs to the window that has the keyboard focus now (the root when the focus
+  // follows the pointer, or when that window's own grabs leave no room for the hook's).
+  void follow_focus(linux_host::X11ErrorTrap &trap) {
+    Display *d = display_.get();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    Window target = focus == None || focus == PointerRoot ? root_ : focus;
+    if (target == grab_window_)
+      return;
+    trap.sync_and_take();
+    if (target != root_) {
+      // Its focus changes tell when to move on; the grabs go first, so no key slips by.
+      XSelectInput(d, target, FocusChangeMask | StructureNotifyMask);
+      grab_keys(target);
+      if (trap.sync_and_take() != 0) {
+        ungrab_keys(target);
+        XSelectInput(d, target, NoEventMask);
+        trap.sync_and_take();
+        target = root_;
+        if (target == grab_window_)
+          return;
+        grab_keys(root_);
+      }
+    } else {
+      grab_keys(root_);
+    }
+    if (grab_window_ != root_)
+      XSelectInput(d, grab_window_, NoEventMask);
+    ungrab_keys(grab_window_);
+    grab_window_ = target;
+    XSync(d, False);
+    trap.sync_and_take(); // the old window may be gone
+  }
+
+  void ungrab() {
+    Display *d = display_.get();
+    if (grab_window_ != 0) {
+      ungrab_keys(grab_window_);
+      if (grab_window_ != root_)
+        XSelectInput(d, grab_window_, NoEventMask);
+    }
+    grab_window_ = 0;
     XFlush(d);
   }
 
@@ -183,7 +255,18 @@ private:
       return;
     }
     if (event.type == PropertyNotify && event.xproperty.atom == net_active_) {
+      follow_focus(*trap_);
       check_focus();
+      return;
+    }
+    if ((event.type == FocusOut || event.type == FocusIn) && event.xfocus.mode != NotifyGrab &&
+        event.xfocus.mode != NotifyUngrab) {
+      follow_focus(*trap_);
+      check_focus();
+      return;
+    }
+    if (event.type == DestroyNotify || event.type == UnmapNotify) {
+      follow_focus(*trap_);
       return;
     }
     if (event.type != GenericEvent || event.xcookie.extension != xi_opcode_)
@@ -196,8 +279,10 @@ private:
       const bool ours = code >= 0 && code < 256 &&
                         (table_[code].grabbed || modifier_only_[code] ||
                          linux_host::injection_keycodes()[code].load());
-      if (!ours)
+      if (!ours) {
+        follow_focus(*trap_);
         handlers_.on_word_break();
+      }
     } else if (event.xcookie.evtype == XI_RawButtonPress) {
       // Wheel turns are buttons 4 to 7; only real clicks move the caret.
       if (raw->detail >= 1 && raw->detail <= 3 && !pointer_over_own_window())
@@ -210,8 +295,11 @@ private:
     Display *d = display_.get();
     const TableKey entry = k.keycode < 256 ? table_[k.keycode] : TableKey{};
     check_focus();
+    KeySym sym = NoSymbol;
+    unsigned consumed = 0;
+    XkbLookupKeySym(d, static_cast<KeyCode>(k.keycode), k.state, &consumed, &sym);
     HookKeyPress press{entry.key, entry.character, (k.state & ShiftMask) != 0,
-                       (k.state & (ControlMask | alt_mask_)) != 0};
+                       (k.state & (ControlMask | alt_mask_)) != 0, static_cast<std::uint32_t>(sym)};
     const HookVerdict verdict = handlers_.on_key ? handlers_.on_key(press) : HookVerdict::pass;
     if (verdict == HookVerdict::swallow) {
       // Drop the press and end the grab at once, so the release and any key pressed
@@ -287,6 +375,9 @@ private:
   Atom net_pid_ = 0;
   unsigned alt_mask_ = Mod1Mask;
   Window focus_ = 0;
+  Window grab_window_ = 0; // where the keys are grabbed: the focus window, or the root
+  std::vector<unsigned> combos_;
+  linux_host::X11ErrorTrap *trap_ = nullptr;
   std::array<TableKey, 256> table_{};
   std::array<bool, 256> modifier_only_{};
 };

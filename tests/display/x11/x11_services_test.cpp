@@ -475,10 +475,23 @@ protected:
 
 TEST_F(PhoneticTypingTest, TypesASentenceInBangla) {
   ASSERT_TRUE(typing_.start());
+  // The hook's grabs must not take the focus from the entry at each key: toolkits drop
+  // their text's focus in between, and edits through the bus are refused then.
+  static std::atomic<int> focus_outs{0};
+  focus_outs = 0;
+  gtk_loop().call([&] {
+    return g_signal_connect(w_.entry, "focus-out-event",
+                            G_CALLBACK(+[](GtkWidget *, GdkEvent *, gpointer) -> gboolean {
+                              ++focus_outs;
+                              return FALSE;
+                            }),
+                            nullptr);
+  });
   type("ami tomake bhalobashi ");
   const std::string expected =
       preselected("ami") + " " + preselected("tomake") + " " + preselected("bhalobashi") + " ";
   EXPECT_TRUE(shows(expected)) << entry_text(w_);
+  EXPECT_EQ(focus_outs.load(), 0);
 }
 
 TEST_F(PhoneticTypingTest, ArrowsEscapeDigitsAndBackspaceDuringAWord) {
@@ -537,14 +550,18 @@ TEST_F(PhoneticTypingTest, AStartStopStormLeavesOneGrabSet) {
     t.join();
   ASSERT_TRUE(typing_.start());
   TestDisplay other;
+  // The hook grabs its keys on the window that has the focus (a grab elsewhere would take
+  // the focus from it at every key).
   auto grab_a = [&] {
     linux_host::X11ErrorTrap trap(other.d);
-    const Window root = DefaultRootWindow(other.d);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(other.d, &focus, &revert);
     const KeyCode a = XKeysymToKeycode(other.d, XK_a);
-    XGrabKey(other.d, a, 0, root, False, GrabModeAsync, GrabModeAsync);
+    XGrabKey(other.d, a, 0, focus, False, GrabModeAsync, GrabModeAsync);
     const int error = trap.sync_and_take();
     if (error == 0)
-      XUngrabKey(other.d, a, 0, root);
+      XUngrabKey(other.d, a, 0, focus);
     XSync(other.d, False);
     return error;
   };

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# System-wide Bangla typing under load: the real program (its bar shown, typing switched on
+# by its shortcut) and a driver that types sentences into its own GTK entry by XTest, at
+# several paces, with BUSY processes spinning beside. For each pace: the sentences that
+# came out other than the engine chose them, and the time from a key's press until the
+# entry shows its text (median and 99th percentile).
+# Usage: bench/phonetic_sentences.sh [ROUNDS] [BUSY] [PACES_MS...]
+#   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-4}
+busy=${2:-8}
+shift 2 2>/dev/null || shift $#
+paces=("$@")
+((${#paces[@]})) || paces=(30 60 100)
+bin=${BENCH_BUILD:-build/release}
+program=${BENCH_PROGRAM:-$bin/app/tovk}
+driver=$bin/bench/phonetic_sentences_driver
+for f in "$program" "$driver"; do
+  [[ -x $f ]] || { echo "missing $f: run make build" >&2; exit 1; }
+done
+sentences=("ami tomake bhalobashi " "amra sobai mile kaj korbo " "ami, tumi, kemon achho ")
+
+# Each pace in a desktop of its own (X server, session bus), with a fresh program.
+if [[ -z ${BENCH_INSIDE_X:-} ]]; then
+  printf '%-8s %-10s %-12s %-12s %s\n' pace wrong median_ms p99_ms keys
+  for pace in "${paces[@]}"; do
+    env BENCH_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
+      dbus-run-session -- "$0" "$rounds" "$busy" "$pace" 2>&1 |
+      grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
+  done
+  exit 0
+fi
+
+spinners=()
+source tests/display/program_env.sh
+# A runtime folder of its own: the program is one instance per runtime folder, and another
+# one running on this machine would otherwise take the start over.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+stop_all() {
+  unspin
+  cleanup
+}
+trap stop_all EXIT
+export TOVK_LOG=warn
+
+start_program() {
+  mkdir -p "$XDG_DATA_HOME/com.tovk.app"
+  printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
+  "$program" --silently >"$work/log" 2>&1 &
+  pid=$!
+  local deadline=$((SECONDS + 120))
+  until [[ -s $work/report ]]; do
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; cat "$work/log" >&2; exit 1; }
+    ((SECONDS < deadline)) || { echo "the program did not come up" >&2; exit 1; }
+    sleep 0.2
+  done
+  sleep 2
+}
+spin() {
+  for ((i = 0; i < busy; i++)); do
+    (while :; do :; done) &
+    spinners+=($!)
+  done
+}
+unspin() {
+  for s in "${spinners[@]}"; do kill "$s" 2>/dev/null || true; done
+  spinners=()
+}
+
+for pace in "${paces[@]}"; do
+  start_program # before the spinners, which would slow its start
+  spin
+  out=$("$driver" "$pace" "$rounds" "${sentences[@]}" 2>"$work/driver.log") ||
+    { echo "driver failed at ${pace}ms:" >&2; grep -v '^sentence\|^latency' <<<"$out" >&2; tail -5 "$work/driver.log" >&2; }
+  unspin
+  total=$(grep -c '^sentence' <<<"$out" || true)
+  wrong=$(grep -c '^sentence .*ok=0' <<<"$out" || true)
+  grep '^sentence .*ok=0' <<<"$out" | sed 's/^/  /' >&2 || true
+  read -r median p99 n < <(grep '^latency_us' <<<"$out" | tr ' ' '\n' | tail -n +2 | sort -n |
+    awk '{v[NR]=$1} END {if (NR==0) {print "- - 0"; exit}
+         m=v[int((NR+1)/2)]; p=v[int(NR*0.99+0.999)]; if (p=="") p=v[NR];
+         printf "%.1f %.1f %d\n", m/1000, p/1000, NR}')
+  printf '%-8s %-10s %-12s %-12s %s\n' "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
+done
