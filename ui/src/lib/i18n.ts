@@ -56,7 +56,15 @@ export function modeLabel(mode: string, language: UiLanguage): string {
   return label ? localize(language, label[0], label[1]) : mode;
 }
 
-type Pair = { en: string; bn: string };
+export type Pair = { en: string; bn: string };
+export type TextTable = Readonly<Record<string, Pair>>;
+
+// A screen's {en, bn} table read in one language: `textsIn(language, TEXT).title`.
+export function textsIn<T extends TextTable>(language: UiLanguage, table: T): { readonly [K in keyof T]: string } {
+  const out = {} as { [K in keyof T]: string };
+  for (const key of Object.keys(table) as Array<keyof T>) out[key] = language === "bn" ? table[key]!.bn : table[key]!.en;
+  return out;
+}
 
 // Words shared by several screens; show one with `say(language, UI_TEXT.nav.home)`.
 export const UI_TEXT = {

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
 import { useAppStore } from "../../store/app-store";
 import { FakeNative } from "../voice/fake-native";
 import { HotkeyRecorder } from "./hotkey-recorder";
@@ -61,7 +62,7 @@ describe("settings screen", () => {
   afterEach(() => native.uninstall());
 
   const open = async () => {
-    const view = render(<SettingsPage />);
+    const view = render(<SettingsPage />, { wrapper: MemoryRouter });
     await act(async () => {});
     return view;
   };
