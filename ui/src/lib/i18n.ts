@@ -30,6 +30,11 @@ export function formatNumber(language: UiLanguage, value: number): string {
   return language === "bn" ? value.toLocaleString("bn-BD") : value.toLocaleString();
 }
 
+// Latin digits of a text written as Bangla digits in Bangla ("03:05" -> "০৩:০৫").
+export function localDigits(language: UiLanguage, text: string): string {
+  return language === "bn" ? text.replace(/[0-9]/g, (d) => String.fromCharCode(0x09e6 + Number(d))) : text;
+}
+
 export function formatDecimal(language: UiLanguage, value: number, digits = 1): string {
   return value.toLocaleString(language === "bn" ? "bn-BD" : "en-US", {
     minimumFractionDigits: digits,

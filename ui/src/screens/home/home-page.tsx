@@ -1,9 +1,12 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useRef, useState, type KeyboardEvent } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
+import { useDismiss } from "../../lib/use-dismiss";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../dashboard/navigation";
 import { DictationButton } from "../dictation/dictation-button";
@@ -62,6 +65,13 @@ export function HomePage() {
   const [text, setText] = useState("");
   const [composerMode, setComposerMode] = useState<ComposerMode>("ask");
   const [menuOpen, setMenuOpen] = useState(false);
+  const menuArea = useRef<HTMLDivElement>(null);
+  const menuButton = useRef<HTMLButtonElement>(null);
+  const closeMenu = useCallback(() => {
+    setMenuOpen(false);
+    menuButton.current?.focus();
+  }, []);
+  useDismiss(menuOpen, menuArea, closeMenu);
   const field = useRef<HTMLTextAreaElement | null>(null);
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
@@ -120,14 +130,10 @@ export function HomePage() {
     <section data-slot="home-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-6 p-5 md:p-8">
       {/* Narrow windows have no sidebar: the title bar shows the wordmark, this the way to settings. */}
       <div className="-mb-3 flex justify-end md:hidden">
-        <button
-          type="button"
-          onClick={() => navigate("/settings")}
-          className="flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-[13px] text-text-muted hover:bg-surface-highlight"
-        >
+        <Button variant="ghost" onClick={() => navigate("/settings")} className="text-text-muted">
           <Icon name="settings" size={16} />
           {t("Settings", "সেটিংস")}
-        </button>
+        </Button>
       </div>
 
       {noKey && (
@@ -202,40 +208,35 @@ export function HomePage() {
             tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
           />
           {text !== "" && (
-            <button
-              type="button"
+            <Button
+              variant="ghost"
+              size="sm"
               onClick={() => {
                 setText("");
                 setInputText("");
                 phonetic.hide();
                 dictation.stop();
               }}
-              className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main"
+              className="text-text-muted"
             >
               <Icon name="close" size={15} />
               {t("Clear", "মুছুন")}
-            </button>
+            </Button>
           )}
           <div className="ml-auto flex items-center gap-1.5">
-            <div role="group" className="flex rounded-lg bg-surface-sunken p-0.5">
-              {(["ask", "write"] as const).map((m) => (
-                <button
-                  key={m}
-                  type="button"
-                  aria-pressed={composerMode === m}
-                  onClick={() => setComposerMode(m)}
-                  className={cn(
-                    "rounded-md px-2.5 py-1 text-xs font-medium transition-colors",
-                    composerMode === m ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-                  )}
-                >
-                  {m === "ask" ? t("Ask", "জিজ্ঞাসা") : t("Write", "লিখুন")}
-                </button>
-              ))}
-            </div>
+            <SegmentedToggle
+              size="sm"
+              value={composerMode}
+              onValueChange={setComposerMode}
+              options={[
+                { value: "ask", label: t("Ask", "জিজ্ঞাসা") },
+                { value: "write", label: t("Write", "লিখুন") },
+              ]}
+            />
             {composerMode === "write" && (
-              <div className="relative">
+              <div ref={menuArea} className="relative">
                 <button
+                  ref={menuButton}
                   type="button"
                   aria-haspopup="listbox"
                   aria-expanded={menuOpen}
@@ -284,15 +285,10 @@ export function HomePage() {
               ? t("Press Enter to continue in chat", "চ্যাটে চালিয়ে যেতে Enter চাপুন")
               : t("Press Enter to continue", "চালিয়ে যেতে Enter চাপুন")}
           </span>
-          <button
-            type="button"
-            disabled={shown.trim() === ""}
-            onClick={() => submit()}
-            className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse transition-colors hover:bg-brand-hover disabled:opacity-50"
-          >
+          <Button size="lg" disabled={shown.trim() === ""} onClick={() => submit()}>
             {composerMode === "ask" ? t("Ask Tovra", "Tovra-কে জিজ্ঞাসা করুন") : t("Start writing", "লেখা শুরু করুন")}
             <Icon name="arrow_forward" size={15} />
-          </button>
+          </Button>
         </div>
       </div>
 
@@ -366,13 +362,9 @@ export function HomePage() {
           ) : (
             <div className="flex flex-col items-center gap-2 py-6 text-center">
               <p className="text-sm text-text-muted">{t("Your tovras will collect here", "আপনার tovra-গুলো এখানে জমা হবে")}</p>
-              <button
-                type="button"
-                onClick={() => navigate("/transform")}
-                className="rounded-lg border border-border-subtle px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
-              >
+              <Button variant="secondary" onClick={() => navigate("/transform")}>
                 {say([FIRST_TOVRA.en, FIRST_TOVRA.bn])}
-              </button>
+              </Button>
             </div>
           )}
         </section>
@@ -390,7 +382,7 @@ export function HomePage() {
               [
                 [formatNumber(language, summary.entries), t("tovras", "tovra")],
                 [formatNumber(language, summary.minutesSaved), t("minutes saved", "মিনিট সাশ্রয়")],
-                [formatCompact(summary.characters), t("characters", "অক্ষর")],
+                [formatCompact(summary.characters, language), t("characters", "অক্ষর")],
               ] as const
             ).map(([value, label]) => (
               <div key={label} className="min-w-0">
@@ -402,7 +394,7 @@ export function HomePage() {
           <p className="mt-4 border-t border-border-hairline pt-3 text-xs text-text-muted">
             {summary.mostUsed !== null
               ? `${t("Most used", "সবচেয়ে বেশি ব্যবহৃত")}: ${modeLabel(summary.mostUsed, language)}`
-              : t("{} tokens used", "{} টোকেন ব্যবহৃত").replace("{}", formatCompact(tokenUsed))}
+              : t("{} tokens used", "{} টোকেন ব্যবহৃত").replace("{}", formatCompact(tokenUsed, language))}
           </p>
         </section>
       </div>

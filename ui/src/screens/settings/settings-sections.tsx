@@ -1,6 +1,5 @@
 // The five sections of the settings screen; each edits the working copy only.
 import type { ReactNode } from "react";
-import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
 import { SettingsRow } from "../../components/settings-row";
 import { ToggleSwitch } from "../../components/toggle-switch";
@@ -13,6 +12,7 @@ import { cn } from "../../lib/cn";
 import { formatDecimal, modeLabel, textsIn } from "../../lib/i18n";
 import type { AppSettings } from "../../lib/records";
 import { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL } from "../dashboard/onboarding";
+import { useGuardedNavigate } from "../dashboard/navigation";
 import { DEFAULT_PROFILE_NAME } from "../dashboard/sidebar";
 import { HotkeyRecorder } from "./hotkey-recorder";
 import { CUSTOM_PROMPT_MODES, instructionsText, shownDelay } from "./settings-logic";
@@ -49,7 +49,7 @@ function CardHeading({ title, description, children }: { title: string; descript
 
 export function GeneralSection({ state, tx }: SectionProps) {
   const { working, edit, language } = state;
-  const navigate = useNavigate();
+  const navigate = useGuardedNavigate();
   const delay = shownDelay(working.auto_select_delay);
   return (
     <div className="flex flex-col gap-4">
