@@ -51,7 +51,7 @@ export function StudioModePicker() {
           <span className="flex h-8 w-8 items-center justify-center rounded-lg bg-brand-soft text-brand">
             <Icon name={active.icon} size={17} />
           </span>
-          <span className="min-w-0 flex-1 truncate font-medium">{modeLabel(active.mode, language)}</span>
+          <span className="min-w-0 flex-1 leading-tight font-medium">{modeLabel(active.mode, language)}</span>
           <span className="rounded-full bg-surface-sunken px-2 py-0.5 text-[11px] text-text-muted">
             {categoryLabel(active.category, language)}
           </span>
@@ -82,7 +82,7 @@ export function StudioModePicker() {
                   )}
                 >
                   <Icon name={m.icon} size={14} className={m.mode === active.mode ? "text-brand" : ""} />
-                  <span className="min-w-0 truncate">{modeLabel(m.mode, language)}</span>
+                  <span className="min-w-0 leading-tight">{modeLabel(m.mode, language)}</span>
                 </button>
               ))}
             </div>

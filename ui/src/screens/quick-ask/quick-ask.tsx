@@ -295,7 +295,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {dictation.error && <span className="text-ember">{dictation.error}</span>}
       {!embedded && (
         <span className="ml-auto flex items-center gap-1.5 text-text-subtle">
-          {t("Quick Actions", "কুইক অ্যাকশন")}
+          {t("Quick Actions", "দ্রুত অ্যাকশন")}
           <kbd className="rounded border border-border-subtle px-1 font-mono text-[10px]">Ctrl+K</kbd>
         </span>
       )}
@@ -318,7 +318,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {embedded && (
         <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold">
           <Icon name="bolt" size={15} className="text-brand" />
-          {t("Quick Ask", "কুইক আস্ক")}
+          {t("Quick Ask", "দ্রুত জিজ্ঞাসা")}
         </h2>
       )}
       {!hasConversation ? (
