@@ -133,3 +133,62 @@ export async function layoutFaults(page) {
     return faults;
   });
 }
+
+// Texts whose colour stands out from what is behind them by less than 4.5:1 (the colours
+// composed as drawn: translucent backgrounds over what is under them, the opacity of the
+// element and its parents). Disabled controls and hidden texts are left out, as WCAG does.
+// Returns "ratio: text" descriptions.
+export async function contrastFaults(page, minimum = 4.5) {
+  return page.evaluate((minimum) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 1;
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    const rgba = (css) => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = "rgba(0,0,0,0)";
+      ctx.fillStyle = css;
+      ctx.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    const over = (top, under) => {
+      const a = top[3];
+      return [0, 1, 2].map((i) => top[i] * a + under[i] * (1 - a)).concat(1);
+    };
+    const luminance = ([r, g, b]) => {
+      const ch = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b);
+    };
+    // The page's own backdrop: the window paints its surface, the desktop shows white.
+    const backdrop = [255, 255, 255, 1];
+    const backgroundOf = (el) => {
+      const layers = [];
+      for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+        const bg = rgba(getComputedStyle(node).backgroundColor);
+        if (bg[3] > 0) layers.push(bg);
+        if (bg[3] >= 1) break;
+      }
+      return layers.reduceRight((under, top) => over(top, under), backdrop);
+    };
+    const faults = [];
+    for (const el of document.querySelectorAll("body *")) {
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== "");
+      if (!own || el.closest("[disabled], [aria-hidden='true'], .sr-only, script, style")) continue;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      const style = getComputedStyle(el);
+      if (style.visibility === "hidden") continue;
+      let opacity = 1;
+      for (let node = el; node && node.nodeType === 1; node = node.parentElement)
+        opacity *= Number(getComputedStyle(node).opacity);
+      if (opacity === 0) continue;
+      const bg = backgroundOf(el);
+      const fg = rgba(style.color);
+      const text = over([fg[0], fg[1], fg[2], fg[3] * opacity], bg);
+      const [l1, l2] = [luminance(text), luminance(bg)].sort((a, b) => b - a);
+      const ratio = (l1 + 0.05) / (l2 + 0.05);
+      if (ratio < minimum) faults.push(`${ratio.toFixed(2)}: ${el.textContent.trim().slice(0, 60)}`);
+    }
+    return faults;
+  }, minimum);
+}

@@ -8,6 +8,7 @@ const VARIANTS = {
   secondary: "border border-border-subtle bg-surface-elevated text-text-main hover:border-border-strong hover:bg-surface-highlight",
   ghost: "text-text-subtle hover:bg-surface-highlight hover:text-text-main",
   danger: "bg-ember text-text-inverse hover:bg-ember/90",
+  warning: "bg-amber text-text-inverse hover:bg-amber/90",
   "danger-ghost": "text-text-subtle hover:bg-ember/10 hover:text-ember",
 } as const;
 

@@ -1,6 +1,7 @@
 import { motion } from "motion/react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen, openUrl } from "../../lib/native";
@@ -171,15 +172,16 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
       role="dialog"
       aria-modal="true"
       aria-labelledby="onboarding-title"
-      className="fixed inset-0 z-40 overflow-y-auto bg-surface-base/95 backdrop-blur-sm"
+      className="fixed inset-0 z-40 flex items-center justify-center bg-surface-base/95 p-4 backdrop-blur-sm"
       initial={{ opacity: 0 }}
       animate={{ opacity: 1 }}
       exit={{ opacity: 0 }}
       transition={{ duration: 0.16 }}
     >
-      <div className="flex min-h-full items-center justify-center p-4 sm:p-8">
-        <div className="flex w-full max-w-[980px] flex-col overflow-hidden rounded-3xl border border-border-subtle bg-surface-elevated shadow-2xl lg:flex-row">
-          <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-7 lg:w-[340px]">
+      {/* The buttons sit in a footer outside the scrolling part: they stay in view at the
+          window's smallest size, whatever the language makes the form's height. */}
+        <div className="flex max-h-full w-full max-w-[980px] flex-col overflow-hidden rounded-3xl border border-border-subtle bg-surface-elevated shadow-2xl md:flex-row">
+          <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-6 max-md:hidden md:w-[300px]">
             <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
               <Icon name="edit_square" size={22} />
             </span>
@@ -204,7 +206,8 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               ))}
             </ul>
           </div>
-          <div className="flex min-w-0 flex-1 flex-col gap-5 p-7">
+          <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+          <div data-slot="onboarding-form" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
             <div>
               <h2 id="onboarding-title" className="text-lg font-semibold text-text-main">
                 {t("Set up your workspace", "আপনার ওয়ার্কস্পেস সেট আপ করুন")}
@@ -326,21 +329,12 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 {saveError}
               </p>
             )}
-            <div className="flex flex-wrap items-center justify-end gap-2">
-              <button
-                type="button"
-                disabled={saving}
-                onClick={() => void finish(false)}
-                className="rounded-lg px-4 py-2 text-sm font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main disabled:opacity-60"
-              >
+          </div>
+            <div data-slot="onboarding-actions" className="flex shrink-0 flex-wrap items-center justify-end gap-2 border-t border-border-hairline px-6 py-3">
+              <Button variant="ghost" size="lg" disabled={saving} onClick={() => void finish(false)} className="text-text-muted">
                 {t("Set up later", "পরে সেটআপ করব")}
-              </button>
-              <button
-                type="button"
-                disabled={saving || apiKey.trim() === ""}
-                onClick={() => void finish(true)}
-                className="flex items-center gap-2 rounded-lg bg-brand px-4 py-2 text-sm font-medium text-text-inverse hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-50"
-              >
+              </Button>
+              <Button size="lg" disabled={saving || apiKey.trim() === ""} onClick={() => void finish(true)}>
                 {saving ? (
                   <>
                     <Icon name="progress_activity" size={16} className="animate-spin" />
@@ -352,11 +346,10 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                     <Icon name="arrow_forward" size={16} />
                   </>
                 )}
-              </button>
+              </Button>
             </div>
           </div>
         </div>
-      </div>
     </motion.div>
   );
 }

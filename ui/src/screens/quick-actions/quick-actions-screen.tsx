@@ -280,7 +280,9 @@ function Row({
         onClick={() => !running && onRun()}
         className={cn(
           "relative flex h-[46px] cursor-pointer items-center gap-2.5 overflow-hidden rounded-lg px-2 transition-colors",
-          selected ? "bg-surface-highlight" : "hover:bg-surface-highlight",
+          // Enter runs the selected row: it wears the brand tint and a ring, a row under a
+          // resting pointer only the faint hover shade.
+          selected ? "bg-brand-soft ring-1 ring-brand/45 ring-inset" : "hover:bg-surface-highlight",
           running && "cursor-default",
         )}
       >
