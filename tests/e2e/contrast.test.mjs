@@ -43,10 +43,12 @@ after(async () => {
   await browser?.close();
 });
 
+// Colours are read once fonts are in and every finite animation or transition has ended.
 const settle = async (page) => {
   await page.evaluate(() => document.fonts.ready);
-  // Entry animations end before colours are read.
-  await page.waitForTimeout(400);
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity),
+  );
 };
 
 for (const language of ["en", "bn"]) {

@@ -2,6 +2,7 @@
 // copy, edit and retry, and the question field.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { Markdown } from "../../components/markdown";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import type { ChatMessage, UiLanguage } from "../../lib/records";
@@ -90,14 +91,9 @@ function EditBox({
         <button type="button" onClick={onCancel} className="rounded-lg px-3 py-1.5 text-sm text-text-muted hover:bg-surface-highlight">
           {localize(language, "Cancel", "বাতিল")}
         </button>
-        <button
-          type="button"
-          disabled={!text.trim()}
-          onClick={() => onSave(text)}
-          className="rounded-lg bg-brand px-3 py-1.5 text-sm font-medium text-text-inverse hover:bg-brand-hover disabled:opacity-50"
-        >
+        <Button disabled={!text.trim()} onClick={() => onSave(text)} className="text-sm">
           {localize(language, "Save & retry", "সংরক্ষণ করে আবার চালান")}
-        </button>
+        </Button>
       </div>
     </div>
   );

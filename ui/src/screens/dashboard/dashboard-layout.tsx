@@ -3,6 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { Outlet, useLocation, useNavigate } from "react-router";
 import { ConfirmDialog } from "../../components/confirm-dialog";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { autostart, isInWebView, listen } from "../../lib/native";
 import { readStored, STORAGE_KEYS } from "../../lib/storage";
@@ -41,13 +42,9 @@ function LoadingOrError() {
           <p className="mt-1 text-sm text-text-muted">
             {t("Try again. If this continues, restart Tovra.", "আবার চেষ্টা করুন। সমস্যা থাকলে Tovra পুনরায় চালু করুন।")}
           </p>
-          <button
-            type="button"
-            onClick={() => void loadSettings()}
-            className="mt-4 rounded-lg bg-brand px-4 py-2 text-sm font-medium text-text-inverse hover:bg-brand-hover"
-          >
+          <Button size="lg" onClick={() => void loadSettings()} className="mt-4">
             {t("Try again", "আবার চেষ্টা করুন")}
-          </button>
+          </Button>
         </div>
       )}
     </div>

@@ -34,31 +34,34 @@ const open = (settings: Partial<AppSettings> = {}, history: TransformResult[] = 
 afterEach(removeBridge);
 
 describe("home composer", () => {
+  // Queries by text and label: naming every element by role is slow on a page this size.
   it("the writing mode menu closes on Escape and on a press outside, and a choice closes it", () => {
     open();
-    fireEvent.click(screen.getByRole("button", { name: "Write" }));
-    const trigger = screen.getByRole("button", { name: "Writing mode" });
+    const menu = () => document.querySelector('[role="listbox"]');
+    const expand = () => screen.getByText("Expand").closest("button")!;
+    fireEvent.click(screen.getByText("Write"));
+    const trigger = screen.getByLabelText("Writing mode");
     fireEvent.click(trigger);
-    expect(screen.getByRole("listbox")).toBeInTheDocument();
-    fireEvent.keyDown(screen.getByRole("option", { name: /Expand/ }), { key: "Escape" });
-    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(menu()).not.toBeNull();
+    fireEvent.keyDown(expand(), { key: "Escape" });
+    expect(menu()).toBeNull();
     expect(trigger).toHaveFocus();
 
     fireEvent.click(trigger);
-    fireEvent.pointerDown(screen.getByRole("heading", { level: 1 }));
-    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.pointerDown(document.querySelector("h1")!);
+    expect(menu()).toBeNull();
 
     // A press inside the menu is no press outside: the choice is made and closes it.
     fireEvent.click(trigger);
-    fireEvent.pointerDown(screen.getByRole("option", { name: /Expand/ }));
-    fireEvent.click(screen.getByRole("option", { name: /Expand/ }));
-    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.pointerDown(expand());
+    fireEvent.click(expand());
+    expect(menu()).toBeNull();
     expect(useAppStore.getState().activeMode).toBe("expand");
   });
 
   it("the monthly summary writes its numbers in Bangla digits", () => {
     open({ ui_language: "bn" }, [entry("x".repeat(433))]);
-    const summary = screen.getByRole("heading", { name: "এই মাসে" }).closest("section")!;
+    const summary = screen.getByText("এই মাসে").closest("section")!;
     expect(summary).toHaveTextContent("৪৩৩");
     expect(summary.textContent).not.toMatch(/[0-9]/);
   });

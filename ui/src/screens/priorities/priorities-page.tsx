@@ -69,7 +69,7 @@ export function PriorityCard({
       >
         <Icon name={info.icon} size={17} />
       </span>
-      <span className="w-7 shrink-0 font-mono text-xs text-text-subtle">{positionText(position, language)}</span>
+      <span className="w-7 shrink-0 font-mono text-xs text-text-muted">{positionText(position, language)}</span>
       <span className="min-w-0 flex-1">
         <span className="block truncate text-sm font-medium text-text-main">{modeLabel(mode, language)}</span>
         <span className="block truncate text-xs text-text-muted">{localize(language, ...info.description)}</span>

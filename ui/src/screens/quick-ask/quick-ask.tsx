@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { Markdown } from "../../components/markdown";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, uiLanguageOf } from "../../lib/i18n";
@@ -227,14 +228,10 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
         )}
       />
       {draft.trim() && !loading && (
-        <button
-          type="button"
-          onClick={send}
-          className="flex shrink-0 items-center gap-1 rounded-lg bg-brand px-2.5 py-1 text-xs font-medium text-text-inverse hover:bg-brand-hover"
-        >
+        <Button size="sm" onClick={send} className="rounded-lg">
           <Icon name="send" size={13} />
           {t("Ask Tovra", "টোভরাকে জিজ্ঞাসা")}
-        </button>
+        </Button>
       )}
     </div>
   );

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
 import { readText } from "../../lib/clipboard";
@@ -367,14 +368,10 @@ export function StudioPage() {
                 : t("Waiting for input", "ইনপুটের অপেক্ষায়")}
             </span>
             {hasResult && (
-              <button
-                type="button"
-                onClick={() => void applyToApp()}
-                className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse hover:bg-brand-hover"
-              >
+              <Button size="lg" onClick={() => void applyToApp()}>
                 <Icon name="keyboard_return" size={15} />
                 {t("Use result", "ফলাফল ব্যবহার করুন")}
-              </button>
+              </Button>
             )}
           </div>
         </div>
