@@ -151,24 +151,33 @@ export async function contrastFaults(page, minimum = 4.5) {
       const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
       return [r, g, b, a / 255];
     };
+    // Porter-Duff "over" of two colours with alpha.
     const over = (top, under) => {
-      const a = top[3];
-      return [0, 1, 2].map((i) => top[i] * a + under[i] * (1 - a)).concat(1);
+      const a = top[3] + under[3] * (1 - top[3]);
+      if (a === 0) return [0, 0, 0, 0];
+      return [0, 1, 2].map((i) => (top[i] * top[3] + under[i] * under[3] * (1 - top[3])) / a).concat(a);
     };
     const luminance = ([r, g, b]) => {
       const ch = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
       return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b);
     };
-    // The page's own backdrop: the window paints its surface, the desktop shows white.
-    const backdrop = [255, 255, 255, 1];
-    const backgroundOf = (el) => {
-      const layers = [];
+    // A glyph's pixel and the pixel beside it, composed from the element outwards: each
+    // ancestor's background goes under both, and its opacity fades the group it holds as a
+    // whole. A transparent window shows the desktop, taken as white.
+    const pixels = (el, fg) => {
+      let text = fg;
+      let back = [0, 0, 0, 0];
       for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
-        const bg = rgba(getComputedStyle(node).backgroundColor);
-        if (bg[3] > 0) layers.push(bg);
-        if (bg[3] >= 1) break;
+        const style = getComputedStyle(node);
+        const bg = rgba(style.backgroundColor);
+        text = over(text, bg);
+        back = over(back, bg);
+        const opacity = Number(style.opacity);
+        text = [text[0], text[1], text[2], text[3] * opacity];
+        back = [back[0], back[1], back[2], back[3] * opacity];
       }
-      return layers.reduceRight((under, top) => over(top, under), backdrop);
+      const white = [255, 255, 255, 1];
+      return [over(text, white), over(back, white)];
     };
     const faults = [];
     for (const el of document.querySelectorAll("body *")) {
@@ -178,14 +187,9 @@ export async function contrastFaults(page, minimum = 4.5) {
       if (r.width === 0 || r.height === 0) continue;
       const style = getComputedStyle(el);
       if (style.visibility === "hidden") continue;
-      let opacity = 1;
-      for (let node = el; node && node.nodeType === 1; node = node.parentElement)
-        opacity *= Number(getComputedStyle(node).opacity);
-      if (opacity === 0) continue;
-      const bg = backgroundOf(el);
-      const fg = rgba(style.color);
-      const text = over([fg[0], fg[1], fg[2], fg[3] * opacity], bg);
-      const [l1, l2] = [luminance(text), luminance(bg)].sort((a, b) => b - a);
+      if (Number(style.opacity) === 0) continue;
+      const [text, back] = pixels(el, rgba(style.color));
+      const [l1, l2] = [luminance(text), luminance(back)].sort((a, b) => b - a);
       const ratio = (l1 + 0.05) / (l2 + 0.05);
       if (ratio < minimum) faults.push(`${ratio.toFixed(2)}: ${el.textContent.trim().slice(0, 60)}`);
     }

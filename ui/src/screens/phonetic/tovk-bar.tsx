@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState } from "react";
 import { SegmentedToggle } from "../../components/ui/segmented-toggle";
-import { cn } from "../../lib/cn";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { invoke, listen, windowAction } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
@@ -145,8 +144,10 @@ export function TovkBar() {
           onValueChange={(value) => setBangla(value === "bn")}
           className="rounded-full font-semibold"
           options={[
-            { value: "en", label: "EN" },
-            { value: "bn", label: "বাং", className: cn("font-bangla", bangla && "bg-brand text-text-inverse ring-0") },
+            // The idle bar is translucent (opacity 0.72): only the strongest text colour keeps
+            // 4.5:1 over whatever is behind it, so both segments write it.
+            { value: "en", label: "EN", className: "text-text-main" },
+            { value: "bn", label: "বাং", className: "font-bangla text-text-main" },
           ]}
         />
         <button
