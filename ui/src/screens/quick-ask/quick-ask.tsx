@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { Markdown } from "../../components/markdown";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, uiLanguageOf } from "../../lib/i18n";
@@ -254,34 +255,21 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
             ? t("Listening...", "শুনছে...")
             : t("Voice dictation", "ভয়েস ডিকটেশন")}
       </button>
-      <div role="group" aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")} className="flex rounded-lg bg-surface-sunken p-0.5">
-        {(
-          [
-            ["bangla", "বাং"],
-            ["english", "EN"],
-          ] as const
-        ).map(([value, label]) => {
-          const on = (value === "english") === english;
-          return (
-            <button
-              key={value}
-              type="button"
-              aria-pressed={on}
-              onClick={() =>
-                void updateSettings({ voice_primary_language: value }).catch((error: unknown) =>
-                  console.error("Could not save the dictation language:", errorText(error)),
-                )
-              }
-              className={cn(
-                "rounded-md px-2 py-0.5 text-[11px] font-medium",
-                on ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-              )}
-            >
-              {label}
-            </button>
-          );
-        })}
-      </div>
+      <SegmentedToggle
+        aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
+        size="sm"
+        value={english ? "english" : "bangla"}
+        onValueChange={(value) =>
+          void updateSettings({ voice_primary_language: value }).catch((error: unknown) =>
+            console.error("Could not save the dictation language:", errorText(error)),
+          )
+        }
+        className="[&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px]"
+        options={[
+          { value: "bangla", label: "বাং" },
+          { value: "english", label: "EN" },
+        ]}
+      />
       <PhoneticSwitch
         on={phoneticOn}
         onChange={setPhoneticOn}
