@@ -4,11 +4,12 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { Markdown } from "../../components/markdown";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
 import type { ChatMessage, UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { NEW_CHAT_TITLE } from "../../store/chat-threads";
 import { useCopied } from "../../lib/use-copied";
+import { CHAT_TEXT } from "./chat-texts";
 
 const FIELD_MIN_PX = 36;
 const FIELD_MAX_PX = 160;
@@ -30,26 +31,26 @@ function MessageActions({
   onEdit?: () => void;
   onRetry?: () => void;
 }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, CHAT_TEXT);
   const [copied, copy] = useCopied(1500, "Could not copy the message:");
   const button =
     "flex h-7 items-center gap-1 rounded-md px-1.5 text-xs text-text-subtle hover:bg-surface-highlight hover:text-text-main";
   return (
     <div className="flex gap-0.5 opacity-0 transition-opacity group-hover:opacity-100 group-focus-within:opacity-100">
-      <button type="button" className={button} onClick={() => copy("message", message.content)} title={t("Copy", "কপি")}>
+      <button type="button" className={button} onClick={() => copy("message", message.content)} title={tx.copy}>
         <Icon name={copied === "message" ? "check" : "content_copy"} size={14} />
-        <span>{copied === "message" ? t("Copied", "কপি হয়েছে") : t("Copy", "কপি")}</span>
+        <span>{copied === "message" ? tx.copied : tx.copy}</span>
       </button>
       {onEdit && (
-        <button type="button" className={button} onClick={onEdit} title={t("Edit", "সম্পাদনা")}>
+        <button type="button" className={button} onClick={onEdit} title={tx.edit}>
           <Icon name="edit" size={14} />
-          <span>{t("Edit", "সম্পাদনা")}</span>
+          <span>{tx.edit}</span>
         </button>
       )}
       {onRetry && (
-        <button type="button" className={button} onClick={onRetry} title={t("Retry", "আবার চেষ্টা")}>
+        <button type="button" className={button} onClick={onRetry} title={tx.retry}>
           <Icon name="refresh" size={14} />
-          <span>{t("Retry", "আবার চেষ্টা")}</span>
+          <span>{tx.retry}</span>
         </button>
       )}
     </div>
@@ -111,7 +112,7 @@ function AssistantLabel() {
 export function ChatScreen() {
   const settings = useAppStore((s) => s.settings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, CHAT_TEXT);
   const threads = useAppStore((s) => s.chatThreads);
   const activeId = useAppStore((s) => s.activeChatThreadId);
   const messages = useAppStore((s) => s.chatMessages);
@@ -159,7 +160,7 @@ export function ChatScreen() {
       <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border-hairline px-5">
         <Icon name="forum" size={17} className="text-brand" />
         <h1 className="min-w-0 truncate text-[15px] font-semibold">
-          {title === NEW_CHAT_TITLE ? t("New chat", "নতুন চ্যাট") : title}
+          {title === NEW_CHAT_TITLE ? tx.newChat : title}
         </h1>
       </header>
 
@@ -171,13 +172,10 @@ export function ChatScreen() {
                 <Icon name="chat" size={24} />
               </span>
               <h2 className="font-display text-2xl font-semibold tracking-tight">
-                {t("Start a real conversation", "একটি বাস্তব আলাপ শুরু করুন")}
+                {tx.startARealConversation}
               </h2>
               <p className="max-w-md text-sm text-text-muted">
-                {t(
-                  "Use chat to brainstorm, write first drafts, get critique, ask follow-up questions and work through longer pieces together.",
-                  "ভাবনা খুঁজতে, প্রথম খসড়া লিখতে, মতামত পেতে, ফলো-আপ প্রশ্ন করতে আর বড় লেখায় একসঙ্গে কাজ করতে চ্যাট ব্যবহার করুন।",
-                )}
+                {tx.useChatToBrainstorm}
               </p>
             </div>
           ) : (
@@ -229,7 +227,7 @@ export function ChatScreen() {
                   <Markdown flavor="plain" text={streaming} />
                 </div>
               ) : (
-                <span role="status" aria-label={t("Tovra is answering", "টোভরা উত্তর লিখছে")} className="flex gap-1 py-2">
+                <span role="status" aria-label={tx.tovraIsAnswering} className="flex gap-1 py-2">
                   {[0, 150, 300].map((delay) => (
                     <span key={delay} className="h-2 w-2 animate-pulse rounded-full bg-text-subtle" style={{ animationDelay: `${delay}ms` }} />
                   ))}
@@ -248,7 +246,7 @@ export function ChatScreen() {
               ref={fieldRef}
               rows={1}
               value={draft}
-              placeholder={t("Message Tovra AI…", "টোভরা AI-কে বার্তা দিন…")}
+              placeholder={tx.messageTovraAi}
               onChange={(e) => {
                 setDraft(e.target.value);
                 fitField(e.target);
@@ -265,15 +263,15 @@ export function ChatScreen() {
             <div className="mt-1 flex items-center gap-2">
               <button
                 type="button"
-                title={t("Attachments coming soon", "সংযুক্তি পরে আসছে")}
-                aria-label={t("Attachments coming soon", "সংযুক্তি পরে আসছে")}
+                title={tx.attachmentsComingSoon}
+                aria-label={tx.attachmentsComingSoon}
                 className="flex h-8 w-8 items-center justify-center rounded-lg text-text-subtle hover:bg-surface-highlight"
               >
                 <Icon name="add" size={17} />
               </button>
               <span className="ml-auto text-xs font-medium text-text-subtle">Tovra AI</span>
               {loading ? (
-                <span role="status" aria-label={t("Answering", "উত্তর আসছে")} className="flex h-8 w-8 items-center justify-center text-brand">
+                <span role="status" aria-label={tx.answering} className="flex h-8 w-8 items-center justify-center text-brand">
                   <Icon name="progress_activity" size={17} className="animate-spin" />
                 </span>
               ) : (
@@ -281,7 +279,7 @@ export function ChatScreen() {
                   type="button"
                   onClick={send}
                   disabled={!draft.trim()}
-                  aria-label={t("Send", "পাঠান")}
+                  aria-label={tx.send}
                   className="flex h-8 w-8 items-center justify-center rounded-lg bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-40"
                 >
                   <Icon name="arrow_upward" size={17} />
@@ -290,7 +288,7 @@ export function ChatScreen() {
             </div>
           </div>
           <p className="mt-1.5 text-center text-[11px] text-text-subtle">
-            {t("Enter to send · Shift+Enter for newline", "পাঠাতে Enter · নতুন লাইনে Shift+Enter")}
+            {tx.enterToSendShift}
           </p>
         </div>
       </div>

@@ -3,11 +3,12 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen, openUrl } from "../../lib/native";
 import { STORAGE_KEYS, writeStored } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
 import { DEFAULT_PROFILE_NAME } from "./sidebar";
+import { ONBOARDING_TEXT } from "./onboarding-texts";
 
 export const MIC_TEST_SESSION_ID = 9999999;
 const MIC_READY_STOP_MS = 1500;
@@ -104,7 +105,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, ONBOARDING_TEXT);
   const [profileName, setProfileName] = useState(settings?.profile_name || DEFAULT_PROFILE_NAME);
   const [apiKey, setApiKey] = useState("");
   const [showKey, setShowKey] = useState(false);
@@ -118,10 +119,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
     openUrl(url).catch((error: unknown) => {
       console.error("Could not open the Groq console:", error);
       setLinkError(
-        t(
-          `The Groq page could not be opened. Open ${AI_CONSOLE_URL} in your browser.`,
-          `Groq-এর পাতা খোলা যায়নি। ব্রাউজারে ${AI_CONSOLE_URL} খুলুন।`,
-        ),
+        tx.groqPageFailed.replace("{url}", AI_CONSOLE_URL),
       );
     });
   };
@@ -141,15 +139,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
         withKey ? "Could not save the onboarding state:" : "Could not save the onboarding profile name:",
         errorText(error),
       );
-      setSaveError(t("Your setup could not be saved. Please try again.", "আপনার সেটআপ সংরক্ষণ করা যায়নি। আবার চেষ্টা করুন।"));
+      setSaveError(tx.yourSetupCouldNot);
       setSaving(false);
     }
   };
 
   const micText = {
-    idle: t("Allow the microphone once now so voice typing never interrupts you later.", "এখনই একবার মাইক্রোফোনের অনুমতি দিন, পরে ভয়েস টাইপিং আর আটকাবে না।"),
-    launching: t("A small Chrome window opened — click Allow when it asks for the microphone.", "একটি ছোট Chrome উইন্ডো খুলেছে — মাইক্রোফোনের জন্য Allow ক্লিক করুন।"),
-    ready: t("Microphone access granted. Voice typing will work instantly next time.", "মাইক্রোফোনের অনুমতি দেওয়া হয়েছে। পরের বার ভয়েস টাইপিং সরাসরি শুরু হবে।"),
+    idle: tx.allowTheMicrophoneOnce,
+    launching: tx.aSmallChromeWindow,
+    ready: tx.microphoneAccessGrantedVoice,
     error: mic.error,
   }[mic.state];
 
@@ -187,17 +185,17 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
             </span>
             <div>
               <h1 className="font-display text-[1.9rem] leading-tight font-semibold tracking-tight text-text-main">
-                {t("Welcome to Tovra.", "Tovra-এ স্বাগতম।")}
+                {tx.welcomeToTovra}
               </h1>
               <p className="mt-2 text-text-muted">
-                {t("A focused workspace for turning rough thoughts into clear, useful writing.", "অগোছালো ভাবনাকে পরিষ্কার ও ব্যবহারযোগ্য লেখায় রূপ দেওয়ার একটি মনোযোগী কর্মক্ষেত্র।")}
+                {tx.aFocusedWorkspaceFor}
               </p>
             </div>
             <ul className="flex flex-col gap-2.5 text-sm text-text-main">
               {[
-                t("Works from any app", "যেকোনো অ্যাপ থেকে কাজ করে"),
-                t("Voice and Bangla input", "ভয়েস ও বাংলা ইনপুট"),
-                t("Your settings stay local", "সেটিংস এই ডিভাইসেই থাকে"),
+                tx.worksFromAnyApp,
+                tx.voiceAndBanglaInput,
+                tx.yourSettingsStayLocal,
               ].map((line) => (
                 <li key={line} className="flex items-center gap-2">
                   <Icon name="check" size={17} className="text-jade" />
@@ -210,15 +208,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
           <div data-slot="onboarding-form" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
             <div>
               <h2 id="onboarding-title" className="text-lg font-semibold text-text-main">
-                {t("Set up your workspace", "আপনার ওয়ার্কস্পেস সেট আপ করুন")}
+                {tx.setUpYourWorkspace}
               </h2>
               <p className="mt-1 text-sm text-text-muted">
-                {t("Choose the name shown in the sidebar, then connect Groq when you are ready for writing help and chat.", "সাইডবারে যে নামটি দেখাবে তা ঠিক করুন, তারপর চাইলে Groq যুক্ত করুন যাতে লেখার সহায়তা ও চ্যাট প্রস্তুত থাকে।")}
+                {tx.chooseTheNameShown}
               </p>
             </div>
             <Field
-              label={t("Profile name", "প্রোফাইল নাম")}
-              help={t("This name appears in the sidebar profile section and can be changed later in Settings.", "এই নামটি সাইডবারের প্রোফাইল অংশে দেখাবে এবং পরে সেটিংস থেকে বদলানো যাবে।")}
+              label={tx.profileName}
+              help={tx.thisNameAppearsIn}
             >
               <input
                 className={inputClass}
@@ -233,10 +231,10 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               </span>
               <div className="min-w-0 flex-1">
                 <div className="flex flex-wrap items-center gap-2">
-                  <h3 className="text-sm font-semibold text-text-main">{t("Bangla voice typing", "বাংলা ভয়েস টাইপিং")}</h3>
+                  <h3 className="text-sm font-semibold text-text-main">{tx.banglaVoiceTyping}</h3>
                   {mic.state === "ready" && (
                     <span className="rounded-full bg-brand-soft px-2 py-0.5 text-[11px] font-medium text-brand">
-                      {t("Allowed", "অনুমতি দেওয়া হয়েছে")}
+                      {tx.allowed}
                     </span>
                   )}
                 </div>
@@ -253,19 +251,19 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 >
                   {mic.state === "launching" && <Icon name="progress_activity" size={14} className="animate-spin" />}
                   {mic.state === "launching"
-                    ? t("Opening…", "খুলছে…")
+                    ? tx.opening
                     : mic.state === "error"
-                      ? t("Retry", "আবার চেষ্টা")
-                      : t("Allow mic", "মাইক অনুমতি দিন")}
+                      ? tx.retry
+                      : tx.allowMic}
                 </button>
               )}
             </div>
             <div data-slot="key-card" className="rounded-xl border border-border-subtle bg-surface-raised p-4">
               <div className="flex flex-wrap items-start justify-between gap-3">
                 <div className="min-w-0 flex-1">
-                  <h3 className="text-sm font-semibold text-text-main">{t("Get a free Groq API key", "বিনামূল্যের Groq API কী নিন")}</h3>
+                  <h3 className="text-sm font-semibold text-text-main">{tx.getAFreeGroq}</h3>
                   <p className="mt-1 text-xs text-text-muted">
-                    {t("New to Groq? Open the console, sign in, then create a key from the Keys page.", "Groq-এ নতুন? প্রথমে কনসোল খুলে সাইন ইন করুন, তারপর Keys পাতা থেকে একটি কী তৈরি করুন।")}
+                    {tx.newToGroqOpen}
                   </p>
                 </div>
                 <button
@@ -274,22 +272,22 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                   className="flex shrink-0 items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-xs font-medium text-text-main hover:border-border-strong"
                 >
                   <Icon name="open_in_new" size={14} />
-                  {t("Open keys", "কী খুলুন")}
+                  {tx.openKeys}
                 </button>
               </div>
               <ol className="mt-3 flex flex-col gap-1 text-xs text-text-muted">
                 <li>
-                  {t("1. Open ", "১. ")}
+                  {tx.step1Open}
                   {link(AI_CONSOLE_URL, AI_CONSOLE_URL.replace("https://", ""))}
-                  {t(" and sign in", " খুলে সাইন ইন করুন")}
+                  {tx.step1SignIn}
                 </li>
                 <li>
-                  {t("2. Open the ", "২. ")}
-                  {link(AI_KEYS_URL, t("Keys page", "Keys পাতা"))}
+                  {tx.step2Open}
+                  {link(AI_KEYS_URL, tx.step2KeysPage)}
                 </li>
-                <li>{t("3. Create and copy a new API key", "৩. একটি নতুন API কী তৈরি করে কপি করুন")}</li>
+                <li>{tx.step3Create}</li>
                 <li>
-                  {t("4. Paste the key below. It should start with ", "৪. নিচে কী পেস্ট করুন। এটি সাধারণত ")}
+                  {tx.step4Paste}
                   <code className="rounded bg-surface-sunken px-1 font-mono text-[11px]">{AI_KEY_PREFIX}</code>
                   {language === "bn" ? " দিয়ে শুরু হয়" : ""}
                 </li>
@@ -301,8 +299,8 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               )}
             </div>
             <Field
-              label={t("Groq API key", "Groq API কী")}
-              help={t("Your API key stays on this device. You can change or remove it later in Settings.", "আপনার API কী এই ডিভাইসেই থাকে। পরে সেটিংস থেকে পরিবর্তন বা মুছতে পারবেন।")}
+              label={tx.groqApiKey}
+              help={tx.yourApiKeyStays}
             >
               <span className="relative block">
                 <input
@@ -317,7 +315,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 <button
                   type="button"
                   onClick={() => setShowKey((v) => !v)}
-                  aria-label={showKey ? t("Hide key", "কী লুকান") : t("Show key", "কী দেখান")}
+                  aria-label={showKey ? tx.hideKey : tx.showKey}
                   className="absolute top-1/2 right-1.5 flex h-7 w-7 -translate-y-1/2 items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main"
                 >
                   <Icon name={showKey ? "visibility_off" : "visibility"} size={16} />
@@ -332,17 +330,17 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
           </div>
             <div data-slot="onboarding-actions" className="flex shrink-0 flex-wrap items-center justify-end gap-2 border-t border-border-hairline px-6 py-3">
               <Button variant="ghost" size="lg" disabled={saving} onClick={() => void finish(false)} className="text-text-muted">
-                {t("Set up later", "পরে সেটআপ করব")}
+                {tx.setUpLater}
               </Button>
               <Button size="lg" disabled={saving || apiKey.trim() === ""} onClick={() => void finish(true)}>
                 {saving ? (
                   <>
                     <Icon name="progress_activity" size={16} className="animate-spin" />
-                    {t("Saving...", "সংরক্ষণ হচ্ছে...")}
+                    {tx.saving}
                   </>
                 ) : (
                   <>
-                    {t("Finish setup", "সেটআপ শেষ করুন")}
+                    {tx.finishSetup}
                     <Icon name="arrow_forward" size={16} />
                   </>
                 )}

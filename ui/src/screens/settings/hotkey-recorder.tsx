@@ -1,9 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
-import { localize } from "../../lib/i18n";
+import { textsIn } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 import { HOTKEY_PRESETS, isModifierKey, keyName, recordedShortcut } from "./settings-logic";
+import { HOTKEY_RECORDER_TEXT } from "./hotkey-recorder-texts";
 
 // How long the recorder waits after the last key before it takes the shortcut.
 export const RECORD_SETTLE_MS = 150;
@@ -34,7 +35,7 @@ export function HotkeyRecorder({
   language: UiLanguage;
   label?: string;
 }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, HOTKEY_RECORDER_TEXT);
   const [recording, setRecording] = useState(false);
   const [captured, setCaptured] = useState<string[]>([]);
   const [warning, setWarning] = useState("");
@@ -56,10 +57,7 @@ export function HotkeyRecorder({
       if (!outcome) return;
       if ("refused" in outcome)
         setWarning(
-          t(
-            `“${outcome.refused}” is a Windows shortcut. Using it here would break normal copy and paste.`,
-            `“${outcome.refused}” একটি Windows শর্টকাট। এখানে ব্যবহার করলে সাধারণ কপি-পেস্ট আর কাজ করবে না।`,
-          ),
+          tx.windowsShortcut.replace("{shortcut}", outcome.refused),
         );
       else onChangeRef.current(outcome.shortcut);
     };
@@ -101,19 +99,19 @@ export function HotkeyRecorder({
       >
         <div className="min-w-0 flex-1">
           <p className="mb-1.5 text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
-            {recording ? t("Capturing input…", "ইনপুট নেওয়া হচ্ছে…") : t("Activation shortcut", "চালু করার শর্টকাট")}
+            {recording ? tx.capturingInput : tx.activationShortcut}
           </p>
           <div aria-live="polite" aria-label={label}>
             {caps.length > 0 ? (
               <KeyCaps keys={caps} />
             ) : (
-              <span className="text-sm text-text-subtle">{t("Press the shortcut keys…", "শর্টকাটের কী-গুলো চাপুন…")}</span>
+              <span className="text-sm text-text-subtle">{tx.pressTheShortcutKeys}</span>
             )}
           </div>
         </div>
         <button
           type="button"
-          aria-label={label ? `${recording ? t("Cancel", "বাতিল") : t("Record", "নতুন শর্টকাট দিন")}: ${label}` : undefined}
+          aria-label={label ? `${recording ? tx.cancel : tx.record}: ${label}` : undefined}
           onClick={() => {
             if (recording) {
               setRecording(false);
@@ -131,13 +129,13 @@ export function HotkeyRecorder({
           )}
         >
           <Icon name={recording ? "close" : "keyboard"} size={15} />
-          {recording ? t("Cancel", "বাতিল") : t("Record", "নতুন শর্টকাট দিন")}
+          {recording ? tx.cancel : tx.record}
         </button>
       </div>
       {recording && (
         <p className="flex items-center gap-2 text-xs text-brand">
           <span className="h-2 w-2 animate-pulse rounded-full bg-ember" />
-          {t("Recording… Press Esc to cancel", "রেকর্ড হচ্ছে… বাতিল করতে Esc চাপুন")}
+          {tx.recordingPressEscTo}
         </p>
       )}
       {warning && !recording && (
@@ -147,7 +145,7 @@ export function HotkeyRecorder({
         </p>
       )}
       <div>
-        <p className="mb-1.5 text-xs text-text-subtle">{t("Common presets", "প্রচলিত শর্টকাট")}</p>
+        <p className="mb-1.5 text-xs text-text-subtle">{tx.commonPresets}</p>
         <div className="flex flex-wrap gap-1.5">
           {HOTKEY_PRESETS.map((preset) => (
             <button
