@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { Markdown } from "../../components/markdown";
-import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import type { ChatMessage, UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { NEW_CHAT_TITLE } from "../../store/chat-threads";
@@ -33,25 +33,23 @@ function MessageActions({
 }) {
   const tx = textsIn(language, CHAT_TEXT);
   const [copied, copy] = useCopied(1500, "Could not copy the message:");
-  const button =
-    "flex h-7 items-center gap-1 rounded-md px-1.5 text-xs text-text-subtle hover:bg-surface-highlight hover:text-text-main";
   return (
     <div className="flex gap-0.5 opacity-0 transition-opacity group-hover:opacity-100 group-focus-within:opacity-100">
-      <button type="button" className={button} onClick={() => copy("message", message.content)} title={tx.copy}>
+      <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={() => copy("message", message.content)} title={tx.copy}>
         <Icon name={copied === "message" ? "check" : "content_copy"} size={14} />
         <span>{copied === "message" ? tx.copied : tx.copy}</span>
-      </button>
+      </Button>
       {onEdit && (
-        <button type="button" className={button} onClick={onEdit} title={tx.edit}>
+        <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={onEdit} title={tx.edit}>
           <Icon name="edit" size={14} />
           <span>{tx.edit}</span>
-        </button>
+        </Button>
       )}
       {onRetry && (
-        <button type="button" className={button} onClick={onRetry} title={tx.retry}>
+        <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={onRetry} title={tx.retry}>
           <Icon name="refresh" size={14} />
           <span>{tx.retry}</span>
-        </button>
+        </Button>
       )}
     </div>
   );
@@ -68,6 +66,7 @@ function EditBox({
   onSave: (text: string) => void;
   onCancel: () => void;
 }) {
+  const tx = textsIn(language, CHAT_TEXT);
   const [text, setText] = useState(initial);
   const ref = useRef<HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
@@ -89,11 +88,11 @@ function EditBox({
         className="block w-full resize-none bg-transparent px-2 py-1.5 text-text-main outline-none"
       />
       <div className="mt-1 flex justify-end gap-2">
-        <button type="button" onClick={onCancel} className="rounded-lg px-3 py-1.5 text-sm text-text-muted hover:bg-surface-highlight">
-          {localize(language, "Cancel", "বাতিল")}
-        </button>
+        <Button variant="ghost" onClick={onCancel} className="text-sm font-normal text-text-muted">
+          {tx.cancel}
+        </Button>
         <Button disabled={!text.trim()} onClick={() => onSave(text)} className="text-sm">
-          {localize(language, "Save & retry", "সংরক্ষণ করে আবার চালান")}
+          {tx.saveAndRetry}
         </Button>
       </div>
     </div>
@@ -261,29 +260,18 @@ export function ChatScreen() {
               className="block w-full resize-none bg-transparent px-2 py-2 leading-5 text-text-main outline-none placeholder:text-text-subtle"
             />
             <div className="mt-1 flex items-center gap-2">
-              <button
-                type="button"
-                title={tx.attachmentsComingSoon}
-                aria-label={tx.attachmentsComingSoon}
-                className="flex h-8 w-8 items-center justify-center rounded-lg text-text-subtle hover:bg-surface-highlight"
-              >
+              <Button variant="ghost" size="icon" title={tx.attachmentsComingSoon} aria-label={tx.attachmentsComingSoon}>
                 <Icon name="add" size={17} />
-              </button>
+              </Button>
               <span className="ml-auto text-xs font-medium text-text-subtle">Tovra AI</span>
               {loading ? (
                 <span role="status" aria-label={tx.answering} className="flex h-8 w-8 items-center justify-center text-brand">
                   <Icon name="progress_activity" size={17} className="animate-spin" />
                 </span>
               ) : (
-                <button
-                  type="button"
-                  onClick={send}
-                  disabled={!draft.trim()}
-                  aria-label={tx.send}
-                  className="flex h-8 w-8 items-center justify-center rounded-lg bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-40"
-                >
+                <Button size="icon" onClick={send} disabled={!draft.trim()} aria-label={tx.send} className="disabled:opacity-40">
                   <Icon name="arrow_upward" size={17} />
-                </button>
+                </Button>
               )}
             </div>
           </div>

@@ -4,6 +4,8 @@ export const CHAT_TEXT = {
   copy: { en: "Copy", bn: "কপি" },
   copied: { en: "Copied", bn: "কপি হয়েছে" },
   edit: { en: "Edit", bn: "সম্পাদনা" },
+  cancel: { en: "Cancel", bn: "বাতিল" },
+  saveAndRetry: { en: "Save & retry", bn: "সংরক্ষণ করে আবার চালান" },
   retry: { en: "Retry", bn: "আবার চেষ্টা" },
   newChat: { en: "New chat", bn: "নতুন চ্যাট" },
   startARealConversation: { en: "Start a real conversation", bn: "একটি বাস্তব আলাপ শুরু করুন" },
