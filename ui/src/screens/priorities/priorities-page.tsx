@@ -21,6 +21,9 @@ import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { PageHeader } from "../../components/page-header";
+import { Badge } from "../../components/ui/badge";
+import { Button } from "../../components/ui/button";
+import { Card } from "../../components/ui/card";
 import { cn } from "../../lib/cn";
 import { localize, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
@@ -45,15 +48,16 @@ export function PriorityCard({
   overlay?: boolean;
   handle?: ReactNode;
 }) {
+  const tx = textsIn(language, PRIORITIES_TEXT);
   const info = priorityMode(mode);
   const first = position === 1;
   return (
-    <div
+    <Card
       data-slot="priority-card"
       data-mode={mode}
       className={cn(
-        "flex items-center gap-3 rounded-xl border px-3 py-2.5",
-        first ? "border-brand/40 bg-brand-soft" : "border-border-hairline bg-surface-elevated",
+        "flex items-center gap-3 rounded-xl px-3 py-2.5",
+        first && "border-brand/40 bg-brand-soft",
         overlay && "border-border-strong shadow-xl ring-1 ring-brand/30",
       )}
     >
@@ -76,13 +80,13 @@ export function PriorityCard({
         <span className="block truncate text-xs text-text-muted">{localize(language, ...info.description)}</span>
       </span>
       {first ? (
-        <span className="shrink-0 rounded-full bg-brand px-2.5 py-0.5 text-[11px] font-medium text-text-inverse">
-          {localize(language, "First choice", "প্রথম পছন্দ")}
-        </span>
+        <Badge tone="solid" className="text-[11px]">
+          {tx.firstChoice}
+        </Badge>
       ) : (
         <Icon name="drag_handle" size={16} className="text-text-subtle" />
       )}
-    </div>
+    </Card>
   );
 }
 
@@ -90,7 +94,7 @@ export function SortablePriorityRow({ mode, position, language }: { mode: string
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: mode,
   });
-  const label = `${localize(language, "Move", "সরান")} ${modeLabel(mode, language)}`;
+  const label = `${textsIn(language, PRIORITIES_TEXT).move} ${modeLabel(mode, language)}`;
   return (
     <li
       ref={setNodeRef}
@@ -102,17 +106,18 @@ export function SortablePriorityRow({ mode, position, language }: { mode: string
         position={position}
         language={language}
         handle={
-          <button
-            type="button"
+          <Button
+            variant="ghost"
+            size="sm"
             ref={setActivatorNodeRef}
             {...attributes}
             {...listeners}
             aria-label={label}
             title={label}
-            className="flex h-8 w-6 cursor-grab touch-none items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main focus-visible:ring-2 focus-visible:ring-brand focus-visible:outline-none active:cursor-grabbing"
+            className="h-8 w-6 cursor-grab touch-none px-0 focus-visible:ring-offset-0 active:cursor-grabbing"
           >
             <Icon name="drag_indicator" size={18} />
-          </button>
+          </Button>
         }
       />
     </li>
@@ -152,21 +157,14 @@ function StatusChip({ status, language }: { status: Status; language: UiLanguage
 
 // What a screen reader hears while a row is dragged with the keyboard.
 function announcements(language: UiLanguage, order: readonly string[]): Announcements {
-  const name = (id: string | number) => modeLabel(String(id), language);
-  const place = (id: string | number) => order.indexOf(String(id)) + 1;
+  const tx = textsIn(language, PRIORITIES_TEXT);
+  const say = (text: string, id: string | number, over?: string | number) =>
+    text.replace("{name}", modeLabel(String(id), language)).replace("{position}", String(order.indexOf(String(over)) + 1));
   return {
-    onDragStart: ({ active }) =>
-      localize(language, `Picked up ${name(active.id)}.`, `${name(active.id)} তোলা হয়েছে।`),
-    onDragOver: ({ active, over }) =>
-      over
-        ? localize(language, `${name(active.id)} is over position ${place(over.id)}.`, `${name(active.id)} এখন ${place(over.id)} নম্বর স্থানে।`)
-        : undefined,
-    onDragEnd: ({ active, over }) =>
-      over
-        ? localize(language, `${name(active.id)} dropped at position ${place(over.id)}.`, `${name(active.id)} ${place(over.id)} নম্বর স্থানে রাখা হয়েছে।`)
-        : localize(language, `${name(active.id)} dropped.`, `${name(active.id)} রাখা হয়েছে।`),
-    onDragCancel: ({ active }) =>
-      localize(language, `Moving ${name(active.id)} was cancelled.`, `${name(active.id)} সরানো বাতিল হয়েছে।`),
+    onDragStart: ({ active }) => say(tx.pickedUp, active.id),
+    onDragOver: ({ active, over }) => (over ? say(tx.isOver, active.id, over.id) : undefined),
+    onDragEnd: ({ active, over }) => (over ? say(tx.droppedAt, active.id, over.id) : say(tx.dropped, active.id)),
+    onDragCancel: ({ active }) => say(tx.moveCancelled, active.id),
   };
 }
 

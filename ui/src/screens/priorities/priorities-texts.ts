@@ -31,4 +31,11 @@ export const PRIORITIES_TEXT = {
   privateSettings: { en: "Private settings", bn: "ব্যক্তিগত সেটিংস" },
   savedOnlyOnThis: { en: "Saved only on this device", bn: "শুধু এই ডিভাইসেই সংরক্ষিত থাকে" },
   currentPrimaryAction: { en: "Current primary action", bn: "বর্তমান প্রধান অ্যাকশন" },
+  firstChoice: { en: "First choice", bn: "প্রথম পছন্দ" },
+  move: { en: "Move", bn: "সরান" },
+  pickedUp: { en: "Picked up {name}.", bn: "{name} তোলা হয়েছে।" },
+  isOver: { en: "{name} is over position {position}.", bn: "{name} এখন {position} নম্বর স্থানে।" },
+  droppedAt: { en: "{name} dropped at position {position}.", bn: "{name} {position} নম্বর স্থানে রাখা হয়েছে।" },
+  dropped: { en: "{name} dropped.", bn: "{name} রাখা হয়েছে।" },
+  moveCancelled: { en: "Moving {name} was cancelled.", bn: "{name} সরানো বাতিল হয়েছে।" },
 } as const satisfies TextTable;
