@@ -10,6 +10,8 @@ const VARIANTS = {
   danger: "bg-ember text-text-inverse hover:bg-ember/90",
   warning: "bg-amber text-text-inverse hover:bg-amber/90",
   "danger-ghost": "text-text-subtle hover:bg-ember/10 hover:text-ember",
+  // A choice among several (a mode tile): the pressed one is outlined in the brand colour.
+  tile: "border border-border-hairline bg-surface-raised text-text-muted hover:bg-surface-highlight hover:text-text-main aria-pressed:border-brand aria-pressed:bg-brand-soft aria-pressed:text-text-main aria-pressed:hover:bg-brand-soft",
 } as const;
 
 const SIZES = {
@@ -19,6 +21,7 @@ const SIZES = {
   icon: "size-8 rounded-lg",
   "icon-sm": "size-6 rounded-md",
   "icon-lg": "size-9 rounded-lg",
+  tile: "min-w-0 justify-start gap-1.5 rounded-lg px-2 py-1.5 text-left text-xs font-normal whitespace-normal",
 } as const;
 
 export type ButtonVariant = keyof typeof VARIANTS;

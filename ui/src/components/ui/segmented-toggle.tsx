@@ -4,6 +4,8 @@ import { cn } from "../../lib/cn";
 export interface SegmentOption<T extends string> {
   value: T;
   label: ReactNode;
+  // Names a segment whose label is a short mark ("EN"): its tooltip and accessible name.
+  title?: string;
   className?: string;
 }
 
@@ -37,6 +39,8 @@ export function SegmentedToggle<T extends string>({
             type="button"
             data-slot="segment"
             aria-pressed={on}
+            title={option.title}
+            aria-label={option.title}
             onClick={() => onValueChange(option.value)}
             className={cn(
               "rounded-[inherit] transition-colors outline-none focus-visible:ring-2 focus-visible:ring-brand",

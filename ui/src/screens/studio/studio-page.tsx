@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { cn } from "../../lib/cn";
-import { formatNumber, localize, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { readText } from "../../lib/clipboard";
 import { errorText } from "../../lib/native";
 import { useCopied } from "../../lib/use-copied";
@@ -17,8 +18,7 @@ import { STUDIO_TEXT } from "./studio-texts";
 
 const COPIED_MS = 1600;
 
-const toolButton =
-  "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted transition-colors hover:bg-surface-highlight hover:text-text-main disabled:opacity-50";
+const toolButton = "h-auto gap-1.5 rounded-lg py-1.5 text-text-muted";
 
 export function StudioPage() {
   const settings = useAppStore((s) => s.settings);
@@ -146,25 +146,26 @@ export function StudioPage() {
                 {languageName(l)}
               </span>
             ) : (
-              <button
-                type="button"
+              <Button
+                variant="ghost"
                 onClick={() => setVoiceLanguage(l === "bn" ? "bangla" : "english")}
-                className="rounded-lg px-3 py-1 text-text-muted hover:bg-surface-highlight hover:text-text-main"
+                className="h-auto py-1 text-sm font-normal text-text-muted"
               >
                 {languageName(l)}
-              </button>
+              </Button>
             )}
           </div>
         ))}
-        <button
-          type="button"
+        <Button
+          variant="secondary"
+          size="icon"
           onClick={swap}
           title={tx.swapLanguages}
           aria-label={tx.swapLanguages}
-          className="order-2 flex h-8 w-8 items-center justify-center rounded-full border border-border-subtle bg-surface-elevated text-text-muted transition-colors hover:border-border-strong hover:text-text-main"
+          className="order-2 rounded-full text-text-muted hover:bg-surface-elevated hover:text-text-main"
         >
           <Icon name="swap_horiz" size={16} />
-        </button>
+        </Button>
       </div>
 
       <div className="grid min-h-0 flex-1 gap-4 @3xl:grid-cols-2">
@@ -194,26 +195,26 @@ export function StudioPage() {
                   <Icon name={mode.icon} size={22} />
                 </span>
                 <h2 className="font-medium text-text-main">
-                  {localize(language, "Refine with {}", "{} করি").replace("{}", modeLabel(mode.mode, language))}
+                  {tx.refineWith.replace("{}", modeLabel(mode.mode, language))}
                 </h2>
                 <p className="max-w-xs text-sm text-text-muted">{mode.description}</p>
                 <div className="pointer-events-auto mt-2 flex flex-wrap justify-center gap-2">
-                  <button
-                    type="button"
+                  <Button
+                    variant="secondary"
                     onClick={() => void paste()}
-                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                    className="font-normal hover:bg-surface-elevated"
                   >
                     <Icon name="content_copy" size={14} />
                     {tx.pasteText}
-                  </button>
-                  <button
-                    type="button"
+                  </Button>
+                  <Button
+                    variant="secondary"
                     onClick={dictation.toggle}
-                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                    className="font-normal hover:bg-surface-elevated"
                   >
                     <Icon name="mic" size={14} />
                     {dictation.isListening ? tx.listening : tx.voiceDictate}
-                  </button>
+                  </Button>
                 </div>
               </div>
             )}
@@ -222,8 +223,9 @@ export function StudioPage() {
           <div className="flex flex-wrap items-center gap-1 border-t border-border-hairline px-2 py-1.5">
             <DictationButton dictation={dictation} language={language} />
             {inputText !== "" && (
-              <button
-                type="button"
+              <Button
+                variant="ghost"
+                size="sm"
                 className={toolButton}
                 onClick={() => {
                   phonetic.onOtherChange();
@@ -233,38 +235,19 @@ export function StudioPage() {
               >
                 <Icon name="close" size={15} />
                 {tx.clearText}
-              </button>
+              </Button>
             )}
-            <div
-              role="group"
+            <SegmentedToggle
               aria-label={tx.voiceDictationLanguage}
-              className="ml-1 flex rounded-md bg-surface-sunken p-0.5"
-            >
-              {(
-                [
-                  ["bangla", "বাং", tx.dictateInBangla],
-                  ["english", "EN", tx.dictateInEnglish],
-                ] as const
-              ).map(([value, label, title]) => {
-                const on = (value === "english") === (hint === "en");
-                return (
-                  <button
-                    key={value}
-                    type="button"
-                    title={title}
-                    aria-label={title}
-                    aria-pressed={on}
-                    onClick={() => setVoiceLanguage(value)}
-                    className={cn(
-                      "rounded px-2 py-0.5 text-[11px] font-semibold",
-                      on ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-                    )}
-                  >
-                    {label}
-                  </button>
-                );
-              })}
-            </div>
+              size="sm"
+              value={hint === "en" ? "english" : "bangla"}
+              onValueChange={setVoiceLanguage}
+              className="ml-1 rounded-md [&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px] [&>button]:font-semibold"
+              options={[
+                { value: "bangla", label: "বাং", title: tx.dictateInBangla },
+                { value: "english", label: "EN", title: tx.dictateInEnglish },
+              ]}
+            />
             <PhoneticSwitch
               on={phoneticOn}
               onChange={setPhoneticOn}
@@ -310,10 +293,11 @@ export function StudioPage() {
             <div className="ml-auto flex items-center gap-1">
               {hasResult && (
                 <>
-                  <button
-                    type="button"
+                  <Button
                     onClick={() => void humanize()}
                     disabled={isLoading || humanizing}
+                    variant="ghost"
+                    size="sm"
                     className={toolButton}
                   >
                     <Icon
@@ -322,11 +306,11 @@ export function StudioPage() {
                       className={humanizing ? "animate-spin" : ""}
                     />
                     {tx.humanize}
-                  </button>
-                  <button type="button" onClick={() => copy("result", outputText)} className={toolButton}>
+                  </Button>
+                  <Button variant="ghost" size="sm" onClick={() => copy("result", outputText)} className={toolButton}>
                     <Icon name={copied ? "check" : "content_copy"} size={15} />
                     {copied ? tx.copied : tx.copy}
-                  </button>
+                  </Button>
                 </>
               )}
             </div>

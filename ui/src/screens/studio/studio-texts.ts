@@ -31,4 +31,5 @@ export const STUDIO_TEXT = {
   characters: { en: "characters", bn: "অক্ষর" },
   waitingForInput: { en: "Waiting for input", bn: "ইনপুটের অপেক্ষায়" },
   useResult: { en: "Use result", bn: "ফলাফল ব্যবহার করুন" },
+  refineWith: { en: "Refine with {}", bn: "{} করি" },
 } as const satisfies TextTable;
