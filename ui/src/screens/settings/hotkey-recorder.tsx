@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { textsIn } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
@@ -109,8 +110,8 @@ export function HotkeyRecorder({
             )}
           </div>
         </div>
-        <button
-          type="button"
+        <Button
+          variant={recording ? "secondary" : "primary"}
           aria-label={label ? `${recording ? tx.cancel : tx.record}: ${label}` : undefined}
           onClick={() => {
             if (recording) {
@@ -121,16 +122,11 @@ export function HotkeyRecorder({
               setRecording(true);
             }
           }}
-          className={cn(
-            "inline-flex shrink-0 items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm font-medium transition-colors",
-            recording
-              ? "border border-border-subtle bg-surface-elevated text-text-main hover:border-border-strong"
-              : "bg-brand text-text-inverse hover:bg-brand-hover",
-          )}
+          className="h-auto py-1.5 text-sm"
         >
           <Icon name={recording ? "close" : "keyboard"} size={15} />
           {recording ? tx.cancel : tx.record}
-        </button>
+        </Button>
       </div>
       {recording && (
         <p className="flex items-center gap-2 text-xs text-brand">
@@ -148,20 +144,16 @@ export function HotkeyRecorder({
         <p className="mb-1.5 text-xs text-text-subtle">{tx.commonPresets}</p>
         <div className="flex flex-wrap gap-1.5">
           {HOTKEY_PRESETS.map((preset) => (
-            <button
+            <Button
               key={preset}
-              type="button"
+              variant="tile"
+              size="tile"
               aria-pressed={preset === value}
               onClick={() => onChange(preset)}
-              className={cn(
-                "rounded-md border px-2 py-1 font-mono text-xs transition-colors",
-                preset === value
-                  ? "border-brand bg-brand-soft text-text-main"
-                  : "border-border-hairline bg-surface-elevated text-text-muted hover:border-border-subtle hover:text-text-main",
-              )}
+              className="rounded-md bg-surface-elevated py-1 font-mono hover:border-border-subtle hover:bg-surface-elevated"
             >
               {preset}
-            </button>
+            </Button>
           ))}
         </div>
       </div>

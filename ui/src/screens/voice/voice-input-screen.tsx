@@ -12,6 +12,9 @@ import { VOICE_TEXTS as T, voiceText, type UiLanguage } from "./texts";
 import { useVoiceSettings } from "./voice-settings";
 import { useVoiceWindow, type VoiceWindow } from "./use-voice-window";
 
+// The footer's plain word buttons (fix, clear).
+const TEXT_BUTTON = "h-auto rounded-md px-2 py-1 text-sm font-normal text-text-main";
+
 const BANGLA_DIGITS = "০১২৩৪৫৬৭৮৯";
 
 function countText(n: number, ui: UiLanguage): string {
@@ -234,12 +237,12 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
           </Button>
           {preview.banglaText !== "" && (
             <>
-              <button type="button" onClick={voice.fix} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+              <Button variant="ghost" onClick={voice.fix} className={TEXT_BUTTON}>
                 {voice.fixBusy ? "…" : t("fix")}
-              </button>
-              <button type="button" onClick={voice.clear} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+              </Button>
+              <Button variant="ghost" onClick={voice.clear} className={TEXT_BUTTON}>
                 {t("clear")}
-              </button>
+              </Button>
             </>
           )}
           <span className="ml-auto text-xs text-text-subtle">{countText(preview.banglaText.length, ui)}</span>
