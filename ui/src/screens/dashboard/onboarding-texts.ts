@@ -66,4 +66,17 @@ export const ONBOARDING_TEXT = {
     en: "The Groq page could not be opened. Open {url} in your browser.",
     bn: "Groq-এর পাতা খোলা যায়নি। ব্রাউজারে {url} খুলুন।",
   },
+  step4PasteEnd: { en: "", bn: " দিয়ে শুরু হয়" },
+  noMicrophone: {
+    en: "No microphone detected. Connect one and try again.",
+    bn: "মাইক্রোফোন পাওয়া যায়নি। সংযুক্ত করে আবার চেষ্টা করুন।",
+  },
+  micDenied: {
+    en: 'Microphone permission was denied. Click "Allow" in the Chrome window that opens.',
+    bn: 'মাইক্রোফোনের অনুমতি দেওয়া হয়নি। Chrome উইন্ডোতে "Allow" ক্লিক করুন।',
+  },
+  needChrome: {
+    en: "Chrome or Edge is required for Bangla voice typing. Install one and try again.",
+    bn: "বাংলা ভয়েস টাইপিংয়ের জন্য Chrome বা Edge প্রয়োজন। ইনস্টল করে আবার চেষ্টা করুন।",
+  },
 } as const satisfies TextTable;

@@ -2,8 +2,9 @@ import { motion } from "motion/react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
+import { Input } from "../../components/ui/input";
 import { cn } from "../../lib/cn";
-import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen, openUrl } from "../../lib/native";
 import { STORAGE_KEYS, writeStored } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
@@ -61,8 +62,8 @@ function useMicrophoneTest(language: "en" | "bn") {
         setState("error");
         setError(
           update.error === "audio-capture"
-            ? localize(language, "No microphone detected. Connect one and try again.", "মাইক্রোফোন পাওয়া যায়নি। সংযুক্ত করে আবার চেষ্টা করুন।")
-            : localize(language, 'Microphone permission was denied. Click "Allow" in the Chrome window that opens.', 'মাইক্রোফোনের অনুমতি দেওয়া হয়নি। Chrome উইন্ডোতে "Allow" ক্লিক করুন।'),
+            ? textsIn(language, ONBOARDING_TEXT).noMicrophone
+            : textsIn(language, ONBOARDING_TEXT).micDenied,
         );
         stop();
       }
@@ -75,7 +76,7 @@ function useMicrophoneTest(language: "en" | "bn") {
       setError(
         failure instanceof Error
           ? failure.message
-          : localize(language, "Chrome or Edge is required for Bangla voice typing. Install one and try again.", "বাংলা ভয়েস টাইপিংয়ের জন্য Chrome বা Edge প্রয়োজন। ইনস্টল করে আবার চেষ্টা করুন।"),
+          : textsIn(language, ONBOARDING_TEXT).needChrome,
       );
       stopListening.current?.();
       stopListening.current = null;
@@ -97,9 +98,6 @@ function Field({ label, help, children }: { label: string; help?: string; childr
     </label>
   );
 }
-
-const inputClass =
-  "w-full rounded-lg border border-border-subtle bg-surface-base px-3 py-2 text-sm text-text-main outline-none placeholder:text-text-subtle focus:border-brand focus:ring-2 focus:ring-brand-soft";
 
 export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
   const settings = useAppStore((s) => s.settings);
@@ -218,8 +216,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               label={tx.profileName}
               help={tx.thisNameAppearsIn}
             >
-              <input
-                className={inputClass}
+              <Input
                 value={profileName}
                 placeholder={DEFAULT_PROFILE_NAME}
                 onChange={(event) => setProfileName(event.target.value)}
@@ -243,11 +240,12 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 </p>
               </div>
               {mic.state !== "ready" && (
-                <button
-                  type="button"
+                <Button
+                  variant="secondary"
+                  size="sm"
                   disabled={mic.state === "launching"}
                   onClick={() => void mic.start()}
-                  className="flex shrink-0 items-center gap-1.5 rounded-lg border border-border-subtle px-3 py-1.5 text-xs font-medium text-text-main hover:bg-surface-highlight disabled:opacity-60"
+                  className="h-auto gap-1.5 rounded-lg bg-transparent px-3 py-1.5 hover:border-border-subtle disabled:opacity-60"
                 >
                   {mic.state === "launching" && <Icon name="progress_activity" size={14} className="animate-spin" />}
                   {mic.state === "launching"
@@ -255,7 +253,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                     : mic.state === "error"
                       ? tx.retry
                       : tx.allowMic}
-                </button>
+                </Button>
               )}
             </div>
             <div data-slot="key-card" className="rounded-xl border border-border-subtle bg-surface-raised p-4">
@@ -266,14 +264,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                     {tx.newToGroqOpen}
                   </p>
                 </div>
-                <button
-                  type="button"
+                <Button
+                  variant="secondary"
+                  size="sm"
                   onClick={() => open(AI_KEYS_URL)}
-                  className="flex shrink-0 items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-xs font-medium text-text-main hover:border-border-strong"
+                  className="h-auto gap-1.5 rounded-lg px-3 py-1.5 hover:bg-surface-elevated"
                 >
                   <Icon name="open_in_new" size={14} />
                   {tx.openKeys}
-                </button>
+                </Button>
               </div>
               <ol className="mt-3 flex flex-col gap-1 text-xs text-text-muted">
                 <li>
@@ -289,7 +288,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 <li>
                   {tx.step4Paste}
                   <code className="rounded bg-surface-sunken px-1 font-mono text-[11px]">{AI_KEY_PREFIX}</code>
-                  {language === "bn" ? " দিয়ে শুরু হয়" : ""}
+                  {tx.step4PasteEnd}
                 </li>
               </ol>
               {linkError && (
@@ -303,8 +302,8 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               help={tx.yourApiKeyStays}
             >
               <span className="relative block">
-                <input
-                  className={cn(inputClass, "pr-10 font-mono")}
+                <Input
+                  className="pr-10 font-mono"
                   type={showKey ? "text" : "password"}
                   autoComplete="off"
                   spellCheck={false}
@@ -312,14 +311,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                   placeholder={`${AI_KEY_PREFIX}...`}
                   onChange={(event) => setApiKey(event.target.value)}
                 />
-                <button
-                  type="button"
+                <Button
+                  variant="ghost"
+                  size="icon-sm"
                   onClick={() => setShowKey((v) => !v)}
                   aria-label={showKey ? tx.hideKey : tx.showKey}
-                  className="absolute top-1/2 right-1.5 flex h-7 w-7 -translate-y-1/2 items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main"
+                  className="absolute top-1/2 right-1.5 size-7 -translate-y-1/2"
                 >
                   <Icon name={showKey ? "visibility_off" : "visibility"} size={16} />
-                </button>
+                </Button>
               </span>
             </Field>
             {saveError && (
