@@ -152,6 +152,25 @@ describe("onboarding", () => {
     await context.close();
   });
 
+  test("its buttons are in view without scrolling at the window's default and smallest sizes", async () => {
+    for (const language of ["en", "bn"]) {
+      const own = await startHost({ settings: { ui_language: language } });
+      for (const [width, height] of [[960, 680], [900, 620]]) {
+        const { page, context } = await openPage(browser, own, { width, height });
+        await page.locator('[data-slot="onboarding-actions"]').waitFor();
+        await page.evaluate(() => document.fonts.ready);
+        await screenshot(page, `onboarding-${language}-${width}x${height}`);
+        for (const button of await page.locator('[data-slot="onboarding-actions"] button').all()) {
+          const box = await button.boundingBox();
+          assert.ok(box && box.y >= 0 && box.y + box.height <= height, `${await button.textContent()} at ${width}x${height}`);
+        }
+        assert.deepEqual(await layoutFaults(page), []);
+        await context.close();
+      }
+      await own.stop();
+    }
+  });
+
   test("set up later saves the name and leaves the dashboard", async () => {
     const { page, context } = await openPage(browser, host);
     await page.getByRole("dialog", { name: "Set up your workspace" }).waitFor();

@@ -137,3 +137,66 @@ export async function layoutFaults(page) {
     return faults;
   });
 }
+
+// Texts whose colour stands out from what is behind them by less than 4.5:1 (the colours
+// composed as drawn: translucent backgrounds over what is under them, the opacity of the
+// element and its parents). Disabled controls and hidden texts are left out, as WCAG does.
+// Returns "ratio: text" descriptions.
+export async function contrastFaults(page, minimum = 4.5) {
+  return page.evaluate((minimum) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = 1;
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    const rgba = (css) => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = "rgba(0,0,0,0)";
+      ctx.fillStyle = css;
+      ctx.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    // Porter-Duff "over" of two colours with alpha.
+    const over = (top, under) => {
+      const a = top[3] + under[3] * (1 - top[3]);
+      if (a === 0) return [0, 0, 0, 0];
+      return [0, 1, 2].map((i) => (top[i] * top[3] + under[i] * under[3] * (1 - top[3])) / a).concat(a);
+    };
+    const luminance = ([r, g, b]) => {
+      const ch = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b);
+    };
+    // A glyph's pixel and the pixel beside it, composed from the element outwards: each
+    // ancestor's background goes under both, and its opacity fades the group it holds as a
+    // whole. A transparent window shows the desktop, taken as white.
+    const pixels = (el, fg) => {
+      let text = fg;
+      let back = [0, 0, 0, 0];
+      for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+        const style = getComputedStyle(node);
+        const bg = rgba(style.backgroundColor);
+        text = over(text, bg);
+        back = over(back, bg);
+        const opacity = Number(style.opacity);
+        text = [text[0], text[1], text[2], text[3] * opacity];
+        back = [back[0], back[1], back[2], back[3] * opacity];
+      }
+      const white = [255, 255, 255, 1];
+      return [over(text, white), over(back, white)];
+    };
+    const faults = [];
+    for (const el of document.querySelectorAll("body *")) {
+      const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== "");
+      if (!own || el.closest("[disabled], [aria-hidden='true'], .sr-only, script, style")) continue;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      const style = getComputedStyle(el);
+      if (style.visibility === "hidden") continue;
+      if (Number(style.opacity) === 0) continue;
+      const [text, back] = pixels(el, rgba(style.color));
+      const [l1, l2] = [luminance(text), luminance(back)].sort((a, b) => b - a);
+      const ratio = (l1 + 0.05) / (l2 + 0.05);
+      if (ratio < minimum) faults.push(`${ratio.toFixed(2)}: ${el.textContent.trim().slice(0, 60)}`);
+    }
+    return faults;
+  }, minimum);
+}

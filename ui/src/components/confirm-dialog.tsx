@@ -2,11 +2,12 @@ import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useId, type ReactNode } from "react";
 import { cn } from "../lib/cn";
 import { Icon } from "./icon";
+import { Button } from "./ui/button";
 
 const tones = {
-  primary: "bg-brand text-text-inverse hover:bg-brand-hover",
-  danger: "bg-ember text-white hover:opacity-90",
-  warning: "bg-amber text-white hover:opacity-90",
+  primary: "primary",
+  danger: "danger",
+  warning: "warning",
 } as const;
 
 export interface ConfirmDialogProps {
@@ -81,14 +82,9 @@ export function ConfirmDialog({
             onMouseDown={(event) => event.stopPropagation()}
           >
             {showCloseButton && (
-              <button
-                type="button"
-                aria-label="Close"
-                onClick={onClose}
-                className="absolute top-3 right-3 rounded-lg p-1.5 text-text-subtle hover:bg-surface-highlight hover:text-text-main"
-              >
+              <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose} className="absolute top-3 right-3">
                 <Icon name="close" size={16} />
-              </button>
+              </Button>
             )}
             {icon && (
               <div
@@ -108,26 +104,14 @@ export function ConfirmDialog({
             {(confirmLabel || cancelLabel) && (
               <div className="mt-5 flex flex-wrap justify-end gap-2">
                 {cancelLabel && (
-                  <button
-                    type="button"
-                    onClick={cancel}
-                    className="rounded-lg border border-border-subtle px-3.5 py-2 text-sm font-medium text-text-main hover:bg-surface-highlight"
-                  >
+                  <Button variant="secondary" size="lg" onClick={cancel}>
                     {cancelLabel}
-                  </button>
+                  </Button>
                 )}
                 {confirmLabel && (
-                  <button
-                    type="button"
-                    disabled={confirmDisabled}
-                    onClick={() => void onConfirm?.()}
-                    className={cn(
-                      "rounded-lg px-3.5 py-2 text-sm font-medium disabled:cursor-not-allowed disabled:opacity-60",
-                      tones[confirmTone],
-                    )}
-                  >
+                  <Button variant={tones[confirmTone]} size="lg" disabled={confirmDisabled} onClick={() => void onConfirm?.()}>
                     {confirmLabel}
-                  </button>
+                  </Button>
                 )}
               </div>
             )}

@@ -1,3 +1,4 @@
+import type { ComponentProps } from "react";
 import { cn } from "../lib/cn";
 
 // An on/off switch: a button with the switch role and its checked state.
@@ -5,25 +6,27 @@ export function ToggleSwitch({
   checked,
   onChange,
   label,
-  disabled = false,
-}: {
+  className,
+  ...props
+}: Omit<ComponentProps<"button">, "onChange"> & {
   checked: boolean;
   onChange: (checked: boolean) => void;
   label: string;
-  disabled?: boolean;
 }) {
   return (
     <button
       type="button"
       role="switch"
+      data-slot="switch"
       aria-checked={checked}
       aria-label={label}
-      disabled={disabled}
       onClick={() => onChange(!checked)}
       className={cn(
         "relative inline-flex h-6 w-11 shrink-0 items-center rounded-full transition-colors focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 focus-visible:ring-offset-surface-base focus-visible:outline-none disabled:opacity-50",
         checked ? "bg-brand" : "bg-border-strong",
+        className,
       )}
+      {...props}
     >
       <span
         className={cn(

@@ -30,6 +30,11 @@ export function formatNumber(language: UiLanguage, value: number): string {
   return language === "bn" ? value.toLocaleString("bn-BD") : value.toLocaleString();
 }
 
+// Latin digits of a text written as Bangla digits in Bangla ("03:05" -> "০৩:০৫").
+export function localDigits(language: UiLanguage, text: string): string {
+  return language === "bn" ? text.replace(/[0-9]/g, (d) => String.fromCharCode(0x09e6 + Number(d))) : text;
+}
+
 export function formatDecimal(language: UiLanguage, value: number, digits = 1): string {
   return value.toLocaleString(language === "bn" ? "bn-BD" : "en-US", {
     minimumFractionDigits: digits,
@@ -56,7 +61,15 @@ export function modeLabel(mode: string, language: UiLanguage): string {
   return label ? localize(language, label[0], label[1]) : mode;
 }
 
-type Pair = { en: string; bn: string };
+export type Pair = { en: string; bn: string };
+export type TextTable = Readonly<Record<string, Pair>>;
+
+// A screen's {en, bn} table read in one language: `textsIn(language, TEXT).title`.
+export function textsIn<T extends TextTable>(language: UiLanguage, table: T): { readonly [K in keyof T]: string } {
+  const out = {} as { [K in keyof T]: string };
+  for (const key of Object.keys(table) as Array<keyof T>) out[key] = language === "bn" ? table[key]!.bn : table[key]!.en;
+  return out;
+}
 
 // Words shared by several screens; show one with `say(language, UI_TEXT.nav.home)`.
 export const UI_TEXT = {

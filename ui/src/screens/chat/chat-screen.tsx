@@ -2,12 +2,14 @@
 // copy, edit and retry, and the question field.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { Markdown } from "../../components/markdown";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import type { ChatMessage, UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { NEW_CHAT_TITLE } from "../../store/chat-threads";
 import { useCopied } from "../../lib/use-copied";
+import { CHAT_TEXT } from "./chat-texts";
 
 const FIELD_MIN_PX = 36;
 const FIELD_MAX_PX = 160;
@@ -29,27 +31,25 @@ function MessageActions({
   onEdit?: () => void;
   onRetry?: () => void;
 }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, CHAT_TEXT);
   const [copied, copy] = useCopied(1500, "Could not copy the message:");
-  const button =
-    "flex h-7 items-center gap-1 rounded-md px-1.5 text-xs text-text-subtle hover:bg-surface-highlight hover:text-text-main";
   return (
     <div className="flex gap-0.5 opacity-0 transition-opacity group-hover:opacity-100 group-focus-within:opacity-100">
-      <button type="button" className={button} onClick={() => copy("message", message.content)} title={t("Copy", "কপি")}>
+      <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={() => copy("message", message.content)} title={tx.copy}>
         <Icon name={copied === "message" ? "check" : "content_copy"} size={14} />
-        <span>{copied === "message" ? t("Copied", "কপি হয়েছে") : t("Copy", "কপি")}</span>
-      </button>
+        <span>{copied === "message" ? tx.copied : tx.copy}</span>
+      </Button>
       {onEdit && (
-        <button type="button" className={button} onClick={onEdit} title={t("Edit", "সম্পাদনা")}>
+        <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={onEdit} title={tx.edit}>
           <Icon name="edit" size={14} />
-          <span>{t("Edit", "সম্পাদনা")}</span>
-        </button>
+          <span>{tx.edit}</span>
+        </Button>
       )}
       {onRetry && (
-        <button type="button" className={button} onClick={onRetry} title={t("Retry", "আবার চেষ্টা")}>
+        <Button variant="ghost" size="sm" className="px-1.5 font-normal" onClick={onRetry} title={tx.retry}>
           <Icon name="refresh" size={14} />
-          <span>{t("Retry", "আবার চেষ্টা")}</span>
-        </button>
+          <span>{tx.retry}</span>
+        </Button>
       )}
     </div>
   );
@@ -66,6 +66,7 @@ function EditBox({
   onSave: (text: string) => void;
   onCancel: () => void;
 }) {
+  const tx = textsIn(language, CHAT_TEXT);
   const [text, setText] = useState(initial);
   const ref = useRef<HTMLTextAreaElement>(null);
   useLayoutEffect(() => {
@@ -87,17 +88,12 @@ function EditBox({
         className="block w-full resize-none bg-transparent px-2 py-1.5 text-text-main outline-none"
       />
       <div className="mt-1 flex justify-end gap-2">
-        <button type="button" onClick={onCancel} className="rounded-lg px-3 py-1.5 text-sm text-text-muted hover:bg-surface-highlight">
-          {localize(language, "Cancel", "বাতিল")}
-        </button>
-        <button
-          type="button"
-          disabled={!text.trim()}
-          onClick={() => onSave(text)}
-          className="rounded-lg bg-brand px-3 py-1.5 text-sm font-medium text-text-inverse hover:bg-brand-hover disabled:opacity-50"
-        >
-          {localize(language, "Save & retry", "সংরক্ষণ করে আবার চালান")}
-        </button>
+        <Button variant="ghost" onClick={onCancel} className="text-sm font-normal text-text-muted">
+          {tx.cancel}
+        </Button>
+        <Button disabled={!text.trim()} onClick={() => onSave(text)} className="text-sm">
+          {tx.saveAndRetry}
+        </Button>
       </div>
     </div>
   );
@@ -115,7 +111,7 @@ function AssistantLabel() {
 export function ChatScreen() {
   const settings = useAppStore((s) => s.settings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, CHAT_TEXT);
   const threads = useAppStore((s) => s.chatThreads);
   const activeId = useAppStore((s) => s.activeChatThreadId);
   const messages = useAppStore((s) => s.chatMessages);
@@ -163,7 +159,7 @@ export function ChatScreen() {
       <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border-hairline px-5">
         <Icon name="forum" size={17} className="text-brand" />
         <h1 className="min-w-0 truncate text-[15px] font-semibold">
-          {title === NEW_CHAT_TITLE ? t("New chat", "নতুন চ্যাট") : title}
+          {title === NEW_CHAT_TITLE ? tx.newChat : title}
         </h1>
       </header>
 
@@ -175,13 +171,10 @@ export function ChatScreen() {
                 <Icon name="chat" size={24} />
               </span>
               <h2 className="font-display text-2xl font-semibold tracking-tight">
-                {t("Start a real conversation", "একটি বাস্তব আলাপ শুরু করুন")}
+                {tx.startARealConversation}
               </h2>
               <p className="max-w-md text-sm text-text-muted">
-                {t(
-                  "Use chat to brainstorm, write first drafts, get critique, ask follow-up questions and work through longer pieces together.",
-                  "ভাবনা খুঁজতে, প্রথম খসড়া লিখতে, মতামত পেতে, ফলো-আপ প্রশ্ন করতে আর বড় লেখায় একসঙ্গে কাজ করতে চ্যাট ব্যবহার করুন।",
-                )}
+                {tx.useChatToBrainstorm}
               </p>
             </div>
           ) : (
@@ -233,7 +226,7 @@ export function ChatScreen() {
                   <Markdown flavor="plain" text={streaming} />
                 </div>
               ) : (
-                <span role="status" aria-label={t("Tovra is answering", "টোভরা উত্তর লিখছে")} className="flex gap-1 py-2">
+                <span role="status" aria-label={tx.tovraIsAnswering} className="flex gap-1 py-2">
                   {[0, 150, 300].map((delay) => (
                     <span key={delay} className="h-2 w-2 animate-pulse rounded-full bg-text-subtle" style={{ animationDelay: `${delay}ms` }} />
                   ))}
@@ -252,7 +245,7 @@ export function ChatScreen() {
               ref={fieldRef}
               rows={1}
               value={draft}
-              placeholder={t("Message Tovra AI…", "টোভরা AI-কে বার্তা দিন…")}
+              placeholder={tx.messageTovraAi}
               onChange={(e) => {
                 setDraft(e.target.value);
                 fitField(e.target);
@@ -267,34 +260,23 @@ export function ChatScreen() {
               className="block w-full resize-none bg-transparent px-2 py-2 leading-5 text-text-main outline-none placeholder:text-text-subtle"
             />
             <div className="mt-1 flex items-center gap-2">
-              <button
-                type="button"
-                title={t("Attachments coming soon", "সংযুক্তি পরে আসছে")}
-                aria-label={t("Attachments coming soon", "সংযুক্তি পরে আসছে")}
-                className="flex h-8 w-8 items-center justify-center rounded-lg text-text-subtle hover:bg-surface-highlight"
-              >
+              <Button variant="ghost" size="icon" title={tx.attachmentsComingSoon} aria-label={tx.attachmentsComingSoon}>
                 <Icon name="add" size={17} />
-              </button>
+              </Button>
               <span className="ml-auto text-xs font-medium text-text-subtle">Tovra AI</span>
               {loading ? (
-                <span role="status" aria-label={t("Answering", "উত্তর আসছে")} className="flex h-8 w-8 items-center justify-center text-brand">
+                <span role="status" aria-label={tx.answering} className="flex h-8 w-8 items-center justify-center text-brand">
                   <Icon name="progress_activity" size={17} className="animate-spin" />
                 </span>
               ) : (
-                <button
-                  type="button"
-                  onClick={send}
-                  disabled={!draft.trim()}
-                  aria-label={t("Send", "পাঠান")}
-                  className="flex h-8 w-8 items-center justify-center rounded-lg bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-40"
-                >
+                <Button size="icon" onClick={send} disabled={!draft.trim()} aria-label={tx.send} className="disabled:opacity-40">
                   <Icon name="arrow_upward" size={17} />
-                </button>
+                </Button>
               )}
             </div>
           </div>
           <p className="mt-1.5 text-center text-[11px] text-text-subtle">
-            {t("Enter to send · Shift+Enter for newline", "পাঠাতে Enter · নতুন লাইনে Shift+Enter")}
+            {tx.enterToSendShift}
           </p>
         </div>
       </div>

@@ -3,7 +3,8 @@ import { useCallback, useEffect, useState } from "react";
 import { Outlet, useLocation, useNavigate } from "react-router";
 import { ConfirmDialog } from "../../components/confirm-dialog";
 import { Icon } from "../../components/icon";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { Button } from "../../components/ui/button";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { autostart, isInWebView, listen } from "../../lib/native";
 import { readStored, STORAGE_KEYS } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
@@ -15,6 +16,7 @@ import { OnboardingOverlay } from "./onboarding";
 import { ProfileDialog } from "./profile-dialog";
 import { Sidebar } from "./sidebar";
 import { TitleBar } from "./title-bar";
+import { DASHBOARD_TEXT } from "./dashboard-texts";
 
 const CHAT_INPUT_FOCUS_DELAY_MS = 120;
 
@@ -22,13 +24,13 @@ function LoadingOrError() {
   const settingsError = useAppStore((s) => s.settingsError);
   const loadSettings = useAppStore((s) => s.loadSettings);
   const language = uiLanguageOf(null);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, DASHBOARD_TEXT);
   return (
     <div className="flex flex-1 items-center justify-center p-6">
       {settingsError === null ? (
         <p role="status" className="flex items-center gap-2 text-text-muted">
           <Icon name="progress_activity" size={18} className="animate-spin text-brand" />
-          {t("Preparing Tovra…", "Tovra প্রস্তুত হচ্ছে…")}
+          {tx.preparingTovra}
         </p>
       ) : (
         <div role="alert" className="w-full max-w-sm rounded-2xl border border-border-subtle bg-surface-elevated p-6 text-center shadow-sm">
@@ -36,18 +38,14 @@ function LoadingOrError() {
             <Icon name="error" size={20} />
           </span>
           <h1 className="mt-3 font-semibold text-text-main">
-            {t("Tovra could not load your settings", "Tovra-এর সেটিংস লোড করা যায়নি")}
+            {tx.tovraCouldNotLoad}
           </h1>
           <p className="mt-1 text-sm text-text-muted">
-            {t("Try again. If this continues, restart Tovra.", "আবার চেষ্টা করুন। সমস্যা থাকলে Tovra পুনরায় চালু করুন।")}
+            {tx.tryAgainIfThis}
           </p>
-          <button
-            type="button"
-            onClick={() => void loadSettings()}
-            className="mt-4 rounded-lg bg-brand px-4 py-2 text-sm font-medium text-text-inverse hover:bg-brand-hover"
-          >
-            {t("Try again", "আবার চেষ্টা করুন")}
-          </button>
+          <Button size="lg" onClick={() => void loadSettings()} className="mt-4">
+            {tx.tryAgain}
+          </Button>
         </div>
       )}
     </div>
@@ -63,7 +61,7 @@ export function DashboardLayout() {
   const createChatThread = useAppStore((s) => s.createChatThread);
   const selectChatThread = useAppStore((s) => s.selectChatThread);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, DASHBOARD_TEXT);
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [pending, setPending] = useState<string | null>(null);
@@ -178,13 +176,10 @@ export function DashboardLayout() {
           onClose={() => setPending(null)}
           icon="warning"
           iconClassName="bg-amber/15 text-amber"
-          title={t("Unsaved changes", "অসংরক্ষিত পরিবর্তন")}
-          description={t(
-            "You have unsaved changes in settings. If you leave now, these changes will be lost permanently.",
-            "সেটিংসে কিছু পরিবর্তন সংরক্ষণ করা হয়নি। এখনই চলে গেলে এই পরিবর্তনগুলো চিরতরে হারিয়ে যাবে।",
-          )}
-          cancelLabel={t("Keep editing", "এডিট করতে থাকুন")}
-          confirmLabel={t("Leave anyway", "চলে যান")}
+          title={tx.unsavedChanges}
+          description={tx.youHaveUnsavedChanges}
+          cancelLabel={tx.keepEditing}
+          confirmLabel={tx.leaveAnyway}
           confirmTone="danger"
           onConfirm={() => {
             window.hasUnsavedSettings = false;

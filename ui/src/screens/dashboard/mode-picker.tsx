@@ -1,5 +1,5 @@
 import { Icon } from "../../components/icon";
-import { cn } from "../../lib/cn";
+import { Button } from "../../components/ui/button";
 import { localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
@@ -51,7 +51,7 @@ export function StudioModePicker() {
           <span className="flex h-8 w-8 items-center justify-center rounded-lg bg-brand-soft text-brand">
             <Icon name={active.icon} size={17} />
           </span>
-          <span className="min-w-0 flex-1 truncate font-medium">{modeLabel(active.mode, language)}</span>
+          <span className="min-w-0 flex-1 leading-tight font-medium">{modeLabel(active.mode, language)}</span>
           <span className="rounded-full bg-surface-sunken px-2 py-0.5 text-[11px] text-text-muted">
             {categoryLabel(active.category, language)}
           </span>
@@ -68,22 +68,17 @@ export function StudioModePicker() {
             </h3>
             <div className="grid grid-cols-2 gap-1.5">
               {modes.map((m) => (
-                <button
+                <Button
                   key={m.mode}
-                  type="button"
+                  variant="tile"
+                  size="tile"
                   title={m.description}
                   aria-pressed={m.mode === active.mode}
                   onClick={() => setActiveMode(m.mode)}
-                  className={cn(
-                    "flex min-w-0 items-center gap-1.5 rounded-lg border px-2 py-1.5 text-left text-xs transition-colors",
-                    m.mode === active.mode
-                      ? "border-brand bg-brand-soft text-text-main"
-                      : "border-border-hairline bg-surface-raised text-text-muted hover:bg-surface-highlight hover:text-text-main",
-                  )}
                 >
                   <Icon name={m.icon} size={14} className={m.mode === active.mode ? "text-brand" : ""} />
-                  <span className="min-w-0 truncate">{modeLabel(m.mode, language)}</span>
-                </button>
+                  <span className="min-w-0 leading-tight">{modeLabel(m.mode, language)}</span>
+                </Button>
               ))}
             </div>
           </section>

@@ -1,12 +1,15 @@
 import { motion } from "motion/react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
+import { Input } from "../../components/ui/input";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen, openUrl } from "../../lib/native";
 import { STORAGE_KEYS, writeStored } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
 import { DEFAULT_PROFILE_NAME } from "./sidebar";
+import { ONBOARDING_TEXT } from "./onboarding-texts";
 
 export const MIC_TEST_SESSION_ID = 9999999;
 const MIC_READY_STOP_MS = 1500;
@@ -59,8 +62,8 @@ function useMicrophoneTest(language: "en" | "bn") {
         setState("error");
         setError(
           update.error === "audio-capture"
-            ? localize(language, "No microphone detected. Connect one and try again.", "মাইক্রোফোন পাওয়া যায়নি। সংযুক্ত করে আবার চেষ্টা করুন।")
-            : localize(language, 'Microphone permission was denied. Click "Allow" in the Chrome window that opens.', 'মাইক্রোফোনের অনুমতি দেওয়া হয়নি। Chrome উইন্ডোতে "Allow" ক্লিক করুন।'),
+            ? textsIn(language, ONBOARDING_TEXT).noMicrophone
+            : textsIn(language, ONBOARDING_TEXT).micDenied,
         );
         stop();
       }
@@ -73,7 +76,7 @@ function useMicrophoneTest(language: "en" | "bn") {
       setError(
         failure instanceof Error
           ? failure.message
-          : localize(language, "Chrome or Edge is required for Bangla voice typing. Install one and try again.", "বাংলা ভয়েস টাইপিংয়ের জন্য Chrome বা Edge প্রয়োজন। ইনস্টল করে আবার চেষ্টা করুন।"),
+          : textsIn(language, ONBOARDING_TEXT).needChrome,
       );
       stopListening.current?.();
       stopListening.current = null;
@@ -96,14 +99,11 @@ function Field({ label, help, children }: { label: string; help?: string; childr
   );
 }
 
-const inputClass =
-  "w-full rounded-lg border border-border-subtle bg-surface-base px-3 py-2 text-sm text-text-main outline-none placeholder:text-text-subtle focus:border-brand focus:ring-2 focus:ring-brand-soft";
-
 export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, ONBOARDING_TEXT);
   const [profileName, setProfileName] = useState(settings?.profile_name || DEFAULT_PROFILE_NAME);
   const [apiKey, setApiKey] = useState("");
   const [showKey, setShowKey] = useState(false);
@@ -117,10 +117,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
     openUrl(url).catch((error: unknown) => {
       console.error("Could not open the Groq console:", error);
       setLinkError(
-        t(
-          `The Groq page could not be opened. Open ${AI_CONSOLE_URL} in your browser.`,
-          `Groq-এর পাতা খোলা যায়নি। ব্রাউজারে ${AI_CONSOLE_URL} খুলুন।`,
-        ),
+        tx.groqPageFailed.replace("{url}", AI_CONSOLE_URL),
       );
     });
   };
@@ -140,15 +137,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
         withKey ? "Could not save the onboarding state:" : "Could not save the onboarding profile name:",
         errorText(error),
       );
-      setSaveError(t("Your setup could not be saved. Please try again.", "আপনার সেটআপ সংরক্ষণ করা যায়নি। আবার চেষ্টা করুন।"));
+      setSaveError(tx.yourSetupCouldNot);
       setSaving(false);
     }
   };
 
   const micText = {
-    idle: t("Allow the microphone once now so voice typing never interrupts you later.", "এখনই একবার মাইক্রোফোনের অনুমতি দিন, পরে ভয়েস টাইপিং আর আটকাবে না।"),
-    launching: t("A small Chrome window opened — click Allow when it asks for the microphone.", "একটি ছোট Chrome উইন্ডো খুলেছে — মাইক্রোফোনের জন্য Allow ক্লিক করুন।"),
-    ready: t("Microphone access granted. Voice typing will work instantly next time.", "মাইক্রোফোনের অনুমতি দেওয়া হয়েছে। পরের বার ভয়েস টাইপিং সরাসরি শুরু হবে।"),
+    idle: tx.allowTheMicrophoneOnce,
+    launching: tx.aSmallChromeWindow,
+    ready: tx.microphoneAccessGrantedVoice,
     error: mic.error,
   }[mic.state];
 
@@ -171,31 +168,32 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
       role="dialog"
       aria-modal="true"
       aria-labelledby="onboarding-title"
-      className="fixed inset-0 z-40 overflow-y-auto bg-surface-base/95 backdrop-blur-sm"
+      className="fixed inset-0 z-40 flex items-center justify-center bg-surface-base/95 p-4 backdrop-blur-sm"
       initial={{ opacity: 0 }}
       animate={{ opacity: 1 }}
       exit={{ opacity: 0 }}
       transition={{ duration: 0.16 }}
     >
-      <div className="flex min-h-full items-center justify-center p-4 sm:p-8">
-        <div className="flex w-full max-w-[980px] flex-col overflow-hidden rounded-3xl border border-border-subtle bg-surface-elevated shadow-2xl lg:flex-row">
-          <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-7 lg:w-[340px]">
+      {/* The buttons sit in a footer outside the scrolling part: they stay in view at the
+          window's smallest size, whatever the language makes the form's height. */}
+        <div className="flex max-h-full w-full max-w-[980px] flex-col overflow-hidden rounded-3xl border border-border-subtle bg-surface-elevated shadow-2xl md:flex-row">
+          <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-6 max-md:hidden md:w-[300px]">
             <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
               <Icon name="edit_square" size={22} />
             </span>
             <div>
               <h1 className="font-display text-[1.9rem] leading-tight font-semibold tracking-tight text-text-main">
-                {t("Welcome to Tovra.", "Tovra-এ স্বাগতম।")}
+                {tx.welcomeToTovra}
               </h1>
               <p className="mt-2 text-text-muted">
-                {t("A focused workspace for turning rough thoughts into clear, useful writing.", "অগোছালো ভাবনাকে পরিষ্কার ও ব্যবহারযোগ্য লেখায় রূপ দেওয়ার একটি মনোযোগী কর্মক্ষেত্র।")}
+                {tx.aFocusedWorkspaceFor}
               </p>
             </div>
             <ul className="flex flex-col gap-2.5 text-sm text-text-main">
               {[
-                t("Works from any app", "যেকোনো অ্যাপ থেকে কাজ করে"),
-                t("Voice and Bangla input", "ভয়েস ও বাংলা ইনপুট"),
-                t("Your settings stay local", "সেটিংস এই ডিভাইসেই থাকে"),
+                tx.worksFromAnyApp,
+                tx.voiceAndBanglaInput,
+                tx.yourSettingsStayLocal,
               ].map((line) => (
                 <li key={line} className="flex items-center gap-2">
                   <Icon name="check" size={17} className="text-jade" />
@@ -204,21 +202,21 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               ))}
             </ul>
           </div>
-          <div className="flex min-w-0 flex-1 flex-col gap-5 p-7">
+          <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+          <div data-slot="onboarding-form" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
             <div>
               <h2 id="onboarding-title" className="text-lg font-semibold text-text-main">
-                {t("Set up your workspace", "আপনার ওয়ার্কস্পেস সেট আপ করুন")}
+                {tx.setUpYourWorkspace}
               </h2>
               <p className="mt-1 text-sm text-text-muted">
-                {t("Choose the name shown in the sidebar, then connect Groq when you are ready for writing help and chat.", "সাইডবারে যে নামটি দেখাবে তা ঠিক করুন, তারপর চাইলে Groq যুক্ত করুন যাতে লেখার সহায়তা ও চ্যাট প্রস্তুত থাকে।")}
+                {tx.chooseTheNameShown}
               </p>
             </div>
             <Field
-              label={t("Profile name", "প্রোফাইল নাম")}
-              help={t("This name appears in the sidebar profile section and can be changed later in Settings.", "এই নামটি সাইডবারের প্রোফাইল অংশে দেখাবে এবং পরে সেটিংস থেকে বদলানো যাবে।")}
+              label={tx.profileName}
+              help={tx.thisNameAppearsIn}
             >
-              <input
-                className={inputClass}
+              <Input
                 value={profileName}
                 placeholder={DEFAULT_PROFILE_NAME}
                 onChange={(event) => setProfileName(event.target.value)}
@@ -230,10 +228,10 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               </span>
               <div className="min-w-0 flex-1">
                 <div className="flex flex-wrap items-center gap-2">
-                  <h3 className="text-sm font-semibold text-text-main">{t("Bangla voice typing", "বাংলা ভয়েস টাইপিং")}</h3>
+                  <h3 className="text-sm font-semibold text-text-main">{tx.banglaVoiceTyping}</h3>
                   {mic.state === "ready" && (
                     <span className="rounded-full bg-brand-soft px-2 py-0.5 text-[11px] font-medium text-brand">
-                      {t("Allowed", "অনুমতি দেওয়া হয়েছে")}
+                      {tx.allowed}
                     </span>
                   )}
                 </div>
@@ -242,53 +240,55 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 </p>
               </div>
               {mic.state !== "ready" && (
-                <button
-                  type="button"
+                <Button
+                  variant="secondary"
+                  size="sm"
                   disabled={mic.state === "launching"}
                   onClick={() => void mic.start()}
-                  className="flex shrink-0 items-center gap-1.5 rounded-lg border border-border-subtle px-3 py-1.5 text-xs font-medium text-text-main hover:bg-surface-highlight disabled:opacity-60"
+                  className="h-auto gap-1.5 rounded-lg bg-transparent px-3 py-1.5 hover:border-border-subtle disabled:opacity-60"
                 >
                   {mic.state === "launching" && <Icon name="progress_activity" size={14} className="animate-spin" />}
                   {mic.state === "launching"
-                    ? t("Opening…", "খুলছে…")
+                    ? tx.opening
                     : mic.state === "error"
-                      ? t("Retry", "আবার চেষ্টা")
-                      : t("Allow mic", "মাইক অনুমতি দিন")}
-                </button>
+                      ? tx.retry
+                      : tx.allowMic}
+                </Button>
               )}
             </div>
             <div data-slot="key-card" className="rounded-xl border border-border-subtle bg-surface-raised p-4">
               <div className="flex flex-wrap items-start justify-between gap-3">
                 <div className="min-w-0 flex-1">
-                  <h3 className="text-sm font-semibold text-text-main">{t("Get a free Groq API key", "বিনামূল্যের Groq API কী নিন")}</h3>
+                  <h3 className="text-sm font-semibold text-text-main">{tx.getAFreeGroq}</h3>
                   <p className="mt-1 text-xs text-text-muted">
-                    {t("New to Groq? Open the console, sign in, then create a key from the Keys page.", "Groq-এ নতুন? প্রথমে কনসোল খুলে সাইন ইন করুন, তারপর Keys পাতা থেকে একটি কী তৈরি করুন।")}
+                    {tx.newToGroqOpen}
                   </p>
                 </div>
-                <button
-                  type="button"
+                <Button
+                  variant="secondary"
+                  size="sm"
                   onClick={() => open(AI_KEYS_URL)}
-                  className="flex shrink-0 items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-xs font-medium text-text-main hover:border-border-strong"
+                  className="h-auto gap-1.5 rounded-lg px-3 py-1.5 hover:bg-surface-elevated"
                 >
                   <Icon name="open_in_new" size={14} />
-                  {t("Open keys", "কী খুলুন")}
-                </button>
+                  {tx.openKeys}
+                </Button>
               </div>
               <ol className="mt-3 flex flex-col gap-1 text-xs text-text-muted">
                 <li>
-                  {t("1. Open ", "১. ")}
+                  {tx.step1Open}
                   {link(AI_CONSOLE_URL, AI_CONSOLE_URL.replace("https://", ""))}
-                  {t(" and sign in", " খুলে সাইন ইন করুন")}
+                  {tx.step1SignIn}
                 </li>
                 <li>
-                  {t("2. Open the ", "২. ")}
-                  {link(AI_KEYS_URL, t("Keys page", "Keys পাতা"))}
+                  {tx.step2Open}
+                  {link(AI_KEYS_URL, tx.step2KeysPage)}
                 </li>
-                <li>{t("3. Create and copy a new API key", "৩. একটি নতুন API কী তৈরি করে কপি করুন")}</li>
+                <li>{tx.step3Create}</li>
                 <li>
-                  {t("4. Paste the key below. It should start with ", "৪. নিচে কী পেস্ট করুন। এটি সাধারণত ")}
+                  {tx.step4Paste}
                   <code className="rounded bg-surface-sunken px-1 font-mono text-[11px]">{AI_KEY_PREFIX}</code>
-                  {language === "bn" ? " দিয়ে শুরু হয়" : ""}
+                  {tx.step4PasteEnd}
                 </li>
               </ol>
               {linkError && (
@@ -298,12 +298,12 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
               )}
             </div>
             <Field
-              label={t("Groq API key", "Groq API কী")}
-              help={t("Your API key stays on this device. You can change or remove it later in Settings.", "আপনার API কী এই ডিভাইসেই থাকে। পরে সেটিংস থেকে পরিবর্তন বা মুছতে পারবেন।")}
+              label={tx.groqApiKey}
+              help={tx.yourApiKeyStays}
             >
               <span className="relative block">
-                <input
-                  className={cn(inputClass, "pr-10 font-mono")}
+                <Input
+                  className="pr-10 font-mono"
                   type={showKey ? "text" : "password"}
                   autoComplete="off"
                   spellCheck={false}
@@ -311,14 +311,15 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                   placeholder={`${AI_KEY_PREFIX}...`}
                   onChange={(event) => setApiKey(event.target.value)}
                 />
-                <button
-                  type="button"
+                <Button
+                  variant="ghost"
+                  size="icon-sm"
                   onClick={() => setShowKey((v) => !v)}
-                  aria-label={showKey ? t("Hide key", "কী লুকান") : t("Show key", "কী দেখান")}
-                  className="absolute top-1/2 right-1.5 flex h-7 w-7 -translate-y-1/2 items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main"
+                  aria-label={showKey ? tx.hideKey : tx.showKey}
+                  className="absolute top-1/2 right-1.5 size-7 -translate-y-1/2"
                 >
                   <Icon name={showKey ? "visibility_off" : "visibility"} size={16} />
-                </button>
+                </Button>
               </span>
             </Field>
             {saveError && (
@@ -326,37 +327,27 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 {saveError}
               </p>
             )}
-            <div className="flex flex-wrap items-center justify-end gap-2">
-              <button
-                type="button"
-                disabled={saving}
-                onClick={() => void finish(false)}
-                className="rounded-lg px-4 py-2 text-sm font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main disabled:opacity-60"
-              >
-                {t("Set up later", "পরে সেটআপ করব")}
-              </button>
-              <button
-                type="button"
-                disabled={saving || apiKey.trim() === ""}
-                onClick={() => void finish(true)}
-                className="flex items-center gap-2 rounded-lg bg-brand px-4 py-2 text-sm font-medium text-text-inverse hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-50"
-              >
+          </div>
+            <div data-slot="onboarding-actions" className="flex shrink-0 flex-wrap items-center justify-end gap-2 border-t border-border-hairline px-6 py-3">
+              <Button variant="ghost" size="lg" disabled={saving} onClick={() => void finish(false)} className="text-text-muted">
+                {tx.setUpLater}
+              </Button>
+              <Button size="lg" disabled={saving || apiKey.trim() === ""} onClick={() => void finish(true)}>
                 {saving ? (
                   <>
                     <Icon name="progress_activity" size={16} className="animate-spin" />
-                    {t("Saving...", "সংরক্ষণ হচ্ছে...")}
+                    {tx.saving}
                   </>
                 ) : (
                   <>
-                    {t("Finish setup", "সেটআপ শেষ করুন")}
+                    {tx.finishSetup}
                     <Icon name="arrow_forward" size={16} />
                   </>
                 )}
-              </button>
+              </Button>
             </div>
           </div>
         </div>
-      </div>
     </motion.div>
   );
 }

@@ -5,7 +5,7 @@ import { localize, uiLanguageOf } from "../../lib/i18n";
 import { windowAction } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
-import type { ChatThread } from "../../store/chat-threads";
+import { NEW_CHAT_TITLE, type ChatThread } from "../../store/chat-threads";
 import { StudioModePicker } from "./mode-picker";
 import { GuardedLink, useGuardedNavigate } from "./navigation";
 
@@ -60,7 +60,7 @@ function ThreadRow({
           navigate("/chat");
         }}
       >
-        {thread.title}
+        {thread.title === NEW_CHAT_TITLE ? localize(language, "New chat", "নতুন চ্যাট") : thread.title}
       </button>
       <button
         type="button"
@@ -210,7 +210,7 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
             <span className="block truncate text-[13px] font-medium text-text-main">
               {shownProfileName(settings?.profile_name)}
             </span>
-            <span className="block truncate text-[11px] text-text-subtle">
+            <span className="block text-[11px] leading-snug text-text-subtle">
               {localize(language, "Edit profile details", "প্রোফাইলের তথ্য সম্পাদনা করুন")}
             </span>
           </span>

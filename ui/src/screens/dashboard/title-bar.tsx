@@ -168,7 +168,7 @@ export function TitleBar() {
           </button>
           <button
             type="button"
-            className="flex w-11 items-center justify-center text-text-subtle hover:bg-ember hover:text-white"
+            className="flex w-11 items-center justify-center text-text-subtle hover:bg-ember hover:text-text-inverse"
             aria-label={localize(language, "Close", "বন্ধ করুন")}
             title={localize(language, "Close", "বন্ধ করুন")}
             onClick={() => windowAction("close").catch(() => {})}

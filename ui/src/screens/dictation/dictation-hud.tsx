@@ -2,7 +2,10 @@
 // appends the text to the application in front. It follows a dictation session announced
 // by "dictation-session-start" until it is stopped.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
+import { formatNumber, localDigits } from "../../lib/i18n";
 import { invoke, listen, windowAction } from "../../lib/native";
 import { mergeOverlappingTranscript } from "../voice/transcript";
 import { useVoiceSettings } from "../voice/voice-settings";
@@ -277,8 +280,7 @@ export function DictationHud() {
   }, [startRecording, stop, tearDown]);
 
   const listening = state === "listening";
-  const minutes = String(Math.floor(seconds / 60)).padStart(2, "0");
-  const secs = String(seconds % 60).padStart(2, "0");
+  const clock = localDigits(ui, `${String(Math.floor(seconds / 60)).padStart(2, "0")}:${String(seconds % 60).padStart(2, "0")}`);
 
   return (
     <main
@@ -297,7 +299,7 @@ export function DictationHud() {
           />
         )}
         <span className="relative flex size-10 items-center justify-center rounded-lg bg-brand text-text-inverse">
-          {listening ? "🎙" : "❚❚"}
+          <Icon name={listening ? "mic" : "pause"} size={20} />
         </span>
       </div>
       <div className="min-w-0 flex-1">
@@ -306,7 +308,7 @@ export function DictationHud() {
           {listening && (
             <span className="flex items-center gap-1 font-mono text-xs font-normal text-text-subtle">
               <span className="size-1.5 rounded-full bg-ember" />
-              {minutes}:{secs}
+              <span data-slot="hud-time">{clock}</span>
             </span>
           )}
           {state === "error" && error ? (
@@ -314,7 +316,7 @@ export function DictationHud() {
           ) : (
             count > 0 && (
               <span className="text-xs font-normal text-text-subtle">
-                {count} {t("chars")}
+                {formatNumber(ui, count)} {t("chars")}
               </span>
             )
           )}
@@ -323,15 +325,9 @@ export function DictationHud() {
           <p className={cn("truncate text-xs text-text-subtle")}>{listening ? t("streams") : t("starting")}</p>
         )}
       </div>
-      <button
-        type="button"
-        title={t("stop")}
-        aria-label={t("stop")}
-        onClick={() => void stop()}
-        className="rounded-md border border-border-subtle px-2 py-1 text-sm hover:bg-surface-highlight"
-      >
-        ■
-      </button>
+      <Button variant="secondary" size="icon" title={t("stop")} aria-label={t("stop")} onClick={() => void stop()}>
+        <Icon name="stop" size={14} className="fill-current" />
+      </Button>
     </main>
   );
 }

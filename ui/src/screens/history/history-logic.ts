@@ -25,39 +25,60 @@ function timeOf(entry: TransformResult): number {
   return Number.isNaN(t) ? -Infinity : t;
 }
 
+export interface HistoryIndex {
+  // Newest first; entries of one time keep their order.
+  sorted: TransformResult[];
+  // Per sorted entry, its input, output and mode label, each lower-cased.
+  haystacks: Array<readonly [string, string, string]>;
+}
+
+// Sorting and lower-casing once per history and language, not once per search key.
+export function indexHistory(history: readonly TransformResult[], language: UiLanguage): HistoryIndex {
+  const sorted = history
+    .map((entry, index) => ({ entry, index, time: timeOf(entry) }))
+    .sort((a, b) => (a.time === b.time ? a.index - b.index : b.time > a.time ? 1 : -1))
+    .map(({ entry }) => entry);
+  const haystacks = sorted.map(
+    (entry) =>
+      [entry.input_text.toLowerCase(), entry.output_text.toLowerCase(), modeLabel(entry.mode, language).toLowerCase()] as const,
+  );
+  return { sorted, haystacks };
+}
+
+export function searchHistory(index: HistoryIndex, search: string): TransformResult[] {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return index.sorted;
+  return index.sorted.filter((_, i) => index.haystacks[i]!.some((text) => text.includes(needle)));
+}
+
 // The entries a search shows, newest first; entries of one time keep their order.
 export function visibleHistory(
   history: readonly TransformResult[],
   search: string,
   language: UiLanguage,
 ): TransformResult[] {
-  const needle = search.trim().toLowerCase();
-  const passing =
-    needle === ""
-      ? [...history]
-      : history.filter(
-          (entry) =>
-            entry.input_text.toLowerCase().includes(needle) ||
-            entry.output_text.toLowerCase().includes(needle) ||
-            modeLabel(entry.mode, language).toLowerCase().includes(needle),
-        );
-  return passing
-    .map((entry, index) => ({ entry, index, time: timeOf(entry) }))
-    .sort((a, b) => (a.time === b.time ? a.index - b.index : b.time > a.time ? 1 : -1))
-    .map(({ entry }) => entry);
+  return searchHistory(indexHistory(history, language), search);
 }
 
 export function savedTasksText(count: number, language: UiLanguage): string {
   return `${formatNumber(language, count)} ${localize(language, count === 1 ? "saved task" : "saved tasks", "টি সংরক্ষিত কাজ")}`;
 }
 
+// Building a date format is costly; one per language serves every row.
+const timeFormats = new Map<UiLanguage, Intl.DateTimeFormat>();
+
 export function historyTime(timestamp: string, language: UiLanguage): string {
   const date = new Date(timestamp);
   if (Number.isNaN(date.getTime())) return timestamp;
-  return date.toLocaleString(language === "bn" ? "bn-BD" : undefined, {
-    month: "short",
-    day: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-  });
+  let format = timeFormats.get(language);
+  if (!format) {
+    format = new Intl.DateTimeFormat(language === "bn" ? "bn-BD" : undefined, {
+      month: "short",
+      day: "numeric",
+      hour: "2-digit",
+      minute: "2-digit",
+    });
+    timeFormats.set(language, format);
+  }
+  return format.format(date);
 }

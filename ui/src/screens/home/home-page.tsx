@@ -1,9 +1,12 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useRef, useState, type KeyboardEvent } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { cn } from "../../lib/cn";
-import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, localize, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
+import { useDismiss } from "../../lib/use-dismiss";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../dashboard/navigation";
 import { DictationButton } from "../dictation/dictation-button";
@@ -13,6 +16,7 @@ import { historyIcon } from "../history/history-logic";
 import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
 import { useCaretSuggestions } from "../phonetic/use-phonetic-field";
 import { formatCompact, monthlySummary } from "./summary";
+import { HOME_TEXT } from "./home-texts";
 
 // The home composer's writing modes (explain and translate_bn have their own places).
 export const WRITE_MODES = ["polish", "humanize", "formalize", "informalize", "expand", "contract", "email_writer"] as const;
@@ -56,12 +60,19 @@ export function HomePage() {
   const setInputText = useAppStore((s) => s.setInputText);
   const navigate = useGuardedNavigate();
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, HOME_TEXT);
   const say = (pair: readonly [string, string]) => localize(language, pair[0], pair[1]);
 
   const [text, setText] = useState("");
   const [composerMode, setComposerMode] = useState<ComposerMode>("ask");
   const [menuOpen, setMenuOpen] = useState(false);
+  const menuArea = useRef<HTMLDivElement>(null);
+  const menuButton = useRef<HTMLButtonElement>(null);
+  const closeMenu = useCallback(() => {
+    setMenuOpen(false);
+    menuButton.current?.focus();
+  }, []);
+  useDismiss(menuOpen, menuArea, closeMenu);
   const field = useRef<HTMLTextAreaElement | null>(null);
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
@@ -120,14 +131,10 @@ export function HomePage() {
     <section data-slot="home-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-6 p-5 md:p-8">
       {/* Narrow windows have no sidebar: the title bar shows the wordmark, this the way to settings. */}
       <div className="-mb-3 flex justify-end md:hidden">
-        <button
-          type="button"
-          onClick={() => navigate("/settings")}
-          className="flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-[13px] text-text-muted hover:bg-surface-highlight"
-        >
+        <Button variant="ghost" onClick={() => navigate("/settings")} className="text-text-muted">
           <Icon name="settings" size={16} />
-          {t("Settings", "সেটিংস")}
-        </button>
+          {tx.settings}
+        </Button>
       </div>
 
       {noKey && (
@@ -139,9 +146,9 @@ export function HomePage() {
           <Icon name="key" size={18} className="text-amber" />
           <span className="min-w-0 flex-1">
             <span className="block text-sm font-medium text-text-main">
-              {t("Connect Groq to start writing", "লেখা শুরু করতে Groq সংযুক্ত করুন")}
+              {tx.connectGroqToStart}
             </span>
-            <span className="block text-xs text-text-muted">{t("Add your API key in Settings.", "সেটিংসে আপনার API কী যোগ করুন।")}</span>
+            <span className="block text-xs text-text-muted">{tx.addYourApiKey}</span>
           </span>
           <Icon name="chevron_right" size={16} className="text-text-subtle" />
         </button>
@@ -150,19 +157,13 @@ export function HomePage() {
       <div>
         <h1 className="font-display text-[2rem] leading-tight font-semibold tracking-tight text-text-main">
           {composerMode === "write"
-            ? t("What do you want to write?", "আপনি কী লিখতে চান?")
-            : t("What do you want to ask?", "আপনি কী জানতে চান?")}
+            ? tx.whatToWrite
+            : tx.whatToAsk}
         </h1>
         <p className="mt-1.5 max-w-2xl text-text-muted">
           {composerMode === "write"
-            ? t(
-                "Start with a rough note, a goal, or a few bullet points. Tovra will help shape it into something clear and ready to use.",
-                "একটি খসড়া নোট, লক্ষ্য, বা কয়েকটি পয়েন্ট দিয়ে শুরু করুন। Tovra এটিকে পরিষ্কার ও ব্যবহারযোগ্য লেখায় গড়ে তুলতে সাহায্য করবে।",
-              )
-            : t(
-                "Ask a question, explore an idea, or think out loud. Tovra will help you turn it into a useful conversation.",
-                "একটি প্রশ্ন করুন, কোনো ধারণা অনুসন্ধান করুন, বা ভাবনাটি খুলে বলুন। Tovra এটিকে একটি কার্যকর কথোপকথনে রূপ দিতে সাহায্য করবে।",
-              )}
+            ? tx.startWithARough
+            : tx.askAQuestionExplore}
         </p>
       </div>
 
@@ -183,11 +184,11 @@ export function HomePage() {
           onClick={phonetic.onClick}
           onBlur={phonetic.onBlur}
           rows={4}
-          aria-label={t("Tovra composer", "Tovra কম্পোজার")}
+          aria-label={tx.tovraComposer}
           placeholder={
             composerMode === "write"
-              ? t("Describe what you want to write…", "আপনি কী লিখতে চান তা বলুন…")
-              : t("Ask Tovra anything…", "Tovra-কে যেকোনো কিছু জিজ্ঞাসা করুন…")
+              ? tx.describeWhatYouWant
+              : tx.askTovraAnything
           }
           className="block w-full resize-none rounded-t-2xl bg-transparent px-4 pt-4 pb-2 text-[15px] leading-relaxed text-text-main outline-none placeholder:text-text-subtle"
         />
@@ -198,48 +199,43 @@ export function HomePage() {
           <PhoneticSwitch
             on={phoneticOn}
             onChange={setPhoneticOn}
-            label={t("Bangla", "বাংলা")}
-            tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
+            label={tx.bangla}
+            tooltip={tx.phoneticInput}
           />
           {text !== "" && (
-            <button
-              type="button"
+            <Button
+              variant="ghost"
+              size="sm"
               onClick={() => {
                 setText("");
                 setInputText("");
                 phonetic.hide();
                 dictation.stop();
               }}
-              className="inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted hover:bg-surface-highlight hover:text-text-main"
+              className="text-text-muted"
             >
               <Icon name="close" size={15} />
-              {t("Clear", "মুছুন")}
-            </button>
+              {tx.clear}
+            </Button>
           )}
           <div className="ml-auto flex items-center gap-1.5">
-            <div role="group" className="flex rounded-lg bg-surface-sunken p-0.5">
-              {(["ask", "write"] as const).map((m) => (
-                <button
-                  key={m}
-                  type="button"
-                  aria-pressed={composerMode === m}
-                  onClick={() => setComposerMode(m)}
-                  className={cn(
-                    "rounded-md px-2.5 py-1 text-xs font-medium transition-colors",
-                    composerMode === m ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-                  )}
-                >
-                  {m === "ask" ? t("Ask", "জিজ্ঞাসা") : t("Write", "লিখুন")}
-                </button>
-              ))}
-            </div>
+            <SegmentedToggle
+              size="sm"
+              value={composerMode}
+              onValueChange={setComposerMode}
+              options={[
+                { value: "ask", label: tx.ask },
+                { value: "write", label: tx.write },
+              ]}
+            />
             {composerMode === "write" && (
-              <div className="relative">
+              <div ref={menuArea} className="relative">
                 <button
+                  ref={menuButton}
                   type="button"
                   aria-haspopup="listbox"
                   aria-expanded={menuOpen}
-                  aria-label={t("Writing mode", "লেখার ধরন")}
+                  aria-label={tx.writingMode}
                   onClick={() => setMenuOpen((o) => !o)}
                   className="inline-flex items-center gap-1 rounded-lg border border-border-subtle px-2.5 py-1 text-xs text-text-main hover:border-border-strong"
                 >
@@ -249,7 +245,7 @@ export function HomePage() {
                 {menuOpen && (
                   <ul
                     role="listbox"
-                    aria-label={t("Writing mode", "লেখার ধরন")}
+                    aria-label={tx.writingMode}
                     className="absolute right-0 bottom-full z-20 mb-1 w-56 rounded-xl border border-border-subtle bg-surface-elevated p-1 shadow-xl"
                   >
                     {WRITE_MODES.map((m) => (
@@ -281,23 +277,18 @@ export function HomePage() {
         <div className="flex flex-wrap items-center justify-between gap-2 border-t border-border-hairline px-4 py-2.5">
           <span className="text-xs text-text-subtle">
             {composerMode === "ask"
-              ? t("Press Enter to continue in chat", "চ্যাটে চালিয়ে যেতে Enter চাপুন")
-              : t("Press Enter to continue", "চালিয়ে যেতে Enter চাপুন")}
+              ? tx.pressEnterToChat
+              : tx.pressEnterToWrite}
           </span>
-          <button
-            type="button"
-            disabled={shown.trim() === ""}
-            onClick={() => submit()}
-            className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse transition-colors hover:bg-brand-hover disabled:opacity-50"
-          >
-            {composerMode === "ask" ? t("Ask Tovra", "Tovra-কে জিজ্ঞাসা করুন") : t("Start writing", "লেখা শুরু করুন")}
+          <Button size="lg" disabled={shown.trim() === ""} onClick={() => submit()}>
+            {composerMode === "ask" ? tx.askTovra : tx.startWriting}
             <Icon name="arrow_forward" size={15} />
-          </button>
+          </Button>
         </div>
       </div>
 
       <section>
-        <h2 className="mb-2 text-xs font-semibold tracking-wide text-text-subtle uppercase">{t("Try an idea", "একটি ধারণা চেষ্টা করুন")}</h2>
+        <h2 className="mb-2 text-xs font-semibold tracking-wide text-text-subtle uppercase">{tx.tryAnIdea}</h2>
         <div className="grid gap-2 @xl:grid-cols-3">
           {IDEAS.map((idea) => (
             <button
@@ -329,9 +320,9 @@ export function HomePage() {
         <section className="min-w-0 rounded-2xl border border-border-hairline bg-surface-elevated p-4">
           <div className="mb-3 flex items-start justify-between gap-3">
             <div className="min-w-0">
-              <h2 className="font-medium text-text-main">{t("Recent work", "সাম্প্রতিক কাজ")}</h2>
+              <h2 className="font-medium text-text-main">{tx.recentWork}</h2>
               <p className="text-xs text-text-subtle">
-                {t("Continue where you left off", "যেখান থেকে থেমেছিলেন সেখান থেকে শুরু করুন")}
+                {tx.continueWhereYouLeft}
               </p>
             </div>
             <button
@@ -339,7 +330,7 @@ export function HomePage() {
               onClick={() => navigate("/history")}
               className="shrink-0 text-xs font-medium text-brand hover:text-brand-hover"
             >
-              {t("View all", "সব দেখুন")}
+              {tx.viewAll}
             </button>
           </div>
           {history.length > 0 ? (
@@ -365,21 +356,17 @@ export function HomePage() {
             </ul>
           ) : (
             <div className="flex flex-col items-center gap-2 py-6 text-center">
-              <p className="text-sm text-text-muted">{t("Your tovras will collect here", "আপনার tovra-গুলো এখানে জমা হবে")}</p>
-              <button
-                type="button"
-                onClick={() => navigate("/transform")}
-                className="rounded-lg border border-border-subtle px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
-              >
+              <p className="text-sm text-text-muted">{tx.yourTovrasWillCollect}</p>
+              <Button variant="secondary" onClick={() => navigate("/transform")}>
                 {say([FIRST_TOVRA.en, FIRST_TOVRA.bn])}
-              </button>
+              </Button>
             </div>
           )}
         </section>
 
         <section data-slot="monthly-summary" className="rounded-2xl border border-border-hairline bg-surface-raised p-4">
           <div className="flex items-center justify-between">
-            <h2 className="font-medium text-text-main">{t("This month", "এই মাসে")}</h2>
+            <h2 className="font-medium text-text-main">{tx.thisMonth}</h2>
             <span className="font-mono text-sm text-brand">{formatNumber(language, summary.percent)}%</span>
           </div>
           <div className="mt-2 h-1.5 overflow-hidden rounded-full bg-surface-sunken">
@@ -388,9 +375,9 @@ export function HomePage() {
           <dl className="mt-4 grid grid-cols-3 gap-2 text-center">
             {(
               [
-                [formatNumber(language, summary.entries), t("tovras", "tovra")],
-                [formatNumber(language, summary.minutesSaved), t("minutes saved", "মিনিট সাশ্রয়")],
-                [formatCompact(summary.characters), t("characters", "অক্ষর")],
+                [formatNumber(language, summary.entries), tx.tovras],
+                [formatNumber(language, summary.minutesSaved), tx.minutesSaved],
+                [formatCompact(summary.characters, language), tx.characters],
               ] as const
             ).map(([value, label]) => (
               <div key={label} className="min-w-0">
@@ -401,8 +388,8 @@ export function HomePage() {
           </dl>
           <p className="mt-4 border-t border-border-hairline pt-3 text-xs text-text-muted">
             {summary.mostUsed !== null
-              ? `${t("Most used", "সবচেয়ে বেশি ব্যবহৃত")}: ${modeLabel(summary.mostUsed, language)}`
-              : t("{} tokens used", "{} টোকেন ব্যবহৃত").replace("{}", formatCompact(tokenUsed))}
+              ? `${tx.mostUsed}: ${modeLabel(summary.mostUsed, language)}`
+              : tx.tokensUsed.replace("{}", formatCompact(tokenUsed, language))}
           </p>
         </section>
       </div>

@@ -16,6 +16,14 @@ describe("monthly summary", () => {
     expect(formatCompact(value)).toBe(text);
   });
 
+  it.each([
+    [433, "৪৩৩"],
+    [1_250, "১.৩ হাজার"],
+    [2_500_000, "২.৫ মিলিয়ন"],
+  ])("in Bangla formats %i as %s", (value, text) => {
+    expect(formatCompact(value, "bn")).toBe(text);
+  });
+
   it("one entry of 400 characters: 2 minutes saved", () => {
     expect(monthlySummary([entry("polish", "x".repeat(400))], 0, 1_000_000)).toEqual({
       percent: 0,

@@ -1,11 +1,14 @@
-import type { TransformResult } from "../../lib/records";
+import { formatNumber, localDigits } from "../../lib/i18n";
+import type { TransformResult, UiLanguage } from "../../lib/records";
 
 // 1,250 -> "1.3k", 2,500,000 -> "2.5m" (halves rounded up); smaller numbers as they are.
-export function formatCompact(value: number): string {
-  const oneDecimal = (n: number) => (Math.round(n * 10) / 10).toFixed(1);
-  if (value >= 1_000_000) return `${oneDecimal(value / 1_000_000)}m`;
-  if (value >= 1_000) return `${oneDecimal(value / 1_000)}k`;
-  return value.toLocaleString();
+// Bangla writes the digits and the unit in Bangla.
+export function formatCompact(value: number, language: UiLanguage = "en"): string {
+  const oneDecimal = (n: number) => localDigits(language, (Math.round(n * 10) / 10).toFixed(1));
+  const bn = language === "bn";
+  if (value >= 1_000_000) return bn ? `${oneDecimal(value / 1_000_000)} মিলিয়ন` : `${oneDecimal(value / 1_000_000)}m`;
+  if (value >= 1_000) return bn ? `${oneDecimal(value / 1_000)} হাজার` : `${oneDecimal(value / 1_000)}k`;
+  return formatNumber(language, value);
 }
 
 export interface MonthlySummary {

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { invoke, listen, windowAction } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
@@ -136,24 +137,19 @@ export function TovkBar() {
           {localize(language, "Dictate", "ডিক্টেট")}
         </button>
         <span aria-hidden="true" className="h-5 w-px bg-border-subtle" />
-        <div role="group" aria-label="Typing language" className="flex rounded-full bg-surface-sunken p-0.5 text-xs font-semibold">
-          <button
-            type="button"
-            aria-pressed={!bangla}
-            onClick={() => setBangla(false)}
-            className={"rounded-full px-2.5 py-1 " + (!bangla ? "bg-white text-text-main shadow-sm" : "text-text-subtle")}
-          >
-            EN
-          </button>
-          <button
-            type="button"
-            aria-pressed={bangla}
-            onClick={() => setBangla(true)}
-            className={"rounded-full px-2.5 py-1 font-bangla " + (bangla ? "bg-[#1f8a4c] text-white shadow-sm" : "text-text-subtle")}
-          >
-            বাং
-          </button>
-        </div>
+        <SegmentedToggle
+          aria-label="Typing language"
+          size="sm"
+          value={bangla ? "bn" : "en"}
+          onValueChange={(value) => setBangla(value === "bn")}
+          className="rounded-full font-semibold"
+          options={[
+            // The idle bar is translucent (opacity 0.72): only the strongest text colour keeps
+            // 4.5:1 over whatever is behind it, so both segments write it.
+            { value: "en", label: "EN", className: "text-text-main" },
+            { value: "bn", label: "বাং", className: "font-bangla text-text-main" },
+          ]}
+        />
         <button
           type="button"
           title={localize(language, "Hide bar", "বার লুকান")}

@@ -21,12 +21,16 @@ import { AnimatePresence, motion } from "motion/react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { PageHeader } from "../../components/page-header";
+import { Badge } from "../../components/ui/badge";
+import { Button } from "../../components/ui/button";
+import { Card } from "../../components/ui/card";
 import { cn } from "../../lib/cn";
-import { localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { localize, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { positionText, priorityMode, reorder } from "./priority-logic";
+import { PRIORITIES_TEXT } from "./priorities-texts";
 
 const SAVED_MS = 1800;
 const DRAG_DISTANCE_PX = 8;
@@ -44,15 +48,16 @@ export function PriorityCard({
   overlay?: boolean;
   handle?: ReactNode;
 }) {
+  const tx = textsIn(language, PRIORITIES_TEXT);
   const info = priorityMode(mode);
   const first = position === 1;
   return (
-    <div
+    <Card
       data-slot="priority-card"
       data-mode={mode}
       className={cn(
-        "flex items-center gap-3 rounded-xl border px-3 py-2.5",
-        first ? "border-brand/40 bg-brand-soft" : "border-border-hairline bg-surface-elevated",
+        "flex items-center gap-3 rounded-xl px-3 py-2.5",
+        first && "border-brand/40 bg-brand-soft",
         overlay && "border-border-strong shadow-xl ring-1 ring-brand/30",
       )}
     >
@@ -69,19 +74,19 @@ export function PriorityCard({
       >
         <Icon name={info.icon} size={17} />
       </span>
-      <span className="w-7 shrink-0 font-mono text-xs text-text-subtle">{positionText(position, language)}</span>
+      <span className="w-7 shrink-0 font-mono text-xs text-text-muted">{positionText(position, language)}</span>
       <span className="min-w-0 flex-1">
         <span className="block truncate text-sm font-medium text-text-main">{modeLabel(mode, language)}</span>
         <span className="block truncate text-xs text-text-muted">{localize(language, ...info.description)}</span>
       </span>
       {first ? (
-        <span className="shrink-0 rounded-full bg-brand px-2.5 py-0.5 text-[11px] font-medium text-text-inverse">
-          {localize(language, "First choice", "প্রথম পছন্দ")}
-        </span>
+        <Badge tone="solid" className="text-[11px]">
+          {tx.firstChoice}
+        </Badge>
       ) : (
         <Icon name="drag_handle" size={16} className="text-text-subtle" />
       )}
-    </div>
+    </Card>
   );
 }
 
@@ -89,7 +94,7 @@ export function SortablePriorityRow({ mode, position, language }: { mode: string
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
     id: mode,
   });
-  const label = `${localize(language, "Move", "সরান")} ${modeLabel(mode, language)}`;
+  const label = `${textsIn(language, PRIORITIES_TEXT).move} ${modeLabel(mode, language)}`;
   return (
     <li
       ref={setNodeRef}
@@ -101,17 +106,18 @@ export function SortablePriorityRow({ mode, position, language }: { mode: string
         position={position}
         language={language}
         handle={
-          <button
-            type="button"
+          <Button
+            variant="ghost"
+            size="sm"
             ref={setActivatorNodeRef}
             {...attributes}
             {...listeners}
             aria-label={label}
             title={label}
-            className="flex h-8 w-6 cursor-grab touch-none items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main focus-visible:ring-2 focus-visible:ring-brand focus-visible:outline-none active:cursor-grabbing"
+            className="h-8 w-6 cursor-grab touch-none px-0 focus-visible:ring-offset-0 active:cursor-grabbing"
           >
             <Icon name="drag_indicator" size={18} />
-          </button>
+          </Button>
         }
       />
     </li>
@@ -121,7 +127,7 @@ export function SortablePriorityRow({ mode, position, language }: { mode: string
 type Status = "synced" | "saved" | "error";
 
 function StatusChip({ status, language }: { status: Status; language: UiLanguage }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, PRIORITIES_TEXT);
   return (
     <AnimatePresence mode="wait" initial={false}>
       <motion.span
@@ -140,10 +146,10 @@ function StatusChip({ status, language }: { status: Status; language: UiLanguage
         {status === "saved" && <Icon name="check" size={14} />}
         {status === "error" && <Icon name="warning" size={14} />}
         {status === "error"
-          ? t("Could not save", "সংরক্ষণ করা যায়নি")
+          ? tx.couldNotSave
           : status === "saved"
-            ? t("Order saved", "ক্রম সংরক্ষিত")
-            : t("Synced", "সিঙ্ক হয়েছে")}
+            ? tx.orderSaved
+            : tx.synced}
       </motion.span>
     </AnimatePresence>
   );
@@ -151,21 +157,14 @@ function StatusChip({ status, language }: { status: Status; language: UiLanguage
 
 // What a screen reader hears while a row is dragged with the keyboard.
 function announcements(language: UiLanguage, order: readonly string[]): Announcements {
-  const name = (id: string | number) => modeLabel(String(id), language);
-  const place = (id: string | number) => order.indexOf(String(id)) + 1;
+  const tx = textsIn(language, PRIORITIES_TEXT);
+  const say = (text: string, id: string | number, over?: string | number) =>
+    text.replace("{name}", modeLabel(String(id), language)).replace("{position}", String(order.indexOf(String(over)) + 1));
   return {
-    onDragStart: ({ active }) =>
-      localize(language, `Picked up ${name(active.id)}.`, `${name(active.id)} তোলা হয়েছে।`),
-    onDragOver: ({ active, over }) =>
-      over
-        ? localize(language, `${name(active.id)} is over position ${place(over.id)}.`, `${name(active.id)} এখন ${place(over.id)} নম্বর স্থানে।`)
-        : undefined,
-    onDragEnd: ({ active, over }) =>
-      over
-        ? localize(language, `${name(active.id)} dropped at position ${place(over.id)}.`, `${name(active.id)} ${place(over.id)} নম্বর স্থানে রাখা হয়েছে।`)
-        : localize(language, `${name(active.id)} dropped.`, `${name(active.id)} রাখা হয়েছে।`),
-    onDragCancel: ({ active }) =>
-      localize(language, `Moving ${name(active.id)} was cancelled.`, `${name(active.id)} সরানো বাতিল হয়েছে।`),
+    onDragStart: ({ active }) => say(tx.pickedUp, active.id),
+    onDragOver: ({ active, over }) => (over ? say(tx.isOver, active.id, over.id) : undefined),
+    onDragEnd: ({ active, over }) => (over ? say(tx.droppedAt, active.id, over.id) : say(tx.dropped, active.id)),
+    onDragCancel: ({ active }) => say(tx.moveCancelled, active.id),
   };
 }
 
@@ -173,7 +172,7 @@ export function PrioritiesPage() {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, PRIORITIES_TEXT);
   const [dragging, setDragging] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
   const [failed, setFailed] = useState(false);
@@ -213,12 +212,9 @@ export function PrioritiesPage() {
   return (
     <section data-slot="priorities-page" className="@container mx-auto flex w-full max-w-5xl flex-col gap-6 p-5 md:p-8">
       <PageHeader
-        title={t("Writing priorities", "লেখার অগ্রাধিকার")}
+        title={tx.writingPriorities}
         icon="format_list_numbered"
-        subtitle={t(
-          "Choose which actions appear first when you select text.",
-          "লেখা নির্বাচন করলে কোন অ্যাকশনগুলো আগে দেখা যাবে তা নির্ধারণ করুন।",
-        )}
+        subtitle={tx.chooseWhichActionsAppear}
       >
         <StatusChip status={status} language={language} />
       </PageHeader>
@@ -227,12 +223,12 @@ export function PrioritiesPage() {
         <div className="min-w-0">
           <div className="mb-3 flex flex-wrap items-end justify-between gap-x-4 gap-y-1">
             <div className="min-w-0">
-              <h2 className="font-medium text-text-main">{t("Put your favorites first", "পছন্দের অ্যাকশনগুলো আগে রাখুন")}</h2>
+              <h2 className="font-medium text-text-main">{tx.putYourFavoritesFirst}</h2>
               <p className="text-sm text-text-muted">
-                {t("Customize your action menu hierarchy", "অ্যাকশন মেনুর অগ্রাধিকার নিজের মতো সাজান")}
+                {tx.customizeYourActionMenu}
               </p>
             </div>
-            <p className="text-xs text-text-subtle">{t("Drag any row to reorder", "ক্রম বদলাতে যেকোনো সারি টেনে আনুন")}</p>
+            <p className="text-xs text-text-subtle">{tx.dragAnyRowTo}</p>
           </div>
           <DndContext
             sensors={sensors}
@@ -243,10 +239,7 @@ export function PrioritiesPage() {
             accessibility={{
               announcements: announcements(language, order),
               screenReaderInstructions: {
-                draggable: t(
-                  "To pick up a row, press Space or Enter. Move it with the arrow keys, then press Space or Enter to drop it, or Escape to cancel.",
-                  "সারি তুলতে Space বা Enter চাপুন। তীর-কী দিয়ে সরিয়ে রাখতে আবার Space বা Enter চাপুন, বাতিল করতে Escape চাপুন।",
-                ),
+                draggable: tx.toPickUpA,
               },
             }}
           >
@@ -276,20 +269,17 @@ export function PrioritiesPage() {
         <aside className="flex flex-col gap-4 self-start rounded-2xl border border-border-hairline bg-surface-raised p-5">
           <div className="flex items-center gap-2">
             <Icon name="route" size={18} className="text-brand" />
-            <h2 className="font-medium text-text-main">{t("How priority works", "অগ্রাধিকার কীভাবে কাজ করে")}</h2>
+            <h2 className="font-medium text-text-main">{tx.howPriorityWorks}</h2>
           </div>
           <p className="text-sm text-text-muted">
-            {t(
-              "Your first actions are shown first in the floating menu, so everyday writing tasks stay one click away.",
-              "ফ্লোটিং মেনুতে আপনার প্রথম অ্যাকশনগুলোই আগে দেখা যায়, তাই নিয়মিত লেখার কাজ এক ক্লিকের মধ্যেই থাকে।",
-            )}
+            {tx.yourFirstActionsAre}
           </p>
           <ul className="flex flex-col gap-3">
             {(
               [
-                ["looks_one", t("Top three", "শীর্ষ তিনটি"), t("Shown first in the quick menu", "দ্রুত মেনুতে সবার আগে দেখা যায়")],
-                ["sync", t("Instant sync", "তাৎক্ষণিক সিঙ্ক"), t("Changes apply everywhere", "পরিবর্তন সব জায়গায় কার্যকর হয়")],
-                ["lock", t("Private settings", "ব্যক্তিগত সেটিংস"), t("Saved only on this device", "শুধু এই ডিভাইসেই সংরক্ষিত থাকে")],
+                ["looks_one", tx.topThree, tx.shownFirstInThe],
+                ["sync", tx.instantSync, tx.changesApplyEverywhere],
+                ["lock", tx.privateSettings, tx.savedOnlyOnThis],
               ] as const
             ).map(([icon, title, text]) => (
               <li key={icon} className="flex items-start gap-2.5">
@@ -305,7 +295,7 @@ export function PrioritiesPage() {
           </ul>
           <div className="rounded-xl border border-brand/30 bg-brand-soft p-3">
             <p className="text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
-              {t("Current primary action", "বর্তমান প্রধান অ্যাকশন")}
+              {tx.currentPrimaryAction}
             </p>
             <p data-slot="primary-action" className="mt-1 font-medium text-text-main">
               {first !== undefined ? modeLabel(first, language) : "—"}

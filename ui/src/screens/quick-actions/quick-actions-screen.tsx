@@ -2,7 +2,7 @@ import { motion } from "motion/react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import {
@@ -16,6 +16,7 @@ import {
   isValidCapture,
   type QuickAction,
 } from "./quick-actions-logic";
+import { QUICK_ACTIONS_TEXT } from "./quick-actions-texts";
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -24,7 +25,7 @@ export function QuickActionsScreen() {
   const settings = useAppStore((s) => s.settings);
   const loadSettings = useAppStore((s) => s.loadSettings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, QUICK_ACTIONS_TEXT);
 
   // Keyed by the order's text: a reload that brings the same order keeps the same rows.
   const orderKey = (settings?.priority_order ?? []).join(",");
@@ -100,7 +101,7 @@ export function QuickActionsScreen() {
         }
         if (!isValidCapture(text)) {
           setMessage(
-            t("No selected text was found. Select text and try again.", "কোনো নির্বাচিত লেখা পাওয়া যায়নি। আবার চেষ্টা করুন।"),
+            tx.noSelectedTextWas,
           );
           return;
         }
@@ -112,10 +113,7 @@ export function QuickActionsScreen() {
         } catch (error) {
           console.error("Could not run the selected action:", errorText(error));
           setMessage(
-            t(
-              "This action could not be completed. Check your connection and try again.",
-              "অ্যাকশনটি সম্পন্ন করা যায়নি। ইন্টারনেট সংযোগ পরীক্ষা করে আবার চেষ্টা করুন।",
-            ),
+            tx.thisActionCouldNot,
           );
         }
       } finally {
@@ -175,7 +173,7 @@ export function QuickActionsScreen() {
   }, []);
 
   const preview =
-    message ?? (isValidCapture(captured) ? capturePreview(captured) : t("Reading selected text...", "নির্বাচিত লেখা পড়া হচ্ছে..."));
+    message ?? (isValidCapture(captured) ? capturePreview(captured) : tx.readingSelectedText);
 
   return (
     <main
@@ -201,7 +199,7 @@ export function QuickActionsScreen() {
             <Icon name="edit_square" size={16} />
           </span>
           <div className="min-w-0 flex-1">
-            <h1 className="truncate text-sm font-semibold">{t("Quick actions", "দ্রুত অ্যাকশন")}</h1>
+            <h1 className="truncate text-sm font-semibold">{tx.quickActions}</h1>
             <p
               data-slot="capture-preview"
               className={cn("truncate text-xs", message ? "text-amber" : "text-text-subtle")}
@@ -213,7 +211,7 @@ export function QuickActionsScreen() {
             Esc
           </kbd>
         </header>
-        <ul role="listbox" aria-label={t("Quick actions", "দ্রুত অ্যাকশন")} className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto py-1">
+        <ul role="listbox" aria-label={tx.quickActions} className="flex min-h-0 flex-1 flex-col gap-0.5 overflow-y-auto py-1">
           {rows.map((action, index) => (
             <Row
               key={action.id}
@@ -232,8 +230,8 @@ export function QuickActionsScreen() {
           ))}
         </ul>
         <footer className="flex h-8 shrink-0 items-center justify-between border-t border-border-hairline px-1 pt-1 text-[11px] text-text-subtle">
-          <span>{t("Arrow keys navigate", "ঘুরে দেখতে ↑/↓ চাপুন")}</span>
-          <span>{t("Enter to choose", "বেছে নিতে Enter চাপুন")}</span>
+          <span>{tx.arrowKeysNavigate}</span>
+          <span>{tx.enterToChoose}</span>
         </footer>
       </motion.div>
     </main>
@@ -265,7 +263,7 @@ function Row({
   onRun: () => void;
   onSwap: () => void;
 }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, QUICK_ACTIONS_TEXT);
   const label = actionLabel(action, language, reversed);
   return (
     <li role="presentation" className="relative">
@@ -280,7 +278,9 @@ function Row({
         onClick={() => !running && onRun()}
         className={cn(
           "relative flex h-[46px] cursor-pointer items-center gap-2.5 overflow-hidden rounded-lg px-2 transition-colors",
-          selected ? "bg-surface-highlight" : "hover:bg-surface-highlight",
+          // Enter runs the selected row: it wears the brand tint and a ring, a row under a
+          // resting pointer only the faint hover shade.
+          selected ? "bg-brand-soft ring-1 ring-brand/45 ring-inset" : "hover:bg-surface-highlight",
           running && "cursor-default",
         )}
       >
@@ -297,7 +297,7 @@ function Row({
             <span className="truncate text-[13px] font-medium">{label}</span>
             {index === 0 && (
               <span className="shrink-0 rounded-full bg-brand-soft px-1.5 text-[10px] font-medium text-brand">
-                {t("Default", "ডিফল্ট")}
+                {tx.default}
               </span>
             )}
           </span>
@@ -306,8 +306,8 @@ function Row({
         {action.languageRow ? (
           <button
             type="button"
-            title={t("Swap language direction", "ভাষার দিক বদলান")}
-            aria-label={t("Swap language direction", "ভাষার দিক বদলান")}
+            title={tx.swapLanguageDirection}
+            aria-label={tx.swapLanguageDirection}
             onClick={(event) => {
               event.stopPropagation();
               onSwap();

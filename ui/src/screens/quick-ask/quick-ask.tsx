@@ -3,6 +3,8 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { Markdown } from "../../components/markdown";
 import { cn } from "../../lib/cn";
 import { formatNumber, localize, uiLanguageOf } from "../../lib/i18n";
@@ -227,14 +229,10 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
         )}
       />
       {draft.trim() && !loading && (
-        <button
-          type="button"
-          onClick={send}
-          className="flex shrink-0 items-center gap-1 rounded-lg bg-brand px-2.5 py-1 text-xs font-medium text-text-inverse hover:bg-brand-hover"
-        >
+        <Button size="sm" onClick={send} className="rounded-lg">
           <Icon name="send" size={13} />
           {t("Ask Tovra", "টোভরাকে জিজ্ঞাসা")}
-        </button>
+        </Button>
       )}
     </div>
   );
@@ -257,34 +255,21 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
             ? t("Listening...", "শুনছে...")
             : t("Voice dictation", "ভয়েস ডিকটেশন")}
       </button>
-      <div role="group" aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")} className="flex rounded-lg bg-surface-sunken p-0.5">
-        {(
-          [
-            ["bangla", "বাং"],
-            ["english", "EN"],
-          ] as const
-        ).map(([value, label]) => {
-          const on = (value === "english") === english;
-          return (
-            <button
-              key={value}
-              type="button"
-              aria-pressed={on}
-              onClick={() =>
-                void updateSettings({ voice_primary_language: value }).catch((error: unknown) =>
-                  console.error("Could not save the dictation language:", errorText(error)),
-                )
-              }
-              className={cn(
-                "rounded-md px-2 py-0.5 text-[11px] font-medium",
-                on ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-              )}
-            >
-              {label}
-            </button>
-          );
-        })}
-      </div>
+      <SegmentedToggle
+        aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
+        size="sm"
+        value={english ? "english" : "bangla"}
+        onValueChange={(value) =>
+          void updateSettings({ voice_primary_language: value }).catch((error: unknown) =>
+            console.error("Could not save the dictation language:", errorText(error)),
+          )
+        }
+        className="[&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px]"
+        options={[
+          { value: "bangla", label: "বাং" },
+          { value: "english", label: "EN" },
+        ]}
+      />
       <PhoneticSwitch
         on={phoneticOn}
         onChange={setPhoneticOn}
@@ -295,7 +280,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {dictation.error && <span className="text-ember">{dictation.error}</span>}
       {!embedded && (
         <span className="ml-auto flex items-center gap-1.5 text-text-subtle">
-          {t("Quick Actions", "কুইক অ্যাকশন")}
+          {t("Quick Actions", "দ্রুত অ্যাকশন")}
           <kbd className="rounded border border-border-subtle px-1 font-mono text-[10px]">Ctrl+K</kbd>
         </span>
       )}
@@ -318,7 +303,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {embedded && (
         <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold">
           <Icon name="bolt" size={15} className="text-brand" />
-          {t("Quick Ask", "কুইক আস্ক")}
+          {t("Quick Ask", "দ্রুত জিজ্ঞাসা")}
         </h2>
       )}
       {!hasConversation ? (

@@ -1,68 +1,46 @@
-// Titles, texts and the pure rules of the result window.
-import { localize } from "../../lib/i18n";
-import type { ChatMessage, HumanizeReport, ResultReadyPayload, UiLanguage } from "../../lib/records";
+import type { Pair, TextTable } from "../../lib/i18n";
 
-export const RESULT_TITLES: Record<string, readonly [string, string]> = {
-  explain: ["Ask AI", "এআইকে জিজ্ঞাসা"],
-  translate_bn: ["Translation", "অনুবাদ"],
-  polish: ["Polished text", "ঘষেমেজে নেওয়া লেখা"],
-  humanize: ["Humanized text", "স্বাভাবিক করা লেখা"],
-  formalize: ["Professional version", "পেশাদার সংস্করণ"],
-  informalize: ["Conversational version", "কথোপকথনের ভঙ্গি"],
-  expand: ["Expanded text", "বিস্তারিত লেখা"],
-  contract: ["Shortened text", "সংক্ষিপ্ত লেখা"],
-  prompt_engineer: ["Improved prompt", "উন্নত প্রম্পট"],
-  email_writer: ["Tovra email", "টোভরার ইমেইল"],
+export const RESULT_TITLES: Readonly<Record<string, Pair>> = {
+  explain: { en: "Ask AI", bn: "এআইকে জিজ্ঞাসা" },
+  translate_bn: { en: "Translation", bn: "অনুবাদ" },
+  polish: { en: "Polished text", bn: "ঘষেমেজে নেওয়া লেখা" },
+  humanize: { en: "Humanized text", bn: "স্বাভাবিক করা লেখা" },
+  formalize: { en: "Professional version", bn: "পেশাদার সংস্করণ" },
+  informalize: { en: "Conversational version", bn: "কথোপকথনের ভঙ্গি" },
+  expand: { en: "Expanded text", bn: "বিস্তারিত লেখা" },
+  contract: { en: "Shortened text", bn: "সংক্ষিপ্ত লেখা" },
+  prompt_engineer: { en: "Improved prompt", bn: "উন্নত প্রম্পট" },
+  email_writer: { en: "Tovra email", bn: "টোভরার ইমেইল" },
 };
 
-export function resultTitle(mode: string, language: UiLanguage): string {
-  const pair = Object.hasOwn(RESULT_TITLES, mode) ? RESULT_TITLES[mode] : undefined;
-  return pair ? localize(language, pair[0], pair[1]) : localize(language, "Tovra result", "টোভরার ফলাফল");
-}
-
-export const SCREEN_CAPTURE_INPUT = "[Screen Capture]";
-export const VISION_ENGINE = "groq-vision";
-
-// A payload as the backend sends it; anything else is ignored.
-export function readPayload(value: unknown): ResultReadyPayload | null {
-  if (typeof value !== "object" || value === null) return null;
-  const v = value as Record<string, unknown>;
-  const str = (x: unknown) => (typeof x === "string" ? x : "");
-  const report = v.humanize_report;
-  return {
-    input: str(v.input),
-    text: str(v.text),
-    mode: str(v.mode),
-    engine: str(v.engine),
-    humanize_report:
-      typeof report === "object" && report !== null && typeof (report as HumanizeReport).is_clean === "boolean"
-        ? (report as HumanizeReport)
-        : null,
-  };
-}
-
-// The conversation a payload starts; none when it carries neither input nor text.
-export function payloadMessages(payload: ResultReadyPayload): ChatMessage[] | null {
-  const messages: ChatMessage[] = [];
-  if (payload.input) messages.push({ role: "user", content: payload.input });
-  if (payload.text) messages.push({ role: "assistant", content: payload.text });
-  return messages.length > 0 ? messages : null;
-}
-
-// The selected text a conversation is grounded in, and the messages after it.
-export function splitContext(messages: ChatMessage[]): { context: string; rest: ChatMessage[] } {
-  const first = messages[0];
-  if (first?.role === "user") return { context: first.content, rest: messages.slice(1) };
-  return { context: "", rest: messages };
-}
-
-// A region answer has an image, not a text, behind it: nothing to translate.
-export function isRegionResult(engine: string, context: string): boolean {
-  return engine === VISION_ENGINE || context === SCREEN_CAPTURE_INPUT;
-}
-
-export function conversationText(messages: ChatMessage[], language: UiLanguage): string {
-  return messages
-    .map((m) => `${m.role === "user" ? localize(language, "You", "আপনি") : "Tovra"}:\n${m.content}`)
-    .join("\n\n");
-}
+export const RESULT_TEXT = {
+  fallbackTitle: { en: "Tovra result", bn: "টোভরার ফলাফল" },
+  you: { en: "You", bn: "আপনি" },
+  subtitleExplain: { en: "Chat grounded in your selected text", bn: "নির্বাচিত লেখার প্রসঙ্গে কথা বলুন" },
+  subtitle: { en: "Ask a follow-up below", bn: "নিচে ফলো-আপ জিজ্ঞাসা করুন" },
+  humanize: { en: "Humanize text", bn: "স্বাভাবিক করুন" },
+  copyAll: { en: "Copy conversation", bn: "কথোপকথন কপি করুন" },
+  close: { en: "Close", bn: "বন্ধ করুন" },
+  loadFailed: {
+    en: "The result could not be loaded. Please close this window and try again.",
+    bn: "ফলাফল লোড করা যায়নি। এই উইন্ডোটি বন্ধ করে আবার চেষ্টা করুন।",
+  },
+  working: { en: "Tovra is working…", bn: "টোভরা কাজ করছে…" },
+  clean: { en: "Clean pass", bn: "পরিষ্কার ফলাফল" },
+  remain: { en: "patterns remain", bn: "ধরণ রয়ে গেছে" },
+  translationHeading: { en: "Bangla Translation", bn: "বাংলা অনুবাদ" },
+  translationUnavailable: { en: "Translation unavailable", bn: "অনুবাদ পাওয়া যায়নি" },
+  context: { en: "Selected context", bn: "নির্বাচিত প্রসঙ্গ" },
+  emptyTitle: { en: "What would you like to know?", bn: "আপনি কী জানতে চান?" },
+  emptyText: { en: "Ask a question or continue exploring the selected topic.", bn: "প্রশ্ন করুন বা নির্বাচিত বিষয়টি নিয়ে আরও আলোচনা করুন।" },
+  capturedRegion: { en: "Captured region", bn: "ধরা অংশ" },
+  copy: { en: "Copy", bn: "কপি" },
+  copied: { en: "Copied", bn: "কপি হয়েছে" },
+  followupFailed: {
+    en: "I could not complete that follow-up. Check your connection and try again.",
+    bn: "এই ফলো-আপটি সম্পন্ন করা যায়নি। সংযোগ পরীক্ষা করে আবার চেষ্টা করুন।",
+  },
+  placeholderExplain: { en: "Ask anything about this text…", bn: "এই লেখা নিয়ে যা খুশি জিজ্ঞাসা করুন…" },
+  placeholder: { en: "Ask a follow-up…", bn: "ফলো-আপ জিজ্ঞাসা করুন…" },
+  send: { en: "Send follow-up", bn: "ফলো-আপ পাঠান" },
+} as const satisfies TextTable;

@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { installBridge as installFakeBridge, removeBridge } from "../../test-bridge";
 import { ResultWindow } from "./result-window";
@@ -32,5 +32,23 @@ describe("result window", () => {
     render(<ResultWindow />);
     await bridge.answerFirstLoad(result("Only one."));
     expect(await screen.findByText("Only one.")).toBeInTheDocument();
+  });
+
+  it("asks for the translation on every opening of the same text, also when both events arrive together", async () => {
+    const ask = { engine: "groq", input: "The launch moved to Monday.", mode: "explain", text: "" };
+    const { emit, calls } = installFakeBridge((cmd) => {
+      if (cmd === "get_result_payload") return ask;
+      if (cmd === "translate_to_bangla") return "উৎক্ষেপণ সোমবারে সরেছে।";
+      return null;
+    });
+    render(<ResultWindow />);
+    expect(await screen.findByText("উৎক্ষেপণ সোমবারে সরেছে।")).toBeInTheDocument();
+    await act(async () => {
+      void emit("result-opened", null);
+      void emit("result-ready", ask);
+    });
+    await waitFor(() => expect(calls("translate_to_bangla")).toHaveLength(2));
+    expect(await screen.findByText("উৎক্ষেপণ সোমবারে সরেছে।")).toBeInTheDocument();
+    expect(screen.queryByText("Translation unavailable")).toBeNull();
   });
 });

@@ -2,11 +2,12 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke } from "../../lib/native";
 import type { Region } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { acceptedRegion, regionBetween, toolbarPlace, type Point } from "./geometry";
+import { SELECTION_OVERLAY_TEXT } from "./selection-overlay-texts";
 
 function cancel() {
   invoke("close_selection_window").catch((error: unknown) =>
@@ -23,7 +24,7 @@ const CORNERS = [
 
 export function SelectionOverlay() {
   const language = uiLanguageOf(useAppStore((s) => s.settings));
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, SELECTION_OVERLAY_TEXT);
   const [dragging, setDragging] = useState(false);
   const [start, setStart] = useState<Point>({ x: 0, y: 0 });
   const [current, setCurrent] = useState<Point>({ x: 0, y: 0 });
@@ -106,11 +107,11 @@ export function SelectionOverlay() {
       <div className="pointer-events-none absolute left-4 top-4 z-10 flex max-w-sm items-start gap-3 rounded-xl bg-surface-elevated/95 px-4 py-3 text-text-main shadow-lg">
         <Icon name="crop_free" size={18} className="mt-0.5 shrink-0 text-brand" />
         <div className="min-w-0">
-          <p className="text-sm font-semibold">{t("Capture with Tovra", "টোভরা দিয়ে ক্যাপচার করুন")}</p>
+          <p className="text-sm font-semibold">{tx.captureWithTovra}</p>
           <p data-slot="overlay-hint" className={cn("text-xs", failed ? "text-amber" : "text-text-muted")}>
             {failed
-              ? t("The selected area could not be captured. Please try again.", "নির্বাচিত অংশটি ক্যাপচার করা যায়নি। আবার চেষ্টা করুন।")
-              : t("Drag around anything you want to ask about", "যে অংশটি নিয়ে জানতে চান, সেটির চারপাশে ড্র্যাগ করুন")}
+              ? tx.theSelectedAreaCould
+              : tx.dragAroundAnythingYou}
           </p>
         </div>
         <kbd className="shrink-0 rounded-md border border-border-subtle px-1.5 py-0.5 font-mono text-[11px] text-text-subtle">Esc</kbd>
@@ -119,9 +120,9 @@ export function SelectionOverlay() {
       {!shown && (
         <div className="pointer-events-none absolute left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-surface-elevated/95 px-6 py-5 text-center text-text-main shadow-xl">
           <Icon name="center_focus_strong" size={26} className="mx-auto text-brand" />
-          <p className="mt-2 font-semibold">{t("Select an area", "একটি অংশ নির্বাচন করুন")}</p>
+          <p className="mt-2 font-semibold">{tx.selectAnArea}</p>
           <p className="text-sm text-text-muted">
-            {t("Click and drag to capture part of your screen", "স্ক্রিনের অংশ ধরতে ক্লিক করে ড্র্যাগ করুন")}
+            {tx.clickAndDragTo}
           </p>
         </div>
       )}
@@ -159,7 +160,7 @@ export function SelectionOverlay() {
         >
           <button type="button" onClick={ask} disabled={busy} className={cn(toolButton, "bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-70")}>
             <Icon name={busy ? "progress_activity" : "auto_awesome"} size={15} className={cn(busy && "animate-spin")} />
-            {busy ? t("Capturing…", "ক্যাপচার হচ্ছে…") : t("Ask Tovra", "টোভরাকে জিজ্ঞাসা করুন")}
+            {busy ? tx.capturing : tx.askTovra}
           </button>
           <button
             type="button"
@@ -170,10 +171,10 @@ export function SelectionOverlay() {
             disabled={busy}
             className={cn(toolButton, "text-text-muted hover:bg-surface-highlight disabled:opacity-50")}
           >
-            {t("Select again", "আবার নির্বাচন করুন")}
+            {tx.selectAgain}
           </button>
           <button type="button" onClick={cancel} className={cn(toolButton, "text-text-muted hover:bg-surface-highlight")}>
-            {t("Cancel", "বাতিল")}
+            {tx.cancel}
           </button>
         </div>
       )}

@@ -1,9 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
-import { localize } from "../../lib/i18n";
+import { textsIn } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 import { HOTKEY_PRESETS, isModifierKey, keyName, recordedShortcut } from "./settings-logic";
+import { HOTKEY_RECORDER_TEXT } from "./hotkey-recorder-texts";
 
 // How long the recorder waits after the last key before it takes the shortcut.
 export const RECORD_SETTLE_MS = 150;
@@ -34,7 +36,7 @@ export function HotkeyRecorder({
   language: UiLanguage;
   label?: string;
 }) {
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, HOTKEY_RECORDER_TEXT);
   const [recording, setRecording] = useState(false);
   const [captured, setCaptured] = useState<string[]>([]);
   const [warning, setWarning] = useState("");
@@ -56,10 +58,7 @@ export function HotkeyRecorder({
       if (!outcome) return;
       if ("refused" in outcome)
         setWarning(
-          t(
-            `“${outcome.refused}” is a Windows shortcut. Using it here would break normal copy and paste.`,
-            `“${outcome.refused}” একটি Windows শর্টকাট। এখানে ব্যবহার করলে সাধারণ কপি-পেস্ট আর কাজ করবে না।`,
-          ),
+          tx.windowsShortcut.replace("{shortcut}", outcome.refused),
         );
       else onChangeRef.current(outcome.shortcut);
     };
@@ -101,19 +100,19 @@ export function HotkeyRecorder({
       >
         <div className="min-w-0 flex-1">
           <p className="mb-1.5 text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
-            {recording ? t("Capturing input…", "ইনপুট নেওয়া হচ্ছে…") : t("Activation shortcut", "চালু করার শর্টকাট")}
+            {recording ? tx.capturingInput : tx.activationShortcut}
           </p>
           <div aria-live="polite" aria-label={label}>
             {caps.length > 0 ? (
               <KeyCaps keys={caps} />
             ) : (
-              <span className="text-sm text-text-subtle">{t("Press the shortcut keys…", "শর্টকাটের কী-গুলো চাপুন…")}</span>
+              <span className="text-sm text-text-subtle">{tx.pressTheShortcutKeys}</span>
             )}
           </div>
         </div>
-        <button
-          type="button"
-          aria-label={label ? `${recording ? t("Cancel", "বাতিল") : t("Record", "নতুন শর্টকাট দিন")}: ${label}` : undefined}
+        <Button
+          variant={recording ? "secondary" : "primary"}
+          aria-label={label ? `${recording ? tx.cancel : tx.record}: ${label}` : undefined}
           onClick={() => {
             if (recording) {
               setRecording(false);
@@ -123,21 +122,16 @@ export function HotkeyRecorder({
               setRecording(true);
             }
           }}
-          className={cn(
-            "inline-flex shrink-0 items-center gap-1.5 rounded-lg px-3 py-1.5 text-sm font-medium transition-colors",
-            recording
-              ? "border border-border-subtle bg-surface-elevated text-text-main hover:border-border-strong"
-              : "bg-brand text-text-inverse hover:bg-brand-hover",
-          )}
+          className="h-auto py-1.5 text-sm"
         >
           <Icon name={recording ? "close" : "keyboard"} size={15} />
-          {recording ? t("Cancel", "বাতিল") : t("Record", "নতুন শর্টকাট দিন")}
-        </button>
+          {recording ? tx.cancel : tx.record}
+        </Button>
       </div>
       {recording && (
         <p className="flex items-center gap-2 text-xs text-brand">
           <span className="h-2 w-2 animate-pulse rounded-full bg-ember" />
-          {t("Recording… Press Esc to cancel", "রেকর্ড হচ্ছে… বাতিল করতে Esc চাপুন")}
+          {tx.recordingPressEscTo}
         </p>
       )}
       {warning && !recording && (
@@ -147,23 +141,19 @@ export function HotkeyRecorder({
         </p>
       )}
       <div>
-        <p className="mb-1.5 text-xs text-text-subtle">{t("Common presets", "প্রচলিত শর্টকাট")}</p>
+        <p className="mb-1.5 text-xs text-text-subtle">{tx.commonPresets}</p>
         <div className="flex flex-wrap gap-1.5">
           {HOTKEY_PRESETS.map((preset) => (
-            <button
+            <Button
               key={preset}
-              type="button"
+              variant="tile"
+              size="tile"
               aria-pressed={preset === value}
               onClick={() => onChange(preset)}
-              className={cn(
-                "rounded-md border px-2 py-1 font-mono text-xs transition-colors",
-                preset === value
-                  ? "border-brand bg-brand-soft text-text-main"
-                  : "border-border-hairline bg-surface-elevated text-text-muted hover:border-border-subtle hover:text-text-main",
-              )}
+              className="rounded-md bg-surface-elevated py-1 font-mono hover:border-border-subtle hover:bg-surface-elevated"
             >
               {preset}
-            </button>
+            </Button>
           ))}
         </div>
       </div>

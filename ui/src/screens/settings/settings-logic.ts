@@ -118,3 +118,19 @@ function sameValue(a: unknown, b: unknown): boolean {
   if (Array.isArray(a) && Array.isArray(b)) return a.length === b.length && a.every((v, i) => v === b[i]);
   return a === b;
 }
+
+export type SettingsStatus = "link" | "save" | "saving" | "saved" | "dirty" | "clean";
+
+// The status line beside the save button: the first state that applies.
+export function settingsStatus(s: { errorKind: "none" | "save" | "link"; saving: boolean; saved: boolean; dirty: boolean }): SettingsStatus {
+  if (s.errorKind !== "none") return s.errorKind;
+  if (s.saving) return "saving";
+  if (s.saved) return "saved";
+  return s.dirty ? "dirty" : "clean";
+}
+
+// What the instructions editor shows: the user's own text, else the built-in one.
+export function instructionsText(customPrompts: Record<string, string> | undefined, defaults: Record<string, string>, mode: string): string {
+  const own = customPrompts?.[mode] ?? "";
+  return own !== "" ? own : (defaults[mode] ?? "");
+}

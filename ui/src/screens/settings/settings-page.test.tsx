@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import { NavigationGuardProvider } from "../dashboard/navigation";
 import { useAppStore } from "../../store/app-store";
 import { FakeNative } from "../voice/fake-native";
 import { HotkeyRecorder } from "./hotkey-recorder";
@@ -52,6 +53,7 @@ describe("shortcut recorder", () => {
 
 describe("settings screen", () => {
   let native: FakeNative;
+  const navigate = vi.fn();
   beforeEach(() => {
     native = new FakeNative().install();
     native.answers.set("get_default_prompts", async () => ({ polish: "Built-in polish.", expand: "Built-in expand." }));
@@ -61,7 +63,11 @@ describe("settings screen", () => {
   afterEach(() => native.uninstall());
 
   const open = async () => {
-    const view = render(<SettingsPage />);
+    const view = render(
+      <NavigationGuardProvider navigate={navigate}>
+        <SettingsPage />
+      </NavigationGuardProvider>,
+    );
     await act(async () => {});
     return view;
   };
@@ -122,5 +128,11 @@ describe("settings screen", () => {
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save changes" })));
     expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent("সাধারণ");
     expect(native.commands("save_settings")[0]).toMatchObject({ settings: { auto_select_delay: 0, ui_language: "bn" } });
+  });
+
+  it("leads to the priority order, which no section of its own edits", async () => {
+    await open();
+    fireEvent.click(screen.getByRole("button", { name: "Arrange priorities" }));
+    expect(navigate).toHaveBeenCalledWith("/priority");
   });
 });

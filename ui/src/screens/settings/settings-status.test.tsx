@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { SettingsStatus } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
+import { NavigationGuardProvider } from "../dashboard/navigation";
 import { FakeNative } from "../voice/fake-native";
 import { SettingsPage } from "./settings-page";
 import { SAVED } from "./test-fixture";
@@ -18,7 +19,11 @@ describe("settings status", () => {
   afterEach(() => native.uninstall());
 
   const open = async () => {
-    render(<SettingsPage />);
+    render(
+      <NavigationGuardProvider navigate={() => {}}>
+        <SettingsPage />
+      </NavigationGuardProvider>,
+    );
     await act(async () => {});
   };
 

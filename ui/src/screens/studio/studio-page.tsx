@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { cn } from "../../lib/cn";
-import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { readText } from "../../lib/clipboard";
 import { errorText } from "../../lib/native";
 import { useCopied } from "../../lib/use-copied";
@@ -12,11 +14,11 @@ import { useLiveDictation } from "../dictation/use-live-dictation";
 import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
 import { useInPlaceComposition } from "../phonetic/use-phonetic-field";
 import { AUTO_RUN_MS, scheduleAutoRun, studioMode } from "./studio-modes";
+import { STUDIO_TEXT } from "./studio-texts";
 
 const COPIED_MS = 1600;
 
-const toolButton =
-  "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium text-text-muted transition-colors hover:bg-surface-highlight hover:text-text-main disabled:opacity-50";
+const toolButton = "h-auto gap-1.5 rounded-lg py-1.5 text-text-muted";
 
 export function StudioPage() {
   const settings = useAppStore((s) => s.settings);
@@ -32,7 +34,7 @@ export function StudioPage() {
   const humanizeOutput = useAppStore((s) => s.humanizeOutput);
   const applyToApp = useAppStore((s) => s.applyToApp);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const tx = textsIn(language, STUDIO_TEXT);
   const mode = studioMode(activeMode);
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
@@ -107,7 +109,7 @@ export function StudioPage() {
   };
 
   const shownInput = dictation.previewValue ?? inputText;
-  const languageName = (l: "bn" | "en") => (l === "bn" ? "বাংলা" : t("English", "ইংরেজি"));
+  const languageName = (l: "bn" | "en") => (l === "bn" ? "বাংলা" : tx.english);
   const hasResult = outputText !== "" && error === null;
 
   return (
@@ -130,9 +132,9 @@ export function StudioPage() {
           </div>
         </div>
         <p className="hidden items-center gap-2 text-xs font-medium text-text-subtle @3xl:flex">
-          {t("Input", "ইনপুট")}
+          {tx.input}
           <Icon name="arrow_forward" size={14} />
-          {t("Refined result", "পরিমার্জিত ফলাফল")}
+          {tx.refinedResult}
         </p>
       </header>
 
@@ -144,25 +146,26 @@ export function StudioPage() {
                 {languageName(l)}
               </span>
             ) : (
-              <button
-                type="button"
+              <Button
+                variant="ghost"
                 onClick={() => setVoiceLanguage(l === "bn" ? "bangla" : "english")}
-                className="rounded-lg px-3 py-1 text-text-muted hover:bg-surface-highlight hover:text-text-main"
+                className="h-auto py-1 text-sm font-normal text-text-muted"
               >
                 {languageName(l)}
-              </button>
+              </Button>
             )}
           </div>
         ))}
-        <button
-          type="button"
+        <Button
+          variant="secondary"
+          size="icon"
           onClick={swap}
-          title={t("Swap languages", "ভাষা বদলান")}
-          aria-label={t("Swap languages", "ভাষা বদলান")}
-          className="order-2 flex h-8 w-8 items-center justify-center rounded-full border border-border-subtle bg-surface-elevated text-text-muted transition-colors hover:border-border-strong hover:text-text-main"
+          title={tx.swapLanguages}
+          aria-label={tx.swapLanguages}
+          className="order-2 rounded-full text-text-muted hover:bg-surface-elevated hover:text-text-main"
         >
           <Icon name="swap_horiz" size={16} />
-        </button>
+        </Button>
       </div>
 
       <div className="grid min-h-0 flex-1 gap-4 @3xl:grid-cols-2">
@@ -182,7 +185,7 @@ export function StudioPage() {
               onKeyUp={phonetic.onKeyUp}
               onClick={phonetic.onClick}
               onBlur={phonetic.onBlur}
-              aria-label={t("Input", "ইনপুট")}
+              aria-label={tx.input}
               className="h-full min-h-[200px] w-full resize-none bg-transparent p-4 text-[15px] leading-relaxed text-text-main outline-none"
             />
             {phonetic.list}
@@ -192,26 +195,26 @@ export function StudioPage() {
                   <Icon name={mode.icon} size={22} />
                 </span>
                 <h2 className="font-medium text-text-main">
-                  {localize(language, "Refine with {}", "{} করি").replace("{}", modeLabel(mode.mode, language))}
+                  {tx.refineWith.replace("{}", modeLabel(mode.mode, language))}
                 </h2>
                 <p className="max-w-xs text-sm text-text-muted">{mode.description}</p>
                 <div className="pointer-events-auto mt-2 flex flex-wrap justify-center gap-2">
-                  <button
-                    type="button"
+                  <Button
+                    variant="secondary"
                     onClick={() => void paste()}
-                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                    className="font-normal hover:bg-surface-elevated"
                   >
                     <Icon name="content_copy" size={14} />
-                    {t("Paste text", "লেখা পেস্ট করুন")}
-                  </button>
-                  <button
-                    type="button"
+                    {tx.pasteText}
+                  </Button>
+                  <Button
+                    variant="secondary"
                     onClick={dictation.toggle}
-                    className="inline-flex items-center gap-1.5 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-1.5 text-[13px] text-text-main hover:border-border-strong"
+                    className="font-normal hover:bg-surface-elevated"
                   >
                     <Icon name="mic" size={14} />
-                    {dictation.isListening ? t("Listening...", "শুনছে...") : t("Voice dictate", "ভয়েসে বলুন")}
-                  </button>
+                    {dictation.isListening ? tx.listening : tx.voiceDictate}
+                  </Button>
                 </div>
               </div>
             )}
@@ -220,8 +223,9 @@ export function StudioPage() {
           <div className="flex flex-wrap items-center gap-1 border-t border-border-hairline px-2 py-1.5">
             <DictationButton dictation={dictation} language={language} />
             {inputText !== "" && (
-              <button
-                type="button"
+              <Button
+                variant="ghost"
+                size="sm"
                 className={toolButton}
                 onClick={() => {
                   phonetic.onOtherChange();
@@ -230,49 +234,30 @@ export function StudioPage() {
                 }}
               >
                 <Icon name="close" size={15} />
-                {t("Clear text", "লেখা মুছুন")}
-              </button>
+                {tx.clearText}
+              </Button>
             )}
-            <div
-              role="group"
-              aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
-              className="ml-1 flex rounded-md bg-surface-sunken p-0.5"
-            >
-              {(
-                [
-                  ["bangla", "বাং", t("Dictate in Bangla", "বাংলায় ডিকটেশন করুন")],
-                  ["english", "EN", t("Dictate in English", "ইংরেজিতে ডিকটেশন করুন")],
-                ] as const
-              ).map(([value, label, title]) => {
-                const on = (value === "english") === (hint === "en");
-                return (
-                  <button
-                    key={value}
-                    type="button"
-                    title={title}
-                    aria-label={title}
-                    aria-pressed={on}
-                    onClick={() => setVoiceLanguage(value)}
-                    className={cn(
-                      "rounded px-2 py-0.5 text-[11px] font-semibold",
-                      on ? "bg-surface-elevated text-text-main shadow-sm" : "text-text-subtle hover:text-text-main",
-                    )}
-                  >
-                    {label}
-                  </button>
-                );
-              })}
-            </div>
+            <SegmentedToggle
+              aria-label={tx.voiceDictationLanguage}
+              size="sm"
+              value={hint === "en" ? "english" : "bangla"}
+              onValueChange={setVoiceLanguage}
+              className="ml-1 rounded-md [&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px] [&>button]:font-semibold"
+              options={[
+                { value: "bangla", label: "বাং", title: tx.dictateInBangla },
+                { value: "english", label: "EN", title: tx.dictateInEnglish },
+              ]}
+            />
             <PhoneticSwitch
               on={phoneticOn}
               onChange={setPhoneticOn}
-              label={t("Phonetic", "ফোনেটিক")}
-              tooltip={t("Type Bangla with Roman letters", "রোমান হরফে বাংলা লিখুন")}
+              label={tx.phonetic}
+              tooltip={tx.typeBanglaWithRoman}
             />
             {isLoading && (
               <span className="ml-auto flex items-center gap-1.5 px-2 text-xs text-text-subtle">
                 <Icon name="progress_activity" size={14} className="animate-spin" />
-                {t("Working…", "কাজ চলছে…")}
+                {tx.working}
               </span>
             )}
           </div>
@@ -284,7 +269,7 @@ export function StudioPage() {
           className="flex min-h-[260px] flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-raised"
         >
           <div className="flex items-center gap-2 border-b border-border-hairline px-4 py-2">
-            <h2 className="text-xs font-semibold tracking-wide text-text-subtle uppercase">{t("Result", "ফলাফল")}</h2>
+            <h2 className="text-xs font-semibold tracking-wide text-text-subtle uppercase">{tx.result}</h2>
             {humanizeReport &&
               (humanizeReport.is_clean ? (
                 <span
@@ -293,7 +278,7 @@ export function StudioPage() {
                   className="inline-flex items-center gap-1 rounded-full bg-jade/12 px-2 py-0.5 text-[11px] font-medium text-jade"
                 >
                   <Icon name="check_circle" size={12} />
-                  {t("Clean", "পরিষ্কার")}
+                  {tx.clean}
                 </span>
               ) : (
                 <span
@@ -308,10 +293,11 @@ export function StudioPage() {
             <div className="ml-auto flex items-center gap-1">
               {hasResult && (
                 <>
-                  <button
-                    type="button"
+                  <Button
                     onClick={() => void humanize()}
                     disabled={isLoading || humanizing}
+                    variant="ghost"
+                    size="sm"
                     className={toolButton}
                   >
                     <Icon
@@ -319,12 +305,12 @@ export function StudioPage() {
                       size={15}
                       className={humanizing ? "animate-spin" : ""}
                     />
-                    {t("Humanize", "স্বাভাবিক করুন")}
-                  </button>
-                  <button type="button" onClick={() => copy("result", outputText)} className={toolButton}>
+                    {tx.humanize}
+                  </Button>
+                  <Button variant="ghost" size="sm" onClick={() => copy("result", outputText)} className={toolButton}>
                     <Icon name={copied ? "check" : "content_copy"} size={15} />
-                    {copied ? t("Copied", "কপি হয়েছে") : t("Copy", "কপি")}
-                  </button>
+                    {copied ? tx.copied : tx.copy}
+                  </Button>
                 </>
               )}
             </div>
@@ -334,7 +320,7 @@ export function StudioPage() {
               <div role="alert" className="rounded-xl border border-ember/30 bg-ember/5 p-4">
                 <h3 className="flex items-center gap-2 font-medium text-ember">
                   <Icon name="error" size={16} />
-                  {t("Something went wrong", "কিছু একটা সমস্যা হয়েছে")}
+                  {tx.somethingWentWrong}
                 </h3>
                 <p className="mt-1 text-sm text-text-muted">{error}</p>
               </div>
@@ -345,17 +331,17 @@ export function StudioPage() {
             ) : isLoading ? (
               <div className="flex h-full flex-col items-center justify-center gap-2 text-center">
                 <Icon name="progress_activity" size={24} className="animate-spin text-brand" />
-                <h3 className="font-medium text-text-main">{t("Tovra is working", "Tovra কাজ করছে")}</h3>
-                <p className="text-sm text-text-muted">{t("Applying the selected action.", "নির্বাচিত অ্যাকশন প্রয়োগ করা হচ্ছে।")}</p>
+                <h3 className="font-medium text-text-main">{tx.tovraIsWorking}</h3>
+                <p className="text-sm text-text-muted">{tx.applyingTheSelectedAction}</p>
               </div>
             ) : (
               <div className="flex h-full flex-col items-center justify-center gap-2 text-center">
                 <Icon name="auto_awesome" size={24} className="text-text-subtle" />
                 <h3 className="font-medium text-text-main">
-                  {t("Your result will appear here", "আপনার ফলাফল এখানে দেখা যাবে")}
+                  {tx.yourResultWillAppear}
                 </h3>
                 <p className="max-w-xs text-sm text-text-muted">
-                  {t("Choose an action, add text, and press Enter.", "একটি অ্যাকশন বেছে নিন, লেখা দিন এবং Enter চাপুন।")}
+                  {tx.chooseAnActionAdd}
                 </p>
               </div>
             )}
@@ -363,18 +349,14 @@ export function StudioPage() {
           <div className="flex items-center justify-between gap-2 border-t border-border-hairline px-4 py-2">
             <span className="text-xs text-text-subtle">
               {outputText !== ""
-                ? `${formatNumber(language, [...outputText].length)} ${t("characters", "অক্ষর")}`
-                : t("Waiting for input", "ইনপুটের অপেক্ষায়")}
+                ? `${formatNumber(language, [...outputText].length)} ${tx.characters}`
+                : tx.waitingForInput}
             </span>
             {hasResult && (
-              <button
-                type="button"
-                onClick={() => void applyToApp()}
-                className="inline-flex items-center gap-1.5 rounded-lg bg-brand px-3.5 py-1.5 text-sm font-medium text-text-inverse hover:bg-brand-hover"
-              >
+              <Button size="lg" onClick={() => void applyToApp()}>
                 <Icon name="keyboard_return" size={15} />
-                {t("Use result", "ফলাফল ব্যবহার করুন")}
-              </button>
+                {tx.useResult}
+              </Button>
             )}
           </div>
         </div>

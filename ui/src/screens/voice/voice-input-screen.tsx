@@ -1,6 +1,8 @@
 // The voice window: recognised text and its live translation side by side; the user
 // pauses, edits, fixes, clears, swaps the languages, cancels or uses one of the two texts.
 import { useEffect, useRef } from "react";
+import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { windowAction } from "../../lib/native";
 import { PhoneticSuggestionList } from "../phonetic/phonetic-suggestion-list";
@@ -9,6 +11,9 @@ import { isTranslationReady } from "./transcript";
 import { VOICE_TEXTS as T, voiceText, type UiLanguage } from "./texts";
 import { useVoiceSettings } from "./voice-settings";
 import { useVoiceWindow, type VoiceWindow } from "./use-voice-window";
+
+// The footer's plain word buttons (fix, clear).
+const TEXT_BUTTON = "h-auto rounded-md px-2 py-1 text-sm font-normal text-text-main";
 
 const BANGLA_DIGITS = "০১২৩৪৫৬৭৮৯";
 
@@ -31,10 +36,7 @@ function MicMark({ active }: { active: boolean }) {
       )}
       aria-hidden
     >
-      <svg viewBox="0 0 24 24" className="size-4" fill="none" stroke="currentColor" strokeWidth="2">
-        <rect x="9" y="3" width="6" height="11" rx="3" />
-        <path d="M5 11a7 7 0 0 0 14 0M12 18v3" strokeLinecap="round" />
-      </svg>
+      <Icon name="mic" size={16} />
     </span>
   );
 }
@@ -61,16 +63,10 @@ function UseButton({
   testId: string;
 }) {
   return (
-    <button
-      type="button"
-      data-testid={testId}
-      disabled={disabled}
-      onClick={onClick}
-      className="group rounded-lg bg-brand px-3 py-1.5 text-sm font-semibold text-text-inverse transition-colors hover:bg-brand-hover disabled:cursor-not-allowed disabled:opacity-40"
-    >
+    <Button size="lg" data-testid={testId} disabled={disabled} onClick={onClick} className="group font-semibold disabled:opacity-40">
       <span className="group-hover:hidden group-disabled:inline">{label}</span>
       <span className="hidden group-hover:inline group-disabled:hidden">{hoverLabel}</span>
-    </button>
+    </Button>
   );
 }
 
@@ -133,32 +129,34 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
             {shown(voice.status)}
           </p>
         )}
-        <button
-          type="button"
+        <Button
+          variant="ghost"
+          size="icon"
           title={t("close")}
           aria-label={t("close")}
           disabled={sessionId === null || committing}
           onClick={voice.cancel}
-          className="ml-auto rounded-md px-2 py-1 text-text-subtle hover:bg-surface-highlight disabled:opacity-40"
+          className="ml-auto disabled:opacity-40"
         >
-          ✕
-        </button>
+          <Icon name="close" size={16} />
+        </Button>
       </header>
 
       <div className="grid grid-cols-[1fr_auto_1fr] items-center gap-2 px-4 py-2 text-sm">
         <p>
           <span className="font-semibold underline underline-offset-4">{spokenName}</span> · {languageButton(translatedName)}
         </p>
-        <button
-          type="button"
+        <Button
+          variant="secondary"
+          size="icon-sm"
           title={t("swap")}
           aria-label={t("swap")}
           disabled={committing}
           onClick={voice.swap}
-          className="rounded-full border border-border-subtle px-2 py-0.5 text-text-subtle hover:text-brand disabled:opacity-40"
+          className="w-8 rounded-full text-text-subtle hover:text-brand disabled:opacity-40"
         >
-          ⇄
-        </button>
+          <Icon name="swap_horiz" size={14} />
+        </Button>
         <p className="text-right">
           <span className="font-semibold underline underline-offset-4">{translatedName}</span> · {languageButton(spokenName)}
         </p>
@@ -228,22 +226,23 @@ export function VoiceInputView({ voice, ui, spoken }: { voice: VoiceWindow; ui: 
 
       <div className="grid grid-cols-2 gap-3 px-4 pt-2 text-sm">
         <div className="flex items-center gap-2">
-          <button
-            type="button"
+          <Button
+            variant="secondary"
+            size="icon"
             title={voiceState === "paused" ? t("resume") : t("pause")}
+            aria-label={voiceState === "paused" ? t("resume") : t("pause")}
             onClick={voice.togglePause}
-            className="rounded-md border border-border-subtle px-2 py-1 hover:bg-surface-highlight"
           >
-            {voiceState === "paused" ? "▶" : "❚❚"}
-          </button>
+            <Icon name={voiceState === "paused" ? "play_arrow" : "pause"} size={15} />
+          </Button>
           {preview.banglaText !== "" && (
             <>
-              <button type="button" onClick={voice.fix} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+              <Button variant="ghost" onClick={voice.fix} className={TEXT_BUTTON}>
                 {voice.fixBusy ? "…" : t("fix")}
-              </button>
-              <button type="button" onClick={voice.clear} className="rounded-md px-2 py-1 hover:bg-surface-highlight">
+              </Button>
+              <Button variant="ghost" onClick={voice.clear} className={TEXT_BUTTON}>
                 {t("clear")}
-              </button>
+              </Button>
             </>
           )}
           <span className="ml-auto text-xs text-text-subtle">{countText(preview.banglaText.length, ui)}</span>
