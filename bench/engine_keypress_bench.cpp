@@ -10,33 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "nuvak/engine.h"
-#include "nuvak/keycodes.h"
-#include "nuvak/phonetic_method.h"
-#include "user_dir.h"
+#include "engine_setup.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using tovk::bench::code_of;
+using tovk::bench::new_engine;
 
 constexpr std::string_view kWord = "onusondhaner"; // অনুসন্ধানের: dictionary word and suffixes
-
-std::uint16_t code_of(char c) {
-  for (const nuvak::EngineKeyCode &k : nuvak::ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  return 0;
-}
-
-std::unique_ptr<nuvak::InputEngine> new_engine() {
-  nuvak::EngineConfig config;
-  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-  config.user_dir = tovk::bench::empty_user_dir();
-  config.phonetic_suggestions = true;
-  // The built-in word finder, as the program's engine has it.
-  return std::make_unique<nuvak::InputEngine>(config, nuvak::builtin_engine_tables(),
-                                              nuvak::create_phonetic_typing(config));
-}
 
 void report(benchmark::State &state, std::vector<double> &micros) {
   if (micros.empty())

@@ -26,15 +26,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "engine_setup.h"
 #include "humanize/humanize.h"
-#include "humanize/regex_p.h"
-#include "humanize/rules_p.h"
+#include "humanize_sample.h"
 #include "mirvuk/velto/suggest.h"
-#include "nuvak/engine.h"
-#include "nuvak/keycodes.h"
-#include "nuvak/phonetic_method.h"
 #include "pelkin/parser.h"
-#include "user_dir.h"
 
 #ifndef TOVK_COMMON_WORDS
 #error "TOVK_COMMON_WORDS names the common-word list"
@@ -141,21 +137,8 @@ double m17n_per_key_us(std::string_view word, int rounds = 200) {
 
 // ---- the engine ----
 
-std::uint16_t code_of(char c) {
-  for (const nuvak::EngineKeyCode &k : nuvak::ENGINE_KEY_CODES)
-    if (k.character == c)
-      return k.code;
-  return 0;
-}
-
-std::unique_ptr<nuvak::InputEngine> new_engine() {
-  nuvak::EngineConfig config;
-  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-  config.user_dir = tovk::bench::empty_user_dir();
-  config.phonetic_suggestions = true;
-  return std::make_unique<nuvak::InputEngine>(config, nuvak::builtin_engine_tables(),
-                                              nuvak::create_phonetic_typing(config));
-}
+using tovk::bench::code_of;
+using tovk::bench::new_engine;
 
 struct Typed {
   double total_us = 0;
@@ -385,48 +368,12 @@ BENCHMARK(BM_BuildAgainstHunspellLoad)->Iterations(1)->Unit(benchmark::kMillisec
 
 // ---- humanize scan + fix against its raw patterns ----
 
-std::string humanize_sample() {
-  const char *paragraphs[] = {
-      "The team met on Monday to plan the release. Moreover, we agreed to test the installer "
-      "on older laptops first. It is widely believed that users skip the manual, so the "
-      "first screen has to explain itself — without a wall of text.\n",
-      "আমরা সোমবার নতুন সংস্করণ নিয়ে আলোচনা করেছি। বলা বাহুল্য, পুরোনো ল্যাপটপে আগে পরীক্ষা করা "
-      "হবে। অনেকে মনে করেন ব্যবহারকারীরা নির্দেশিকা পড়েন না, তাই প্রথম পর্দাটি সহজ হতে হবে।\n",
-      "See the notes at https://example.org/notes/{n}?id={n}&utm_source=mail&utm_medium=x and "
-      "the code in `build.sh`. The draft said \"a robust, seamless experience\" but we cut "
-      "that line.\n",
-      "```\nfor i in range({n}):\n    print(i)\n```\n",
-      "Our reviewer wrote that it's not the speed, it's the clarity that matters. We built "
-      "the importer in two weeks. We built the exporter after that. :contentReference[oaicite:"
-      "{n}]\n",
-      "শুধু দ্রুত নয়, বরং নির্ভরযোগ্যও হতে হবে। এই কাজটি গুরুত্বপূর্ণ ভূমিকা পালন করে। আমাদের "
-      "লক্ষ্য ছিল সবার জন্য সহজ একটি সরঞ্জাম।\n",
-      "> Quoted mail: please delve into the numbers before Friday.\n"
-      "In conclusion, the plan stands. Contact ops{n}@example.com with questions.\n\n",
-  };
-  std::string out;
-  for (int n = 0; out.size() < 50 * 1024; ++n) {
-    for (const char *p : paragraphs) {
-      std::string para(p);
-      for (std::size_t at; (at = para.find("{n}")) != std::string::npos;)
-        para.replace(at, 3, std::to_string(n));
-      out += para;
-    }
-  }
-  return out;
-}
-
 // The floor is one raw pass of every pattern the scan runs: "floor" is that time over the
 // time of a scan and a fix of the same text.
 void BM_HumanizeAgainstRawPatterns(benchmark::State &state) {
   using namespace tovk::humanize;
-  const std::string text = humanize_sample();
-  std::vector<const Regex *> all;
-  for (const HumanizeRule &rule : humanize_rules())
-    all.push_back(&rule.pattern);
-  for (const Regex *re : protected_patterns(true))
-    all.push_back(re);
-  all.push_back(&sentence_pattern());
+  const std::string text = tovk::bench::humanize_sample();
+  const std::vector<const Regex *> all = tovk::bench::humanize_scan_patterns();
   MatchScratch scratch;
   std::vector<double> raw, scan, fix;
   for (auto _ : state) {

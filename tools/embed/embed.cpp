@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../lib/byte_literal.h"
+
 namespace fs = std::filesystem;
 
 static std::string read_all(const fs::path &p) {
@@ -18,22 +20,6 @@ static std::string read_all(const fs::path &p) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-static void write_literal(std::ostream &out, const std::string &bytes) {
-  static const char hex[] = "0123456789abcdef";
-  out << "\"";
-  size_t col = 0;
-  for (unsigned char c : bytes) {
-    if (col >= 4000) {
-      out << "\"\n\"";
-      col = 0;
-    }
-    // Octal-free hex escapes; a following hex digit would extend them, so every byte is escaped.
-    out << "\\x" << hex[c >> 4] << hex[c & 15];
-    col += 4;
-  }
-  out << "\"";
 }
 
 int main(int argc, char **argv) {
@@ -54,7 +40,7 @@ int main(int argc, char **argv) {
       const std::string data = read_all(file);
       const std::string rel = file.lexically_relative(base).generic_string();
       out << "const char d" << entries.size() << "[] = ";
-      write_literal(out, data);
+      tovk::tools::write_byte_literal(out, data);
       out << ";\n";
       entries.emplace_back(rel, data.size());
     }

@@ -16,14 +16,14 @@
 //              (u16, the key follows the text in the pool), shared key prefix
 //              (u16), position in the block's file order (u16)
 //   pool       the name, text and key bytes
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "mirvuk/little_endian.h"
 
 namespace mirvuk {
 
@@ -74,12 +74,17 @@ public:
   // Inline: searches read every spelling of a block for every state they extend.
   Spelling spelling(std::uint32_t index) const {
     const char *s = spelling_record(index);
-    const char *text = bytes_.data() + pool_at_ + u32(s);
-    const std::uint16_t text_len = u16(s + 4);
-    return {{text, text_len}, {text + text_len, u16(s + 6)}, u16(s + 8), u16(s + 10)};
+    const char *text = bytes_.data() + pool_at_ + detail::read_u32(s);
+    const std::uint16_t text_len = detail::read_u16(s + 4);
+    return {{text, text_len},
+            {text + text_len, detail::read_u16(s + 6)},
+            detail::read_u16(s + 8),
+            detail::read_u16(s + 10)};
   }
   // The spelling's `shared` alone.
-  std::uint32_t shared_prefix(std::uint32_t index) const { return u16(spelling_record(index) + 8); }
+  std::uint32_t shared_prefix(std::uint32_t index) const {
+    return detail::read_u16(spelling_record(index) + 8);
+  }
   // The block named `name`, by binary search.
   std::optional<Entry> find(std::string_view name) const;
 
@@ -90,20 +95,6 @@ private:
   static constexpr std::size_t kSpellingSize = 12;
   const char *spelling_record(std::uint32_t index) const {
     return bytes_.data() + spellings_at_ + std::size_t{index} * kSpellingSize;
-  }
-  static std::uint16_t u16(const char *p) {
-    std::uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-      v = std::byteswap(v);
-    return v;
-  }
-  static std::uint32_t u32(const char *p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-      v = std::byteswap(v);
-    return v;
   }
 
   std::string_view bytes_;

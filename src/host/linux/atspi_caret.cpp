@@ -5,6 +5,8 @@
 // syllable. Everything runs on the toolkit's loop thread, where the listener's events are
 // delivered.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -64,6 +66,9 @@ bool failed(GError *&error) {
 
 template <class T> struct Unref {
   T *p;
+  explicit Unref(T *object) : p(object) {}
+  Unref(Unref &&other) noexcept : p(std::exchange(other.p, nullptr)) {}
+  Unref &operator=(Unref &&) = delete;
   ~Unref() {
     if (p)
       g_object_unref(p);
@@ -87,6 +92,27 @@ TextFocus text_focus(AtspiAccessible *object, long pid) {
                                                                   : TextFocus::unfocused;
   g_object_unref(states);
   return focus;
+}
+
+struct CaretText {
+  Unref<AtspiText> reader;
+  gint caret;
+};
+
+// The text interface of `pid`'s focused editable text and its caret offset; nullopt where
+// there is no such text or the caret cannot be read.
+std::optional<CaretText> focused_caret(long pid) {
+  Unref<AtspiAccessible> object{atspi_focused_object()};
+  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+    return std::nullopt;
+  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
+  if (!reader.p)
+    return std::nullopt;
+  GError *error = nullptr;
+  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
+  if (failed(error) || caret < 0)
+    return std::nullopt;
+  return CaretText{std::move(reader), caret};
 }
 
 } // namespace
@@ -153,30 +179,18 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
 }
 
 std::optional<int> atspi_caret_offset(long pid) {
-  Unref<AtspiAccessible> object{atspi_focused_object()};
-  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+  const std::optional<CaretText> at = focused_caret(pid);
+  if (!at)
     return std::nullopt;
-  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
-  if (!reader.p)
-    return std::nullopt;
-  GError *error = nullptr;
-  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
-  if (failed(error) || caret < 0)
-    return std::nullopt;
-  return caret;
+  return at->caret;
 }
 
 std::optional<std::string> atspi_text_before_caret(std::size_t count, long pid) {
-  Unref<AtspiAccessible> object{atspi_focused_object()};
-  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+  const std::optional<CaretText> at = focused_caret(pid);
+  if (!at)
     return std::nullopt;
-  Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
-  if (!reader.p)
-    return std::nullopt;
+  const auto &[reader, caret] = *at;
   GError *error = nullptr;
-  const gint caret = atspi_text_get_caret_offset(reader.p, &error);
-  if (failed(error) || caret < 0)
-    return std::nullopt;
   const gint from = std::max<gint>(0, caret - static_cast<gint>(count));
   gchar *text = atspi_text_get_text(reader.p, from, caret, &error);
   if (failed(error) || !text)
