@@ -238,7 +238,7 @@ int listening_ends(int argc, char **argv) {
   script += R"(,[["প্রথম দ্বিতীয়",true]]]})";
   write_plan(plan, script + "\n");
   heard = count_lines(log, "reported 0");
-  press_with(d, XK_Alt_L, XK_space);
+  press_with(d, XK_Alt_L, XK_q); // Quick Ask's shortcut in this test
   const bool asked_open = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
   pump(1500ms);
   key(d, XK_Tab);  // from the question to the microphone
@@ -257,7 +257,7 @@ int listening_ends(int argc, char **argv) {
   // Past the second word (a browser left running would have heard it by now).
   pump(8s);
   const int asked_before = requests_with(requests, "প্রথম");
-  press_with(d, XK_Alt_L, XK_space);
+  press_with(d, XK_Alt_L, XK_q); // Quick Ask's shortcut in this test
   const bool reopened = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
   pump(1500ms);
   screenshot(shots + "/quick_ask_reopened.png");

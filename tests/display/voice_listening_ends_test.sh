@@ -39,7 +39,8 @@ export TOVK_AI_BASE_URL=$(<"$work/ai_address")
 export TOVK_SPEECH_BROWSER=$here/stub_speech_browser.sh
 export TOVK_SPEECH_PLAN=$work/speech_plan TOVK_STUB_LOG=$work/browser_log
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
-printf '{"groq_api_key":"gsk_voice_test","ui_language":"en","quick_ask_close_on_blur":false}' \
+# Quick Ask on Alt+Q: the desktop session's window manager holds Alt+Space.
+printf '{"groq_api_key":"gsk_voice_test","ui_language":"en","quick_ask_close_on_blur":false,"quick_ask_hotkey":"Alt+Q"}' \
   >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 "$program" --silently >"$work/log" 2>&1 &
 pid=$!

@@ -99,7 +99,8 @@ describe("voice window", () => {
 
     await page.keyboard.press("2");
     await page.waitForFunction(() => document.querySelector('[data-testid="use-translated"]')?.disabled === true);
-    assert.equal(await call(page, "window:is_visible"), false);
+    // The buttons lock as the commit is asked for; the window is hidden once it is done.
+    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     // The session ended with the commit: cancelling it now is refused.
     await assert.rejects(call(page, "cancel_voice_input", { sessionId }), /There is no active voice session\./);
     assert.deepEqual(errors, []);

@@ -32,10 +32,9 @@ describe("voice window", () => {
   it("listens for the session, merges results once a frame and keeps text across cycles", async () => {
     const { result: hook } = render();
     await startSession();
-    expect(native.calls.slice(0, 2)).toEqual([
-      ["stop_web_speech", { sessionId: null }],
-      ["start_web_speech", { sessionId: 7, language: "bangla" }],
-    ]);
+    // The start alone: a stop sent beside it could end the browser it launches.
+    expect(native.calls.slice(0, 1)).toEqual([["start_web_speech", { sessionId: 7, language: "bangla" }]]);
+    expect(native.commands("stop_web_speech")).toEqual([]);
     expect(hook.current.voiceState).toBe("preparing");
 
     await act(async () => native.emit("web-speech-update", { sessionId: 7, kind: "listening" }));

@@ -117,15 +117,20 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
     if (segments) handleSegments(segments);
   }, [handleSegments]);
 
+  // Lets go of the running browser's updates; the browser itself runs on.
+  const detachListening = useCallback(() => {
+    flushPending();
+    unlisten.current?.();
+    unlisten.current = null;
+    browserLive.current = false;
+  }, [flushPending]);
+
   const stopListening = useCallback(
     (id: number | null) => {
-      flushPending();
-      unlisten.current?.();
-      unlisten.current = null;
-      browserLive.current = false;
+      detachListening();
       void invoke("stop_web_speech", { sessionId: id }).catch(() => {});
     },
-    [flushPending],
+    [detachListening],
   );
 
   const onUpdate = useCallback(
@@ -192,7 +197,9 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
   // `keepText`: a reopen within the session, whose new browser adds to what was recognised.
   const startListening = useCallback(
     (id: number, language?: SpokenLanguage, keepText = false) => {
-      stopListening(null);
+      // The start itself stops any earlier browser before it launches. A stop of its own,
+      // sent beside it, could be served after the launch and end the new browser.
+      detachListening();
       setRecognitionError("");
       setVoiceState("preparing");
       baseText.current = keepText ? previewRef.current.banglaText : "";
@@ -211,7 +218,7 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
         if (unlisten.current === stop) unlisten.current = null;
       });
     },
-    [onUpdate, setVoiceState, stopListening],
+    [detachListening, onUpdate, setVoiceState],
   );
 
   // A new session resets the screen and starts listening.
