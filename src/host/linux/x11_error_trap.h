@@ -2,8 +2,10 @@
 // X errors arrive asynchronously: XGrabKey returns at once and a BadAccess (the key is
 // grabbed by another client) comes back later through the process-wide error handler,
 // whose default ends the process. This shim catches the errors of one connection while a
-// trap is alive and passes every other connection's errors (GDK's) to the handler that was
-// installed before. Any thread; one trap per connection at a time.
+// trap is alive, through a hook on the connection itself (GDK swaps the process-wide handler
+// for its own traps and drops other connections' errors meanwhile), and passes every other
+// error to the handler that was installed before. Any thread; one trap per connection at a
+// time.
 #include <X11/Xlib.h>
 
 namespace tovk::host::linux_host {

@@ -3,6 +3,8 @@
 // stop. X11 cannot hand a grabbed key on, nor tell synthetic presses apart: every press
 // and release of the key is kept, and all count as typed.
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_keys.h"
 #include "host/platform.h"
+#include "support/log.h"
 
 namespace tovk::host {
 
@@ -51,6 +54,7 @@ public:
     XkbSetDetectableAutoRepeat(d, True, &supported);
     if (!grab(d, keycode, masks))
       return std::unexpected(fmt::format("{} is already taken by another program.", key_));
+    TOVK_LOG_INFO("tovk_lib::hotkey::f1_hook", "The voice key {} is held", key_);
 
     const int x_fd = ConnectionNumber(d);
     while (!stopped_) {
@@ -75,11 +79,17 @@ public:
         (void)on_key(hooked);
       }
       pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0 && errno != EINTR)
-        break;
+      if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+        const int error = errno;
+        XUngrabKey(d, keycode, AnyModifier, DefaultRootWindow(d));
+        XSync(d, False);
+        return std::unexpected(
+            fmt::format("Waiting for {} failed: {}", key_, std::strerror(error)));
+      }
     }
     XUngrabKey(d, keycode, AnyModifier, DefaultRootWindow(d));
     XSync(d, False);
+    TOVK_LOG_INFO("tovk_lib::hotkey::f1_hook", "The voice key {} is let go", key_);
     return {};
   }
 
@@ -100,6 +110,9 @@ private:
       return true;
     XUngrabKey(d, keycode, AnyModifier, root);
     (void)trap.sync_and_take();
+    TOVK_LOG_INFO("tovk_lib::hotkey::f1_hook",
+                  "Another program holds the voice key with some modifiers: only the free "
+                  "combinations are taken");
     const unsigned bits[] = {ShiftMask,   ControlMask, masks.alt,
                              masks.super, LockMask,    masks.num_lock};
     bool bare = false;

@@ -131,6 +131,30 @@ TEST(X11Shortcuts, KeyTakenByAnotherClientIsRefused) {
   EXPECT_EQ(trap.sync_and_take(), 0);
 }
 
+// GDK installs its own process-wide handler while one of its traps is pushed, and drops the
+// errors of connections it did not open: a refused grab must still be seen as refused.
+TEST(X11ErrorTrap, CatchesItsConnectionsErrorsWhateverHandlerIsInstalled) {
+  TestDisplay holder, other;
+  ASSERT_TRUE(holder.d && other.d);
+  const KeyCode f10 = XKeysymToKeycode(holder.d, XK_F10);
+  XGrabKey(holder.d, f10, Mod1Mask, DefaultRootWindow(holder.d), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(holder.d, False);
+
+  int code = 0;
+  {
+    linux_host::X11ErrorTrap trap(other.d);
+    const XErrorHandler before = XSetErrorHandler(+[](Display *, XErrorEvent *) { return 0; });
+    XGrabKey(other.d, f10, AnyModifier, DefaultRootWindow(other.d), False, GrabModeAsync,
+             GrabModeAsync);
+    code = trap.sync_and_take();
+    XSetErrorHandler(before);
+  }
+  EXPECT_EQ(code, BadAccess);
+  XUngrabKey(holder.d, f10, Mod1Mask, DefaultRootWindow(holder.d));
+  XSync(holder.d, False);
+}
+
 TEST(X11Keyboard, TypesTextIntoAGtkEntryAndTheWindowIsInFront) {
   auto desktop = make_platform_desktop();
   ASSERT_TRUE(desktop) << desktop.error();
