@@ -140,10 +140,12 @@ void press_with(Display *d, KeySym modifier, KeySym sym) {
 // the spoken version holds the words of both browsers.
 bool reopen_round(Display *d, const EntryWindow &notes, const std::string &shots,
                   const std::string &requests, const std::string &plan, const std::string &log) {
-  write_plan(plan, R"({"script":[[["আমি তোমাকে",false]],[["আমি তোমাকে ভালোবাসি",true]]],"byeAfterMs":4000})"
-                   "\n"
-                   R"({"script":[[["তৃতীয়",true]]]})"
-                   "\n");
+  write_plan(
+      plan,
+      R"({"script":[[["আমি তোমাকে",false]],[["আমি তোমাকে ভালোবাসি",true]]],"byeAfterMs":4000})"
+      "\n"
+      R"({"script":[[["তৃতীয়",true]]]})"
+      "\n");
   XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
   XSync(d, False);
   pump(300ms);
@@ -160,8 +162,7 @@ bool reopen_round(Display *d, const EntryWindow &notes, const std::string &shots
   pump(1500ms);
   screenshot(shots + "/reopen_closed.png");
   key(d, XK_space);
-  const bool translated =
-      pump_until([&] { return requests_with(requests, "তৃতীয়") > asked; }, 90s);
+  const bool translated = pump_until([&] { return requests_with(requests, "তৃতীয়") > asked; }, 90s);
   std::printf("reopen.translation_asked=%d\n", translated ? 1 : 0);
   if (!translated)
     return false;
@@ -199,6 +200,26 @@ int round_trip(int argc, char **argv) {
   return first && second && third && fourth ? 0 : 1;
 }
 
+// Who has the keyboard now: the focus window and whether another client holds an active
+// grab. Printed when a shortcut went unanswered, to tell a lost press from a slow program.
+void print_keyboard_state(Display *d, const char *name) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  char *title = nullptr;
+  if (focus > PointerRoot)
+    XFetchName(d, focus, &title);
+  const int grab =
+      XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (grab == GrabSuccess)
+    XUngrabKeyboard(d, CurrentTime);
+  XSync(d, False);
+  std::printf("%s.focus=0x%lx %s\n%s.keyboard_grabbed_elsewhere=%d\n", name, focus,
+              title ? title : "-", name, grab == AlreadyGrabbed ? 1 : 0);
+  if (title)
+    XFree(title);
+}
+
 int listening_ends(int argc, char **argv) {
   if (argc < 6) {
     std::fprintf(stderr, "usage: voice_driver listening-ends SHOTS REQUESTS PLAN LOG\n");
@@ -206,6 +227,14 @@ int listening_ends(int argc, char **argv) {
   }
   const std::string shots = argv[2], requests = argv[3], plan = argv[4], log = argv[5];
   const EntryWindow notes = open_entry_window("Notes", 380, 620);
+  // F1 presses the entry's window got itself: a shortcut press that no grab took.
+  static int f1_in_notes = 0;
+  g_signal_connect(notes.window, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget *, GdkEventKey *event, gpointer) -> gboolean {
+                     f1_in_notes += event->keyval == GDK_KEY_F1 ? 1 : 0;
+                     return FALSE;
+                   }),
+                   nullptr);
   Display *d = XOpenDisplay(nullptr);
   const auto started = [&](int before) {
     return pump_until([&] { return count_lines(log, "reported 0") > before; }, 90s);
@@ -219,10 +248,14 @@ int listening_ends(int argc, char **argv) {
   pump(300ms);
   int heard = count_lines(log, "reported 0");
   key(d, XK_F1);
-  const bool voice_listening = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s) &&
-                               started(heard);
+  const bool voice_listening =
+      pump_until([&] { return viewable(d, kVoiceTitle); }, 20s) && started(heard);
   const long voice_browser = last_browser(log);
   std::printf("voice.listening=%d\n", voice_listening ? 1 : 0);
+  if (!voice_listening) {
+    print_keyboard_state(d, "voice");
+    std::printf("voice.f1_in_notes=%d\n", f1_in_notes);
+  }
   close_by_window_manager(d, kVoiceTitle);
   const bool voice_hidden = pump_until([&] { return !viewable(d, kVoiceTitle); }, 10s);
   const bool voice_stopped = pump_until([&] { return !alive(voice_browser); }, 10s);
@@ -230,18 +263,17 @@ int listening_ends(int argc, char **argv) {
               voice_stopped ? 1 : 0);
   screenshot(shots + "/voice_closed.png");
 
-  // Quick Ask, dictating, hidden with Esc after the first word; the browser would hear the
-  // second word about six seconds in.
-  std::string script = R"({"script":[[["প্রথম",true]])";
-  for (int i = 0; i < 20; ++i)
-    script += R"(,[["প্রথম",true]])";
-  script += R"(,[["প্রথম দ্বিতীয়",true]]]})";
-  write_plan(plan, script + "\n");
+  // Quick Ask, dictating, hidden with Esc after the first word; the second word is held
+  // back until Quick Ask is hidden and its browser has been seen to end.
+  const std::string release = plan + ".release";
+  write_plan(plan, R"({"script":[[["প্রথম",true]],[["প্রথম দ্বিতীয়",true]]],"holdFrom":1,)"
+                   R"("releaseFile":")" +
+                       release + "\"}\n");
   heard = count_lines(log, "reported 0");
   press_with(d, XK_Alt_L, XK_q); // Quick Ask's shortcut in this test
   const bool asked_open = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
   pump(1500ms);
-  key(d, XK_Tab);  // from the question to the microphone
+  key(d, XK_Tab); // from the question to the microphone
   pump(300ms);
   key(d, XK_space); // dictation starts
   const bool dictating = asked_open && started(heard);
@@ -254,16 +286,17 @@ int listening_ends(int argc, char **argv) {
   const bool ask_stopped = pump_until([&] { return !alive(ask_browser); }, 10s);
   std::printf("quick_ask.hidden=%d\nquick_ask.browser_stopped=%d\n", ask_hidden ? 1 : 0,
               ask_stopped ? 1 : 0);
-  // Past the second word (a browser left running would have heard it by now).
-  pump(8s);
+  // A browser left running would hear the second word now.
+  std::ofstream(release) << "go\n";
+  pump(3s);
   const int asked_before = requests_with(requests, "প্রথম");
   press_with(d, XK_Alt_L, XK_q); // Quick Ask's shortcut in this test
   const bool reopened = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
   pump(1500ms);
   screenshot(shots + "/quick_ask_reopened.png");
   key(d, XK_Return); // ask what the question holds
-  const bool asked = reopened &&
-                     pump_until([&] { return requests_with(requests, "প্রথম") > asked_before; }, 30s);
+  const bool asked =
+      reopened && pump_until([&] { return requests_with(requests, "প্রথম") > asked_before; }, 30s);
   std::printf("quick_ask.asked=%d\nquick_ask.second_word=%d\n", asked ? 1 : 0,
               requests_with(requests, "দ্বিতীয়"));
   key(d, XK_Escape);

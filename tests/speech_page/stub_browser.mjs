@@ -8,7 +8,9 @@
 // 300 ms after it started, each a list of [transcript, isFinal].
 // TOVK_SPEECH_PLAN: when set and the file holds lines, each launch takes its first line, a
 // JSON object: {"script": snapshots (instead of TOVK_SPEECH_SCRIPT), "byeAfterMs": N (the
-// page leaves after N ms, saying "bye", and the browser ends), "exit": code (ends at once)}.
+// page leaves after N ms, saying "bye", and the browser ends), "exit": code (ends at once),
+// "holdFrom": I and "releaseFile": path (snapshot I and later wait until that file exists,
+// so that a test decides when they are heard)}.
 // TOVK_STUB_ARGS: when set, the arguments are written there, one a line.
 // TOVK_STUB_LOG: when set, "start PID", "reported I" (snapshot I was reported), "bye" and
 // "end" are appended there, one a line.
@@ -43,17 +45,20 @@ if (plan.exit !== undefined) {
 }
 const script = plan.script ?? JSON.parse(process.env.TOVK_SPEECH_SCRIPT ?? "[]");
 
-function scriptedRecogniser(snapshots) {
+function scriptedRecogniser({ snapshots, holdFrom }) {
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   class ScriptedRecognition {
     start() {
       setTimeout(() => this.onstart?.(), 0);
-      snapshots.forEach((items, i) => {
-        setTimeout(() => {
+      (async () => {
+        for (const [i, items] of snapshots.entries()) {
+          await sleep(300);
+          if (holdFrom !== undefined && i >= holdFrom) await window.__stubGate();
           const results = items.map(([transcript, isFinal]) => Object.assign([{ transcript }], { isFinal }));
           this.onresult?.({ results });
           window.__stubReported?.(i);
-        }, 300 * (i + 1));
-      });
+        }
+      })();
     }
     stop() {
       setTimeout(() => this.onend?.(), 0);
@@ -88,7 +93,10 @@ process.on("SIGTERM", stop);
 process.on("SIGINT", stop);
 const page = await browser.newPage();
 await page.exposeFunction("__stubReported", (i) => log(`reported ${i}`));
-await page.addInitScript(scriptedRecogniser, script);
+await page.exposeFunction("__stubGate", async () => {
+  while (!plan.releaseFile || !existsSync(plan.releaseFile)) await new Promise((resolve) => setTimeout(resolve, 50));
+});
+await page.addInitScript(scriptedRecogniser, { snapshots: script, holdFrom: plan.holdFrom });
 page.on("close", stop);
 await page.goto(app.slice("--app=".length));
 if (plan.byeAfterMs !== undefined) {
