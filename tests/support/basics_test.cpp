@@ -143,7 +143,8 @@ TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
 }
 
 TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
-  const auto dir = fs::temp_directory_path() / "tovk-atomic";
+  // A folder apart from the base library's test of the same name: the programs run at once.
+  const auto dir = fs::temp_directory_path() / "tovk-atomic-aside";
   fs::remove_all(dir);
   const auto path = dir / "nested" / "user.json";
   ASSERT_TRUE(files::write_file_atomically(path, "first"));
