@@ -115,10 +115,12 @@ TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
   ASSERT_TRUE(local) << local.error();
   EXPECT_TRUE(roaming->is_absolute()) << os::path_to_utf8(*roaming);
   EXPECT_NE(*roaming, *local);
-  if (auto appdata = os::get_env("APPDATA"))
+  if (auto appdata = os::get_env("APPDATA")) {
     EXPECT_EQ(*roaming, os::path_from_utf8(*appdata));
-  if (auto localappdata = os::get_env("LOCALAPPDATA"))
+  }
+  if (auto localappdata = os::get_env("LOCALAPPDATA")) {
     EXPECT_EQ(*local, os::path_from_utf8(*localappdata));
+  }
 #else
   // Values are UTF-8, whatever the locale.
   os::set_env("XDG_DATA_HOME", "/tmp/Zoë/আমি");
