@@ -91,7 +91,13 @@ export async function openPage(browser, host, {
   colorScheme = "light",
   storage = {},
 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  // Uncompressed answers: the host's library would brotli-compress the script bundle for
+  // every page, seconds of work per load for nothing on loopback.
+  const context = await browser.newContext({
+    viewport: { width, height },
+    colorScheme,
+    extraHTTPHeaders: { "accept-encoding": "identity" },
+  });
   await context.addInitScript((entries) => {
     if (sessionStorage.getItem("tovk-test-seeded")) return;
     sessionStorage.setItem("tovk-test-seeded", "1");
