@@ -14,6 +14,12 @@ trap cleanup EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME"
+# The single-instance lock lives in the runtime folder: on the bare X server, where no
+# session gives one, a folder of this test's own keeps programs of other tests apart.
+if [[ ${TOVK_SESSION:-} == bare || -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 # GTK and WebKit keep some allocations until exit by design; every other check stays on.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" TOVK_LOG=info
 export TOVK_SMOKE_REPORT=$work/report
