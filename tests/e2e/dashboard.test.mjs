@@ -10,6 +10,14 @@ const THREADS = JSON.stringify([
 ]);
 const DONE = { tovk_onboarding_done: "true", tovk_chat_threads: THREADS };
 
+// Texts of the sidebar outside the chat list that do not fit their box.
+const sidebarCuts = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('[data-slot="sidebar"] :is(span, p, h3, button, a)')]
+      .filter((el) => !el.closest("li") && el.children.length === 0 && el.scrollWidth > el.clientWidth + 1)
+      .map((el) => el.textContent),
+  );
+
 let browser;
 before(async () => {
   browser = await startBrowser();
@@ -28,7 +36,7 @@ describe("dashboard renders cleanly", () => {
       after(async () => host?.stop());
 
       for (const colorScheme of ["light", "dark"]) {
-        for (const [width, height] of [[1280, 800], [700, 500]]) {
+        for (const [width, height] of [[960, 680], [700, 500]]) {
           test(`${colorScheme} at ${width}x${height}`, async () => {
             const { page, context, errors } = await openPage(browser, host, { width, height, colorScheme, storage: DONE });
             await page.waitForSelector('[data-slot="screen"][data-window="main"] [data-slot="title-bar"]');
@@ -49,6 +57,15 @@ describe("dashboard renders cleanly", () => {
             await page.evaluate(() => document.fonts.ready);
             await screenshot(page, `dashboard-${language}-${colorScheme}-${width}x${height}`);
             assert.deepEqual(await layoutFaults(page), []);
+            if (wide) {
+              // The sidebar's own texts are never cut short (chat titles may be).
+              assert.deepEqual(await sidebarCuts(page), []);
+              await page.locator('[data-slot="sidebar"] nav a').nth(1).click();
+              await page.locator('[data-slot="mode-picker"]').waitFor();
+              await screenshot(page, `studio-${language}-${colorScheme}-${width}x${height}`);
+              assert.deepEqual(await sidebarCuts(page), []);
+              assert.deepEqual(await layoutFaults(page), []);
+            }
             assert.deepEqual(errors, []);
             await context.close();
           });

@@ -183,7 +183,7 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
           <Button
             variant="secondary"
             size="lg"
-            className="justify-start gap-2 px-3"
+            className="justify-start gap-2 px-3 text-[13px]"
             onClick={() => {
               createChatThread();
               navigate("/chat");
