@@ -18,6 +18,16 @@ const sidebarCuts = (page) =>
       .map((el) => el.textContent),
   );
 
+// English words the Bangla sidebar and title bar write themselves: chat titles and the
+// profile name are the user's own, "EN" marks the English choice.
+const englishWords = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('[data-slot="sidebar"] *, [data-slot="title-bar"] *')]
+      .filter((el) => !el.closest("li") && el.textContent !== "Rumana Akter")
+      .flatMap((el) => [...el.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent.trim()))
+      .filter((text) => /[A-Za-z]{3,}/.test(text)),
+  );
+
 let browser;
 before(async () => {
   browser = await startBrowser();
@@ -60,6 +70,7 @@ describe("dashboard renders cleanly", () => {
             if (wide) {
               // The sidebar's own texts are never cut short (chat titles may be).
               assert.deepEqual(await sidebarCuts(page), []);
+              if (language === "bn") assert.deepEqual(await englishWords(page), []);
               await page.locator('[data-slot="sidebar"] nav a').nth(1).click();
               await page.locator('[data-slot="mode-picker"]').waitFor();
               await screenshot(page, `studio-${language}-${colorScheme}-${width}x${height}`);
