@@ -10,9 +10,9 @@ test: setup
 build: setup
 	cmake --preset release >/dev/null && cmake --build --preset release
 
-# The portable libraries cross-built for Windows (MinGW-w64), their tests run under Wine.
+# The portable libraries cross-built for Windows (MinGW-w64), their tests run under Wine;
+# `make test` runs it too.
 windows-test:
-	scripts/setup --windows
 	scripts/windows-test
 
 bench: build

@@ -38,11 +38,8 @@ function(tovk_test_folder folder)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    # One test per program: each run under the emulator costs a start of its own.
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
-  else()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
-  endif()
+  # One test per program: each start costs the sanitizers' (or the emulator's) start-up, so
+  # the cases run in one process; a failing case is named in the program's output.
+  add_test(NAME ${exe} COMMAND ${exe})
+  set_tests_properties(${exe} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600)
 endfunction()

@@ -27,15 +27,7 @@ secrets Lock "['/org/freedesktop/secrets/collection/login']" >/dev/null || fail 
 
 # Starts the program, waits (150 s at most) for its report and stops it.
 run_program() {
-  rm -f "$work/report"
-  "$program" >"$work/log" 2>&1 &
-  pid=$!
-  local deadline=$((SECONDS + 150))
-  while [[ ! -s $work/report ]]; do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-    ((SECONDS < deadline)) || fail "no report within 150 s"
-    sleep 0.2
-  done
+  start_program --within 150
   line=$(<"$work/report")
   echo "report: $line"
   kill -TERM "$pid"

@@ -11,8 +11,6 @@ source "$(dirname "$0")/program_env.sh"
 
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
-"$program" --silently >"$work/log" 2>&1 &
-pid=$!
 
 fail() {
   echo "FAIL: $*"
@@ -21,14 +19,8 @@ fail() {
   exit 1
 }
 
-# The page answers once "main" has loaded; the bar loads with it.
-deadline=$((SECONDS + 90))
-while [[ ! -s $work/report ]]; do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "the program did not come up within 90 s"
-  sleep 0.2
-done
-sleep 2
+# The page answers once "main" has loaded; the driver finds the bar on the screen.
+start_program --shown "TOVK Bar" --silently
 
 shot=${TOVK_SCREENSHOT_DIR:-$work}/phonetic_typing.png
 out=$("$driver" "$shot" "ami tomake bhalobashi ")

@@ -17,29 +17,16 @@ fail() {
   exit 1
 }
 
-# The main window's X map state: IsViewable when shown; empty (never realised) or
-# IsUnMapped when hidden.
-map_state() {
-  xwininfo -name Tovra 2>/dev/null | sed -n 's/^ *Map State: *//p'
-}
-
 start_hidden() {
-  rm -f "$work/report"
-  "$program" --silently >"$work/log" 2>&1 &
-  pid=$!
-  local deadline=$((SECONDS + 90))
-  while [[ ! -s $work/report ]]; do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the first launch ended early (exit code $?)"; }
-    ((SECONDS < deadline)) || fail "the first launch did not load its page within 90 s"
-    sleep 0.2
-  done
-  [[ $(map_state) != IsViewable ]] || fail "main is not hidden after a silent launch: $(map_state)"
+  start_program --silently
+  [[ $(map_state Tovra) != IsViewable ]] ||
+    fail "main is not hidden after a silent launch: $(map_state Tovra)"
 }
 
 wait_shown() { # what
   local deadline=$((SECONDS + 10))
-  until [[ $(map_state) == IsViewable ]]; do
-    ((SECONDS < deadline)) || fail "main did not come forward $1: $(map_state)"
+  until [[ $(map_state Tovra) == IsViewable ]]; do
+    ((SECONDS < deadline)) || fail "main did not come forward $1: $(map_state Tovra)"
     sleep 0.2
   done
 }

@@ -7,9 +7,6 @@ program=$1
 source "$(dirname "$0")/program_env.sh"
 export TOVK_WEB_CONSOLE=1
 
-"$program" >"$work/log" 2>&1 &
-pid=$!
-
 fail() {
   echo "FAIL: $*"
   echo "--- program output"
@@ -17,12 +14,7 @@ fail() {
   exit 1
 }
 
-deadline=$((SECONDS + 150))
-while [[ ! -s $work/report ]]; do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "no report within 150 s"
-  sleep 0.2
-done
+start_program --within 150
 line=$(<"$work/report")
 echo "report: $line"
 

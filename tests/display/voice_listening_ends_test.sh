@@ -42,16 +42,7 @@ mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 # Quick Ask on Alt+Q: the desktop session's window manager holds Alt+Space.
 printf '{"groq_api_key":"gsk_voice_test","ui_language":"en","quick_ask_close_on_blur":false,"quick_ask_hotkey":"Alt+Q"}' \
   >"$XDG_DATA_HOME/com.tovk.app/settings.json"
-"$program" --silently >"$work/log" 2>&1 &
-pid=$!
-
-deadline=$((SECONDS + 90))
-while [[ ! -s $work/report ]]; do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "the program did not come up within 90 s"
-  sleep 0.2
-done
-sleep 2
+start_program --silently
 
 out=$("$driver" listening-ends "$shots" "$work/ai_requests" "$TOVK_SPEECH_PLAN" "$TOVK_STUB_LOG")
 code=$?

@@ -46,16 +46,7 @@ export TOVK_SPEECH_SCRIPT="[[[\"আমি তোমাকে\",false]],[[\"$spok
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 printf '{"show_tovk_bar":true,"groq_api_key":"gsk_voice_test","ui_language":"%s"}' "$ui" \
   >"$XDG_DATA_HOME/com.tovk.app/settings.json"
-"$program" --silently >"$work/log" 2>&1 &
-pid=$!
-
-deadline=$((SECONDS + 90))
-while [[ ! -s $work/report ]]; do
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended early (exit code $?)"; }
-  ((SECONDS < deadline)) || fail "the program did not come up within 90 s"
-  sleep 0.2
-done
-sleep 2
+start_program --shown "TOVK Bar" --silently
 
 out=$("$driver" round-trip "$shots" "$work/ai_requests" "ভালোবাসি" "$TOVK_SPEECH_PLAN" \
   "$TOVK_STUB_LOG")

@@ -94,7 +94,7 @@ for (const language of ["en", "bn"]) {
         await context.close();
       });
 
-      test(`floating bar and result window, ${colorScheme}`, async () => {
+      test(`floating bar, result window and candidate popup, ${colorScheme}`, async () => {
         const bar = await openPage(browser, host, { label: "tovk-bar", route: "/tovk-bar", width: 260, height: 48, colorScheme });
         await bar.page.waitForSelector('[data-window="tovk-bar"]');
         await settle(bar.page);
@@ -122,7 +122,16 @@ for (const language of ["en", "bn"]) {
           getComputedStyle(el.closest('[data-window="result-window"]')).backgroundColor,
         ]);
         await result.context.close();
-        assert.deepEqual([...barFaults, ...resultFaults], []);
+
+        // The candidate popup's selected row, on its own green.
+        const popup = await openPage(browser, host, { label: "phonetic-popup", route: "/phonetic-popup", width: 240, height: 230, colorScheme });
+        await host.emit("phonetic-global-update", { word: "ami", suggestions: ["আমি", "আমী", "অমি"], selected_index: 0 }, "phonetic-popup");
+        await popup.page.locator('[data-selected="true"]').waitFor();
+        await settle(popup.page);
+        await screenshot(popup.page, `contrast-phonetic-popup-${name}`);
+        const popupFaults = await contrastFaults(popup.page);
+        await popup.context.close();
+        assert.deepEqual([...barFaults, ...resultFaults, ...popupFaults], []);
         assert.notEqual(own, panel);
       });
     }

@@ -10,6 +10,24 @@ const THREADS = JSON.stringify([
 ]);
 const DONE = { tovk_onboarding_done: "true", tovk_chat_threads: THREADS };
 
+// Texts of the sidebar outside the chat list that do not fit their box.
+const sidebarCuts = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('[data-slot="sidebar"] :is(span, p, h3, button, a)')]
+      .filter((el) => !el.closest("li") && el.children.length === 0 && el.scrollWidth > el.clientWidth + 1)
+      .map((el) => el.textContent),
+  );
+
+// English words the Bangla sidebar and title bar write themselves: chat titles and the
+// profile name are the user's own, "EN" marks the English choice.
+const englishWords = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('[data-slot="sidebar"] *, [data-slot="title-bar"] *')]
+      .filter((el) => !el.closest("li") && el.textContent !== "Rumana Akter")
+      .flatMap((el) => [...el.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent.trim()))
+      .filter((text) => /[A-Za-z]{3,}/.test(text)),
+  );
+
 let browser;
 before(async () => {
   browser = await startBrowser();
@@ -28,7 +46,7 @@ describe("dashboard renders cleanly", () => {
       after(async () => host?.stop());
 
       for (const colorScheme of ["light", "dark"]) {
-        for (const [width, height] of [[1280, 800], [700, 500]]) {
+        for (const [width, height] of [[960, 680], [700, 500]]) {
           test(`${colorScheme} at ${width}x${height}`, async () => {
             const { page, context, errors } = await openPage(browser, host, { width, height, colorScheme, storage: DONE });
             await page.waitForSelector('[data-slot="screen"][data-window="main"] [data-slot="title-bar"]');
@@ -49,6 +67,16 @@ describe("dashboard renders cleanly", () => {
             await page.evaluate(() => document.fonts.ready);
             await screenshot(page, `dashboard-${language}-${colorScheme}-${width}x${height}`);
             assert.deepEqual(await layoutFaults(page), []);
+            if (wide) {
+              // The sidebar's own texts are never cut short (chat titles may be).
+              assert.deepEqual(await sidebarCuts(page), []);
+              if (language === "bn") assert.deepEqual(await englishWords(page), []);
+              await page.locator('[data-slot="sidebar"] nav a').nth(1).click();
+              await page.locator('[data-slot="mode-picker"]').waitFor();
+              await screenshot(page, `studio-${language}-${colorScheme}-${width}x${height}`);
+              assert.deepEqual(await sidebarCuts(page), []);
+              assert.deepEqual(await layoutFaults(page), []);
+            }
             assert.deepEqual(errors, []);
             await context.close();
           });

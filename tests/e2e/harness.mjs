@@ -1,7 +1,8 @@
-// Starts the test host and Debian's chromium for one browser test file, and gives each
-// test a page of the program at a window size. No network: chromium talks to 127.0.0.1 only.
+// Starts the test host for a browser test file, connects to Debian's chromium (or starts
+// it), and gives each test a page of the program at a window size. No network: chromium
+// talks to 127.0.0.1 only.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -63,22 +64,30 @@ export async function startHost({ settings, env } = {}) {
   };
 }
 
+export const browserOptions = {
+  executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
+  headless: true,
+  args: [
+    "--no-sandbox",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-default-apps",
+    "--disable-sync",
+    "--disable-dev-shm-usage",
+    "--no-first-run",
+    "--no-proxy-server",
+    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+  ],
+};
+
+// The browser that CTest started for all the test files (browser-server.mjs), when there is
+// one; a file run by itself starts its own. Each test opens contexts of its own in it, and
+// closing a shared browser only lets go of this file's contexts.
 export async function startBrowser() {
-  return chromium.launch({
-    executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-default-apps",
-      "--disable-sync",
-      "--disable-dev-shm-usage",
-      "--no-first-run",
-      "--no-proxy-server",
-      "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-    ],
-  });
+  const endpointFile = process.env.TOVK_BROWSER_ENDPOINT;
+  if (endpointFile && existsSync(endpointFile))
+    return chromium.connect(readFileSync(endpointFile, "utf8").trim());
+  return chromium.launch(browserOptions);
 }
 
 // A fresh context (own local storage) showing `route` of window `label`. `storage` is
@@ -91,7 +100,13 @@ export async function openPage(browser, host, {
   colorScheme = "light",
   storage = {},
 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  // Uncompressed answers: the host's library would brotli-compress the script bundle for
+  // every page, seconds of work per load for nothing on loopback.
+  const context = await browser.newContext({
+    viewport: { width, height },
+    colorScheme,
+    extraHTTPHeaders: { "accept-encoding": "identity" },
+  });
   await context.addInitScript((entries) => {
     if (sessionStorage.getItem("tovk-test-seeded")) return;
     sessionStorage.setItem("tovk-test-seeded", "1");

@@ -115,10 +115,12 @@ TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
   ASSERT_TRUE(local) << local.error();
   EXPECT_TRUE(roaming->is_absolute()) << os::path_to_utf8(*roaming);
   EXPECT_NE(*roaming, *local);
-  if (auto appdata = os::get_env("APPDATA"))
+  if (auto appdata = os::get_env("APPDATA")) {
     EXPECT_EQ(*roaming, os::path_from_utf8(*appdata));
-  if (auto localappdata = os::get_env("LOCALAPPDATA"))
+  }
+  if (auto localappdata = os::get_env("LOCALAPPDATA")) {
     EXPECT_EQ(*local, os::path_from_utf8(*localappdata));
+  }
 #else
   // Values are UTF-8, whatever the locale.
   os::set_env("XDG_DATA_HOME", "/tmp/Zoë/আমি");
@@ -143,7 +145,8 @@ TEST(Paths, FollowTheEnvironmentUnlessOverridden) {
 }
 
 TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaries) {
-  const auto dir = fs::temp_directory_path() / "tovk-atomic";
+  // A folder apart from the base library's test of the same name: the programs run at once.
+  const auto dir = fs::temp_directory_path() / "tovk-atomic-aside";
   fs::remove_all(dir);
   const auto path = dir / "nested" / "user.json";
   ASSERT_TRUE(files::write_file_atomically(path, "first"));

@@ -127,13 +127,11 @@ TEST_F(StoreTest, AnUnreadableFileIsMovedAsideNotOverwritten) {
 // A hand-written settings file may be world-readable and hold the key: its copy is not.
 TEST_F(StoreTest, TheCopyOfAnUnreadableFileIsOwnerOnly) {
   write("settings.json", R"({"groq_api_key":"gsk_secret",)");
-  fs::permissions(file("settings.json"), fs::perms::owner_read | fs::perms::owner_write |
-                                             fs::perms::group_read | fs::perms::others_read);
+  testing::make_readable_by_all(file("settings.json"));
   ASSERT_TRUE(open_store("settings.json"));
   const auto copies = testing::aside_copies(file("settings.json"));
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(fs::status(copies[0]).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(testing::is_owner_only(copies[0]));
   EXPECT_EQ(slurp(copies[0]), R"({"groq_api_key":"gsk_secret",)");
 }
 

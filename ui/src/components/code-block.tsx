@@ -20,7 +20,7 @@ import tsx from "react-syntax-highlighter/dist/esm/languages/prism/tsx";
 import typescript from "react-syntax-highlighter/dist/esm/languages/prism/typescript";
 import yaml from "react-syntax-highlighter/dist/esm/languages/prism/yaml";
 import oneDark from "react-syntax-highlighter/dist/esm/styles/prism/one-dark";
-import { localize, uiLanguageOf } from "../lib/i18n";
+import { textsIn, uiLanguageOf, type TextTable } from "../lib/i18n";
 import { useCopied } from "../lib/use-copied";
 import { useAppStore } from "../store/app-store";
 import { Icon } from "./icon";
@@ -46,10 +46,16 @@ export function grammarOf(name: string): string | null {
 
 const COPIED_MS = 2000;
 
+const CODE_BLOCK_TEXT = {
+  copy: { en: "Copy", bn: "কপি" },
+  copyCode: { en: "Copy code", bn: "কোড কপি করুন" },
+  copied: { en: "Copied", bn: "কপি হয়েছে" },
+} as const satisfies TextTable;
+
 export function CodeBlock({ language, code }: { language: string | null; code: string }) {
   const [copiedKey, copy] = useCopied(COPIED_MS, "Could not copy the code:");
   const copied = copiedKey !== null;
-  const lang = useAppStore((s) => uiLanguageOf(s.settings));
+  const t = textsIn(useAppStore((s) => uiLanguageOf(s.settings)), CODE_BLOCK_TEXT);
   const grammar = language ? grammarOf(language) : null;
 
   return (
@@ -59,11 +65,11 @@ export function CodeBlock({ language, code }: { language: string | null; code: s
         <button
           type="button"
           onClick={() => copy("code", code)}
-          aria-label={copied ? localize(lang, "Copied", "কপি হয়েছে") : localize(lang, "Copy code", "কোড কপি করুন")}
+          aria-label={copied ? t.copied : t.copyCode}
           className="flex items-center gap-1 rounded px-1.5 py-0.5 hover:bg-white/10 hover:text-white"
         >
           <Icon name={copied ? "check" : "content_copy"} size={13} />
-          {copied ? localize(lang, "Copied", "কপি হয়েছে") : localize(lang, "Copy", "কপি")}
+          {copied ? t.copied : t.copy}
         </button>
       </div>
       {grammar ? (

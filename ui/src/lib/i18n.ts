@@ -71,32 +71,6 @@ export function textsIn<T extends TextTable>(language: UiLanguage, table: T): { 
   return out;
 }
 
-// Words shared by several screens; show one with `say(language, UI_TEXT.nav.home)`.
-export const UI_TEXT = {
-  nav: {
-    home: { en: "Home", bn: "হোম" },
-    studio: { en: "Studio", bn: "স্টুডিও" },
-    priorities: { en: "Priorities", bn: "অগ্রাধিকার" },
-    history: { en: "History", bn: "ইতিহাস" },
-    settings: { en: "Settings", bn: "সেটিংস" },
-  },
-  common: {
-    saved: { en: "Saved", bn: "সংরক্ষিত" },
-    clear: { en: "Clear", bn: "মুছুন" },
-    cancel: { en: "Cancel", bn: "বাতিল" },
-    copy: { en: "Copy", bn: "কপি" },
-    copied: { en: "Copied", bn: "কপি হয়েছে" },
-    connected: { en: "Connected", bn: "সংযুক্ত" },
-    notConnected: { en: "Not connected", bn: "সংযুক্ত নয়" },
-    bangla: { en: "Bangla", bn: "বাংলা" },
-    english: { en: "English", bn: "ইংরেজি" },
-    auto: { en: "Auto", bn: "স্বয়ংক্রিয়" },
-    light: { en: "Light", bn: "লাইট" },
-    dark: { en: "Dark", bn: "ডার্ক" },
-    newItem: { en: "New", bn: "নতুন" },
-  },
-} as const satisfies Record<string, Record<string, Pair>>;
-
 export function say(language: UiLanguage, pair: Pair): string {
   return localize(language, pair.en, pair.bn);
 }

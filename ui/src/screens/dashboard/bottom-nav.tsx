@@ -1,7 +1,8 @@
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { say, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { useAppStore } from "../../store/app-store";
+import { NAV_TEXT } from "./dashboard-texts";
 import { GuardedLink, NAV_ITEMS } from "./navigation";
 
 // Narrow windows (under 768 px) navigate from a bar along the bottom edge.
@@ -10,7 +11,7 @@ export function BottomNav() {
   return (
     <nav
       data-slot="bottom-nav"
-      aria-label={localize(language, "Mobile navigation", "মোবাইল নেভিগেশন")}
+      aria-label={textsIn(language, NAV_TEXT).mobileNavigation}
       className="fixed inset-x-0 bottom-0 z-30 grid h-[58px] grid-cols-6 border-t border-border-hairline bg-surface-sidebar md:hidden"
     >
       {NAV_ITEMS.map((item) => (
@@ -26,7 +27,7 @@ export function BottomNav() {
           }
         >
           <Icon name={item.icon} size={18} />
-          <span className="max-w-full truncate">{item.label(language)}</span>
+          <span className="max-w-full truncate">{say(language, item.label)}</span>
         </GuardedLink>
       ))}
     </nav>

@@ -1,6 +1,7 @@
 import { Icon } from "../../components/icon";
+import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
-import { localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 
@@ -52,9 +53,7 @@ export function StudioModePicker() {
             <Icon name={active.icon} size={17} />
           </span>
           <span className="min-w-0 flex-1 leading-tight font-medium">{modeLabel(active.mode, language)}</span>
-          <span className="rounded-full bg-surface-sunken px-2 py-0.5 text-[11px] text-text-muted">
-            {categoryLabel(active.category, language)}
-          </span>
+          <Badge className="px-2 text-[11px] font-normal">{categoryLabel(active.category, language)}</Badge>
         </div>
         <p className="mt-2 text-xs text-text-muted">{active.description}</p>
       </div>
@@ -64,7 +63,7 @@ export function StudioModePicker() {
           <section key={category}>
             <h3 className="mb-1.5 flex items-center justify-between px-1 text-[11px] font-semibold tracking-wide text-text-subtle uppercase">
               <span>{categoryLabel(category, language)}</span>
-              <span className="font-mono">{modes.length}</span>
+              <span className="font-mono">{formatNumber(language, modes.length)}</span>
             </h3>
             <div className="grid grid-cols-2 gap-1.5">
               {modes.map((m) => (

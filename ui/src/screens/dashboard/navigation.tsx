@@ -2,8 +2,8 @@
 // left behind by accident.
 import { createContext, useContext, type MouseEvent, type ReactNode } from "react";
 import { NavLink } from "react-router";
-import { UI_TEXT, localize, say } from "../../lib/i18n";
-import type { UiLanguage } from "../../lib/records";
+import type { Pair } from "../../lib/i18n";
+import { NAV_TEXT } from "./dashboard-texts";
 
 declare global {
   interface Window {
@@ -16,16 +16,16 @@ export interface NavItem {
   to: string;
   icon: string;
   end?: boolean;
-  label: (language: UiLanguage) => string;
+  label: Pair;
 }
 
 export const NAV_ITEMS: readonly NavItem[] = [
-  { to: "/", icon: "home", end: true, label: (l) => say(l, UI_TEXT.nav.home) },
-  { to: "/transform", icon: "edit_note", label: (l) => say(l, UI_TEXT.nav.studio) },
-  { to: "/chat", icon: "forum", label: (l) => localize(l, "Chat", "চ্যাট") },
-  { to: "/priority", icon: "sort", label: (l) => say(l, UI_TEXT.nav.priorities) },
-  { to: "/history", icon: "schedule", label: (l) => say(l, UI_TEXT.nav.history) },
-  { to: "/settings", icon: "tune", label: (l) => say(l, UI_TEXT.nav.settings) },
+  { to: "/", icon: "home", end: true, label: NAV_TEXT.home },
+  { to: "/transform", icon: "edit_note", label: NAV_TEXT.studio },
+  { to: "/chat", icon: "forum", label: NAV_TEXT.chat },
+  { to: "/priority", icon: "sort", label: NAV_TEXT.priorities },
+  { to: "/history", icon: "schedule", label: NAV_TEXT.history },
+  { to: "/settings", icon: "tune", label: NAV_TEXT.settings },
 ];
 
 // The "navigate" event's payloads that open a screen; an empty one opens home.

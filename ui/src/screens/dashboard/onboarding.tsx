@@ -1,6 +1,7 @@
 import { motion } from "motion/react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
+import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import { cn } from "../../lib/cn";
@@ -230,9 +231,9 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 <div className="flex flex-wrap items-center gap-2">
                   <h3 className="text-sm font-semibold text-text-main">{tx.banglaVoiceTyping}</h3>
                   {mic.state === "ready" && (
-                    <span className="rounded-full bg-brand-soft px-2 py-0.5 text-[11px] font-medium text-brand">
+                    <Badge tone="brand" className="px-2 text-[11px]">
                       {tx.allowed}
-                    </span>
+                    </Badge>
                   )}
                 </div>
                 <p className={cn("mt-1 text-xs", mic.state === "error" ? "text-ember" : "text-text-muted")} role={mic.state === "error" ? "alert" : undefined}>

@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { ConfirmDialog } from "../../components/confirm-dialog";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { Input } from "../../components/ui/input";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { useAppStore } from "../../store/app-store";
+import { PROFILE_TEXT } from "./dashboard-texts";
 import { DEFAULT_PROFILE_NAME, shownProfileName } from "./sidebar";
 
 const NAME_LIMIT = 40;
@@ -9,7 +11,7 @@ const NAME_LIMIT = 40;
 export function ProfileDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
-  const language = uiLanguageOf(settings);
+  const t = textsIn(uiLanguageOf(settings), PROFILE_TEXT);
   const shown = shownProfileName(settings?.profile_name);
   const [name, setName] = useState(shown);
   const [saving, setSaving] = useState(false);
@@ -53,26 +55,22 @@ export function ProfileDialog({ open, onClose }: { open: boolean; onClose: () =>
       onClose={close}
       showCloseButton
       icon="edit"
-      title={localize(language, "Profile details", "প্রোফাইল বিবরণ")}
-      description={localize(
-        language,
-        "Choose the name shown in the sidebar and across your Tovra workspace.",
-        "সাইডবার এবং আপনার Tovra ওয়ার্কস্পেসে যে নামটি দেখাবে সেটি ঠিক করুন।",
-      )}
-      confirmLabel={saving ? localize(language, "Saving...", "সেভ হচ্ছে...") : localize(language, "Save profile", "প্রোফাইল সেভ করুন")}
+      title={t.title}
+      description={t.description}
+      confirmLabel={saving ? t.saving : t.save}
       confirmDisabled={saving}
       onConfirm={save}
-      cancelLabel={localize(language, "Cancel", "বাতিল")}
+      cancelLabel={t.cancel}
     >
       <label className="mt-4 block">
         <span className="mb-1 block text-xs font-medium text-text-muted">
-          {localize(language, "Display name", "প্রদর্শনের নাম")}
+          {t.displayName}
         </span>
-        <input
+        <Input
           ref={input}
           value={name}
           maxLength={NAME_LIMIT}
-          placeholder={localize(language, "Enter your name", "আপনার নাম লিখুন")}
+          placeholder={t.namePlaceholder}
           onChange={(event) => setName(event.target.value)}
           onKeyDown={(event) => {
             if (event.key === "Enter") {
@@ -80,7 +78,6 @@ export function ProfileDialog({ open, onClose }: { open: boolean; onClose: () =>
               void save();
             }
           }}
-          className="w-full rounded-lg border border-border-subtle bg-surface-base px-3 py-2 text-sm text-text-main outline-none focus:border-brand focus:ring-2 focus:ring-brand-soft"
         />
       </label>
     </ConfirmDialog>

@@ -1,11 +1,13 @@
 import { useLocation } from "react-router";
 import { Icon } from "../../components/icon";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { Button } from "../../components/ui/button";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { windowAction } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { NEW_CHAT_TITLE, type ChatThread } from "../../store/chat-threads";
+import { SIDEBAR_TEXT } from "./dashboard-texts";
 import { StudioModePicker } from "./mode-picker";
 import { GuardedLink, useGuardedNavigate } from "./navigation";
 
@@ -20,12 +22,8 @@ export function shownProfileName(name: string | undefined): string {
 const THEME_NEXT: Record<string, string> = { auto: "light", light: "dark", dark: "auto" };
 const THEME_ICON: Record<string, string> = { dark: "dark_mode", light: "light_mode", auto: "routine" };
 
-function hoverButton(active = false) {
-  return cn(
-    "flex h-6 w-6 items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main",
-    active ? "" : "opacity-0 group-hover:opacity-100 group-focus-within:opacity-100",
-  );
-}
+// Pin and delete show on the row's hover or focus; an icon button otherwise.
+const ROW_BUTTON = "opacity-0 group-hover:opacity-100 group-focus-within:opacity-100";
 
 function ThreadRow({
   thread,
@@ -42,9 +40,8 @@ function ThreadRow({
   const select = useAppStore((s) => s.selectChatThread);
   const togglePinned = useAppStore((s) => s.toggleChatThreadPinned);
   const remove = useAppStore((s) => s.deleteChatThread);
-  const pinLabel = thread.pinned
-    ? localize(language, "Unpin chat", "চ্যাট আনপিন করুন")
-    : localize(language, "Pin chat", "চ্যাট পিন করুন");
+  const t = textsIn(language, SIDEBAR_TEXT);
+  const pinLabel = thread.pinned ? t.unpinChat : t.pinChat;
   return (
     <li
       className={cn(
@@ -60,27 +57,29 @@ function ThreadRow({
           navigate("/chat");
         }}
       >
-        {thread.title === NEW_CHAT_TITLE ? localize(language, "New chat", "নতুন চ্যাট") : thread.title}
+        {thread.title === NEW_CHAT_TITLE ? t.newChat : thread.title}
       </button>
-      <button
-        type="button"
-        className={hoverButton()}
+      <Button
+        variant="ghost"
+        size="icon-sm"
+        className={ROW_BUTTON}
         aria-label={pinLabel}
         title={pinLabel}
         onClick={() => togglePinned(thread.id)}
       >
         <Icon name={thread.pinned ? "keep_off" : "keep"} size={14} />
-      </button>
+      </Button>
       {allowDelete && (
-        <button
-          type="button"
-          className={hoverButton()}
-          aria-label={localize(language, "Delete chat", "চ্যাট মুছুন")}
-          title={localize(language, "Delete chat", "চ্যাট মুছুন")}
+        <Button
+          variant="ghost"
+          size="icon-sm"
+          className={ROW_BUTTON}
+          aria-label={t.deleteChat}
+          title={t.deleteChat}
           onClick={() => remove(thread.id)}
         >
           <Icon name="delete" size={14} />
-        </button>
+        </Button>
       )}
     </li>
   );
@@ -90,6 +89,7 @@ function ThreadLists({ language }: { language: UiLanguage }) {
   const threads = useAppStore((s) => s.chatThreads);
   const activeId = useAppStore((s) => s.activeChatThreadId);
   const navigate = useGuardedNavigate();
+  const t = textsIn(language, SIDEBAR_TEXT);
   const pinned = threads.filter((t) => t.pinned).slice(0, PINNED_SHOWN);
   const recents = threads.filter((t) => !t.pinned).slice(0, RECENTS_SHOWN);
   const heading = "px-2.5 text-[11px] font-semibold tracking-wide text-text-subtle uppercase";
@@ -97,7 +97,7 @@ function ThreadLists({ language }: { language: UiLanguage }) {
     <div className="flex flex-col gap-4">
       {pinned.length > 0 && (
         <section>
-          <h3 className={cn(heading, "mb-1")}>{localize(language, "Pinned", "পিন করা")}</h3>
+          <h3 className={cn(heading, "mb-1")}>{t.pinned}</h3>
           <ul className="flex flex-col gap-0.5">
             {pinned.map((t) => (
               <ThreadRow key={t.id} thread={t} active={false} language={language} allowDelete={false} />
@@ -107,16 +107,16 @@ function ThreadLists({ language }: { language: UiLanguage }) {
       )}
       <section>
         <div className="mb-1 flex items-center justify-between">
-          <h3 className={heading}>{localize(language, "Recents", "সাম্প্রতিক")}</h3>
-          <button
-            type="button"
-            className="flex h-6 w-6 items-center justify-center rounded-md text-text-subtle hover:bg-surface-highlight hover:text-text-main"
-            aria-label={localize(language, "Open history", "ইতিহাস খুলুন")}
-            title={localize(language, "Open history", "ইতিহাস খুলুন")}
+          <h3 className={heading}>{t.recents}</h3>
+          <Button
+            variant="ghost"
+            size="icon-sm"
+            aria-label={t.openHistory}
+            title={t.openHistory}
             onClick={() => navigate("/history")}
           >
             <Icon name="history" size={15} />
-          </button>
+          </Button>
         </div>
         {recents.length > 0 ? (
           <ul className="flex flex-col gap-0.5">
@@ -126,7 +126,7 @@ function ThreadLists({ language }: { language: UiLanguage }) {
           </ul>
         ) : (
           <p className="px-2.5 py-1 text-xs text-text-subtle">
-            {localize(language, "Your recent chats will appear here.", "আপনার সাম্প্রতিক চ্যাট এখানে দেখা যাবে।")}
+            {t.noRecents}
           </p>
         )}
       </section>
@@ -139,6 +139,7 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
   const updateSettings = useAppStore((s) => s.updateSettings);
   const createChatThread = useAppStore((s) => s.createChatThread);
   const language = uiLanguageOf(settings);
+  const t = textsIn(language, SIDEBAR_TEXT);
   const navigate = useGuardedNavigate();
   const { pathname } = useLocation();
   const onStudio = pathname === "/transform";
@@ -154,8 +155,6 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
         ? "bg-surface-elevated text-text-main shadow-sm ring-1 ring-border-hairline"
         : "text-text-subtle hover:text-text-main",
     );
-  const footerButton =
-    "flex h-9 w-9 shrink-0 items-center justify-center rounded-lg text-text-subtle transition-colors hover:bg-surface-highlight hover:text-text-main";
 
   return (
     <aside
@@ -173,25 +172,26 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
         <nav className="flex gap-1 rounded-xl bg-surface-sunken p-1">
           <GuardedLink to="/" end className={switchClass}>
             <Icon name="forum" size={15} />
-            Ask Chat
+            {t.askChat}
           </GuardedLink>
           <GuardedLink to="/transform" className={switchClass}>
             <Icon name="edit_note" size={15} />
-            {localize(language, "Studio", "স্টুডিও")}
+            {t.studio}
           </GuardedLink>
         </nav>
         {!onStudio && (
-          <button
-            type="button"
+          <Button
+            variant="secondary"
+            size="lg"
+            className="justify-start gap-2 px-3 text-[13px]"
             onClick={() => {
               createChatThread();
               navigate("/chat");
             }}
-            className="flex items-center gap-2 rounded-lg border border-border-subtle bg-surface-elevated px-3 py-2 text-[13px] font-medium text-text-main transition-colors hover:border-border-strong"
           >
             <Icon name="add" size={16} className="text-brand" />
-            {localize(language, "New session", "নতুন সেশন")}
-          </button>
+            {t.newSession}
+          </Button>
         )}
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto px-3 py-2">
@@ -211,37 +211,37 @@ export function Sidebar({ onEditProfile }: { onEditProfile: () => void }) {
               {shownProfileName(settings?.profile_name)}
             </span>
             <span className="block text-[11px] leading-snug text-text-subtle">
-              {localize(language, "Edit profile details", "প্রোফাইলের তথ্য সম্পাদনা করুন")}
+              {t.editProfile}
             </span>
           </span>
         </button>
-        <button
-          type="button"
-          className={footerButton}
-          title={localize(language, "Switch theme", "থিম পরিবর্তন করুন")}
-          aria-label={localize(language, "Switch theme", "থিম পরিবর্তন করুন")}
+        <Button
+          variant="ghost"
+          size="icon-lg"
+          title={t.switchTheme}
+          aria-label={t.switchTheme}
           onClick={() => void save({ theme: THEME_NEXT[theme] ?? "auto" }, "theme")}
         >
           <Icon name={THEME_ICON[theme] ?? "routine"} size={17} />
-        </button>
-        <button
-          type="button"
-          className={footerButton}
-          title={localize(language, "Switch language", "ভাষা পরিবর্তন করুন")}
-          aria-label={localize(language, "Switch language", "ভাষা পরিবর্তন করুন")}
+        </Button>
+        <Button
+          variant="ghost"
+          size="icon-lg"
+          title={t.switchLanguage}
+          aria-label={t.switchLanguage}
           onClick={() => void save({ ui_language: language === "bn" ? "en" : "bn" }, "language")}
         >
           <Icon name="translate" size={17} />
-        </button>
-        <button
-          type="button"
-          className={footerButton}
-          title={localize(language, "Open settings", "সেটিংস খুলুন")}
-          aria-label={localize(language, "Open settings", "সেটিংস খুলুন")}
+        </Button>
+        <Button
+          variant="ghost"
+          size="icon-lg"
+          title={t.openSettings}
+          aria-label={t.openSettings}
           onClick={() => navigate("/settings")}
         >
           <Icon name="settings" size={17} />
-        </button>
+        </Button>
       </div>
     </aside>
   );

@@ -1,11 +1,14 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { SegmentedToggle } from "../../components/ui/segmented-toggle";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { isInWebView, isMaximized, listen, windowAction } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import wordmark from "../../assets/wordmark.svg";
+import { TITLE_BAR_TEXT } from "./dashboard-texts";
 
 // Window dragging and maximising answer nothing the page could show; failures are ignored.
 export function startWindowDrag(event: React.MouseEvent) {
@@ -30,14 +33,15 @@ function useMaximized() {
   return { maximized, toggle };
 }
 
-const iconButton =
-  "flex h-8 w-8 items-center justify-center rounded-lg text-text-subtle transition-colors hover:bg-surface-highlight hover:text-text-main disabled:opacity-40";
+// The window's own minimise, maximise and close: full height, flush with the edge.
+const CAPTION_BUTTON = "h-full w-11 rounded-none";
+const SEGMENT = "px-2 py-0.5 text-[11px]";
 
 // The frameless main window's own title bar, on every state of the dashboard.
 export function TitleBar() {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
-  const language = uiLanguageOf(settings);
+  const t = textsIn(uiLanguageOf(settings), TITLE_BAR_TEXT);
   const navigate = useNavigate();
   const { maximized, toggle } = useMaximized();
   const inApp = isInWebView();
@@ -70,58 +74,30 @@ export function TitleBar() {
         }}
       />
       <div className="hidden items-center gap-0.5 md:flex">
-        <button
-          type="button"
-          className={iconButton}
-          aria-label={localize(language, "Go back", "পেছনে যান")}
-          title={localize(language, "Go back", "পেছনে যান")}
-          onClick={() => void navigate(-1)}
-        >
+        <Button variant="ghost" size="icon" aria-label={t.back} title={t.back} onClick={() => void navigate(-1)}>
           <Icon name="arrow_back" size={16} />
-        </button>
-        <button
-          type="button"
-          className={iconButton}
-          aria-label={localize(language, "Go forward", "সামনে যান")}
-          title={localize(language, "Go forward", "সামনে যান")}
-          onClick={() => void navigate(1)}
-        >
+        </Button>
+        <Button variant="ghost" size="icon" aria-label={t.forward} title={t.forward} onClick={() => void navigate(1)}>
           <Icon name="arrow_forward" size={16} />
-        </button>
+        </Button>
       </div>
       {settings && (
         <div
-          role="group"
-          title={localize(language, "Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
-          aria-label={localize(language, "Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
+          title={t.dictationLanguage}
           className="ml-2 hidden items-center gap-1 rounded-lg border border-border-hairline bg-surface-raised p-0.5 pl-2 md:flex"
         >
           <Icon name="mic" size={14} className="text-text-subtle" />
-          {(
-            [
-              ["bangla", "BN", localize(language, "Dictate in Bangla", "বাংলায় ডিকটেশন")],
-              ["english", "EN", localize(language, "Dictate in English", "ইংরেজিতে ডিকটেশন")],
-            ] as const
-          ).map(([value, short, name]) => {
-            const active = (value === "english") === english;
-            return (
-              <button
-                key={value}
-                type="button"
-                aria-label={name}
-                aria-pressed={active}
-                onClick={() => setVoiceLanguage(value)}
-                className={cn(
-                  "rounded-md px-2 py-0.5 font-mono text-[11px] tracking-wide transition-colors",
-                  active
-                    ? "bg-brand text-text-inverse"
-                    : "text-text-subtle hover:bg-surface-highlight hover:text-text-main",
-                )}
-              >
-                {short}
-              </button>
-            );
-          })}
+          <SegmentedToggle
+            aria-label={t.dictationLanguage}
+            size="sm"
+            value={english ? "english" : "bangla"}
+            onValueChange={setVoiceLanguage}
+            className="rounded-md bg-transparent p-0"
+            options={[
+              { value: "bangla", label: "বাং", title: t.dictateInBangla, className: SEGMENT },
+              { value: "english", label: "EN", title: t.dictateInEnglish, className: SEGMENT },
+            ]}
+          />
         </div>
       )}
       <div
@@ -132,30 +108,22 @@ export function TitleBar() {
       />
       {inApp && (
         <div className="flex h-full items-stretch">
-          <button
-            type="button"
-            className="flex w-11 items-center justify-center text-text-subtle hover:bg-surface-highlight hover:text-text-main"
-            aria-label={localize(language, "Minimize", "মিনিমাইজ")}
-            title={localize(language, "Minimize", "মিনিমাইজ")}
+          <Button
+            variant="ghost"
+            className={CAPTION_BUTTON}
+            aria-label={t.minimize}
+            title={t.minimize}
             onClick={() => windowAction("minimize").catch(() => {})}
           >
             <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
               <path d="M1 5h8" stroke="currentColor" strokeWidth="1.2" />
             </svg>
-          </button>
-          <button
-            type="button"
-            className="flex w-11 items-center justify-center text-text-subtle hover:bg-surface-highlight hover:text-text-main"
-            aria-label={
-              maximized
-                ? localize(language, "Restore down", "পূর্বাবস্থায়")
-                : localize(language, "Maximize", "বড় করুন")
-            }
-            title={
-              maximized
-                ? localize(language, "Restore down", "পূর্বাবস্থায়")
-                : localize(language, "Maximize", "বড় করুন")
-            }
+          </Button>
+          <Button
+            variant="ghost"
+            className={CAPTION_BUTTON}
+            aria-label={maximized ? t.restore : t.maximize}
+            title={maximized ? t.restore : t.maximize}
             onClick={toggle}
           >
             <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true" fill="none">
@@ -165,16 +133,16 @@ export function TitleBar() {
                 <rect x="1.5" y="1.5" width="7" height="7" stroke="currentColor" strokeWidth="1.1" />
               )}
             </svg>
-          </button>
-          <button
-            type="button"
-            className="flex w-11 items-center justify-center text-text-subtle hover:bg-ember hover:text-text-inverse"
-            aria-label={localize(language, "Close", "বন্ধ করুন")}
-            title={localize(language, "Close", "বন্ধ করুন")}
+          </Button>
+          <Button
+            variant="ghost"
+            className={cn(CAPTION_BUTTON, "hover:bg-ember hover:text-text-inverse")}
+            aria-label={t.close}
+            title={t.close}
             onClick={() => windowAction("close").catch(() => {})}
           >
             <Icon name="close" size={16} />
-          </button>
+          </Button>
         </div>
       )}
     </header>

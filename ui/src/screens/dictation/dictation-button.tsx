@@ -1,4 +1,5 @@
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { textsIn } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
@@ -9,21 +10,18 @@ import { DICTATION_BUTTON_TEXT } from "./dictation-button-texts";
 export function DictationButton({ dictation, language }: { dictation: LiveDictationHandle; language: UiLanguage }) {
   const tx = textsIn(language, DICTATION_BUTTON_TEXT);
   return (
-    <button
-      type="button"
+    <Button
+      variant="ghost"
+      size="sm"
       onClick={dictation.toggle}
       title={tx.liveVoiceDictation}
       className={cn(
-        "inline-flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
-        dictation.isListening ? "bg-ember/10 text-ember" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
+        "h-auto gap-1.5 rounded-lg py-1.5",
+        dictation.isListening ? "bg-ember/10 text-ember hover:bg-ember/10 hover:text-ember" : "text-text-muted",
       )}
     >
       <Icon name={dictation.isListening ? "graphic_eq" : "mic"} size={15} />
-      {dictation.isListening
-        ? tx.listening
-        : dictation.isStarting
-          ? tx.starting
-          : tx.voice}
-    </button>
+      {dictation.isListening ? tx.listening : dictation.isStarting ? tx.starting : tx.voice}
+    </Button>
   );
 }

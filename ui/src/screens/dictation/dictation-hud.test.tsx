@@ -35,7 +35,7 @@ describe("dictation HUD", () => {
   });
 
   it.each([
-    ["bn", "০১:০৫", "ডিক্টেশন চলছে"],
+    ["bn", "০১:০৫", "ডিকটেশন চলছে"],
     ["en", "01:05", "Dictating"],
   ])("in %s shows the time as %s and draws icons, not glyphs", async (language, clock, status) => {
     const { emit } = installBridge((cmd) => (cmd === "get_settings" ? { ui_language: language } : null));

@@ -24,12 +24,12 @@ import {
 } from "./takes";
 
 export const HUD_TEXTS = {
-  dictating: { en: "Dictating", bn: "ডিক্টেশন চলছে" },
+  dictating: { en: "Dictating", bn: "ডিকটেশন চলছে" },
   ready: { en: "Ready", bn: "প্রস্তুত" },
   chars: { en: "ch", bn: "অক্ষর" },
   streams: { en: "Text streams to your cursor. Esc to stop.", bn: "লেখা আপনার কার্সরে চলে যাবে। থামাতে Esc চাপুন।" },
   starting: { en: "Starting mic…", bn: "মাইক চালু হচ্ছে…" },
-  stop: { en: "Stop dictation (Esc)", bn: "ডিক্টেশন বন্ধ করুন (Esc)" },
+  stop: { en: "Stop dictation (Esc)", bn: "ডিকটেশন বন্ধ করুন (Esc)" },
   noMic: {
     en: "No microphone found or permission denied.",
     bn: "মাইক্রোফোন পাওয়া যায়নি বা অনুমতি দেওয়া হয়নি।",
@@ -44,7 +44,7 @@ export const HUD_TEXTS = {
   },
   appendFailed: {
     en: "Dictated text could not be inserted into the active app.",
-    bn: "ডিক্টেশনের লেখা সক্রিয় অ্যাপে বসানো যায়নি।",
+    bn: "ডিকটেশনের লেখা সক্রিয় অ্যাপে বসানো যায়নি।",
   },
 } as const;
 

@@ -58,6 +58,9 @@ export function PhoneticPopup() {
     "flex flex-col gap-[4px] overflow-hidden border border-border-subtle bg-surface-elevated p-[5px] " +
     (opaque ? "h-screen" : "m-[4px] h-[calc(100vh-8px)] rounded-xl shadow-lg");
 
+  // The selected row writes white on a green dark enough for 4.5:1.
+  const pick = "bg-[#1b7f45] text-white";
+
   return (
     <main data-slot="screen" data-window="phonetic-popup" className="h-screen bg-transparent">
       <h1 className="sr-only">Tovra Phonetic</h1>
@@ -74,11 +77,11 @@ export function PhoneticPopup() {
                 className={
                   "flex h-[40px] w-full items-center gap-3 rounded-lg px-3 text-left " +
                   (index === selected
-                    ? "bg-[#1f8a4c] text-white"
+                    ? pick
                     : "text-text-main hover:bg-surface-highlight")
                 }
               >
-                <span className="w-4 font-mono text-xs opacity-70">{index + 1}</span>
+                <span className={"w-4 font-mono text-xs " + (index === selected ? "" : "text-text-muted")}>{index + 1}</span>
                 <span lang="bn" className="font-bangla text-[15px]">
                   {text}
                 </span>

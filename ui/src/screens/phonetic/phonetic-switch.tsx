@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { readStored, writeStored } from "../../lib/storage";
 
@@ -34,8 +35,9 @@ export function PhoneticSwitch({
   className?: string;
 }) {
   return (
-    <button
-      type="button"
+    <Button
+      variant="ghost"
+      size="sm"
       role="switch"
       data-slot="phonetic-switch"
       aria-checked={on}
@@ -44,8 +46,8 @@ export function PhoneticSwitch({
       onMouseDown={(event) => event.preventDefault()}
       onClick={() => onChange(!on)}
       className={cn(
-        "inline-flex shrink-0 items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-xs font-medium transition-colors",
-        on ? "bg-brand-soft text-brand" : "text-text-muted hover:bg-surface-highlight hover:text-text-main",
+        "h-auto gap-1.5 rounded-lg py-1.5",
+        on ? "bg-brand-soft text-brand hover:bg-brand-soft hover:text-brand" : "text-text-muted",
         className,
       )}
     >
@@ -61,6 +63,6 @@ export function PhoneticSwitch({
         />
       </span>
       {label}
-    </button>
+    </Button>
   );
 }

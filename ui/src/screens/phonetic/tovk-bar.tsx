@@ -1,9 +1,12 @@
 import { useEffect, useRef, useState } from "react";
+import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { SegmentedToggle } from "../../components/ui/segmented-toggle";
-import { localize, uiLanguageOf } from "../../lib/i18n";
+import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { invoke, listen, windowAction } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import { useOpaqueWindow } from "./opaque-window";
+import { TOVK_BAR_TEXT } from "./tovk-bar-texts";
 
 const DASHBOARD_KEY = "quarlen_dashboard_phonetic_enabled";
 const QUICKASK_KEY = "quarlen_quickask_phonetic_enabled";
@@ -38,7 +41,7 @@ export function TovkBar() {
   const updateSettings = useAppStore((s) => s.updateSettings);
   const [hover, setHover] = useState<"first" | "over" | "left">("first");
   const popupShown = useRef(false);
-  const language = uiLanguageOf(settings);
+  const t = textsIn(uiLanguageOf(settings), TOVK_BAR_TEXT);
 
   useEffect(() => {
     loadSettings().catch(ignore);
@@ -111,7 +114,7 @@ export function TovkBar() {
       data-window="tovk-bar"
       className={"flex h-screen items-center bg-transparent " + (opaque ? "" : "p-1")}
     >
-      <h1 className="sr-only">TOVK Bar</h1>
+      <h1 className="sr-only">{t.title}</h1>
       <div
         style={{ opacity, transition: "opacity 200ms" }}
         onMouseEnter={() => setHover("over")}
@@ -124,21 +127,19 @@ export function TovkBar() {
           (opaque ? "h-screen" : "h-10 rounded-full shadow-md")
         }
       >
-        <button
-          type="button"
-          title={localize(language, "Voice dictation", "ভয়েস ডিক্টেশন")}
+        <Button
+          variant="ghost"
+          size="sm"
+          title={t.dictation}
           onClick={() => invoke("start_floating_dictation").catch(ignore)}
-          className="flex items-center gap-1 rounded-full px-2 py-1 text-sm text-text-main hover:bg-surface-highlight"
+          className="rounded-full px-2 text-sm font-normal text-text-main"
         >
-          <svg aria-hidden="true" viewBox="0 0 24 24" className="h-4 w-4" fill="none" stroke="currentColor" strokeWidth="2">
-            <rect x="9" y="2" width="6" height="12" rx="3" />
-            <path d="M5 10a7 7 0 0 0 14 0M12 17v5" />
-          </svg>
-          {localize(language, "Dictate", "ডিক্টেট")}
-        </button>
+          <Icon name="mic" size={16} strokeWidth={2} />
+          {t.dictate}
+        </Button>
         <span aria-hidden="true" className="h-5 w-px bg-border-subtle" />
         <SegmentedToggle
-          aria-label="Typing language"
+          aria-label={t.typingLanguage}
           size="sm"
           value={bangla ? "bn" : "en"}
           onValueChange={(value) => setBangla(value === "bn")}
@@ -150,17 +151,16 @@ export function TovkBar() {
             { value: "bn", label: "বাং", className: "font-bangla text-text-main" },
           ]}
         />
-        <button
-          type="button"
-          title={localize(language, "Hide bar", "বার লুকান")}
-          aria-label={localize(language, "Hide bar", "বার লুকান")}
+        <Button
+          variant="ghost"
+          size="icon-sm"
+          title={t.hide}
+          aria-label={t.hide}
           onClick={hideBar}
-          className="ml-auto rounded-full p-1 text-text-subtle hover:bg-surface-highlight"
+          className="ml-auto rounded-full"
         >
-          <svg aria-hidden="true" viewBox="0 0 24 24" className="h-4 w-4" fill="none" stroke="currentColor" strokeWidth="2">
-            <path d="M6 6l12 12M18 6L6 18" />
-          </svg>
-        </button>
+          <Icon name="close" size={16} strokeWidth={2} />
+        </Button>
       </div>
     </main>
   );

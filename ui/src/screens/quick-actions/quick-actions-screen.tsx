@@ -1,6 +1,7 @@
 import { motion } from "motion/react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Badge } from "../../components/ui/badge";
 import { cn } from "../../lib/cn";
 import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen } from "../../lib/native";
@@ -296,9 +297,9 @@ function Row({
           <span className="flex items-center gap-1.5">
             <span className="truncate text-[13px] font-medium">{label}</span>
             {index === 0 && (
-              <span className="shrink-0 rounded-full bg-brand-soft px-1.5 text-[10px] font-medium text-brand">
+              <Badge tone="brand" className="px-1.5 py-0 text-[10px]">
                 {tx.default}
-              </span>
+              </Badge>
             )}
           </span>
           <span className="block truncate text-[11px] text-text-subtle">{localize(language, ...action.description)}</span>

@@ -7,7 +7,7 @@ import { Button } from "../../components/ui/button";
 import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { Markdown } from "../../components/markdown";
 import { cn } from "../../lib/cn";
-import { formatNumber, localize, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, windowAction } from "../../lib/native";
 import type { ChatMessage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
@@ -16,6 +16,7 @@ import { PhoneticSwitch, usePhoneticSwitch } from "../phonetic/phonetic-switch";
 import { useCaretSuggestions } from "../phonetic/use-phonetic-field";
 import { requestChatHandoff } from "../chat/handoff";
 import { useFollowScroll } from "./follow-scroll";
+import { QUICK_ASK_TEXT } from "./quick-ask-texts";
 
 const LENGTH_SCALE = 2000;
 
@@ -24,9 +25,9 @@ export function lengthShare(characters: number): number {
   return Math.min(100, (characters / LENGTH_SCALE) * 100);
 }
 
-function Dots() {
+function Dots({ label }: { label: string }) {
   return (
-    <span role="status" aria-label="…" className="flex gap-1 py-1.5">
+    <span role="status" aria-label={label} className="flex gap-1 py-1.5">
       {[0, 150, 300].map((delay) => (
         <span key={delay} className="h-1.5 w-1.5 animate-bounce rounded-full bg-text-subtle" style={{ animationDelay: `${delay}ms` }} />
       ))}
@@ -61,7 +62,7 @@ function Conversation({ messages }: { messages: ChatMessage[] }) {
 export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
   const settings = useAppStore((s) => s.settings);
   const language = uiLanguageOf(settings);
-  const t = (en: string, bn: string) => localize(language, en, bn);
+  const t = textsIn(language, QUICK_ASK_TEXT);
   const messages = useAppStore((s) => s.quickAskMessages);
   const loading = useAppStore((s) => s.isQuickAskLoading);
   const submitQuickAsk = useAppStore((s) => s.submitQuickAsk);
@@ -231,32 +232,26 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {draft.trim() && !loading && (
         <Button size="sm" onClick={send} className="rounded-lg">
           <Icon name="send" size={13} />
-          {t("Ask Tovra", "টোভরাকে জিজ্ঞাসা")}
+          {t.ask}
         </Button>
       )}
     </div>
   );
 
-  const toolButton =
-    "flex h-7 items-center gap-1.5 rounded-lg px-2 text-xs text-text-muted hover:bg-surface-highlight hover:text-text-main";
-
   const toolRow = (
     <div data-slot="quick-ask-tools" className="flex flex-wrap items-center gap-1 text-xs">
-      <button
-        type="button"
+      <Button
+        variant="ghost"
+        size="sm"
         onClick={dictation.toggle}
         aria-pressed={dictating}
-        className={cn(toolButton, dictating && "bg-brand-soft text-brand")}
+        className="gap-1.5 px-2 font-normal aria-pressed:bg-brand-soft aria-pressed:text-brand"
       >
         <Icon name="mic" size={14} className={cn(dictation.isListening && "animate-pulse")} />
-        {dictation.isStarting
-          ? t("Starting...", "চালু হচ্ছে...")
-          : dictation.isListening
-            ? t("Listening...", "শুনছে...")
-            : t("Voice dictation", "ভয়েস ডিকটেশন")}
-      </button>
+        {dictation.isStarting ? t.starting : dictation.isListening ? t.listening : t.dictate}
+      </Button>
       <SegmentedToggle
-        aria-label={t("Voice dictation language", "ভয়েস ডিকটেশন ভাষা")}
+        aria-label={t.dictationLanguage}
         size="sm"
         value={english ? "english" : "bangla"}
         onValueChange={(value) =>
@@ -266,21 +261,21 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
         }
         className="[&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px]"
         options={[
-          { value: "bangla", label: "বাং" },
-          { value: "english", label: "EN" },
+          { value: "bangla", label: "বাং", title: t.dictateInBangla },
+          { value: "english", label: "EN", title: t.dictateInEnglish },
         ]}
       />
       <PhoneticSwitch
         on={phoneticOn}
         onChange={setPhoneticOn}
-        label={t("Bangla", "বাংলা")}
-        tooltip={t("Phonetic input", "ফোনেটিক ইনপুট")}
+        label={t.bangla}
+        tooltip={t.phonetic}
         className="h-7 px-2 py-0"
       />
       {dictation.error && <span className="text-ember">{dictation.error}</span>}
       {!embedded && (
         <span className="ml-auto flex items-center gap-1.5 text-text-subtle">
-          {t("Quick Actions", "দ্রুত অ্যাকশন")}
+          {t.quickActions}
           <kbd className="rounded border border-border-subtle px-1 font-mono text-[10px]">Ctrl+K</kbd>
         </span>
       )}
@@ -303,27 +298,21 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
       {embedded && (
         <h2 className="mb-2 flex items-center gap-1.5 text-sm font-semibold">
           <Icon name="bolt" size={15} className="text-brand" />
-          {t("Quick Ask", "দ্রুত জিজ্ঞাসা")}
+          {t.title}
         </h2>
       )}
       {!hasConversation ? (
         <div className={cn("flex flex-col gap-2", embedded ? "" : "my-auto")}>
-          {field(t("What's on your mind?", "মনে কী আছে?"), true)}
+          {field(t.firstPlaceholder, true)}
           {toolRow}
         </div>
       ) : (
         <>
           {!embedded && (
             <div className="flex justify-end">
-              <button
-                type="button"
-                onClick={hide}
-                aria-label={t("Close", "বন্ধ করুন")}
-                title={t("Close", "বন্ধ করুন")}
-                className="flex h-7 w-7 items-center justify-center rounded-lg text-text-subtle hover:bg-surface-highlight hover:text-text-main"
-              >
+              <Button variant="ghost" size="icon" className="size-7" onClick={hide} aria-label={t.close} title={t.close}>
                 <Icon name="close" size={16} />
-              </button>
+              </Button>
             </div>
           )}
           <div
@@ -333,27 +322,27 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
             className="min-h-0 flex-1 space-y-3 overflow-y-auto py-2 pr-1"
           >
             <Conversation messages={messages} />
-            {loading && last?.role === "user" && <Dots />}
+            {loading && last?.role === "user" && <Dots label={t.waiting} />}
           </div>
           <div className="mt-2 flex flex-col gap-2">
-            {field(t("Ask a follow-up...", "আরও কিছু জিজ্ঞাসা করুন..."), false)}
+            {field(t.followUpPlaceholder, false)}
             <div data-slot="quick-ask-status" className="flex flex-wrap items-center gap-2 text-xs text-text-subtle">
               <span>
-                {formatNumber(language, characters)} {t("characters", "অক্ষর")}
+                {formatNumber(language, characters)} {t.characters}
               </span>
               <span className="h-1 w-16 overflow-hidden rounded-full bg-surface-sunken">
                 <span className="block h-full bg-brand" style={{ width: `${lengthShare(characters)}%` }} />
               </span>
               <span className="ml-auto flex items-center gap-1">
-                <button type="button" onClick={clearQuickAsk} className={toolButton}>
-                  {t("Clear", "মুছুন")}
-                </button>
-                <button type="button" onClick={fullChat} disabled={loading} className={cn(toolButton, "disabled:opacity-40")}>
-                  {t("Full chat", "পূর্ণ চ্যাট")}
+                <Button variant="ghost" size="sm" className="px-2 font-normal" onClick={clearQuickAsk}>
+                  {t.clear}
+                </Button>
+                <Button variant="ghost" size="sm" className="gap-1.5 px-2 font-normal" onClick={fullChat} disabled={loading}>
+                  {t.fullChat}
                   <kbd className="flex items-center gap-0.5 rounded border border-border-subtle px-1 font-mono text-[10px]">
                     <Icon name="keyboard_command_key" size={10} />J
                   </kbd>
-                </button>
+                </Button>
               </span>
             </div>
             {toolRow}

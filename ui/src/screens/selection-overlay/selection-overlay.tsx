@@ -1,6 +1,7 @@
 // The dimmed full-screen surface on which the user drags a rectangle to ask about it.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke } from "../../lib/native";
@@ -90,7 +91,6 @@ export function SelectionOverlay() {
   useLayoutEffect(() => {
     if (hasToolbar && toolbarRef.current) setToolbarWidth(toolbarRef.current.offsetWidth);
   }, [hasToolbar, busy, language]);
-  const toolButton = "flex h-8 items-center gap-1.5 rounded-lg px-3 text-sm font-medium";
 
   return (
     <main
@@ -158,24 +158,25 @@ export function SelectionOverlay() {
           className="absolute z-10 flex w-max -translate-x-1/2 cursor-default items-center gap-1 whitespace-nowrap rounded-xl bg-surface-elevated p-1.5 text-text-main shadow-xl"
           style={{ left: toolbar.centerX, top: toolbar.top }}
         >
-          <button type="button" onClick={ask} disabled={busy} className={cn(toolButton, "bg-brand text-text-inverse hover:bg-brand-hover disabled:opacity-70")}>
+          <Button size="lg" className="h-8 px-3" onClick={ask} disabled={busy}>
             <Icon name={busy ? "progress_activity" : "auto_awesome"} size={15} className={cn(busy && "animate-spin")} />
             {busy ? tx.capturing : tx.askTovra}
-          </button>
-          <button
-            type="button"
+          </Button>
+          <Button
+            variant="ghost"
+            size="lg"
+            className="h-8 px-3 text-text-muted"
             onClick={() => {
               setSelection(null);
               setFailed(false);
             }}
             disabled={busy}
-            className={cn(toolButton, "text-text-muted hover:bg-surface-highlight disabled:opacity-50")}
           >
             {tx.selectAgain}
-          </button>
-          <button type="button" onClick={cancel} className={cn(toolButton, "text-text-muted hover:bg-surface-highlight")}>
+          </Button>
+          <Button variant="ghost" size="lg" className="h-8 px-3 text-text-muted" onClick={cancel}>
             {tx.cancel}
-          </button>
+          </Button>
         </div>
       )}
     </main>

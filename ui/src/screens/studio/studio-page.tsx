@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
+import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { SegmentedToggle } from "../../components/ui/segmented-toggle";
 import { cn } from "../../lib/cn";
@@ -124,9 +125,7 @@ export function StudioPage() {
               <h1 className="truncate font-display text-2xl leading-tight font-semibold tracking-tight">
                 {modeLabel(mode.mode, language)}
               </h1>
-              <span className="shrink-0 rounded-full bg-surface-sunken px-2 py-0.5 text-[11px] text-text-muted">
-                {categoryLabel(mode.category, language)}
-              </span>
+              <Badge className="px-2 text-[11px] font-normal">{categoryLabel(mode.category, language)}</Badge>
             </div>
             <p className="truncate text-sm text-text-subtle">{mode.description}</p>
           </div>

@@ -21,7 +21,7 @@ export const VOICE_TEXTS = {
   useBangla: { en: "Use Bangla", bn: "বাংলা" },
   useEnglish: { en: "Use English", bn: "ইংরেজি" },
   translating: { en: "Translating", bn: "অনুবাদ হচ্ছে" },
-  humanize: { en: "Humanize", bn: "মানবিক করুন" },
+  humanize: { en: "Humanize", bn: "স্বাভাবিক করুন" },
   ready: { en: "Ready", bn: "প্রস্তুত" },
   updating: { en: "Updating…", bn: "আপডেট হচ্ছে…" },
   cancel: { en: "Cancel", bn: "বাতিল" },
