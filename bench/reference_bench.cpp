@@ -145,27 +145,37 @@ struct Typed {
   double slowest_key_us = 0;
 };
 
-Typed type_word(nuvak::InputEngine &engine, std::string_view word) {
-  Typed t;
+// The slowest key of `word`, each key timed alone.
+double slowest_key_us(nuvak::InputEngine &engine, std::string_view word) {
+  double slowest = 0;
   for (char c : word) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(engine.press_key(code_of(c), 0, 0));
-    const double us = micros_since(start);
-    t.total_us += us;
-    t.slowest_key_us = std::max(t.slowest_key_us, us);
+    slowest = std::max(slowest, micros_since(start));
   }
   engine.reset_input();
-  return t;
+  return slowest;
 }
 
-// First typing: a fresh engine for every round, median over the rounds.
+// The whole word timed at once, as m17n's is: reading this clock is a system call that costs
+// about as much as a key, so a clock read per key would count it once a key on our side and
+// once a word on m17n's.
+double word_us(nuvak::InputEngine &engine, std::string_view word) {
+  const auto start = Clock::now();
+  for (char c : word)
+    benchmark::DoNotOptimize(engine.press_key(code_of(c), 0, 0));
+  const double us = micros_since(start);
+  engine.reset_input();
+  return us;
+}
+
+// First typing: a fresh engine for every round (one for the word, one for its slowest key),
+// median over the rounds.
 Typed first_typing(std::string_view word, int rounds = 15) {
   std::vector<double> totals, slowest;
   for (int i = 0; i < rounds; ++i) {
-    auto engine = new_engine();
-    const Typed t = type_word(*engine, word);
-    totals.push_back(t.total_us);
-    slowest.push_back(t.slowest_key_us);
+    totals.push_back(word_us(*new_engine(), word));
+    slowest.push_back(slowest_key_us(*new_engine(), word));
   }
   return {median(totals), median(slowest)};
 }
@@ -219,12 +229,11 @@ BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond)
 // A word typed again: its prefixes and suffix heads are cached.
 void BM_WarmTyping(benchmark::State &state, std::string_view word) {
   auto engine = new_engine();
-  type_word(*engine, word);
+  word_us(*engine, word);
   std::vector<double> totals, slowest;
   for (auto _ : state) {
-    const Typed t = type_word(*engine, word);
-    totals.push_back(t.total_us);
-    slowest.push_back(t.slowest_key_us);
+    totals.push_back(word_us(*engine, word));
+    slowest.push_back(slowest_key_us(*engine, word));
   }
   const double per_key = median(totals) / static_cast<double>(word.size());
   state.counters["word_us"] = median(totals);

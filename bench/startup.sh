@@ -2,10 +2,13 @@
 # Start-up benchmark: Tovra against a one-view WebKitGTK program of our own, both started
 # the same way in the same run under one Xvfb. For each, ROUNDS starts (alternating) give
 # the median time from exec to the main window mapped, from exec to the page answering
-# the program, and the summed PSS of the process tree WAIT seconds after the start; then
-# the ratios Tovra / one view. Each start gets a fresh home (a first run).
+# the program, and the summed PSS and private memory (USS) of the process tree WAIT seconds
+# after the start; then the ratios Tovra / one view. Each start gets a fresh home (a first
+# run).
 # Usage: bench/startup.sh [ROUNDS] [WAIT_SECONDS]   (uses build/release, from `make build`;
-# BENCH_BUILD=build/asan measures the sanitizer build, both programs built alike)
+# BENCH_BUILD=build/asan measures the sanitizer build, both programs built alike;
+# BENCH_BEFORE=PROGRAM also starts another build of Tovra in the same rounds, as "before",
+# so that a change is measured against the one view and its own before in one run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -36,11 +39,19 @@ run_one() { # name title program...
     "$probe" "$title" "$work/report" "$wait_s" "$@" 2>/dev/null | tail -1
 }
 
+before=${BENCH_BEFORE:-}
 declare -A results
 for ((i = 1; i <= rounds; i++)); do
-  results[one,$i]=$(run_one one "One View Baseline" "$bin/bench/startup/tovk_one_view")
-  results[tovk,$i]=$(run_one tovk "Tovra" "$bin/app/tovk")
+  # Like for like: the program turns WebKit's compositing off for its web process, so the
+  # one view runs without it too.
+  results[one,$i]=$(WEBKIT_DISABLE_COMPOSITING_MODE=1 run_one one "One View Baseline" \
+    "$bin/bench/startup/tovk_one_view")
   echo "round $i: one view: ${results[one,$i]}"
+  if [[ -n $before ]]; then
+    results[before,$i]=$(run_one before "Tovra" "$before")
+    echo "round $i: before:   ${results[before,$i]}"
+  fi
+  results[tovk,$i]=$(run_one tovk "Tovra" "$bin/app/tovk")
   echo "round $i: tovra:    ${results[tovk,$i]}"
 done
 
@@ -50,11 +61,22 @@ median() { # name field
   done | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'
 }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }'; }
+
 echo
-printf '%-22s %12s %12s %8s\n' measure "one view" tovra ratio
-for field in mapped_ms answered_ms pss_kib processes; do
+if [[ -n $before ]]; then
+  printf '%-22s %12s %12s %8s %12s %8s\n' measure "one view" before ratio tovra ratio
+else
+  printf '%-22s %12s %12s %8s\n' measure "one view" tovra ratio
+fi
+for field in mapped_ms answered_ms pss_kib uss_kib processes; do
   a=$(median one $field)
   b=$(median tovk $field)
-  ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')
-  printf '%-22s %12s %12s %8s\n' "$field" "$a" "$b" "$ratio"
+  if [[ -n $before ]]; then
+    p=$(median before $field)
+    printf '%-22s %12s %12s %8s %12s %8s\n' "$field" "$a" "$p" "$(ratio "$a" "$p")" "$b" \
+      "$(ratio "$a" "$b")"
+  else
+    printf '%-22s %12s %12s %8s\n' "$field" "$a" "$b" "$(ratio "$a" "$b")"
+  fi
 done

@@ -5,52 +5,11 @@
 
 namespace tovk::utf8 {
 
+using detail::is_continuation;
+using detail::read_sequence;
+using detail::Sequence;
+
 namespace {
-
-bool is_continuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// The sequence at `pos`: its length and scalar, or length 0 when it is not well formed.
-struct Sequence {
-  std::size_t length = 0;
-  char32_t scalar = REPLACEMENT;
-};
-
-[[gnu::always_inline]] inline Sequence read_sequence(std::string_view s,
-                                                     std::size_t pos) noexcept {
-  const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
-  const std::size_t left = s.size() - pos;
-  const unsigned b0 = p[0];
-  if (b0 < 0x80)
-    return {1, b0};
-  // C0 and C1 could only start overlong forms.
-  if (b0 < 0xC2)
-    return {};
-  if (b0 < 0xE0) {
-    if (left < 2 || !is_continuation(p[1]))
-      return {};
-    return {2, static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F))};
-  }
-  if (b0 < 0xF0) {
-    if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2]))
-      return {};
-    const char32_t c = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-      return {};
-    return {3, c};
-  }
-  if (b0 < 0xF8) {
-    if (left < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) || !is_continuation(p[3]))
-      return {};
-    const char32_t c =
-        ((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-    if (c < 0x10000 || c > 0x10FFFF)
-      return {};
-    return {4, c};
-  }
-  return {};
-}
 
 // Where the well-formed prefix of `s` from `pos` ends. Runs of ASCII, the bulk of most
 // texts, are passed eight bytes at a time.
@@ -66,8 +25,17 @@ std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
     }
     if (pos == size)
       break;
-    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+    if (p[0] < 0x80) {
       ++pos;
+      continue;
+    }
+    // Three-byte letters (Bangla, punctuation) are read without their scalar: E0 needs a
+    // second byte of A0 or more (shorter forms are overlong), ED one below A0 (above are
+    // surrogates).
+    if ((p[0] & 0xF0) == 0xE0 && size - pos >= 3 && is_continuation(p[1]) &&
+        is_continuation(p[2]) && (p[0] != 0xE0 || p[1] >= 0xA0) && (p[0] != 0xED || p[1] < 0xA0)) {
+      pos += 3;
       continue;
     }
     const std::size_t length = read_sequence(s, pos).length;
@@ -79,17 +47,6 @@ std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
 }
 
 } // namespace
-
-std::size_t sequence_length(std::string_view s, std::size_t pos) noexcept {
-  const std::size_t length = read_sequence(s, pos).length;
-  return length ? length : 1;
-}
-
-char32_t decode_next(std::string_view s, std::size_t &pos) noexcept {
-  const Sequence seq = read_sequence(s, pos);
-  pos += seq.length ? seq.length : 1;
-  return seq.scalar;
-}
 
 void append(std::string &out, char32_t c) {
   if (c < 0x80) {

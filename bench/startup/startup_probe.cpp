@@ -1,7 +1,8 @@
 // Starts one program and measures, from the exec: when its window titled TITLE is mapped,
 // when REPORT (a file the program writes once its page answers) appears, and the summed
-// proportional set size of the program and all its descendants WAIT seconds after the
-// start. Prints one line: "mapped_ms=... answered_ms=... pss_kib=... processes=...".
+// proportional set size and the private memory of the program and all its descendants WAIT
+// seconds after the start. Prints one line: "mapped_ms=... answered_ms=... pss_kib=...
+// uss_kib=... processes=...".
 // Usage: tovk_startup_probe TITLE REPORT WAIT_SECONDS PROGRAM [ARGS...]
 #include <chrono>
 #include <csignal>
@@ -64,18 +65,24 @@ std::set<pid_t> tree_of(pid_t root) {
   return tree;
 }
 
-long pss_kib(pid_t pid) {
+struct Memory {
+  long pss_kib = 0;
+  long uss_kib = 0; // private pages alone: unlike PSS, the same whatever else maps the libraries
+};
+
+Memory memory_of(pid_t pid) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string key;
-  long value = 0;
+  Memory m;
   while (rollup >> key) {
-    if (key == "Pss:") {
-      rollup >> value;
-      return value;
-    }
+    long value = 0;
+    if (key == "Pss:" && rollup >> value)
+      m.pss_kib = value;
+    else if ((key == "Private_Clean:" || key == "Private_Dirty:") && rollup >> value)
+      m.uss_kib += value;
     rollup.ignore(4096, '\n');
   }
-  return 0;
+  return m;
 }
 
 bool titled(Display *d, Window w, const char *title) {
@@ -128,14 +135,18 @@ int main(int argc, char **argv) {
     poll(&fd, 1, 2);
   }
   long pss = 0;
+  long uss = 0;
   const auto tree = tree_of(child);
-  for (pid_t pid : tree)
-    pss += pss_kib(pid);
+  for (pid_t pid : tree) {
+    const Memory m = memory_of(pid);
+    pss += m.pss_kib;
+    uss += m.uss_kib;
+  }
   for (pid_t pid : tree)
     kill(pid, SIGKILL);
   waitpid(child, nullptr, 0);
-  std::printf("mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld processes=%zu\n", mapped.value_or(-1),
-              answered.value_or(-1), pss, tree.size());
+  std::printf("mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld processes=%zu\n",
+              mapped.value_or(-1), answered.value_or(-1), pss, uss, tree.size());
   XCloseDisplay(d);
   return mapped && answered ? 0 : 1;
 }

@@ -39,6 +39,13 @@ bool is_tracking_key(std::string_view key) {
 // The address with its tracking keys gone, or nothing when it keeps every
 // key (or does not parse) and must stay exactly as written.
 std::optional<std::string> without_tracking(std::string_view address) {
+  // A key can only read "utm_" when the address spells it (in any case) or percent-encodes
+  // something: most addresses need no parsing.
+  bool may_track = address.find('%') != std::string_view::npos;
+  for (std::size_t i = 0; !may_track && i + 4 <= address.size(); ++i)
+    may_track = is_tracking_key(address.substr(i, 4));
+  if (!may_track)
+    return std::nullopt;
   auto url = parse_url(address);
   if (!url || !url->query)
     return std::nullopt;
@@ -54,50 +61,82 @@ std::optional<std::string> without_tracking(std::string_view address) {
   return serialize_url(*url);
 }
 
-// Drops tracking keys from every address in `text`; adds one fix per rewritten address.
-std::string without_tracking_keys(std::string_view text, MatchScratch &scratch,
-                                  std::uint64_t &fix_count) {
-  std::string out;
-  out.reserve(text.size());
+// Drops tracking keys from every address in `text` into `out`; adds one fix per rewritten
+// address. Returns whether it rewrote any; `out` is left alone when not, since most stretches
+// keep every address as written.
+bool without_tracking_keys(std::string_view text, MatchScratch &scratch, std::uint64_t &fix_count,
+                           std::string &out) {
+  std::string built;
   std::size_t copied = 0;
+  bool rewrote = false;
   url_pattern().for_each(text, scratch, [&](MatchRange m) {
-    out.append(text, copied, m.start - copied);
-    copied = m.end;
     std::string_view address = text.substr(m.start, m.end - m.start);
     std::size_t tail = address.size();
     while (tail > 0 && is_trailing_punctuation(address[tail - 1]))
       --tail;
-    const std::string_view punctuation = address.substr(tail);
     address = address.substr(0, tail);
-    if (auto rewritten = without_tracking(address)) {
-      out += *rewritten;
-      ++fix_count;
-    } else {
-      out += address;
-    }
-    out += punctuation;
+    auto rewritten = without_tracking(address);
+    if (!rewritten)
+      return;
+    if (!rewrote)
+      built.reserve(text.size());
+    rewrote = true;
+    built.append(text, copied, m.start - copied);
+    built += *rewritten;
+    copied = m.start + tail;
+    ++fix_count;
   });
-  out.append(text, copied);
-  return out;
+  if (!rewrote)
+    return false;
+  built.append(text, copied);
+  out = std::move(built);
+  return true;
 }
 
-// Deletes leaked markup from `text`; adds one fix per match. Returns whether it deleted any.
-bool without_markup(std::string &text, MatchScratch &scratch, std::uint64_t &fix_count) {
-  std::string out;
-  out.reserve(text.size());
+// Deletes leaked markup from `text` into `out`; adds one fix per match. Returns whether it
+// deleted any (`out` is left alone when not).
+bool without_markup(std::string_view text, MatchScratch &scratch, std::uint64_t &fix_count,
+                    std::string &out) {
+  std::string built;
   std::size_t copied = 0;
   bool deleted = false;
   artifact_pattern().for_each(text, scratch, [&](MatchRange m) {
-    out.append(text, copied, m.start - copied);
+    if (!deleted)
+      built.reserve(text.size());
+    built.append(text, copied, m.start - copied);
     copied = m.end;
     ++fix_count;
     deleted = true;
   });
   if (!deleted)
     return false;
-  out.append(text, copied);
-  text = std::move(out);
+  built.append(text, copied);
+  out = std::move(built);
   return true;
+}
+
+// The cleaned stretch into `out` when cleaning changed it; false (and `out` untouched) when it
+// stays as written.
+bool clean_stretch(std::string_view stretch, MatchScratch &scratch, std::uint64_t &fix_count,
+                   std::string &out) {
+  std::string text;
+  bool changed = without_tracking_keys(stretch, scratch, fix_count, text);
+  std::string_view current = changed ? std::string_view(text) : stretch;
+  // Deleting markup can join a new address ("https:/oaicite/x.org?utm_source=a"): the
+  // address pass runs again until nothing more goes, so a second run finds nothing to do.
+  // Each round shortens the text, so the loop ends.
+  std::string deleted;
+  while (without_markup(current, scratch, fix_count, deleted)) {
+    changed = true;
+    text = std::move(deleted);
+    std::string rewritten;
+    if (without_tracking_keys(text, scratch, fix_count, rewritten))
+      text = std::move(rewritten);
+    current = text;
+  }
+  if (changed)
+    out = std::move(text);
+  return changed;
 }
 
 } // namespace
@@ -105,12 +144,8 @@ bool without_markup(std::string &text, MatchScratch &scratch, std::uint64_t &fix
 CleanedSegment clean_text_segment(std::string_view stretch) {
   MatchScratch scratch;
   CleanedSegment result;
-  result.text = without_tracking_keys(stretch, scratch, result.fix_count);
-  // Deleting markup can join a new address ("https:/oaicite/x.org?utm_source=a"): the
-  // address pass runs again until nothing more goes, so a second run finds nothing to do.
-  // Each round shortens the text, so the loop ends.
-  while (without_markup(result.text, scratch, result.fix_count))
-    result.text = without_tracking_keys(result.text, scratch, result.fix_count);
+  if (!clean_stretch(stretch, scratch, result.fix_count, result.text))
+    result.text.assign(stretch);
   return result;
 }
 
@@ -140,15 +175,20 @@ bool may_move_spans(std::string_view stretch, bool cleaned_away_between_spans) {
 FixRound fix_round(std::string_view text, const std::vector<ByteRange> &spans) {
   FixRound round;
   round.text.reserve(text.size());
+  MatchScratch scratch;
+  std::string cleaned;
   std::size_t from = 0;
   auto clean = [&](std::size_t to) {
     const std::string_view stretch = text.substr(from, to - from);
-    CleanedSegment seg = clean_text_segment(stretch);
-    if (seg.fix_count > 0 &&
-        may_move_spans(stretch, seg.text.empty() && from > 0 && to < text.size()))
+    std::uint64_t fixes = 0;
+    if (!clean_stretch(stretch, scratch, fixes, cleaned)) {
+      round.text += stretch;
+      return;
+    }
+    if (fixes > 0 && may_move_spans(stretch, cleaned.empty() && from > 0 && to < text.size()))
       round.may_move_spans = true;
-    round.text += seg.text;
-    round.fix_count += seg.fix_count;
+    round.text += cleaned;
+    round.fix_count += fixes;
   };
   for (const ByteRange &span : spans) {
     clean(span.start);

@@ -3,6 +3,7 @@
 
 #include <pcre2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -145,7 +146,8 @@ std::string translate_pattern(std::string_view p) {
   return out;
 }
 
-MatchScratch::MatchScratch() : data_(pcre2_match_data_create(1, nullptr)) {
+MatchScratch::MatchScratch(std::size_t groups)
+    : data_(pcre2_match_data_create(static_cast<std::uint32_t>(groups), nullptr)) {
   if (data_ == nullptr)
     std::abort();
 }
@@ -174,8 +176,16 @@ Regex::~Regex() {
 
 std::optional<MatchRange> Regex::find(std::string_view subject, std::size_t from,
                                       MatchScratch &scratch) const {
-  if (from > subject.size())
+  MatchRange whole;
+  if (!find_groups(subject, from, scratch, {&whole, 1}))
     return std::nullopt;
+  return whole;
+}
+
+bool Regex::find_groups(std::string_view subject, std::size_t from, MatchScratch &scratch,
+                        std::span<MatchRange> groups) const {
+  if (from > subject.size())
+    return false;
   const auto *s = reinterpret_cast<PCRE2_SPTR>(subject.data());
   // Inputs are validated once by the caller; checking again per call would
   // make a scan quadratic.
@@ -184,9 +194,11 @@ std::optional<MatchRange> Regex::find(std::string_view subject, std::size_t from
     rc = pcre2_match(code_, s, subject.size(), from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
                      scratch.get(), nullptr);
   if (rc < 0)
-    return std::nullopt; // no match, or a resource limit: nothing found
+    return false; // no match, or a resource limit: nothing found
   const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(scratch.get());
-  return MatchRange{ov[0], ov[1]};
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    groups[i] = MatchRange{ov[2 * i], ov[2 * i + 1]};
+  return true;
 }
 
 } // namespace tovk::humanize

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,10 +21,11 @@ struct MatchRange {
   std::size_t end = 0;
 };
 
-// Per-call scratch memory for matching; cheap to create, never shared.
+// Per-call scratch memory for matching; cheap to create, never shared. It holds the match and
+// `groups - 1` captured groups.
 class MatchScratch {
 public:
-  MatchScratch();
+  explicit MatchScratch(std::size_t groups = 1);
   ~MatchScratch();
   MatchScratch(const MatchScratch &) = delete;
   MatchScratch &operator=(const MatchScratch &) = delete;
@@ -61,6 +63,10 @@ public:
   // text (lookbehinds see what precedes `from`) and must be valid UTF-8.
   std::optional<MatchRange> find(std::string_view subject, std::size_t from,
                                  MatchScratch &scratch) const;
+  // `find` that also gives captured groups: `groups[0]` is the match, `groups[i]` group i.
+  // `scratch` must hold as many groups. False when there is no match.
+  bool find_groups(std::string_view subject, std::size_t from, MatchScratch &scratch,
+                   std::span<MatchRange> groups) const;
 
   // Calls f(MatchRange) for every successive non-overlapping match.
   template <class F> void for_each(std::string_view subject, MatchScratch &scratch, F &&f) const {

@@ -74,7 +74,9 @@ const std::array<std::string_view, kScanProtectedCount> PROTECTED_PATTERN_SOURCE
     R"re((?i)\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}\b)re",
 };
 
-const std::string_view WORD_PATTERN_SOURCE = R"re([\p{L}\p{N}]+)re";
+// Words are runs of letters and digits.
+const std::string_view OPENING_PATTERN_SOURCE =
+    R"re(([\p{L}\p{N}]+)[^\p{L}\p{N}]+([\p{L}\p{N}]+)(?:[^\p{L}\p{N}]+[\p{L}\p{N}]+){2})re";
 const std::string_view SENTENCE_PATTERN_SOURCE = "[^.!?\u0964]+[.!?\u0964]?";
 const std::string_view URL_PATTERN_SOURCE = R"re(https?://[^\s<>()\]]+)re";
 const std::string_view ARTIFACT_PATTERN_SOURCE =
@@ -147,8 +149,8 @@ std::span<const Regex *const> protected_patterns(bool with_links) {
   return fix.view;
 }
 
-const Regex &word_pattern() {
-  static const Regex &re = leaked<Regex>(WORD_PATTERN_SOURCE, kRuleAbort);
+const Regex &opening_pattern() {
+  static const Regex &re = leaked<Regex>(OPENING_PATTERN_SOURCE, kRuleAbort);
   return re;
 }
 const Regex &sentence_pattern() {

@@ -36,7 +36,8 @@ inline constexpr std::size_t kScanProtectedCount = 8;
 inline constexpr std::size_t kFixProtectedCount = 6;
 extern const std::array<std::string_view, kScanProtectedCount> PROTECTED_PATTERN_SOURCES;
 
-extern const std::string_view WORD_PATTERN_SOURCE;
+// A sentence's first two words (groups 1 and 2) when it has at least four.
+extern const std::string_view OPENING_PATTERN_SOURCE;
 extern const std::string_view SENTENCE_PATTERN_SOURCE;
 extern const std::string_view URL_PATTERN_SOURCE;
 extern const std::string_view ARTIFACT_PATTERN_SOURCE;
@@ -53,7 +54,7 @@ std::string accept_both_spellings(std::string_view pattern);
 // Lazily built, thread-safe, never destroyed before exit.
 std::span<const HumanizeRule> humanize_rules();
 std::span<const Regex *const> protected_patterns(bool with_links);
-const Regex &word_pattern();
+const Regex &opening_pattern();
 const Regex &sentence_pattern();
 const Regex &url_pattern();
 const Regex &artifact_pattern();

@@ -52,37 +52,25 @@ struct RawFinding {
   const FindingTexts *texts;
 };
 
-// Successive words of [from, to) in `masked`, at most `limit` of them.
-std::size_t words_in(const Regex &word, std::string_view masked, std::size_t from, std::size_t to,
-                     MatchScratch &scratch, MatchRange *out, std::size_t limit) {
-  const std::string_view sentence = masked.substr(0, to);
-  std::size_t n = 0;
-  while (n < limit) {
-    auto m = word.find(sentence, from, scratch);
-    if (!m)
-      break;
-    out[n++] = *m;
-    from = m->end;
-  }
-  return n;
-}
-
-void find_repeated_openings(std::string_view text, std::string_view masked, MatchScratch &scratch,
+void find_repeated_openings(std::string_view text, std::string_view masked,
                             std::vector<RawFinding> &out) {
-  const Regex &word = word_pattern();
+  const Regex &opening = opening_pattern();
+  MatchScratch scratch;
+  MatchScratch groups_scratch(3);
   std::unordered_map<std::string, unsigned> counts;
   sentence_pattern().for_each(masked, scratch, [&](MatchRange sentence) {
-    MatchRange words[4];
     // Only the first two words and whether there are at least four matter.
-    if (words_in(word, masked, sentence.start, sentence.end, scratch, words, 4) < 4)
+    MatchRange words[3];
+    if (!opening.find_groups(masked.substr(0, sentence.end), sentence.start, groups_scratch, words))
       return;
-    std::string key = lower_word(masked.substr(words[0].start, words[0].end - words[0].start));
+    const MatchRange first = words[1], second = words[2];
+    std::string key = lower_word(masked.substr(first.start, first.end - first.start));
     key += ' ';
-    key += lower_word(masked.substr(words[1].start, words[1].end - words[1].start));
+    key += lower_word(masked.substr(second.start, second.end - second.start));
     if (++counts[std::move(key)] != 2)
       return;
-    const std::string_view matched = text.substr(words[0].start, words[1].end - words[0].start);
-    out.push_back(RawFinding{words[0].start, words[1].end,
+    const std::string_view matched = text.substr(first.start, second.end - first.start);
+    out.push_back(RawFinding{first.start, second.end,
                              has_bangla(matched) ? &REPEATED_OPENING_BN : &REPEATED_OPENING_EN});
   });
 }
@@ -124,7 +112,7 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
     rule.pattern.for_each(masked, scratch, [&](MatchRange m) {
       raw.push_back(RawFinding{m.start, m.end, &rule.texts});
     });
-  find_repeated_openings(text, masked, scratch, raw);
+  find_repeated_openings(text, masked, raw);
 
   // Byte order is line-then-column order, and one sweep then gives positions.
   std::stable_sort(raw.begin(), raw.end(),
@@ -134,15 +122,24 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
   std::size_t pos = 0;
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+  // Characters are counted as the bytes that begin them.
+  auto count_chars = [&](std::size_t from, std::size_t to) {
+    return static_cast<std::uint64_t>(
+        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(from),
+                      text.begin() + static_cast<std::ptrdiff_t>(to),
+                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  };
   for (const RawFinding &r : raw) {
-    for (; pos < r.start; ++pos) {
-      const auto b = static_cast<unsigned char>(text[pos]);
-      if (b == '\n') {
-        ++line;
-        column = 1;
-      } else if ((b & 0xC0) != 0x80) {
-        ++column;
+    if (r.start > pos) {
+      const std::string_view between = text.substr(pos, r.start - pos);
+      const std::size_t last_newline = between.rfind('\n');
+      if (last_newline == std::string_view::npos) {
+        column += count_chars(pos, r.start);
+      } else {
+        line += static_cast<std::uint64_t>(std::ranges::count(between, '\n'));
+        column = 1 + count_chars(pos + last_newline + 1, r.start);
       }
+      pos = r.start;
     }
     findings.push_back(HumanizeFinding{
         .code = std::string(r.texts->code),

@@ -38,6 +38,26 @@ bool is_cased(char32_t c) {
 std::string lower_word(std::string_view word) {
   std::string out;
   out.reserve(word.size());
+  // Most words are ASCII or Bangla (U+0980..U+09FF, E0 A6 80 .. E0 A7 BF), which has no case:
+  // their lowering is byte for byte.
+  for (std::size_t i = 0; i < word.size();) {
+    const auto b = static_cast<unsigned char>(word[i]);
+    if (b < 0x80) {
+      out.push_back(b >= 'A' && b <= 'Z' ? static_cast<char>(b + 32) : static_cast<char>(b));
+      ++i;
+    } else if (b == 0xE0 && i + 2 < word.size() &&
+               (static_cast<unsigned char>(word[i + 1]) == 0xA6 ||
+                static_cast<unsigned char>(word[i + 1]) == 0xA7) &&
+               (static_cast<unsigned char>(word[i + 2]) & 0xC0) == 0x80) {
+      out.append(word.substr(i, 3));
+      i += 3;
+    } else {
+      break;
+    }
+    if (i == word.size())
+      return out;
+  }
+  out.clear();
   const std::u32string chars = utf8::to_utf32(word);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];

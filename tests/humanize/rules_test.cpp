@@ -19,7 +19,7 @@ TEST(HumanizeRules, PatternTextsHaveTheirExactLengths) {
   for (std::size_t i = 0; i < kScanProtectedCount; ++i)
     EXPECT_EQ(PROTECTED_PATTERN_SOURCES[i].size(), protected_bytes[i]) << i;
 
-  EXPECT_EQ(WORD_PATTERN_SOURCE.size(), 13u);
+  EXPECT_EQ(OPENING_PATTERN_SOURCE.size(), 78u);
   EXPECT_EQ(SENTENCE_PATTERN_SOURCE.size(), 19u);
   EXPECT_EQ(URL_PATTERN_SOURCE, PROTECTED_PATTERN_SOURCES[6]);
   EXPECT_EQ(ARTIFACT_PATTERN_SOURCE.size(), 110u);

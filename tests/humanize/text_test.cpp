@@ -26,6 +26,7 @@ TEST(LowerWord, FollowsTheUnicodeMappingsBeyondAsciiAndSixteenBits) {
       {"\U00010400\U00010401", "\U00010428\U00010429"}, // Deseret, beyond 16 bits
       {"\U0001E900", "\U0001E922"},   // Adlam
       {"আমি ১২৩", "আমি ১২৩"},          // Bangla and digits have no case
+      {"PLANআমিÉ", "planআমিé"},        // a letter past ASCII and Bangla after both
       {"ǅ", "ǆ"},                      // title case
       {"ß", "ß"},
   };

@@ -101,4 +101,16 @@ TEST(WordSet, KeyIsTheLowByteOfEachCodePoint) {
   EXPECT_EQ(mirvuk::word_set_key(""), "");
 }
 
+// Looking a text up by its characters is looking up its key: a stored word, a prefix of one, a
+// text whose characters share low bytes with a stored word, and a broken byte.
+TEST(WordSet, TextLookupAgreesWithTheKey) {
+  const std::string bytes = mirvuk::build_word_set(
+      {mirvuk::word_set_key("কাল"), mirvuk::word_set_key("কালো"), mirvuk::word_set_key("")});
+  const WordSet set = *WordSet::open(bytes);
+  for (std::string_view text : {"কাল", "কালো", "কা", "", "કાલ", "কালÿ", "x"})
+    EXPECT_EQ(set.contains_text(text), set.contains(mirvuk::word_set_key(text))) << text;
+  EXPECT_TRUE(set.contains_text("કાલ")); // the low bytes of কাল
+  EXPECT_FALSE(set.contains_text("কা"));
+}
+
 } // namespace

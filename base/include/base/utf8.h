@@ -12,12 +12,70 @@ namespace tovk::utf8 {
 
 inline constexpr char32_t REPLACEMENT = 0xFFFD;
 
+namespace detail {
+
+inline bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// The sequence at `pos`: its length and scalar, or length 0 when it is not well formed.
+struct Sequence {
+  std::size_t length = 0;
+  char32_t scalar = REPLACEMENT;
+};
+
+[[gnu::always_inline]] inline Sequence read_sequence(std::string_view s,
+                                                     std::size_t pos) noexcept {
+  const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+  const std::size_t left = s.size() - pos;
+  const unsigned b0 = p[0];
+  if (b0 < 0x80)
+    return {1, b0};
+  // C0 and C1 could only start overlong forms.
+  if (b0 < 0xC2)
+    return {};
+  if (b0 < 0xE0) {
+    if (left < 2 || !is_continuation(p[1]))
+      return {};
+    return {2, static_cast<char32_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F))};
+  }
+  if (b0 < 0xF0) {
+    if (left < 3 || !is_continuation(p[1]) || !is_continuation(p[2]))
+      return {};
+    const char32_t c = ((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+      return {};
+    return {3, c};
+  }
+  if (b0 < 0xF8) {
+    if (left < 4 || !is_continuation(p[1]) || !is_continuation(p[2]) || !is_continuation(p[3]))
+      return {};
+    const char32_t c =
+        ((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    if (c < 0x10000 || c > 0x10FFFF)
+      return {};
+    return {4, c};
+  }
+  return {};
+}
+
+} // namespace detail
+
 // Byte length of the well-formed sequence at `pos` (1 for a byte that does not start one).
-// `pos` must be inside `s`.
-std::size_t sequence_length(std::string_view s, std::size_t pos) noexcept;
+// `pos` must be inside `s`. Inline, as the decoder below: callers step through texts a
+// character at a time.
+[[gnu::always_inline]] inline std::size_t sequence_length(std::string_view s,
+                                                          std::size_t pos) noexcept {
+  const std::size_t length = detail::read_sequence(s, pos).length;
+  return length ? length : 1;
+}
 
 // Decodes the scalar at `pos` and advances `pos` past it.
-char32_t decode_next(std::string_view s, std::size_t &pos) noexcept;
+[[gnu::always_inline]] inline char32_t decode_next(std::string_view s, std::size_t &pos) noexcept {
+  const detail::Sequence seq = detail::read_sequence(s, pos);
+  pos += seq.length ? seq.length : 1;
+  return seq.scalar;
+}
 
 // Appends the UTF-8 form of `c` (a scalar value) to `out`.
 void append(std::string &out, char32_t c);

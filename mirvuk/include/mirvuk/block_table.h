@@ -52,6 +52,7 @@ public:
     std::uint32_t first = 0; // index of its first spelling
     std::uint32_t count = 0;
     std::optional<bool> entire_block_optional;
+    std::uint32_t index = 0; // its place among the blocks, for `entry`
   };
   struct Spelling {
     std::string_view text;

@@ -107,6 +107,8 @@ public:
   // Walks `key` from `node`; none as soon as a byte has no transition.
   std::optional<Node> walk(Node node, std::string_view key) const;
   bool contains(std::string_view key) const;
+  // `contains(word_set_key(utf8))` without building the key: checked once per candidate word.
+  bool contains_text(std::string_view utf8) const;
 
   std::uint32_t key_count() const { return key_count_; }
   std::size_t byte_size() const { return bytes_.size(); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <unordered_set>
 
 #include <mirvuk_wordsets.h>
@@ -64,29 +65,66 @@ bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// For each spelling, the next one of its block that shares fewer key bytes with the one
-// before it (or the block's end): the keys between share at least as many, so a walk that
-// died within that many bytes passes them all in one jump.
-std::vector<std::uint32_t> skip_table(const BlockTable &table) {
-  std::vector<std::uint32_t> skip(table.spelling_count());
-  std::vector<std::uint32_t> open;
-  for (std::uint32_t b = 0; b < table.block_count(); ++b) {
-    const BlockTable::Entry block = table.entry(b);
-    const std::uint32_t end = block.first + block.count;
-    open.clear();
-    for (std::uint32_t i = block.first; i < end; ++i) {
-      const std::uint32_t shared = table.shared_prefix(i);
-      while (!open.empty() && table.shared_prefix(open.back()) > shared) {
-        skip[open.back()] = i;
-        open.pop_back();
-      }
-      open.push_back(i);
-    }
-    for (std::uint32_t i : open)
-      skip[i] = end;
+// The spellings' keys of each block as a trie, laid out so that a walk reads small records in a
+// row rather than the spellings themselves. A node's children are contiguous and ordered by
+// label; the spellings whose key ends at a node are one contiguous run of the block. A block's
+// trie is made when a search first needs it, so that opening a finder costs nothing; any thread.
+class KeyTrie {
+public:
+  struct Node {
+    std::uint32_t first_end = 0; // spellings [first_end, first_end + end_count) end here
+    std::uint32_t end_count = 0;
+    std::uint32_t first_child = 0; // children [first_child, first_child + child_count)
+    std::uint32_t child_count = 0;
+    unsigned char label = 0; // the key byte that leads here
+  };
+
+  explicit KeyTrie(const BlockTable &table)
+      : table_(table), blocks_(table.block_count()), made_(table.block_count()) {}
+
+  // The nodes of block `b`'s trie, its root first.
+  const std::vector<Node> &block(std::uint32_t b) const {
+    std::call_once(made_[b], [&] {
+      const BlockTable::Entry entry = table_.entry(b);
+      blocks_[b].emplace_back();
+      fill(blocks_[b], 0, entry.first, entry.first + entry.count, 0);
+    });
+    return blocks_[b];
   }
-  return skip;
-}
+
+private:
+  // Node `at` stands for spellings [lo, hi), which share their first `depth` key bytes.
+  void fill(std::vector<Node> &nodes, std::uint32_t at, std::uint32_t lo, std::uint32_t hi,
+            std::size_t depth) const {
+    std::uint32_t i = lo;
+    // A key that ends here sorts before the keys it begins.
+    while (i < hi && table_.spelling(i).key.size() == depth)
+      ++i;
+    nodes[at].first_end = lo;
+    nodes[at].end_count = i - lo;
+    const auto first_child = static_cast<std::uint32_t>(nodes.size());
+    nodes[at].first_child = first_child;
+    // The children, each with its first spelling; then each filled in turn.
+    std::vector<std::uint32_t> starts;
+    while (i < hi) {
+      starts.push_back(i);
+      nodes.emplace_back();
+      nodes.back().label = static_cast<unsigned char>(table_.spelling(i).key[depth]);
+      ++i;
+      while (i < hi && table_.shared_prefix(i) > depth)
+        ++i;
+    }
+    nodes[at].child_count = static_cast<std::uint32_t>(starts.size());
+    starts.push_back(hi);
+    for (std::size_t c = 0; c + 1 < starts.size(); ++c)
+      fill(nodes, first_child + static_cast<std::uint32_t>(c), starts[c], starts[c + 1],
+           depth + 1);
+  }
+
+  const BlockTable &table_;
+  mutable std::vector<std::vector<Node>> blocks_;
+  mutable std::vector<std::once_flag> made_;
+};
 
 struct State {
   WordSet::Node node;
@@ -108,17 +146,14 @@ public:
   std::size_t size() const { return arena_.size(); }
   void truncate(std::size_t size) { arena_.resize(size); }
 
-  // Appends to `out` every state of `from` extended by every spelling of `block`
-  // that the dictionary allows, in spelling order. Spellings come sorted by key, each
-  // with the key prefix it shares with the one before, so they form a trie: it is walked
-  // beside the dictionary, each node's transitions read once, and keys behind a dead
-  // byte are passed in one jump (`skip` is `skip_table(table)`).
-  void extend(const std::vector<std::uint32_t> &from, const BlockTable &table,
-              const std::vector<std::uint32_t> &skip, const BlockTable::Entry &block,
-              std::vector<std::uint32_t> &out) {
-    const Walk walk{table, skip, out};
+  // Appends to `out` every state of `from` extended by every spelling of block `block` of
+  // `table` that the dictionary allows, in spelling order. The keys' trie is walked beside the
+  // dictionary, each node's transitions read once.
+  void extend(std::span<const std::uint32_t> from, const BlockTable &table, const KeyTrie &trie,
+              std::uint32_t block, std::vector<std::uint32_t> &out) {
+    const Walk walk{table, trie.block(block), out};
     for (std::uint32_t id : from)
-      descend(walk, id, arena_[id].node, block.first, block.first + block.count, 0);
+      descend(walk, id, arena_[id].node, 0);
   }
 
   // The words the final states spell, sorted and unique.
@@ -147,33 +182,23 @@ public:
 private:
   struct Walk {
     const BlockTable &table;
-    const std::vector<std::uint32_t> &skip;
+    const std::vector<KeyTrie::Node> &trie;
     std::vector<std::uint32_t> &out;
   };
 
-  // Spellings [lo, hi) share their first `depth` key bytes, which led from state `id` to
-  // `node`.
-  void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t lo,
-               std::uint32_t hi, std::size_t depth) {
-    std::uint32_t i = lo;
-    // A key that ends here sorts before the keys it begins.
-    for (; i < hi; ++i) {
-      const BlockTable::Spelling spelling = w.table.spelling(i);
-      if (spelling.key.size() != depth)
-        break;
+  // Trie node `at` was reached from state `id` by the key bytes that led to `node`.
+  void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t at) {
+    const KeyTrie::Node &here = w.trie[at];
+    for (std::uint32_t i = here.first_end, end = here.first_end + here.end_count; i < end; ++i) {
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
-      arena_.push_back({node, id, spelling.text});
+      arena_.push_back({node, id, w.table.spelling(i).text});
     }
-    if (i == hi)
+    if (here.child_count == 0)
       return;
     const WordSet::Transitions t = dict_.transitions(node);
     std::size_t cursor = 0;
-    while (i < hi) {
-      // The keys with the same byte here: up to the next that shares at most `depth` bytes.
-      std::uint32_t next = i + 1;
-      while (next < hi && w.table.shared_prefix(next) > depth)
-        next = w.skip[next];
-      const auto byte = static_cast<unsigned char>(w.table.spelling(i).key[depth]);
+    for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
+      const unsigned char byte = w.trie[c].label;
       // Both run ascending, so each search starts where the last stopped.
       std::size_t len = t.count - cursor;
       while (len > 0) {
@@ -185,12 +210,13 @@ private:
           len = half;
         }
       }
-      if (cursor < t.count && t.labels[cursor] == byte) {
+      if (cursor == t.count)
+        return;
+      if (t.labels[cursor] == byte) {
         if (const auto child = dict_.target(t, cursor))
-          descend(w, id, *child, i, next, depth + 1);
+          descend(w, id, *child, c);
         ++cursor;
       }
-      i = next;
     }
   }
 
@@ -288,10 +314,10 @@ std::string normalise_roman(std::string_view text) {
 struct PhoneticSuggester::Data {
   std::string owned_blocks; // empty when the table is read in place
   BlockTable blocks;
-  std::vector<std::uint32_t> block_skips; // skip_table(blocks)
+  std::optional<KeyTrie> block_keys; // of `blocks`
   std::string suffix_bytes;
   BlockTable suffixes;
-  std::vector<std::uint32_t> suffix_skips;
+  std::optional<KeyTrie> suffix_keys;
   std::vector<std::string> suffix_list;
   mutable std::once_flag map_once;
   mutable std::unordered_map<std::string, Block> map;
@@ -311,7 +337,7 @@ std::expected<void, std::string> set_suffixes(PhoneticSuggester::Data &data,
   if (!table)
     return std::unexpected("optional suffixes: " + table.error());
   data.suffixes = *table;
-  data.suffix_skips = skip_table(data.suffixes);
+  data.suffix_keys.emplace(data.suffixes);
   data.suffix_list = std::move(suffixes);
   return {};
 }
@@ -334,7 +360,7 @@ PhoneticSuggester::from_data(std::string_view blocks_json,
   if (!table)
     return std::unexpected(std::move(table.error()));
   data->blocks = *table;
-  data->block_skips = skip_table(data->blocks);
+  data->block_keys.emplace(data->blocks);
   if (auto added = set_suffixes(*data, std::move(optional_suffixes)); !added)
     return std::unexpected(std::move(added.error()));
   PhoneticSuggester s;
@@ -382,7 +408,7 @@ PhoneticSuggester build_phonetic_suggester() {
     if (!table)
       broken_data("blocks.mvbk: " + table.error());
     data->blocks = *table;
-    data->block_skips = skip_table(data->blocks);
+    data->block_keys.emplace(data->blocks);
     auto added = set_suffixes(
         *data, std::vector<std::string>(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end()));
     if (!added)
@@ -396,24 +422,45 @@ PhoneticSuggester build_phonetic_suggester() {
 
 namespace {
 
-// Where each chunk of `roman` ends: the first chunk is the whole walk over the chunk keys and
-// must end on a complete key (else there are none); each later one is the longest complete key
-// that begins the rest, and a rest that begins none is ignored.
-std::vector<std::size_t> chunk_ends(const WordSet &keys, const BlockTable &table,
-                                    std::string_view roman) {
-  std::vector<std::size_t> ends;
-  const ChunkWalk first = walk_chunks(keys, roman);
-  if (!first.ended_complete || !table.find(roman.substr(0, first.walked)))
-    return ends;
-  ends.push_back(first.walked);
-  while (ends.back() < roman.size()) {
-    const std::string_view rest = roman.substr(ends.back());
-    const std::size_t len = walk_chunks(keys, rest).longest_complete;
-    if (len == 0 || !table.find(rest.substr(0, len)))
-      break;
-    ends.push_back(ends.back() + len);
+// One chunk of a Roman text: where it ends, its block, and where the walk that found it
+// stopped (the byte without a transition, or the text's end): what it read.
+struct Chunk {
+  std::size_t end;
+  BlockTable::Entry block;
+  std::size_t read_to;
+  bool read_all; // the walk ran to the text's end
+};
+
+// The chunks of `roman`, into `chunks`: the first is the whole walk over the chunk keys and must
+// end on a complete key (else there are none); each later one is the longest complete key that
+// begins the rest, and a rest that begins none is ignored. `chunks` holds those of an earlier
+// text whose first `same` bytes `roman` shares: the chunks whose walks read only those bytes
+// stay.
+void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view roman,
+                 std::size_t same, std::vector<Chunk> &chunks) {
+  std::size_t kept = 0;
+  while (kept < chunks.size() && !chunks[kept].read_all && chunks[kept].read_to < same)
+    ++kept;
+  chunks.resize(kept);
+  if (chunks.empty()) {
+    const ChunkWalk first = walk_chunks(keys, roman);
+    if (!first.ended_complete)
+      return;
+    auto block = table.find(roman.substr(0, first.walked));
+    if (!block)
+      return;
+    chunks.push_back({first.walked, *block, first.walked, first.walked == roman.size()});
   }
-  return ends;
+  while (chunks.back().end < roman.size()) {
+    const std::size_t begin = chunks.back().end;
+    const std::string_view rest = roman.substr(begin);
+    const ChunkWalk walk = walk_chunks(keys, rest);
+    const std::size_t len = walk.longest_complete;
+    std::optional<BlockTable::Entry> block;
+    if (len == 0 || !(block = table.find(rest.substr(0, len))))
+      break;
+    chunks.push_back({begin + len, *block, begin + walk.walked, walk.walked == rest.size()});
+  }
 }
 
 } // namespace
@@ -423,15 +470,20 @@ struct PhoneticSearch::Impl {
 
   // The states after one chunk and its suffix step.
   struct Step {
-    std::size_t end;                   // where the chunk ends in `roman`
-    std::vector<std::uint32_t> states; // their ids in `search`
-    std::size_t made;                  // `search.size()` then
+    std::size_t end;   // where the chunk ends in `roman`
+    std::size_t first; // its states: `step_states[first, first + count)`, ids in `search`
+    std::size_t count;
+    std::size_t made; // `search.size()` then
   };
 
   PhoneticSuggester suggester;
   Search search;
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
+  std::vector<std::uint32_t> step_states;
+  std::vector<Chunk> chunks; // of `chunked`, the last text given
+  std::string chunked;
+  std::vector<std::uint32_t> states;
   std::vector<std::uint32_t> grown;
 
   std::vector<std::string> suggest(std::string_view text);
@@ -440,47 +492,52 @@ struct PhoneticSearch::Impl {
 std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
   std::string next = normalise_roman(text);
   const BlockTable &table = suggester.block_table();
-  const std::vector<std::size_t> ends = chunk_ends(suggester.chunk_keys(), table, next);
-  if (ends.empty())
+  const std::size_t same = static_cast<std::size_t>(
+      std::ranges::mismatch(next, chunked).in1 - next.begin());
+  find_chunks(suggester.chunk_keys(), table, next, same, chunks);
+  chunked = next;
+  if (chunks.empty())
     return {};
 
   // Chunks that end where they ended before, over the same letters, lead to the same states.
   std::size_t kept = 0;
-  while (kept < steps.size() && kept < ends.size() && steps[kept].end == ends[kept] &&
-         std::string_view(next).substr(0, ends[kept]) ==
-             std::string_view(roman).substr(0, ends[kept]))
+  while (kept < steps.size() && kept < chunks.size() && steps[kept].end == chunks[kept].end &&
+         std::string_view(next).substr(0, chunks[kept].end) ==
+             std::string_view(roman).substr(0, chunks[kept].end))
     ++kept;
   steps.resize(kept);
   search.truncate(kept > 0 ? steps.back().made : 1);
+  step_states.resize(kept > 0 ? steps.back().first + steps.back().count : 0);
   roman = std::move(next);
 
   const BlockTable &suffix_table = suggester.suffix_table();
   const BlockTable::Entry suffixes = suffix_table.entry(0);
-  const std::vector<std::uint32_t> &block_skips = suggester.data_->block_skips;
-  const std::vector<std::uint32_t> &suffix_skips = suggester.data_->suffix_skips;
-  std::vector<std::uint32_t> states;
+  const KeyTrie &block_keys = *suggester.data_->block_keys;
+  const KeyTrie &suffix_keys = *suggester.data_->suffix_keys;
+  states.clear();
   if (kept > 0)
-    states = steps.back().states;
-  for (std::size_t i = kept; i < ends.size(); ++i) {
+    states.assign(step_states.begin() + static_cast<std::ptrdiff_t>(steps.back().first),
+                  step_states.end());
+  for (std::size_t i = kept; i < chunks.size(); ++i) {
     if (i > 0 && states.empty())
       break; // no dictionary word goes on
-    const std::size_t begin = i > 0 ? ends[i - 1] : 0;
-    const BlockTable::Entry block =
-        *table.find(std::string_view(roman).substr(begin, ends[i] - begin));
+    const BlockTable::Entry &block = chunks[i].block;
     grown.clear();
     if (i == 0) {
-      search.extend({Search::kRoot}, table, block_skips, block, states);
+      const std::uint32_t root = Search::kRoot;
+      search.extend({&root, 1}, table, block_keys, block.index, states);
     } else {
-      search.extend(states, table, block_skips, block, grown);
+      search.extend(states, table, block_keys, block.index, grown);
       if (block.entire_block_optional.value_or(false))
         states.insert(states.end(), grown.begin(), grown.end());
       else
         states.swap(grown);
     }
     grown.clear();
-    search.extend(states, suffix_table, suffix_skips, suffixes, grown);
+    search.extend(states, suffix_table, suffix_keys, suffixes.index, grown);
     states.insert(states.end(), grown.begin(), grown.end());
-    steps.push_back({ends[i], states, search.size()});
+    steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size()});
+    step_states.insert(step_states.end(), states.begin(), states.end());
   }
 
   return search.collect(states);

@@ -195,7 +195,7 @@ BlockTable::Entry BlockTable::entry(std::uint32_t index) const {
   const char *p = bytes_.data() + blocks_at_ + std::size_t{index} * kEntrySize;
   const std::uint16_t flag = read_u16(p + 6);
   return {bytes_.substr(pool_at_ + read_u32(p), read_u16(p + 4)), read_u32(p + 8), read_u32(p + 12),
-          flag == 0 ? std::nullopt : std::optional<bool>(flag == 2)};
+          flag == 0 ? std::nullopt : std::optional<bool>(flag == 2), index};
 }
 
 std::optional<BlockTable::Entry> BlockTable::find(std::string_view name) const {

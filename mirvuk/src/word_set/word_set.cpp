@@ -78,6 +78,17 @@ bool WordSet::contains(std::string_view key) const {
   return node && is_final(*node);
 }
 
+bool WordSet::contains_text(std::string_view utf8) const {
+  Node node = root_;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto next = step(node, static_cast<std::uint8_t>(tovk::utf8::decode_next(utf8, pos) & 0xFF));
+    if (!next)
+      return false;
+    node = *next;
+  }
+  return is_final(node);
+}
+
 // Building: a trie of the sorted keys, merged bottom-up into equal-signature
 // nodes, then laid out depth first so a lone child usually follows its parent.
 std::string build_word_set(std::vector<std::string> keys) {

@@ -41,7 +41,7 @@ public:
     if (!state_.search) {
       state_.search = builtin_word_search();
       state_.word_in_use = [](std::string_view word) {
-        return mirvuk::builtin_words_in_use().contains(mirvuk::word_set_key(word));
+        return mirvuk::builtin_words_in_use().contains_text(word);
       };
     }
     read_selection_file(config);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "context/utf8_chars.h"
 #include "nuvak/bangla.h"
@@ -20,16 +21,26 @@ constexpr std::string_view NGA = "\u0999";       // ঙ
 constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
 constexpr std::string_view TA = "\u09A4";        // ত
 
-// Appends each candidate of `list` whose text `ranked` does not hold yet, in order. The texts
-// are found by hash: a list with suffixes joined runs to hundreds.
-void append_unique(std::vector<RankedCandidate> &ranked, std::vector<RankedCandidate> &list) {
+// A short hash of a candidate's text, inline: the lists run to hundreds at every key.
+std::uint64_t text_hash(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text)
+    h = (h ^ c) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// Appends each candidate of `words` (copied) and then of `joined` (moved) whose text `ranked`
+// does not hold yet, in order. The texts are found by hash: a list with suffixes joined runs to
+// hundreds.
+void append_unique(std::vector<RankedCandidate> &ranked, const std::vector<RankedCandidate> &words,
+                   std::vector<RankedCandidate> &joined) {
   constexpr std::uint32_t kEmpty = UINT32_MAX;
   std::size_t capacity = 64;
-  while (capacity < 2 * (ranked.size() + list.size()))
+  while (capacity < 2 * (ranked.size() + words.size() + joined.size()))
     capacity *= 2;
   std::vector<std::uint32_t> slots(capacity, kEmpty);
   auto place = [&](std::string_view text) -> std::uint32_t * {
-    std::size_t at = std::hash<std::string_view>{}(text) & (capacity - 1);
+    std::size_t at = text_hash(text) & (capacity - 1);
     while (slots[at] != kEmpty && ranked[slots[at]].text != text)
       at = (at + 1) & (capacity - 1);
     return &slots[at];
@@ -37,7 +48,15 @@ void append_unique(std::vector<RankedCandidate> &ranked, std::vector<RankedCandi
   for (std::size_t i = 0; i < ranked.size(); ++i)
     if (std::uint32_t *slot = place(ranked[i].text); *slot == kEmpty)
       *slot = static_cast<std::uint32_t>(i);
-  for (RankedCandidate &c : list) {
+  ranked.reserve(ranked.size() + words.size() + joined.size());
+  for (const RankedCandidate &c : words) {
+    std::uint32_t *slot = place(c.text);
+    if (*slot != kEmpty)
+      continue;
+    *slot = static_cast<std::uint32_t>(ranked.size());
+    ranked.push_back(c);
+  }
+  for (RankedCandidate &c : joined) {
     std::uint32_t *slot = place(c.text);
     if (*slot != kEmpty)
       continue;
@@ -134,9 +153,9 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
 // correction: *mishti* is মিষ্টি more often than the English *mist* + ই.
 constexpr int JOINED_EXTRA = 20;
 
-RankedCandidate joined_candidate(const PhoneticState &state, const RankedCandidate &head,
-                                 std::string joined) {
-  RankedCandidate c = score_candidates_by_distance(joined, state.conversion);
+RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScorer &scorer,
+                                 const RankedCandidate &head, std::string joined) {
+  RankedCandidate c = scorer.score(std::move(joined));
   int score = c.score + JOINED_EXTRA;
   if (head.kind == K::Dictionary && state.word_in_use && !state.word_in_use(head.text))
     score += RARE_EXTRA;
@@ -150,6 +169,7 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
                            std::string_view middle, std::vector<RankedCandidate> &list) {
   if (middle.size() < 3 || tables.suffix_map.empty())
     return;
+  std::optional<DistanceScorer> scorer;
   for (std::size_t s = 1; s < middle.size(); ++s) {
     auto suffix = tables.suffix_map.find(middle.substr(s));
     if (suffix == tables.suffix_map.end())
@@ -157,8 +177,10 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
     if (head == nullptr)
       continue;
+    if (!scorer)
+      scorer.emplace(state.conversion);
     for (const RankedCandidate &c : *head)
-      list.push_back(joined_candidate(state, c, join_suffix(c.text, suffix->second)));
+      list.push_back(joined_candidate(state, *scorer, c, join_suffix(c.text, suffix->second)));
   }
 }
 
@@ -272,13 +294,13 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
 
   if (!middle.empty()) {
     state.transcriber.transcribe(middle, state.conversion);
-    std::vector<RankedCandidate> list;
-    if (const auto *cached = state.word_cache.find(middle))
-      list = *cached;
-    else
-      list = state.word_cache.insert(middle, compute_word_candidates(state, tables, middle));
-    add_suffix_candidates(state, tables, middle, list);
-    append_unique(ranked, list);
+    const std::vector<RankedCandidate> *words = state.word_cache.find(middle);
+    if (words == nullptr)
+      words = &state.word_cache.insert(middle, compute_word_candidates(state, tables, middle));
+    // Finding heads below moves cache entries but frees none: `words` stays valid.
+    std::vector<RankedCandidate> joined;
+    add_suffix_candidates(state, tables, middle, joined);
+    append_unique(ranked, *words, joined);
     if (!has_text(ranked, state.conversion))
       ranked.push_back({state.conversion, K::Fallback, 2});
   }
