@@ -81,10 +81,10 @@ struct ShellServices {
   // overlay covers the screen without a copy.
   host::ScreenCapture *screens = nullptr;
   // Called after a close request hid "main" (start-up sets it when no tray shows the icon).
-  std::function<void()> on_main_closed;
+  std::function<void()> on_main_closed{};
   // Called after any window was hidden or destroyed: the listening its page started ends
   // (start-up sets it once the speech browser's services exist). Loop thread.
-  std::function<void(std::string_view label)> on_window_hidden;
+  std::function<void(std::string_view label)> on_window_hidden{};
 
   voice::VoiceServices voice() const {
     return {windows, monitors, events, clock, sessions, settings_store};
