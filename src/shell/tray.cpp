@@ -73,8 +73,7 @@ std::string stored_ui_language(const ShellServices &app) {
   auto settings = store::open_store(app.settings_store);
   if (!settings)
     return "en";
-  auto value = (*settings)->get("ui_language");
-  return value && value->is_string() ? value->get<std::string>() : std::string("en");
+  return read_stored_settings(**settings).ui_language;
 }
 
 void handle_tray_menu_event(ShellServices &app, Lifetime &lifetime, std::string_view item_id) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk::shell {
@@ -291,8 +292,7 @@ std::expected<void, std::string> set_up_windows(ShellServices &app, bool silentl
   host::WindowHost &w = app.windows;
   if (w.exists(BAR_WINDOW)) {
     auto settings = store::open_store(app.settings_store);
-    const auto shown = settings ? (*settings)->get("show_tovk_bar") : std::nullopt;
-    if (shown && *shown == nlohmann::json(true)) {
+    if (settings && read_stored_settings(**settings).show_tovk_bar) {
       if (auto primary = app.monitors.primary(); primary && *primary)
         (void)w.set_position(BAR_WINDOW, host::bar_home_position(**primary), host::Unit::physical);
       (void)w.show(BAR_WINDOW);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "state/settings.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/store.h"
@@ -121,8 +122,7 @@ void return_floating_bar(VoiceServices &app) {
   auto store = store::open_store(app.settings_store);
   if (!store)
     return;
-  const auto shown = (*store)->get("show_tovk_bar");
-  if (!shown || *shown != nlohmann::json(true))
+  if (!read_stored_settings(**store).show_tovk_bar)
     return;
   if (auto primary = app.monitors.primary(); primary && *primary)
     (void)app.windows.set_position(kBarWindow, host::bar_home_position(**primary),
