@@ -245,7 +245,12 @@ int main(int argc, char **argv) {
   };
   make.notifier = [] { return std::make_unique<fakes::FakeNotifier>(); };
   make.desktop = [] { return std::make_unique<fakes::FakeDesktop>(); };
-  make.screen_capture = [] { return std::make_unique<fakes::FakeScreenCapture>(); };
+  // A browser has no screen of the desktop to give: every capture fails.
+  make.screen_capture = [] {
+    auto capture = std::make_unique<fakes::FakeScreenCapture>();
+    capture->fail_capture("the browser tests have no screen");
+    return capture;
+  };
   // Saves check and register shortcuts as the program does, over in-memory grabs.
   make.shortcuts = [] { return std::make_unique<fakes::FakeShortcuts>(); };
   make.keyboard = fakes::keyboard_factory(std::make_shared<fakes::KeyEventLog>());
