@@ -42,7 +42,7 @@ void toggle_bar(ShellServices &app) {
     (void)w.hide(BAR_WINDOW);
   } else {
     // Unlike the bar command, the tray brings the bar back at its home place.
-    bring_floating_bar_home(w, app.monitors);
+    bring_bar_home(w, app.monitors, BarFocus::take);
   }
   visible = !visible;
 
