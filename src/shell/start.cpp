@@ -14,7 +14,7 @@
 #include "host/host.h"
 #include "host/platform.h"
 #include "host/secret_store.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 #include "shell/instance.h"
 #include "shell/services.h"
 #include "shell/tray.h"
