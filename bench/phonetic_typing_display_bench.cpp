@@ -22,8 +22,8 @@
 #include <X11/keysym.h>
 
 #include "global_phonetic/typing.h"
-#include "host/typing_hook.h"
 #include "host/platform.h"
+#include "host/system_typing.h"
 #include "phonetic/engine_worker.h"
 #include "user_dir.h"
 

@@ -12,6 +12,7 @@
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/text.h"
+#include "support/url.h"
 
 namespace tovk::ai {
 namespace {
@@ -191,24 +192,15 @@ std::optional<std::string> loopback_base_url(std::string_view value) {
   constexpr std::string_view scheme = "http://";
   if (!value.starts_with(scheme))
     return std::nullopt;
-  std::string_view rest = value.substr(scheme.size());
-  if (rest.ends_with('/'))
-    rest.remove_suffix(1);
-  std::string_view port;
-  for (std::string_view host : {std::string_view("127.0.0.1:"), std::string_view("localhost:")})
-    if (rest.starts_with(host))
-      port = rest.substr(host.size());
-  if (port.empty() || port.size() > 5 || port.front() == '0')
+  const auto parsed = url::parse_url(value);
+  // A port of its own and nothing else beside the host: no user, path, query or fragment.
+  if (!parsed || !parsed->port || !parsed->username.empty() || !parsed->password.empty() ||
+      parsed->query || parsed->fragment ||
+      (parsed->path.size() > 1 || (parsed->path.size() == 1 && !parsed->path[0].empty())))
     return std::nullopt;
-  unsigned number = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    number = number * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (number > 65535)
+  if (parsed->host != "127.0.0.1" && parsed->host != "localhost")
     return std::nullopt;
-  return std::string(scheme) + std::string(rest);
+  return fmt::format("{}{}:{}", scheme, parsed->host, *parsed->port);
 }
 
 const std::string &service_base_url() {

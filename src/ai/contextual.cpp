@@ -6,6 +6,7 @@
 #include "ai/result_window.h"
 #include "ai/selection.h"
 #include "state/history.h"
+#include "state/settings.h"
 #include "state/last_result.h"
 #include "support/log.h"
 
@@ -26,8 +27,9 @@ std::expected<Prepared, std::string> prepare(const AiServices &services, std::st
   if (!store)
     return std::unexpected(std::move(store.error()));
   store::Store &s = **store;
-  TransformRequest request{std::string(text), read_api_key(s), mode, read_prompt_style(s),
-                           read_custom_prompts(s)};
+  AppSettings settings = read_stored_settings(s);
+  TransformRequest request{std::string(text), read_api_key(s), mode,
+                           std::move(settings.prompt_style), std::move(settings.custom_prompts)};
   return Prepared{std::move(*store), std::move(request)};
 }
 

@@ -62,12 +62,6 @@ std::expected<void, std::string> send_copy_shortcut(host::SyntheticKeyboard &key
   return host::send_control_shortcut(keyboard, host::Key::c, COPY_STEP_PAUSE, pause);
 }
 
-std::expected<std::string, std::string> read_clipboard_text(const AiServices &services) {
-  if (services.clipboard == nullptr)
-    return std::unexpected(std::string(NO_CLIPBOARD));
-  return services.clipboard->read_text();
-}
-
 std::expected<void, std::string> write_clipboard_text(const AiServices &services,
                                                       std::string_view text) {
   if (services.clipboard == nullptr)

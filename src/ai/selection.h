@@ -43,9 +43,7 @@ host::Pause pause_on(rt::Clock &clock);
 std::expected<void, std::string> send_copy_shortcut(host::SyntheticKeyboard &keyboard,
                                                     const host::Pause &pause);
 
-// The clipboard's text / makes `text` the clipboard's text. Errors: NO_CLIPBOARD, the
-// platform's text.
-std::expected<std::string, std::string> read_clipboard_text(const AiServices &services);
+// Makes `text` the clipboard's text. Errors: NO_CLIPBOARD, the platform's text.
 std::expected<void, std::string> write_clipboard_text(const AiServices &services,
                                                       std::string_view text);
 

@@ -9,6 +9,7 @@
 
 #include "humanize/humanize.h"
 #include "state/history.h"
+#include "state/settings.h"
 #include "support/log.h"
 #include "support/text.h"
 #include "support/time.h"
@@ -41,26 +42,6 @@ tovk::json::Read<TransformPayload> transform_payload_from_value(const json &v) {
   if (auto r = tovk::json::read_record(v, "TransformPayload", fields); !r)
     return std::unexpected(std::move(r.error()));
   return p;
-}
-
-std::string read_prompt_style(const store::Store &store) {
-  auto v = store.get("prompt_style");
-  if (v && v->is_string())
-    return v->get<std::string>();
-  return "ide";
-}
-
-CustomPrompts read_custom_prompts(const store::Store &store) {
-  auto v = store.get("custom_prompts");
-  if (!v || !v->is_object())
-    return {};
-  CustomPrompts out;
-  for (const auto &[key, value] : v->items()) {
-    if (!value.is_string())
-      return {};
-    out.emplace(key, value.get<std::string>());
-  }
-  return out;
 }
 
 std::expected<TransformResult, std::string> transform_with_ai(const TransformRequest &request,
@@ -134,8 +115,9 @@ std::expected<TransformResult, std::string> transform_text(const AiServices &ser
   if (!store)
     return std::unexpected(std::move(store.error()));
 
+  AppSettings settings = read_stored_settings(**store);
   TransformRequest request{payload.input_text, read_api_key(**store), payload.mode,
-                           read_prompt_style(**store), read_custom_prompts(**store)};
+                           std::move(settings.prompt_style), std::move(settings.custom_prompts)};
   auto result = transform_with_ai(request, services.endpoint);
   if (!result) {
     TOVK_LOG_DEBUG(LOG_TARGET, "Transform failed: {}", result.error());

@@ -108,13 +108,6 @@ struct TransformPayload {
 // with 2 elements", ...). Pure.
 json::Read<TransformPayload> transform_payload_from_value(const json::Value &v);
 
-// The three settings an AI request reads straight from the store, each with its own
-// fallback: the key (secret store first, else the file's string, else ""), "prompt_style"
-// (a string, else "ide"), "custom_prompts" (an object of strings, else empty; one
-// non-string member empties it). Nothing is normalised. Any thread.
-std::string read_prompt_style(const store::Store &store);
-CustomPrompts read_custom_prompts(const store::Store &store);
-
 // Runs one transform. Errors: NO_INPUT_TEXT, NO_API_KEY (nothing sent), "Groq call failed:
 // {}" with the completion's text. Blocks for the request; any thread.
 std::expected<TransformResult, std::string> transform_with_ai(const TransformRequest &request,

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "state/events.h"
 #include "global_phonetic/events.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 #include "phonetic/engine_worker.h"
+#include "state/events.h"
 
 namespace tovk::global_phonetic {
 

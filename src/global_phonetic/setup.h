@@ -1,7 +1,7 @@
 #pragma once
 // Start-up's part of system-wide typing.
 #include "host/event_emitter.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 
 namespace tovk::global_phonetic {
 

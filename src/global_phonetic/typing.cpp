@@ -237,8 +237,4 @@ void stop_phonetic_typing() {
 void shutdown_phonetic_typing() {
   phonetic_typing().shutdown();
 }
-bool phonetic_typing_active() {
-  return phonetic_typing().active();
-}
-
 } // namespace tovk::global_phonetic

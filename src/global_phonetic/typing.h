@@ -17,7 +17,7 @@
 
 #include "global_phonetic/events.h"
 #include "global_phonetic/relay.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 
 namespace tovk::global_phonetic {
 
@@ -100,6 +100,5 @@ std::expected<void, std::string> start_phonetic_typing();
 void stop_phonetic_typing();
 // At exit, before the window host goes: stops typing and waits for the relay.
 void shutdown_phonetic_typing();
-bool phonetic_typing_active();
 
 } // namespace tovk::global_phonetic

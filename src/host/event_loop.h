@@ -15,6 +15,15 @@ public:
   // waiter holding a promise inside it sees a broken promise rather than hanging.
   virtual void post(std::function<void()> task) = 0;
 
+  // post() for a call on `owner`, which the queue holds only weakly: when the owner has
+  // gone by the time the task would run, the task is dropped unrun. Any thread.
+  void post_while_alive(std::weak_ptr<const void> owner, std::function<void()> task) {
+    post([owner = std::move(owner), task = std::move(task)] {
+      if (const auto held = owner.lock())
+        task();
+    });
+  }
+
   // Whether the caller is on the loop thread. Any thread.
   virtual bool on_loop_thread() const = 0;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 
 namespace tovk::host {
 

@@ -498,10 +498,6 @@ std::vector<Role> Hotkeys::taken_roles() const {
   return roles;
 }
 
-void Hotkeys::restore_shortcuts(const std::array<std::optional<std::string>, 4> &previous) {
-  impl_->restore(previous);
-}
-
 std::optional<std::string> Hotkeys::registered(Role role) const {
   return impl_->cells[static_cast<int>(role)].get();
 }

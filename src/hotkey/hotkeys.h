@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/desktop.h"
-#include "host/key_hook.h"
 #include "host/shortcuts.h"
+#include "host/single_key_hook.h"
 #include "host/window_host.h"
 #include "host/window_labels.h"
 #include "hotkey/shortcut.h"
@@ -82,10 +82,6 @@ public:
 
   // The roles another program held at the last registration, in role order. Any thread.
   std::vector<Role> taken_roles() const;
-
-  // Registers a previous set again; does nothing unless all four texts are present,
-  // parse and differ. A role that was taken before may stay taken.
-  void restore_shortcuts(const std::array<std::optional<std::string>, 4> &previous);
 
   // The text of `role` in the last set registered in full, none before the first.
   std::optional<std::string> registered(Role role) const;

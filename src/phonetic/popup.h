@@ -10,14 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "host/desktop.h"
-#include "host/typing_hook.h"
 #include "host/monitors.h"
+#include "host/system_typing.h"
 #include "host/window_host.h"
+#include "host/window_labels.h"
 #include "phonetic/engine_worker.h"
 
 namespace tovk::phonetic {
 
-inline constexpr std::string_view POPUP_WINDOW = "phonetic-popup";
+inline constexpr std::string_view POPUP_WINDOW = host::windows::PHONETIC_POPUP;
 inline constexpr int POPUP_WIDTH = 210; // logical pixels
 
 // A caret point in physical screen pixels: its left edge, the point just below the line,

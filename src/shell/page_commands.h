@@ -19,7 +19,7 @@
 
 #include "ai/transform.h"
 #include "host/ipc.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 #include "shell/framework_commands.h"
 #include "shell/windows.h"
 #include "speech_bridge/launcher.h"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk::shell {
@@ -98,8 +99,7 @@ void register_initial_shortcuts(hotkey::Hotkeys &hotkeys, host::Notifier *notifi
     TOVK_LOG_ERROR(kTarget, "Initial hotkey registration failed: {}", registered.error());
   std::string language;
   if (auto settings = store::open_store(settings_store); settings)
-    if (auto value = (*settings)->get("ui_language"); value && value->is_string())
-      language = value->get<std::string>();
+    language = read_stored_settings(**settings).ui_language;
   const Notice notice = registered ? taken_shortcuts_notice(language, set, *registered)
                                    : hotkey_conflict_notice(language);
   if (notifier)

@@ -42,7 +42,7 @@ void toggle_bar(ShellServices &app) {
     (void)w.hide(BAR_WINDOW);
   } else {
     // Unlike the bar command, the tray brings the bar back at its home place.
-    bring_floating_bar_home(w, app.monitors);
+    bring_bar_home(w, app.monitors, BarFocus::take);
   }
   visible = !visible;
 
@@ -73,8 +73,7 @@ std::string stored_ui_language(const ShellServices &app) {
   auto settings = store::open_store(app.settings_store);
   if (!settings)
     return "en";
-  auto value = (*settings)->get("ui_language");
-  return value && value->is_string() ? value->get<std::string>() : std::string("en");
+  return read_stored_settings(**settings).ui_language;
 }
 
 void handle_tray_menu_event(ShellServices &app, Lifetime &lifetime, std::string_view item_id) {

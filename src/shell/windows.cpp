@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "state/settings.h"
 #include "support/log.h"
 
 namespace tovk::shell {
@@ -34,7 +35,7 @@ host::WindowDef window(std::string_view label, std::string route, host::Size siz
   def.skip_taskbar = floating;
   def.shadow = !floating;
   // The candidate popup must leave the keyboard with the application being typed in.
-  def.focusable = def.label != "phonetic-popup";
+  def.focusable = def.label != host::windows::PHONETIC_POPUP;
   return def;
 }
 
@@ -280,6 +281,36 @@ std::expected<nlohmann::json, std::string> toggle_tovk_bar(ShellServices &app) {
   return nlohmann::json(true);
 }
 
+voice::VoiceServices ShellServices::voice() const {
+  return {
+      windows, monitors, events, clock, sessions, settings_store, [&w = windows, &m = monitors] {
+        bring_bar_home(w, m, BarFocus::take);
+      }};
+}
+
+void bring_bar_home(host::WindowHost &windows, host::Monitors &monitors, BarFocus focus) {
+  if (!windows.exists(BAR_WINDOW))
+    return;
+  if (auto primary = monitors.primary(); primary && *primary)
+    (void)windows.set_position(BAR_WINDOW, host::bar_home_position(**primary),
+                               host::Unit::physical);
+  (void)windows.show(BAR_WINDOW);
+  if (focus == BarFocus::keep)
+    return;
+  (void)windows.unminimize(BAR_WINDOW);
+  (void)windows.focus(BAR_WINDOW);
+}
+
+std::function<void(bool shown)> settings_bar_hook(host::WindowHost &windows,
+                                                  host::Monitors &monitors) {
+  return [&windows, &monitors](bool shown) {
+    if (shown)
+      bring_bar_home(windows, monitors, BarFocus::take);
+    else if (windows.exists(BAR_WINDOW))
+      (void)windows.hide(BAR_WINDOW);
+  };
+}
+
 bool launched_silently(int argc, const char *const *argv) {
   for (int i = 0; i < argc; ++i)
     if (argv[i] != nullptr && std::string_view(argv[i]) == "--silently")
@@ -291,12 +322,8 @@ std::expected<void, std::string> set_up_windows(ShellServices &app, bool silentl
   host::WindowHost &w = app.windows;
   if (w.exists(BAR_WINDOW)) {
     auto settings = store::open_store(app.settings_store);
-    const auto shown = settings ? (*settings)->get("show_tovk_bar") : std::nullopt;
-    if (shown && *shown == nlohmann::json(true)) {
-      if (auto primary = app.monitors.primary(); primary && *primary)
-        (void)w.set_position(BAR_WINDOW, host::bar_home_position(**primary), host::Unit::physical);
-      (void)w.show(BAR_WINDOW);
-    }
+    if (settings && read_stored_settings(**settings).show_tovk_bar)
+      bring_bar_home(w, app.monitors, BarFocus::keep);
   }
   if (w.exists(MAIN_WINDOW)) {
     auto state = store::open_store(app.window_state_store);

@@ -81,14 +81,13 @@ struct ShellServices {
   // overlay covers the screen without a copy.
   host::ScreenCapture *screens = nullptr;
   // Called after a close request hid "main" (start-up sets it when no tray shows the icon).
-  std::function<void()> on_main_closed;
+  std::function<void()> on_main_closed{};
   // Called after any window was hidden or destroyed: the listening its page started ends
   // (start-up sets it once the speech browser's services exist). Loop thread.
-  std::function<void(std::string_view label)> on_window_hidden;
+  std::function<void(std::string_view label)> on_window_hidden{};
 
-  voice::VoiceServices voice() const {
-    return {windows, monitors, events, clock, sessions, settings_store};
-  }
+  // The voice features' view of the program; they bring the bar home through bring_bar_home.
+  voice::VoiceServices voice() const;
 };
 
 // The main window's logical size and place from the stored geometry on a screen of the
@@ -118,6 +117,16 @@ host::WindowEventAnswer handle_window_event(ShellServices &app, const host::Wind
 
 // Moves the bar's top edge to the primary monitor's top edge, keeping its left.
 void snap_bar(ShellServices &app);
+
+enum class BarFocus : bool { keep, take };
+// Moves the floating bar to its home place at the top of the primary monitor (where it is
+// when none can be read) and shows it; `take` also unminimises and focuses it. Nothing
+// when there is no bar; failures are ignored. Loop thread.
+void bring_bar_home(host::WindowHost &windows, host::Monitors &monitors, BarFocus focus);
+
+// The settings save's hook: the bar brought home and focused (true) or hidden (false).
+std::function<void(bool shown)> settings_bar_hook(host::WindowHost &windows,
+                                                  host::Monitors &monitors);
 
 // Command `open_main_dashboard`: hides the Quick Actions window and brings "main" up.
 std::expected<nlohmann::json, std::string> open_main_dashboard(ShellServices &app);

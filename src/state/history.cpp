@@ -76,21 +76,6 @@ void reset_history_for_tests() {
   st.session_tokens.store(0);
 }
 
-std::expected<std::vector<TransformResult>, std::string>
-history_from_value(const json::Value &value) {
-  if (!value.is_array())
-    return std::unexpected(json::invalid_type(value, "a sequence"));
-  std::vector<TransformResult> out;
-  out.reserve(value.size());
-  for (const auto &e : value) {
-    auto r = transform_result_from_value(e);
-    if (!r)
-      return std::unexpected(std::move(r.error()));
-    out.push_back(std::move(*r));
-  }
-  return out;
-}
-
 HistoryRead read_history_value(const json::Value &value) {
   HistoryRead read;
   if (!value.is_array()) {

@@ -37,10 +37,6 @@ HistoryState &history_state();
 // Tests: cache back to not loaded, session counter 0.
 void reset_history_for_tests();
 
-// The stored array as a list; any bad element fails the whole conversion. Pure.
-std::expected<std::vector<TransformResult>, std::string>
-history_from_value(const json::Value &value);
-
 // The stored value read entry by entry: unreadable entries are skipped and counted
 // (a value that is not an array counts as one unreadable whole). Pure.
 struct HistoryRead {

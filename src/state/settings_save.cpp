@@ -20,15 +20,6 @@ ShortcutTexts stored_shortcut_texts(const store::Store &store) {
   return shortcut_texts_of(read_stored_settings(store));
 }
 
-void bring_floating_bar_home(host::WindowHost &windows, host::Monitors &monitors) {
-  if (auto primary = monitors.primary(); primary && *primary)
-    (void)windows.set_position(FLOATING_BAR_WINDOW, host::bar_home_position(**primary),
-                               host::Unit::physical);
-  (void)windows.show(FLOATING_BAR_WINDOW);
-  (void)windows.unminimize(FLOATING_BAR_WINDOW);
-  (void)windows.focus(FLOATING_BAR_WINDOW);
-}
-
 std::expected<void, std::string> persist_settings(const SettingsSaveServices &services,
                                                   AppSettings settings) {
   auto opened = store::open_store(services.settings_store);
@@ -67,13 +58,8 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
       TOVK_LOG_WARN(kTarget, "Could not update tray language: {}", relabelled.error());
   }
 
-  if (settings.show_tovk_bar != previous.show_tovk_bar &&
-      services.windows.exists(FLOATING_BAR_WINDOW)) {
-    if (settings.show_tovk_bar)
-      bring_floating_bar_home(services.windows, services.monitors);
-    else
-      (void)services.windows.hide(FLOATING_BAR_WINDOW);
-  }
+  if (settings.show_tovk_bar != previous.show_tovk_bar && services.hooks.show_bar)
+    services.hooks.show_bar(settings.show_tovk_bar);
 
   if (auto emitted = emit_settings_changed(services.events, std::move(settings)); !emitted)
     TOVK_LOG_DEBUG(kTarget, "Could not emit settings-changed: {}", emitted.error());

@@ -12,13 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "host/event_emitter.h"
-#include "host/monitors.h"
-#include "host/window_host.h"
 #include "state/settings.h"
 
 namespace tovk {
-
-inline constexpr std::string_view FLOATING_BAR_WINDOW = "tovk-bar";
 
 // The four shortcut texts in the order writing, Quick Ask, voice, phonetic.
 using ShortcutTexts = std::array<std::string, 4>;
@@ -31,12 +27,13 @@ struct SettingsSaveHooks {
   std::function<std::expected<void, std::string>(const ShortcutTexts &)> register_shortcuts;
   // Gives the tray icon the menu in this interface language; unset: there is no tray.
   std::function<std::expected<void, std::string>(std::string_view ui_language)> relabel_tray;
+  // Brings the floating bar home and shows it (true) or hides it (false), after a save
+  // changed its switch; unset: there is no bar. Loop thread.
+  std::function<void(bool shown)> show_bar;
 };
 
 // What a save reaches beyond the store. The referenced objects outlive every call.
 struct SettingsSaveServices {
-  host::WindowHost &windows;
-  host::Monitors &monitors;
   host::EventEmitter &events;
   SettingsSaveHooks hooks;
   std::string settings_store = std::string(SETTINGS_STORE);
@@ -57,9 +54,5 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
 // save's error text. The normalised record reaches the pages only by "settings-changed".
 std::expected<nlohmann::json, std::string>
 save_settings_command(const SettingsSaveServices &services, const nlohmann::json &args);
-
-// The floating bar back at its home on the primary monitor (where it is when there is
-// none or the query fails), shown, unminimised and focused. Failures are ignored.
-void bring_floating_bar_home(host::WindowHost &windows, host::Monitors &monitors);
 
 } // namespace tovk

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "host/window_labels.h"
 #include "state/settings.h"
 #include "support/base64.h"
 #include "support/json_read.h"
@@ -12,7 +13,7 @@ namespace tovk::voice {
 
 namespace {
 
-constexpr std::string_view kBarWindow = "tovk-bar";
+constexpr std::string_view kBarWindow = host::windows::TOVK_BAR;
 
 } // namespace
 
@@ -39,11 +40,6 @@ void DictationSessions::end(std::uint64_t id) {
 std::optional<DictationSession> DictationSessions::active() const {
   std::lock_guard lock(mutex_);
   return session_;
-}
-
-DictationSessions &dictation_sessions() {
-  static DictationSessions slot;
-  return slot;
 }
 
 std::expected<std::string, std::string> transcribe_audio(std::string_view settings_store,

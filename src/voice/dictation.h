@@ -59,8 +59,6 @@ private:
   std::optional<DictationSession> session_;
 };
 
-DictationSessions &dictation_sessions();
-
 // One transcription request's input.
 struct TranscriptionRequest {
   std::string audio_base64;

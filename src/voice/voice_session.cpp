@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "state/settings.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/store.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::voice";
 constexpr std::string_view kMainWindow = host::windows::MAIN;
-constexpr std::string_view kBarWindow = "tovk-bar";
 
 } // namespace
 
@@ -116,20 +116,13 @@ std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
 }
 
 void return_floating_bar(VoiceServices &app) {
-  if (!app.windows.exists(kBarWindow))
+  if (!app.bring_bar_home)
     return;
   auto store = store::open_store(app.settings_store);
   if (!store)
     return;
-  const auto shown = (*store)->get("show_tovk_bar");
-  if (!shown || *shown != nlohmann::json(true))
-    return;
-  if (auto primary = app.monitors.primary(); primary && *primary)
-    (void)app.windows.set_position(kBarWindow, host::bar_home_position(**primary),
-                                   host::Unit::physical);
-  (void)app.windows.show(kBarWindow);
-  (void)app.windows.unminimize(kBarWindow);
-  (void)app.windows.focus(kBarWindow);
+  if (read_stored_settings(**store).show_tovk_bar)
+    app.bring_bar_home();
 }
 
 std::expected<void, std::string> close_voice_window(VoiceServices &app) {

@@ -99,6 +99,8 @@ struct VoiceServices {
   rt::Clock &clock;
   VoiceSessions &sessions;
   std::string settings_store = "settings.json";
+  // Brings the floating bar home, shown and focused; unset: there is no bar. Loop thread.
+  std::function<void()> bring_bar_home{};
 };
 
 // "current app", "Quick Ask" or "Tovra".

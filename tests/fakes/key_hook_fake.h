@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_hook.h"
+#include "host/single_key_hook.h"
 
 namespace tovk::fakes {
 

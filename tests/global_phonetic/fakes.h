@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "host/system_typing.h"
 #include "host/text_injector.h"
-#include "host/typing_hook.h"
 
 namespace tovk::global_phonetic::testing {
 

@@ -11,6 +11,8 @@
 #include "fakes/event_recorder.h"
 #include "fakes/secret_store_fake.h"
 #include "fakes/window_host_fake.h"
+#include "host/window_labels.h"
+#include "shell/windows.h"
 #include "state/events.h"
 #include "store_fixture.h"
 #include "support/log.h"
@@ -45,12 +47,14 @@ class SettingsSaveTest : public testing::StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
-    ASSERT_TRUE(windows.declare({.label = std::string(FLOATING_BAR_WINDOW)}));
+    ASSERT_TRUE(windows.declare({.label = std::string(host::windows::TOVK_BAR)}));
     windows.clear_ops();
   }
 
   SettingsSaveServices services() {
-    SettingsSaveServices s{windows, monitors, events};
+    SettingsSaveServices s{events};
+    // The bar moves as the program's save moves it.
+    s.hooks.show_bar = shell::settings_bar_hook(windows, monitors);
     s.hooks.register_shortcuts = [this](const ShortcutTexts &t) { return registrar(t); };
     s.hooks.relabel_tray = [this](std::string_view language) -> std::expected<void, std::string> {
       tray_languages.emplace_back(language);
@@ -276,16 +280,16 @@ TEST_F(SettingsSaveTest, TheFloatingBarFollowsOnlyAChangeOfItsSwitch) {
   };
   for (const auto &c : kCases) {
     settings_store().set("show_tovk_bar", c.before);
-    windows.set_visible(FLOATING_BAR_WINDOW, false);
+    windows.set_visible(host::windows::TOVK_BAR, false);
     if (c.failing)
-      windows.fail(*c.failing, std::string(FLOATING_BAR_WINDOW), "refused");
+      windows.fail(*c.failing, std::string(host::windows::TOVK_BAR), "refused");
     windows.clear_ops();
     json record = screen_record();
     record["show_tovk_bar"] = c.after;
     EXPECT_EQ(save(record), json(nullptr)) << c.before << c.after;
-    EXPECT_EQ(windows.ops_of(FLOATING_BAR_WINDOW), c.ops) << c.before << c.after;
+    EXPECT_EQ(windows.ops_of(host::windows::TOVK_BAR), c.ops) << c.before << c.after;
     if (c.failing)
-      windows.fail(*c.failing, std::string(FLOATING_BAR_WINDOW), std::nullopt);
+      windows.fail(*c.failing, std::string(host::windows::TOVK_BAR), std::nullopt);
   }
 
   // No primary monitor to be had: shown where it is.
@@ -295,7 +299,7 @@ TEST_F(SettingsSaveTest, TheFloatingBarFollowsOnlyAChangeOfItsSwitch) {
   json record = screen_record();
   record["show_tovk_bar"] = true;
   EXPECT_EQ(save(record), json(nullptr));
-  EXPECT_EQ(windows.ops_of(FLOATING_BAR_WINDOW), (Ops{"show", "unminimize", "focus"}));
+  EXPECT_EQ(windows.ops_of(host::windows::TOVK_BAR), (Ops{"show", "unminimize", "focus"}));
 }
 
 TEST_F(SettingsSaveTest, BadArgumentsAreRefusedWithTheirTextAndWriteNothing) {

@@ -12,7 +12,7 @@
 
 #include "base/utf8.h"
 #include "host/linux/atspi_focus.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 
 namespace tovk::host {
 

@@ -18,6 +18,7 @@
 #include "host/linux/monitors_gtk.h"
 #include "host/linux/smoke_probe.h"
 #include "host/linux/web_window.h"
+#include "host/window_labels.h"
 #include "support/log.h"
 
 namespace tovk::host {
@@ -139,7 +140,8 @@ protected:
         reply(std::unexpected(fmt::format("Command {} not found", call.command)));
     };
     hooks.on_event = [this, label](WindowEventKind kind) {
-      if (kind == WindowEventKind::page_loaded && smoke_report_ && label == "main" && !probed_) {
+      if (kind == WindowEventKind::page_loaded && smoke_report_ && label == host::windows::MAIN &&
+          !probed_) {
         probed_ = true;
         if (WebWindow *w = window(label))
           linux_host::run_smoke_probe(
@@ -150,7 +152,8 @@ protected:
               },
               *smoke_report_);
       }
-      if (kind == WindowEventKind::page_loaded && answer_report_ && label == "main" && !asked_) {
+      if (kind == WindowEventKind::page_loaded && answer_report_ && label == host::windows::MAIN &&
+          !asked_) {
         asked_ = true;
         if (WebWindow *w = window(label))
           w->call_async("return await window.__TOVK__.invoke(\"get_token_usage\");",

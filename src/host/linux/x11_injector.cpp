@@ -31,8 +31,8 @@
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
+#include "host/system_typing.h"
 #include "host/text_injector.h"
-#include "host/typing_hook.h"
 
 namespace tovk::host {
 

@@ -30,7 +30,7 @@
 #include "host/linux/x11_error_trap.h"
 #include "host/linux/x11_injection_codes.h"
 #include "host/linux/x11_keys.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 
 namespace tovk::host {
 

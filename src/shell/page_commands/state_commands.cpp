@@ -1,5 +1,6 @@
 // Commands on the stored records: history, settings, token usage, the last result.
 #include "shell/page_commands/rows.h"
+#include "shell/windows.h"
 #include "state/history.h"
 #include "state/last_result.h"
 #include "state/settings.h"
@@ -33,9 +34,9 @@ CommandAnswer get_settings_body(const CommandCall &, const CommandServices &) {
 }
 
 CommandAnswer save_settings_body(const CommandCall &call, const CommandServices &services) {
-  const SettingsSaveServices save{services.shell.windows, services.shell.monitors,
-                                  services.shell.events, services.settings,
-                                  services.shell.settings_store};
+  SettingsSaveServices save{services.shell.events, services.settings,
+                            services.shell.settings_store};
+  save.hooks.show_bar = shell::settings_bar_hook(services.shell.windows, services.shell.monitors);
   return save_settings_command(save, call.args);
 }
 

@@ -21,7 +21,7 @@
 #include "fakes/temp_data_dir.h"
 #include "fakes/window_host_fake.h"
 #include "host/platform.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 #include "hotkey/hotkeys.h"
 #include "state/history.h"
 #include "state/last_result.h"

@@ -29,7 +29,7 @@
 #include "host/linux/x11_error_trap.h"
 #include "host/platform.h"
 #include "host/png_encode.h"
-#include "host/typing_hook.h"
+#include "host/system_typing.h"
 #include "hotkey/hotkeys.h"
 #include "phonetic/engine_worker.h"
 #include "shell/shortcut_setup.h"

@@ -30,24 +30,21 @@
 #include <unistd.h>
 
 #include "fakes/clipboard_fake.h"
+#include "fakes/desktop_fake.h"
+#include "fakes/keyboard_fake.h"
 #include "fakes/secret_store_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/shortcuts_fake.h"
 #include "fakes/window_host_fake.h"
 #include "host/bridge.h"
+#include "host/host.h"
 #include "host/linux/app_origin.h"
-#include "hotkey/hotkeys.h"
 #include "phonetic/engine_worker.h"
-#include "shell/framework_commands.h"
 #include "shell/page_commands.h"
+#include "shell/services.h"
 #include "shell/windows.h"
 #include "speech_bridge/bridge.h"
-#include "speech_bridge/launcher.h"
-#include "state/settings.h"
 #include "support/paths.h"
-#include "support/runtime.h"
-#include "support/store.h"
-#include "voice/voice_session.h"
 #include <tovk_ui_files.h>
 
 namespace {
@@ -167,6 +164,23 @@ private:
   std::vector<std::shared_ptr<Stream>> streams_;
 };
 
+// The desktop of the test host: the loop thread, fake windows and monitors, and events
+// that go to the pages' event streams.
+class TestHost final : public host::Host {
+public:
+  host::EventLoop &loop() override { return loop_; }
+  host::WindowHost &windows() override { return windows_; }
+  host::EventEmitter &events() override { return events_; }
+  host::Monitors &monitors() override { return monitors_; }
+  SseEvents &sse() { return events_; }
+
+private:
+  QueueLoop loop_;
+  fakes::FakeMonitors monitors_;
+  fakes::FakeWindowHost windows_{loop_, monitors_};
+  SseEvents events_;
+};
+
 std::string read_file(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -216,83 +230,66 @@ int main(int argc, char **argv) {
   install_secret_store(std::make_shared<fakes::FakeSecretStore>());
 
   const std::string transport = read_file(TOVK_TEST_TRANSPORT_JS);
-  QueueLoop loop;
-  fakes::FakeMonitors monitors;
-  fakes::FakeWindowHost windows(loop, monitors);
-  SseEvents events;
-  shell::BarSnap bar_snap;
-  shell::ShellServices app{windows, monitors, events, rt::real_clock(), voice::voice_sessions(),
-                           bar_snap};
-  fakes::FakeClipboard clipboard;
-  fakes::FakeLaunchAtLogin launch_at_login;
-  fakes::FakeUrlOpener opener;
-  PageServices page{CommandServices{app, {}},
-                    shell::FrameworkServices{app, &launch_at_login, &opener, &clipboard, nullptr}};
-  CommandServices &commands = page.commands;
-  commands.ai.events = &events;
-  commands.ai.clipboard = &clipboard;
-  commands.ai.windows = &windows;
-  if (const char *ai = std::getenv("TOVK_AI_BASE_URL"); ai && *ai)
-    commands.ai.endpoint.base_url = ai;
-  commands.voice_delivery.clipboard = &clipboard;
-  // The speech browser never runs: its launches are recorded, and the tests send the
-  // speech page's "web-speech-update" events themselves.
-  fakes::FakeProcessLauncher speech_launcher;
-  speech::SpeechBridge speech_bridge(speech::embedded_speech_page());
-  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-  speech::SpeechServices speech{
-      .bridge = speech_bridge,
-      .events = events,
-      .launcher = speech_launcher,
-      .candidates =
-          [self] {
-            return std::vector<host::BrowserCandidate>{{self, "chrome"}};
-          },
-      .local_data_dir = [data]() -> std::expected<std::filesystem::path, std::string> {
-        return data / "state";
-      }};
-  commands.speech = &speech;
-  // Window events as the program handles them: a hidden window stops its speech browser.
-  windows.set_event_handler(
-      [&app](const host::WindowEvent &event) { return shell::handle_window_event(app, event); });
-  app.on_window_hidden = [&speech](std::string_view label) {
-    speech::stop_web_speech_of_window(speech, label);
+  TestHost host;
+  shell::AppServices services(host);
+  // The program's wiring over fakes, each kept at hand for the test routes.
+  fakes::FakeUrlOpener *opener = nullptr;
+  fakes::FakeProcessLauncher *speech_launcher = nullptr;
+  shell::ServiceFactories make;
+  make.clipboard = [] { return std::make_unique<fakes::FakeClipboard>(); };
+  make.launch_at_login = [] { return std::make_unique<fakes::FakeLaunchAtLogin>(); };
+  make.url_opener = [&opener] {
+    auto made = std::make_unique<fakes::FakeUrlOpener>();
+    opener = made.get();
+    return made;
+  };
+  make.notifier = [] { return std::make_unique<fakes::FakeNotifier>(); };
+  make.desktop = [] { return std::make_unique<fakes::FakeDesktop>(); };
+  // A browser has no screen of the desktop to give: every capture fails.
+  make.screen_capture = [] {
+    auto capture = std::make_unique<fakes::FakeScreenCapture>();
+    capture->fail_capture("the browser tests have no screen");
+    return capture;
   };
   // Saves check and register shortcuts as the program does, over in-memory grabs.
-  fakes::FakeShortcuts shortcuts;
-  hotkey::Hotkeys hotkeys(hotkey::HotkeyServices{.shortcuts = &shortcuts, .windows = &windows},
-                          hotkey::ShortcutFeatures{});
-  commands.settings.register_shortcuts =
-      [&hotkeys](const ShortcutTexts &texts) -> std::expected<void, std::string> {
-    return hotkeys.register_shortcuts(hotkey::ShortcutSet{texts[0], texts[1], texts[2], texts[3]});
+  make.shortcuts = [] { return std::make_unique<fakes::FakeShortcuts>(); };
+  make.keyboard = fakes::keyboard_factory(std::make_shared<fakes::KeyEventLog>());
+  // The speech browser never runs: its launches are recorded, and the tests send the
+  // speech page's "web-speech-update" events themselves.
+  make.process_launcher = [&speech_launcher] {
+    auto made = std::make_unique<fakes::FakeProcessLauncher>();
+    speech_launcher = made.get();
+    return made;
+  };
+  make.speech_browsers = [self = std::filesystem::canonical("/proc/self/exe")] {
+    return std::vector<host::BrowserCandidate>{{self, "chrome"}};
+  };
+  make.local_data_dir = [data]() -> std::expected<std::filesystem::path, std::string> {
+    return data / "state";
   };
 
-  // Set-up as the program does it: the declared windows, then the first-run settings.
+  // Set-up as the program does it: the declared windows, the first-run settings, then the
+  // services.
   const bool set_up = host::call_on_loop<bool>(
-      loop,
+      host.loop(),
       [&] {
-        if (!shell::declare_windows(windows))
+        if (!shell::declare_windows(host.windows()) || !shell::write_first_run_settings())
           return false;
-        auto settings = store::open_store("settings.json");
-        if (!settings)
-          return false;
-        write_first_run_defaults(**settings);
-        return (*settings)->save().has_value();
+        services.start(std::move(make));
+        return true;
       },
       false);
   if (!set_up) {
     std::fprintf(stderr, "test host: set-up failed\n");
     return 1;
   }
+  const PageServices &page = services.page();
+  speech::SpeechBridge &speech_bridge = services.speech_bridge();
+  SseEvents &events = host.sse();
 
-  // The engine worker starts at set-up as in the program. The pages' lookups wait at most
-  // 2 s, so "ready" waits until the engine has answered once: a machine busy with builds
-  // may take longer than that to build it.
-  if (auto started = phonetic::phonetic_engine().ensure(); !started) {
-    std::fprintf(stderr, "test host: the input engine did not start: %s\n",
-                 started.error().c_str());
-    return 1;
-  }
+  // The engine worker started with the services. The pages' lookups wait at most 2 s, so
+  // "ready" waits until the engine has answered once: a machine busy with builds may take
+  // longer than that to build it.
   const auto engine_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!phonetic::phonetic_engine().request_suggestions("a")) {
     if (std::chrono::steady_clock::now() > engine_deadline) {
@@ -325,7 +322,7 @@ int main(int argc, char **argv) {
       host::CommandReply reply = [done, once](std::expected<host::AnswerValue, std::string> a) {
         std::call_once(*once, [&] { done->set_value(std::move(a)); });
       };
-      loop.post([&, c = std::move(*call), reply]() mutable {
+      host.loop().post([&, c = std::move(*call), reply]() mutable {
         answer_page_command(page, std::move(c), reply);
       });
       if (future.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
@@ -380,12 +377,12 @@ int main(int argc, char **argv) {
   });
 
   server.Get("/__test/opened", [&](const httplib::Request &, httplib::Response &res) {
-    res.set_content(Json(opener.opened()).dump(), "application/json");
+    res.set_content(Json(opener->opened()).dump(), "application/json");
   });
 
   server.Get("/__test/speech", [&](const httplib::Request &, httplib::Response &res) {
     Json launches = Json::array();
-    for (const auto &launch : speech_launcher.spawned())
+    for (const auto &launch : speech_launcher->spawned())
       launches.push_back(launch.request.args);
     const auto running = speech_bridge.session_id();
     res.set_content(
@@ -395,9 +392,9 @@ int main(int argc, char **argv) {
   });
 
   server.Post("/__test/speech-exit", [&](const httplib::Request &, httplib::Response &res) {
-    const auto launches = speech_launcher.spawned();
+    const auto launches = speech_launcher->spawned();
     if (!launches.empty())
-      speech_launcher.exit(launches.back().pid, 3);
+      speech_launcher->exit(launches.back().pid, 3);
     res.set_content("null", "application/json");
   });
 
@@ -428,8 +425,6 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
   server.listen_after_bind();
   events.close_all();
-  (void)store::flush_all_stores();
-  rt::shutdown();
-  speech_bridge.shutdown();
+  services.stop();
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_hook.h"
+#include "host/single_key_hook.h"
 
 namespace tovk::host {
 

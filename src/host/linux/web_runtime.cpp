@@ -1,0 +1,134 @@
+#include "host/linux/web_runtime_p.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <libsoup/soup.h>
+
+#include <tovk_ui_files.h>
+
+#include "host/bridge.h"
+#include "host/linux/app_origin.h"
+#include "support/log.h"
+
+namespace tovk::host::linux_host {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib";
+
+// Answers a tovk:// request from the embedded files; anything else is a 404.
+void serve_app_request(WebKitURISchemeRequest *request, gpointer) {
+  const char *uri = webkit_uri_scheme_request_get_uri(request);
+  const char *path = webkit_uri_scheme_request_get_path(request);
+  std::optional<Asset> asset;
+  if (uri && is_app_uri(uri))
+    asset = find_asset(tovk_ui_files(), path ? path : "/");
+  static constexpr std::string_view kNotFound = "Not found";
+  const std::string_view body = asset ? asset->data : kNotFound;
+  GInputStream *stream =
+      g_memory_input_stream_new_from_data(body.data(), static_cast<gssize>(body.size()), nullptr);
+  WebKitURISchemeResponse *response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, asset ? 200 : 404, asset ? "OK" : "Not Found");
+  const std::string mime(asset ? asset->mime_type : "text/plain");
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders *headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string csp(kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  if (!asset)
+    TOVK_LOG_WARN(kTarget, "No embedded file for {}", uri ? uri : "(no address)");
+}
+
+} // namespace
+
+void WebRuntime::Impl::release_waiting() {
+  lead_loaded = true;
+  if (lead_timer) {
+    g_source_remove(lead_timer);
+    lead_timer = 0;
+  }
+  auto loads = std::exchange(waiting, {});
+  for (auto &[owner, load] : loads)
+    if (auto held = owner.lock())
+      load();
+}
+
+gboolean WebRuntime::Impl::on_lead_timeout(gpointer data) {
+  auto *self = static_cast<Impl *>(data);
+  self->lead_timer = 0;
+  self->release_waiting();
+  return G_SOURCE_REMOVE;
+}
+
+void WebRuntime::Impl::set_lead(WebKitWebView *view) {
+  lead = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer *>(&lead));
+}
+
+void WebRuntime::Impl::load_after_lead(std::weak_ptr<const void> owner,
+                                       std::function<void()> load) {
+  if (lead_loaded || !lead) {
+    load();
+    return;
+  }
+  waiting.emplace_back(std::move(owner), std::move(load));
+  if (!lead_timer)
+    lead_timer = g_timeout_add(kLeadWaitMs, &Impl::on_lead_timeout, this);
+}
+
+WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
+  // Composited layers cost the shared web process about 200 MB (a GL context and a backing
+  // store per layer, drawn in software where there is no GPU); these pages draw a few small
+  // panels and animate little. The web process reads this at its start; a value the user
+  // set wins. (Setting the policy on each view made the shared web process crash here.)
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  WebKitWebsiteDataManager *data =
+      webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
+                                      "base-cache-directory", options.cache_dir.c_str(), nullptr);
+  impl_->context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  impl_->console_to_stdout = options.console_to_stdout;
+
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(impl_->context, scheme.c_str(), serve_app_request, nullptr,
+                                         nullptr);
+  // Secure: pages get a secure context (microphone, clipboard). CORS-enabled: module
+  // scripts load from it.
+  WebKitSecurityManager *security = webkit_web_context_get_security_manager(impl_->context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+  if (auto shim = find_asset(tovk_ui_files(), "bridge/shim.js")) {
+    const std::string source(shim->data);
+    const std::string pattern = std::string(kAppOrigin) + "/*";
+    const char *allow[] = {pattern.c_str(), nullptr};
+    // Only pages of the app origin get the bridge; the handler checks the origin again.
+    impl_->bridge_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  } else {
+    TOVK_LOG_WARN(kTarget, "The embedded interface has no bridge script; pages cannot call the "
+                           "program");
+  }
+}
+
+WebRuntime::~WebRuntime() {
+  if (impl_->lead_timer)
+    g_source_remove(impl_->lead_timer);
+  if (impl_->lead)
+    g_object_remove_weak_pointer(G_OBJECT(impl_->lead), reinterpret_cast<gpointer *>(&impl_->lead));
+  if (impl_->bridge_script)
+    webkit_user_script_unref(impl_->bridge_script);
+  if (impl_->context)
+    g_object_unref(impl_->context);
+}
+
+} // namespace tovk::host::linux_host
