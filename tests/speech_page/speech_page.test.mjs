@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { createInterface } from "node:readline";
+import { browserOptions } from "../e2e/harness.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -99,19 +100,7 @@ describe("speech page", () => {
   let port;
 
   before(async () => {
-    browser = await chromium.launch({
-      executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
-      headless: true,
-      args: [
-        "--no-sandbox",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--no-first-run",
-        "--no-proxy-server",
-        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-      ],
-    });
+    browser = await chromium.launch(browserOptions);
   });
   after(async () => {
     await browser?.close();

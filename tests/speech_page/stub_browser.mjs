@@ -16,6 +16,7 @@
 // "end" are appended there, one a line.
 import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { browserOptions } from "../e2e/harness.mjs";
 
 const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
@@ -71,19 +72,7 @@ function scriptedRecogniser({ snapshots, holdFrom }) {
   window.webkitSpeechRecognition = ScriptedRecognition;
 }
 
-const browser = await chromium.launch({
-  executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
-  headless: true,
-  args: [
-    "--no-sandbox",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
-    "--no-proxy-server",
-    "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-  ],
-});
+const browser = await chromium.launch(browserOptions);
 const stop = async () => {
   await browser.close().catch(() => {});
   log("end");
