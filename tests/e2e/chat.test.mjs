@@ -120,6 +120,11 @@ describe("chat", () => {
     // Both answers run at once, each into its own window's thread.
     await first.locator('[data-role="assistant"]', { hasText: "Answer one arrives slowly." }).waitFor();
     await second.locator('[data-role="assistant"]', { hasText: "Answer two." }).waitFor();
+    // Each window sees the other's writes a moment late, so the two saves settle in storage
+    // once both windows have heard of each other's: wait for that, then check what is kept.
+    await first.waitForFunction(() =>
+      JSON.parse(localStorage.getItem("tovk_chat_threads") ?? "[]").filter((t) => t.messages.length === 2).length === 2,
+    );
 
     const stored = await storedThreads(first);
     const byTitle = Object.fromEntries(stored.map((t) => [t.title, t.messages.map((m) => m.content)]));

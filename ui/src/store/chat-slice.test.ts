@@ -107,6 +107,38 @@ describe("threads shared by two windows", () => {
     expect(b.getState().chatThreads.map((t) => t.title).sort()).toEqual(["from A", "second from B"]);
   });
 
+  it("a save made over another window's change it had not seen yet is undone by that window", () => {
+    // Each window reads storage through its own copy, which hears of the other's writes late:
+    // B saves from a copy older than A's last save.
+    const a = createAppStore(fakeBackend().deps);
+    const b = createAppStore(fakeBackend().deps);
+    const first = a.getState().createChatThread([user("first")]);
+    b.getState().reloadChatThreads();
+    b.getState().createChatThread([user("second")]);
+    a.getState().reloadChatThreads();
+    const bView = localStorage.getItem("tovk_chat_threads");
+    a.getState().addChatMessage(assistant("answer one"));
+    const getItem = Storage.prototype.getItem;
+    const stale = vi
+      .spyOn(Storage.prototype, "getItem")
+      .mockImplementation(function (this: Storage, key: string) {
+        return key === "tovk_chat_threads" ? bView : getItem.call(this, key);
+      });
+    b.getState().addChatMessage(assistant("answer two"));
+    stale.mockRestore();
+    expect(stored().find((t) => t.id === first)!.messages).toHaveLength(1);
+
+    // A hears of B's save and writes back what it lost; B then takes that in and stays quiet.
+    a.getState().reloadChatThreads();
+    b.getState().reloadChatThreads();
+    const contents = Object.fromEntries(stored().map((t) => [t.title, t.messages.map((m) => m.content)]));
+    expect(contents).toEqual({ first: ["first", "answer one"], second: ["second", "answer two"] });
+    expect(b.getState().chatThreads.find((t) => t.id === first)!.messages).toHaveLength(2);
+    const settled = localStorage.getItem("tovk_chat_threads");
+    a.getState().reloadChatThreads();
+    expect(localStorage.getItem("tovk_chat_threads")).toBe(settled);
+  });
+
   it("pinning and renaming set updatedAt; a blank rename does nothing", () => {
     const store = createAppStore(fakeBackend().deps);
     const id = store.getState().createChatThread([user("q")]);

@@ -12,6 +12,7 @@ import {
   parseThreads,
   readThreadList,
   readTombstones,
+  storedIsBehind,
   threadTitle,
   type ChatThread,
   type Tombstones,
@@ -298,7 +299,13 @@ export function createChatSlice(set: Set, get: Get, deps: StoreDeps): ChatSlice 
 
     reloadChatThreads() {
       deleted = mergeTombstones(deleted, storedTombstones());
-      const merged = mergeThreads(get().chatThreads, storedThreads(), deleted);
+      const stored = storedThreads();
+      const merged = mergeThreads(get().chatThreads, stored, deleted);
+      // Windows read storage through copies that hear of each other's writes late, so one
+      // can save over a change it had not seen: the window that made the change puts it back.
+      if (storedIsBehind(merged, stored, deleted)) {
+        writeStored(STORAGE_KEYS.chatThreads, JSON.stringify(merged));
+      }
       const { activeChatThreadId } = get();
       show(
         merged,

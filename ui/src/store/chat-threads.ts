@@ -171,3 +171,21 @@ export function mergeThreads(
   }
   return merged;
 }
+
+// Whether the stored list lost something the merged one keeps: a thread, or a later change
+// to one, that another window wrote over from a copy older than ours, or a deleted thread it
+// wrote back.
+export function storedIsBehind(
+  merged: readonly ChatThread[],
+  stored: readonly ChatThread[],
+  deleted: Tombstones,
+): boolean {
+  const storedById = new Map(stored.map((t) => [t.id, t]));
+  return (
+    stored.some((t) => deleted[t.id]) ||
+    merged.some((t) => {
+      const other = storedById.get(t.id);
+      return !other || timeOf(t.updatedAt) > timeOf(other.updatedAt);
+    })
+  );
+}
