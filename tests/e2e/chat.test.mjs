@@ -52,10 +52,15 @@ describe("chat", () => {
     assert.equal(await page.locator("main h1").textContent(), "New chat");
     await screenshot(page, "chat-empty-en-light");
 
-    ai.script(stream(ANSWER_PIECES, { cuts: AWKWARD, pauseMs: 8 }));
+    // The service holds the rest of the answer once its first piece is out.
+    let release;
+    const hold = new Promise((resolve) => (release = resolve));
+    const firstEvent = `data: ${JSON.stringify({ choices: [{ delta: { content: ANSWER_PIECES[0] } }] })}\n\n`;
+    ai.script({ ...stream(ANSWER_PIECES, { cuts: AWKWARD, pauseMs: 8 }), hold, holdAfterBytes: Buffer.byteLength(firstEvent) });
     await ask(page, "  Say hello in Bangla, then show some code  ");
     // The answer shows while it streams, before the turn ends.
     await page.locator('[data-role="streaming"]', { hasText: "নমস্কার" }).waitFor();
+    release();
     const answer = page.locator('[data-role="assistant"]').last();
     await answer.getByText("Done ✅").waitFor();
     assert.equal(await page.locator('[data-role="streaming"]').count(), 0);

@@ -3,8 +3,10 @@
 //
 // An answer is {content, tokens} (a whole completion), {status, error} (a failure),
 // {stream: byte chunks, pauseMs} (a streamed answer, see `stream`), any of them with
-// `delayMs` before it is sent. Answers queued with `script` come first, in order; then
-// `reply(body)` answers.
+// `delayMs` before it is sent. A streamed answer with `hold` (a promise) and
+// `holdAfterBytes` waits for the promise once that many bytes are out, so that a test sees
+// the answer while it is still streaming. Answers queued with `script` come first, in
+// order; then `reply(body)` answers.
 import { createServer } from "node:http";
 
 export async function startFakeAi(reply = defaultReply) {
@@ -27,8 +29,15 @@ export async function startFakeAi(reply = defaultReply) {
       if (answer.delayMs) await new Promise((r) => setTimeout(r, answer.delayMs));
       if (answer.stream) {
         res.writeHead(200, { "content-type": "text/event-stream" });
+        let sent = 0;
+        let held = !answer.hold;
         for (const chunk of answer.stream) {
+          if (!held && sent >= answer.holdAfterBytes) {
+            held = true;
+            await answer.hold;
+          }
           res.write(chunk);
+          sent += chunk.length;
           await new Promise((r) => setTimeout(r, answer.pauseMs ?? 0));
         }
         res.end();
