@@ -57,6 +57,7 @@ public:
     TOVK_LOG_INFO("tovk_lib::hotkey::f1_hook", "The voice key {} is held", key_);
 
     const int x_fd = ConnectionNumber(d);
+    int wait_error = 0;
     while (!stopped_) {
       while (XPending(d) > 0) {
         XEvent event;
@@ -80,15 +81,15 @@ public:
       }
       pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
       if (poll(fds, 2, -1) < 0 && errno != EINTR) {
-        const int error = errno;
-        XUngrabKey(d, keycode, AnyModifier, DefaultRootWindow(d));
-        XSync(d, False);
-        return std::unexpected(
-            fmt::format("Waiting for {} failed: {}", key_, std::strerror(error)));
+        wait_error = errno;
+        break;
       }
     }
     XUngrabKey(d, keycode, AnyModifier, DefaultRootWindow(d));
     XSync(d, False);
+    if (wait_error != 0)
+      return std::unexpected(
+          fmt::format("Waiting for {} failed: {}", key_, std::strerror(wait_error)));
     TOVK_LOG_INFO("tovk_lib::hotkey::f1_hook", "The voice key {} is let go", key_);
     return {};
   }
