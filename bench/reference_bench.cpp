@@ -3,7 +3,7 @@
 //   - first typing of a word (a fresh engine, so no word is cached) and a warm key press, per
 //     key, against m17n's bn-itrans filter typing the same keys;
 //   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
-//   - the engine's first build in a fresh process against hunspell's load of bn_BD;
+//   - the engine's first build against hunspell's load of bn_BD, each in a fresh process;
 //   - humanize scan + fix against matching its raw patterns alone (the floor).
 // Ratios of times are "ours / reference" (lower is better) except the search and floor
 // figures, which say how many times faster ("reference / ours", higher is better).
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -317,58 +318,72 @@ BENCHMARK(BM_SearchAgainstHunspell)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // ---- engine build against hunspell's load ----
 
-// The first build of a process, as the program pays it at start: timed in a child forked
-// before anything has touched the engine's data.
-double first_build_us() {
+// Each side is timed in a process of its own, exec'd fresh, as the program pays it at start:
+// a forked child would inherit pages that the benchmarks before it touched, and the figure
+// would depend on their order. The child prints its CPU time in microseconds.
+constexpr std::string_view kBuildChild = "--first-build=";
+
+double child_first_build_us(std::string_view side) {
+  const auto start = Clock::now();
+  if (side == "ours") {
+    nuvak::EngineConfig config;
+    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+    config.user_dir = tovk::bench::empty_user_dir();
+    config.phonetic_suggestions = true;
+    auto engine = nuvak::create_input_engine(config);
+    if (!engine)
+      return -1;
+    // The first key press opens the word-sets; the program's start pays that too.
+    benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
+    return micros_since(start);
+  }
+  Hunhandle *h = Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
+  const double us = micros_since(start);
+  if (h == nullptr)
+    return -1;
+  Hunspell_destroy(h);
+  return us;
+}
+
+double first_build_us(const char *side) {
   int fds[2];
   if (::pipe(fds) != 0)
     std::abort();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
-    nuvak::EngineConfig config;
-    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-    config.user_dir = tovk::bench::empty_user_dir();
-    config.phonetic_suggestions = true;
-    const auto start = Clock::now();
-    auto engine = nuvak::create_input_engine(config);
-    // The first key press opens the word-sets; the program's start pays that too.
-    if (engine)
-      benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
-    const double us = micros_since(start);
-    if (::write(fds[1], &us, sizeof us) != sizeof us)
-      ::_exit(1);
-    ::_exit(engine ? 0 : 1);
+    ::close(fds[1]);
+    const std::string arg = std::string(kBuildChild) + side;
+    ::execl("/proc/self/exe", "reference_bench", arg.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
   }
   ::close(fds[1]);
-  double us = -1;
-  if (::read(fds[0], &us, sizeof us) != sizeof us)
-    us = -1;
+  char buf[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof buf - 1 && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(n);
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (us < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  const double us = std::strtod(buf, nullptr);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || us <= 0)
     std::abort();
   return us;
 }
 
+// Rounds alternate the two sides, so that the machine's other load falls on both alike; the
+// median of each side is compared.
 void BM_BuildAgainstHunspellLoad(benchmark::State &state) {
   std::vector<double> ours, theirs;
   for (auto _ : state) {
-    for (int i = 0; i < 15; ++i)
-      ours.push_back(first_build_us());
-    for (int i = 0; i < 5; ++i) {
-      const auto start = Clock::now();
-      Hunhandle *h =
-          Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
-      theirs.push_back(micros_since(start));
-      Hunspell_destroy(h);
+    for (int i = 0; i < 15; ++i) {
+      ours.push_back(first_build_us("ours"));
+      theirs.push_back(first_build_us("hunspell"));
     }
   }
-  // The least of each: a process's first build pays page faults, which the machine's other
-  // load can slow down.
-  const double build = *std::ranges::min_element(ours);
-  const double load = *std::ranges::min_element(theirs);
+  const double build = median(ours);
+  const double load = median(theirs);
   state.counters["build_ms"] = build / 1000;
   state.counters["hunspell_load_ms"] = load / 1000;
   state.counters["x_hunspell"] = build / load;
@@ -409,3 +424,20 @@ void BM_HumanizeAgainstRawPatterns(benchmark::State &state) {
 BENCHMARK(BM_HumanizeAgainstRawPatterns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A child that times one side's first build (see first_build_us), or the benchmarks.
+int main(int argc, char **argv) {
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kBuildChild)) {
+    const double us = child_first_build_us(std::string_view(argv[1]).substr(kBuildChild.size()));
+    if (us <= 0)
+      return 1;
+    std::printf("%.3f\n", us);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
