@@ -54,6 +54,7 @@ std::string accept_both_spellings(std::string_view pattern);
 // Lazily built, thread-safe, never destroyed before exit.
 std::span<const HumanizeRule> humanize_rules();
 std::span<const Regex *const> protected_patterns(bool with_links);
+// OPENING_PATTERN_SOURCE matched from the start offset on (a sentence's start).
 const Regex &opening_pattern();
 const Regex &sentence_pattern();
 const Regex &url_pattern();
