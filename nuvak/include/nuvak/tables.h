@@ -54,25 +54,30 @@ struct TableRows {
   std::optional<std::size_t> find(std::string_view key) const;
 };
 
-// The hash of the index, the same at build time and at run time (and on any byte order): eight
-// bytes at a step, since every candidate of a key is looked up.
+// The hash of the index, the same at build time and at run time (and on any byte order). Every
+// candidate of a key is looked up, so it reads the length and at most the first and the last
+// eight bytes; keys that share them only probe a little further.
 inline std::uint32_t table_hash(std::string_view s) noexcept {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-  std::uint64_t h = s.size() * kMul;
-  auto mix = [&h](const char *bytes, std::size_t n) {
+  const auto read = [](const char *bytes, std::size_t n) {
     std::uint64_t block = 0;
     std::memcpy(&block, bytes, n);
     if constexpr (std::endian::native == std::endian::big)
       block = std::byteswap(block) >> (8 * (8 - n));
-    h = (h ^ block) * kMul;
-    h ^= h >> 29;
+    return block;
   };
-  std::size_t i = 0;
-  for (; s.size() - i >= 8; i += 8)
-    mix(s.data() + i, 8);
-  if (i < s.size())
-    mix(s.data() + i, s.size() - i);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
+  std::uint64_t first = 0, last = 0;
+  if (s.size() >= 8) {
+    first = read(s.data(), 8);
+    last = read(s.data() + s.size() - 8, 8);
+  } else {
+    first = read(s.data(), s.size());
+  }
+  std::uint64_t h = (s.size() * kMul) ^ first;
+  h = (h * kMul) ^ (h >> 29) ^ last;
+  h *= kMul;
+  h ^= h >> 32;
+  return static_cast<std::uint32_t>(h);
 }
 
 // Rows made at run time, in the same form; a repeated key keeps its last value.
