@@ -156,6 +156,11 @@ const Regex &opening_pattern() {
       std::string(R"re(\G[^\p{L}\p{N}]*)re") + std::string(OPENING_PATTERN_SOURCE), kRuleAbort);
   return re;
 }
+const Regex &address_at_pattern() {
+  static const Regex &re = leaked<Regex>(
+      "\\G(?:" + std::string(PROTECTED_PATTERN_SOURCES[kAddressPattern]) + ")", kProtectedAbort);
+  return re;
+}
 const Regex &sentence_pattern() {
   static const Regex &re = leaked<Regex>(SENTENCE_PATTERN_SOURCE, kRuleAbort);
   return re;

@@ -41,10 +41,57 @@ bool has_ascii_letter(std::string_view s) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
+// Whether byte `b` ends the stretch before an "@" that an address can start in: an ASCII byte
+// outside the local part's letters, digits and "._%+-". Other bytes are passed over, since
+// under case folding a few letters of other scripts match as well.
+bool ends_local_part(unsigned char b) {
+  if (b >= 0x80)
+    return false;
+  const bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+  return !alnum && b != '.' && b != '_' && b != '%' && b != '+' && b != '-';
+}
+
+} // namespace
+
+void for_each_address(std::string_view text, MatchScratch &scratch,
+                      const std::function<void(MatchRange)> &f) {
+  // An address holds exactly one "@" and reaches back from it only over its local part, so
+  // only the starts in the stretch before each "@" are tried, each anchored; the pattern
+  // itself, starting with a repeated class, would be tried at every position of the text.
+  const Regex &at = address_at_pattern();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const void *found = std::memchr(text.data() + pos, '@', text.size() - pos);
+    if (found == nullptr)
+      return;
+    const auto sign = static_cast<std::size_t>(static_cast<const char *>(found) - text.data());
+    std::size_t from = sign;
+    while (from > pos && !ends_local_part(static_cast<unsigned char>(text[from - 1])))
+      --from;
+    std::optional<MatchRange> match;
+    for (std::size_t start = from; start < sign && !match; ++start)
+      match = at.find(text, start, scratch);
+    if (!match) {
+      pos = sign + 1;
+      continue;
+    }
+    f(*match);
+    pos = match->end;
+  }
+}
+
+namespace {
+
 std::vector<ByteRange> spans_of(std::string_view text, bool with_links, MatchScratch &scratch) {
   std::vector<ByteRange> ranges;
-  for (const Regex *re : protected_patterns(with_links))
-    re->for_each(text, scratch, [&](MatchRange m) { ranges.push_back(ByteRange{m.start, m.end}); });
+  const auto patterns = protected_patterns(with_links);
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const auto add = [&](MatchRange m) { ranges.push_back(ByteRange{m.start, m.end}); };
+    if (i == kAddressPattern)
+      for_each_address(text, scratch, add);
+    else
+      patterns[i]->for_each(text, scratch, add);
+  }
   std::stable_sort(ranges.begin(), ranges.end(),
                    [](const ByteRange &a, const ByteRange &b) { return a.start < b.start; });
   std::vector<ByteRange> merged;
