@@ -70,7 +70,8 @@ void for_each_address(std::string_view text, MatchScratch &scratch,
       --from;
     std::optional<MatchRange> match;
     for (std::size_t start = from; start < sign && !match; ++start)
-      match = at.find(text, start, scratch);
+      if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) // a character's first byte
+        match = at.find(text, start, scratch);
     if (!match) {
       pos = sign + 1;
       continue;
