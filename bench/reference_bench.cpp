@@ -125,17 +125,6 @@ M17n &m17n() {
   return m;
 }
 
-// Per key, the median of `rounds` typings of the word.
-double m17n_per_key_us(std::string_view word, int rounds = 200) {
-  std::vector<double> runs;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    m17n().type(word);
-    runs.push_back(micros_since(start));
-  }
-  return median(runs) / static_cast<double>(word.size());
-}
-
 // ---- the engine ----
 
 using tovk::bench::code_of;
@@ -170,15 +159,28 @@ double word_us(nuvak::InputEngine &engine, std::string_view word) {
   return us;
 }
 
+struct Sides {
+  Typed ours;
+  double m17n_key_us = 0;
+};
+
 // First typing: a fresh engine for every round (one for the word, one for its slowest key),
-// median over the rounds.
-Typed first_typing(std::string_view word, int rounds = 15) {
-  std::vector<double> totals, slowest;
+// median over the rounds. The two sides alternate round by round, so that the load of the
+// machine's other work falls on both alike; m17n types the word several times a round, since a
+// typing of its takes about as long as a clock read.
+Sides first_typing(std::string_view word, int rounds = 15, int m17n_per_round = 13) {
+  std::vector<double> totals, slowest, m17n_runs;
   for (int i = 0; i < rounds; ++i) {
     totals.push_back(word_us(*new_engine(), word));
     slowest.push_back(slowest_key_us(*new_engine(), word));
+    for (int j = 0; j < m17n_per_round; ++j) {
+      const auto start = Clock::now();
+      m17n().type(word);
+      m17n_runs.push_back(micros_since(start));
+    }
   }
-  return {median(totals), median(slowest)};
+  return {{median(totals), median(slowest)},
+          median(m17n_runs) / static_cast<double>(word.size())};
 }
 
 struct Ratios {
@@ -194,9 +196,9 @@ void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> 
   std::vector<double> m17n_keys, our_keys;
   for (auto _ : state) {
     for (const Word &w : words) {
-      const Typed ours = first_typing(w.roman);
-      const double m17n_key = m17n_per_key_us(w.roman);
-      const double our_key = ours.total_us / static_cast<double>(w.roman.size());
+      const Sides sides = first_typing(w.roman);
+      const double m17n_key = sides.m17n_key_us;
+      const double our_key = sides.ours.total_us / static_cast<double>(w.roman.size());
       m17n_keys.push_back(m17n_key);
       our_keys.push_back(our_key);
       const double ratio = our_key / m17n_key;
@@ -205,7 +207,7 @@ void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> 
         r.worst_word = w.roman;
       }
       r.sum += ratio;
-      r.slowest_key_us = std::max(r.slowest_key_us, ours.slowest_key_us);
+      r.slowest_key_us = std::max(r.slowest_key_us, sides.ours.slowest_key_us);
       ++r.n;
     }
   }
@@ -228,18 +230,22 @@ void BM_FirstTypingLongWords(benchmark::State &state) {
 BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A word typed again: its prefixes and suffix heads are cached.
+// m17n types the word in the same iterations, alternating with ours.
 void BM_WarmTyping(benchmark::State &state, std::string_view word) {
   auto engine = new_engine();
   word_us(*engine, word);
-  std::vector<double> totals, slowest;
+  std::vector<double> totals, slowest, m17n_runs;
   for (auto _ : state) {
     totals.push_back(word_us(*engine, word));
     slowest.push_back(slowest_key_us(*engine, word));
+    const auto start = Clock::now();
+    m17n().type(word);
+    m17n_runs.push_back(micros_since(start));
   }
   const double per_key = median(totals) / static_cast<double>(word.size());
   state.counters["word_us"] = median(totals);
   state.counters["slowest_key_us"] = median(slowest);
-  state.counters["per_key_x_m17n"] = per_key / m17n_per_key_us(word);
+  state.counters["per_key_x_m17n"] = per_key / (median(m17n_runs) / static_cast<double>(word.size()));
 }
 BENCHMARK_CAPTURE(BM_WarmTyping, shori, "shori")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WarmTyping, onusondhaner, "onusondhaner")
