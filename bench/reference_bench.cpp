@@ -1,7 +1,7 @@
 // The engine and humanize measured against reference programs in one run, each figure as a
 // ratio beside the times it comes from:
-//   - first typing of a word (a fresh engine, so no word is cached) and a warm key press, per
-//     key, against m17n's bn-itrans filter typing the same keys;
+//   - first typing of a word (a fresh engine, so no word is cached), a warm key press and the
+//     plain transliteration, per key, against m17n's bn-itrans filter typing the same keys;
 //   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
 //   - the engine's first build against hunspell's load of bn_BD, each in a fresh process;
 //   - humanize scan + fix against matching its raw patterns alone (the floor).
@@ -251,6 +251,40 @@ BENCHMARK_CAPTURE(BM_WarmTyping, shori, "shori")->Iterations(2000)->Unit(benchma
 BENCHMARK_CAPTURE(BM_WarmTyping, onusondhaner, "onusondhaner")
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
+
+// ---- transliteration against m17n ----
+
+// The plain transliteration of a word's Roman keys (no word search), per key, against m17n
+// typing the same keys; the sides alternate word by word and round by round.
+void BM_TransliterationAgainstM17n(benchmark::State &state) {
+  const pelkin::VeltoTranscriber transcriber;
+  std::vector<double> ratios;
+  std::string out;
+  for (auto _ : state) {
+    for (const Word &w : common_words()) {
+      std::vector<double> ours, theirs;
+      for (int i = 0; i < 15; ++i) {
+        auto start = Clock::now();
+        for (int j = 0; j < 10; ++j) {
+          out.clear();
+          pelkin::transcribe_velto(transcriber, w.roman, out);
+          benchmark::DoNotOptimize(out);
+        }
+        ours.push_back(micros_since(start) / 10);
+        start = Clock::now();
+        m17n().type(w.roman);
+        theirs.push_back(micros_since(start));
+      }
+      ratios.push_back(median(ours) / median(theirs));
+    }
+  }
+  double sum = 0;
+  for (double r : ratios)
+    sum += r;
+  state.counters["mean_x_m17n"] = sum / static_cast<double>(ratios.size());
+  state.counters["worst_x_m17n"] = *std::ranges::max_element(ratios);
+}
+BENCHMARK(BM_TransliterationAgainstM17n)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- whole-word search against hunspell's suggest ----
 
