@@ -1,9 +1,9 @@
 // The engine and humanize measured against reference programs in one run, each figure as a
 // ratio beside the times it comes from:
-//   - first typing of a word (a fresh engine, so no word is cached) and a warm key press, per
-//     key, against m17n's bn-itrans filter typing the same keys;
+//   - first typing of a word (a fresh engine, so no word is cached), a warm key press and the
+//     plain transliteration, per key, against m17n's bn-itrans filter typing the same keys;
 //   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
-//   - the engine's first build in a fresh process against hunspell's load of bn_BD;
+//   - the engine's first build against hunspell's load of bn_BD, each in a fresh process;
 //   - humanize scan + fix against matching its raw patterns alone (the floor).
 // Ratios of times are "ours / reference" (lower is better) except the search and floor
 // figures, which say how many times faster ("reference / ours", higher is better).
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -124,17 +125,6 @@ M17n &m17n() {
   return m;
 }
 
-// Per key, the median of `rounds` typings of the word.
-double m17n_per_key_us(std::string_view word, int rounds = 200) {
-  std::vector<double> runs;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    m17n().type(word);
-    runs.push_back(micros_since(start));
-  }
-  return median(runs) / static_cast<double>(word.size());
-}
-
 // ---- the engine ----
 
 using tovk::bench::code_of;
@@ -169,15 +159,28 @@ double word_us(nuvak::InputEngine &engine, std::string_view word) {
   return us;
 }
 
+struct Sides {
+  Typed ours;
+  double m17n_key_us = 0;
+};
+
 // First typing: a fresh engine for every round (one for the word, one for its slowest key),
-// median over the rounds.
-Typed first_typing(std::string_view word, int rounds = 15) {
-  std::vector<double> totals, slowest;
+// median over the rounds. The two sides alternate round by round, so that the load of the
+// machine's other work falls on both alike; m17n types the word several times a round, since a
+// typing of its takes about as long as a clock read.
+Sides first_typing(std::string_view word, int rounds = 15, int m17n_per_round = 13) {
+  std::vector<double> totals, slowest, m17n_runs;
   for (int i = 0; i < rounds; ++i) {
     totals.push_back(word_us(*new_engine(), word));
     slowest.push_back(slowest_key_us(*new_engine(), word));
+    for (int j = 0; j < m17n_per_round; ++j) {
+      const auto start = Clock::now();
+      m17n().type(word);
+      m17n_runs.push_back(micros_since(start));
+    }
   }
-  return {median(totals), median(slowest)};
+  return {{median(totals), median(slowest)},
+          median(m17n_runs) / static_cast<double>(word.size())};
 }
 
 struct Ratios {
@@ -193,9 +196,9 @@ void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> 
   std::vector<double> m17n_keys, our_keys;
   for (auto _ : state) {
     for (const Word &w : words) {
-      const Typed ours = first_typing(w.roman);
-      const double m17n_key = m17n_per_key_us(w.roman);
-      const double our_key = ours.total_us / static_cast<double>(w.roman.size());
+      const Sides sides = first_typing(w.roman);
+      const double m17n_key = sides.m17n_key_us;
+      const double our_key = sides.ours.total_us / static_cast<double>(w.roman.size());
       m17n_keys.push_back(m17n_key);
       our_keys.push_back(our_key);
       const double ratio = our_key / m17n_key;
@@ -204,7 +207,7 @@ void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> 
         r.worst_word = w.roman;
       }
       r.sum += ratio;
-      r.slowest_key_us = std::max(r.slowest_key_us, ours.slowest_key_us);
+      r.slowest_key_us = std::max(r.slowest_key_us, sides.ours.slowest_key_us);
       ++r.n;
     }
   }
@@ -227,23 +230,61 @@ void BM_FirstTypingLongWords(benchmark::State &state) {
 BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A word typed again: its prefixes and suffix heads are cached.
+// m17n types the word in the same iterations, alternating with ours.
 void BM_WarmTyping(benchmark::State &state, std::string_view word) {
   auto engine = new_engine();
   word_us(*engine, word);
-  std::vector<double> totals, slowest;
+  std::vector<double> totals, slowest, m17n_runs;
   for (auto _ : state) {
     totals.push_back(word_us(*engine, word));
     slowest.push_back(slowest_key_us(*engine, word));
+    const auto start = Clock::now();
+    m17n().type(word);
+    m17n_runs.push_back(micros_since(start));
   }
   const double per_key = median(totals) / static_cast<double>(word.size());
   state.counters["word_us"] = median(totals);
   state.counters["slowest_key_us"] = median(slowest);
-  state.counters["per_key_x_m17n"] = per_key / m17n_per_key_us(word);
+  state.counters["per_key_x_m17n"] = per_key / (median(m17n_runs) / static_cast<double>(word.size()));
 }
 BENCHMARK_CAPTURE(BM_WarmTyping, shori, "shori")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WarmTyping, onusondhaner, "onusondhaner")
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
+
+// ---- transliteration against m17n ----
+
+// The plain transliteration of a word's Roman keys (no word search), per key, against m17n
+// typing the same keys; the sides alternate word by word and round by round.
+void BM_TransliterationAgainstM17n(benchmark::State &state) {
+  const pelkin::VeltoTranscriber transcriber;
+  std::vector<double> ratios;
+  std::string out;
+  for (auto _ : state) {
+    for (const Word &w : common_words()) {
+      std::vector<double> ours, theirs;
+      for (int i = 0; i < 15; ++i) {
+        auto start = Clock::now();
+        for (int j = 0; j < 10; ++j) {
+          out.clear();
+          pelkin::transcribe_velto(transcriber, w.roman, out);
+          benchmark::DoNotOptimize(out);
+        }
+        ours.push_back(micros_since(start) / 10);
+        start = Clock::now();
+        m17n().type(w.roman);
+        theirs.push_back(micros_since(start));
+      }
+      ratios.push_back(median(ours) / median(theirs));
+    }
+  }
+  double sum = 0;
+  for (double r : ratios)
+    sum += r;
+  state.counters["mean_x_m17n"] = sum / static_cast<double>(ratios.size());
+  state.counters["worst_x_m17n"] = *std::ranges::max_element(ratios);
+}
+BENCHMARK(BM_TransliterationAgainstM17n)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- whole-word search against hunspell's suggest ----
 
@@ -317,58 +358,72 @@ BENCHMARK(BM_SearchAgainstHunspell)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // ---- engine build against hunspell's load ----
 
-// The first build of a process, as the program pays it at start: timed in a child forked
-// before anything has touched the engine's data.
-double first_build_us() {
+// Each side is timed in a process of its own, exec'd fresh, as the program pays it at start:
+// a forked child would inherit pages that the benchmarks before it touched, and the figure
+// would depend on their order. The child prints its CPU time in microseconds.
+constexpr std::string_view kBuildChild = "--first-build=";
+
+double child_first_build_us(std::string_view side) {
+  const auto start = Clock::now();
+  if (side == "ours") {
+    nuvak::EngineConfig config;
+    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+    config.user_dir = tovk::bench::empty_user_dir();
+    config.phonetic_suggestions = true;
+    auto engine = nuvak::create_input_engine(config);
+    if (!engine)
+      return -1;
+    // The first key press opens the word-sets; the program's start pays that too.
+    benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
+    return micros_since(start);
+  }
+  Hunhandle *h = Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
+  const double us = micros_since(start);
+  if (h == nullptr)
+    return -1;
+  Hunspell_destroy(h);
+  return us;
+}
+
+double first_build_us(const char *side) {
   int fds[2];
   if (::pipe(fds) != 0)
     std::abort();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
     ::close(fds[0]);
-    nuvak::EngineConfig config;
-    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-    config.user_dir = tovk::bench::empty_user_dir();
-    config.phonetic_suggestions = true;
-    const auto start = Clock::now();
-    auto engine = nuvak::create_input_engine(config);
-    // The first key press opens the word-sets; the program's start pays that too.
-    if (engine)
-      benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
-    const double us = micros_since(start);
-    if (::write(fds[1], &us, sizeof us) != sizeof us)
-      ::_exit(1);
-    ::_exit(engine ? 0 : 1);
+    ::close(fds[1]);
+    const std::string arg = std::string(kBuildChild) + side;
+    ::execl("/proc/self/exe", "reference_bench", arg.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
   }
   ::close(fds[1]);
-  double us = -1;
-  if (::read(fds[0], &us, sizeof us) != sizeof us)
-    us = -1;
+  char buf[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got < sizeof buf - 1 && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(n);
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (us < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  const double us = std::strtod(buf, nullptr);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || us <= 0)
     std::abort();
   return us;
 }
 
+// Rounds alternate the two sides, so that the machine's other load falls on both alike; the
+// median of each side is compared.
 void BM_BuildAgainstHunspellLoad(benchmark::State &state) {
   std::vector<double> ours, theirs;
   for (auto _ : state) {
-    for (int i = 0; i < 15; ++i)
-      ours.push_back(first_build_us());
-    for (int i = 0; i < 5; ++i) {
-      const auto start = Clock::now();
-      Hunhandle *h =
-          Hunspell_create("/usr/share/hunspell/bn_BD.aff", "/usr/share/hunspell/bn_BD.dic");
-      theirs.push_back(micros_since(start));
-      Hunspell_destroy(h);
+    for (int i = 0; i < 15; ++i) {
+      ours.push_back(first_build_us("ours"));
+      theirs.push_back(first_build_us("hunspell"));
     }
   }
-  // The least of each: a process's first build pays page faults, which the machine's other
-  // load can slow down.
-  const double build = *std::ranges::min_element(ours);
-  const double load = *std::ranges::min_element(theirs);
+  const double build = median(ours);
+  const double load = median(theirs);
   state.counters["build_ms"] = build / 1000;
   state.counters["hunspell_load_ms"] = load / 1000;
   state.counters["x_hunspell"] = build / load;
@@ -409,3 +464,20 @@ void BM_HumanizeAgainstRawPatterns(benchmark::State &state) {
 BENCHMARK(BM_HumanizeAgainstRawPatterns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A child that times one side's first build (see first_build_us), or the benchmarks.
+int main(int argc, char **argv) {
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kBuildChild)) {
+    const double us = child_first_build_us(std::string_view(argv[1]).substr(kBuildChild.size()));
+    if (us <= 0)
+      return 1;
+    std::printf("%.3f\n", us);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,13 @@ using detail::read_sequence;
 using detail::Sequence;
 
 namespace {
+
+// `v` as read from little-endian bytes.
+std::uint32_t little_endian(std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big)
+    return std::byteswap(v);
+  return v;
+}
 
 // Where the well-formed prefix of `s` from `pos` ends. Runs of ASCII, the bulk of most
 // texts, are passed eight bytes at a time.
@@ -30,9 +38,25 @@ std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
       ++pos;
       continue;
     }
-    // Three-byte letters (Bangla, punctuation) are read without their scalar: E0 needs a
-    // second byte of A0 or more (shorter forms are overlong), ED one below A0 (above are
-    // surrogates).
+    // Runs of three-byte letters (Bangla, punctuation) are read without their scalar, four
+    // bytes at a load while a fourth byte is there: E0 needs a second byte of A0 or more
+    // (shorter forms are overlong), ED one below A0 (above are surrogates).
+    while (size - pos >= 4) {
+      std::uint32_t word;
+      std::memcpy(&word, s.data() + pos, 4);
+      word = little_endian(word);
+      if ((word & 0xC0C0F0u) != 0x8080E0u)
+        break;
+      const std::uint32_t lead = word & 0x0F, high_second = word & 0x2000;
+      if ((lead == 0x0 && high_second == 0) || (lead == 0xD && high_second != 0))
+        break;
+      pos += 3;
+    }
+    if (pos == size)
+      break;
+    p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+    if (p[0] < 0x80)
+      continue;
     if ((p[0] & 0xF0) == 0xE0 && size - pos >= 3 && is_continuation(p[1]) &&
         is_continuation(p[2]) && (p[0] != 0xE0 || p[1] >= 0xA0) && (p[0] != 0xED || p[1] < 0xA0)) {
       pos += 3;

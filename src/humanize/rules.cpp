@@ -149,8 +149,16 @@ std::span<const Regex *const> protected_patterns(bool with_links) {
   return fix.view;
 }
 
+// Searched from a sentence's start only: a sentence whose first word is not followed by three
+// more has no match from any later word either, and "\G" keeps PCRE2 from trying them all.
 const Regex &opening_pattern() {
-  static const Regex &re = leaked<Regex>(OPENING_PATTERN_SOURCE, kRuleAbort);
+  static const Regex &re = leaked<Regex>(
+      std::string(R"re(\G[^\p{L}\p{N}]*)re") + std::string(OPENING_PATTERN_SOURCE), kRuleAbort);
+  return re;
+}
+const Regex &address_at_pattern() {
+  static const Regex &re = leaked<Regex>(
+      "\\G(?:" + std::string(PROTECTED_PATTERN_SOURCES[kAddressPattern]) + ")", kProtectedAbort);
   return re;
 }
 const Regex &sentence_pattern() {

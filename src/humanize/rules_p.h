@@ -35,6 +35,8 @@ extern const FindingTexts REPEATED_OPENING_BN;
 inline constexpr std::size_t kScanProtectedCount = 8;
 inline constexpr std::size_t kFixProtectedCount = 6;
 extern const std::array<std::string_view, kScanProtectedCount> PROTECTED_PATTERN_SOURCES;
+// The e-mail address among them (the scan's only): every match holds exactly one "@".
+inline constexpr std::size_t kAddressPattern = 7;
 
 // A sentence's first two words (groups 1 and 2) when it has at least four.
 extern const std::string_view OPENING_PATTERN_SOURCE;
@@ -54,7 +56,10 @@ std::string accept_both_spellings(std::string_view pattern);
 // Lazily built, thread-safe, never destroyed before exit.
 std::span<const HumanizeRule> humanize_rules();
 std::span<const Regex *const> protected_patterns(bool with_links);
+// OPENING_PATTERN_SOURCE matched from the start offset on (a sentence's start).
 const Regex &opening_pattern();
+// The e-mail address pattern matched at the start offset only.
+const Regex &address_at_pattern();
 const Regex &sentence_pattern();
 const Regex &url_pattern();
 const Regex &artifact_pattern();

@@ -37,7 +37,13 @@ bool is_cased(char32_t c) {
 
 std::string lower_word(std::string_view word) {
   std::string out;
-  out.reserve(word.size());
+  append_lower_word(out, word);
+  return out;
+}
+
+void append_lower_word(std::string &out, std::string_view word) {
+  const std::size_t from = out.size();
+  out.reserve(from + word.size());
   // Most words are ASCII or Bangla (U+0980..U+09FF, E0 A6 80 .. E0 A7 BF), which has no case:
   // their lowering is byte for byte.
   for (std::size_t i = 0; i < word.size();) {
@@ -55,9 +61,9 @@ std::string lower_word(std::string_view word) {
       break;
     }
     if (i == word.size())
-      return out;
+      return;
   }
-  out.clear();
+  out.resize(from);
   const std::u32string chars = utf8::to_utf32(word);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];
@@ -72,7 +78,6 @@ std::string lower_word(std::string_view word) {
       utf8::append(out, simple_lower(c));
     }
   }
-  return out;
 }
 
 } // namespace tovk::humanize

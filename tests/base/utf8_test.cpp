@@ -62,5 +62,30 @@ TEST(Utf8, CharactersAreWholeSequencesOrSingleBadBytes) {
   EXPECT_EQ(last_char(""), "");
 }
 
+// Validation and repair read runs of ASCII and of three-byte letters several bytes at a time:
+// every mix of good and bad pieces, at every place in such runs, agrees with the decoder
+// reading one character at a time.
+TEST(Utf8, ValidationAgreesWithTheDecoderInRuns) {
+  const std::string_view kPieces[] = {
+      "a",   "abcdefgh",    "\xE0\xA6\x95", "\xE0\xA7\x8D", "\xE2\x80\x94", "\xEF\xBF\xBD",
+      "\xED\x9F\xBF", // the last before the surrogates
+      "\xE0\x80\x80", "\xED\xA0\x80", "\xE0\xA6",     "\xE0",         "\x80",
+      "\xC3\xA9",  "\xF0\x9F\x98\x80", "\xC0\xAF",
+  };
+  for (std::string_view a : kPieces)
+    for (std::string_view b : kPieces)
+      for (std::string_view c : kPieces) {
+        const std::string s = std::string(a) + std::string(b) + "\xE0\xA6\x95\xE0\xA6\x95" +
+                              std::string(c);
+        const std::string decoded = to_utf8(to_utf32(s));
+        const bool valid = decoded == s;
+        EXPECT_EQ(is_valid(s), valid) << s;
+        const std::optional<std::string> fixed = repaired(s);
+        EXPECT_EQ(fixed.has_value(), !valid) << s;
+        if (fixed)
+          EXPECT_EQ(*fixed, decoded) << s;
+      }
+}
+
 } // namespace
 } // namespace tovk::utf8

@@ -4,7 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "humanize/fixes_p.h"
 #include "humanize/humanize.h"
+#include "humanize/rules_p.h"
 
 namespace tovk::humanize {
 namespace {
@@ -242,6 +244,31 @@ TEST(ScanHumanizeFindings, ConcurrentScansAgree) {
     th.join();
   for (bool s : same)
     EXPECT_TRUE(s);
+}
+
+// The scan looks for e-mail addresses only around each "@": it finds what the pattern finds
+// searching every position, wherever the "@" signs and the runs before them fall.
+TEST(ProtectedSpans, AddressesFoundAroundTheirSignAsByTheWholePattern) {
+  const std::string_view kTexts[] = {
+      "mail a@b.co now",
+      "a@b@c.org",                       // the first sign has no address after it
+      "x.y@z.co@w.org and @ alone, @@x.io",
+      "ops1@example.com,ops2@example.com", // one right after another
+      "_a@b.com_x and a@b.com_",          // no word boundary after the domain
+      "\u212Aelvin@x.org \u017Fs@y.org",  // letters that fold into the local part's class
+      "\u0995@x.org k\u0995@y.org",       // a Bangla letter before the local part
+      "long.local.part.with-many+tags%x@sub.example.museum.",
+      "@x.org a@.org a@b. a@b.c a@-b.cc",
+      "",
+  };
+  const Regex &whole = *protected_patterns(true)[kAddressPattern];
+  for (std::string_view text : kTexts) {
+    MatchScratch scratch;
+    std::vector<std::pair<std::size_t, std::size_t>> expected, found;
+    whole.for_each(text, scratch, [&](MatchRange m) { expected.emplace_back(m.start, m.end); });
+    for_each_address(text, scratch, [&](MatchRange m) { found.emplace_back(m.start, m.end); });
+    EXPECT_EQ(found, expected) << text;
+  }
 }
 
 } // namespace

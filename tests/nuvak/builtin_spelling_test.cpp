@@ -36,7 +36,7 @@ TEST(BuiltinSpelling, NoTableWritesTheLetterAndTheNukta) {
     velto.transcribe(fixed, out);
     expect_one_spelling(out, "autocorrect " + typed);
   }
-  for (const auto &[word, emoji] : builtin_engine_tables()->emoji_by_bangla_word)
+  for (const auto &[word, emoji] : builtin_engine_tables()->emoji_by_bangla_word.rows())
     expect_one_spelling(word, "emoji word");
 
   const mirvuk::PhoneticSuggester finder = mirvuk::build_phonetic_suggester();

@@ -1,5 +1,6 @@
 #include "data/autocorrect_map.h"
 #include "data/suffix_map.h"
+#include "nuvak/tables.h"
 #include "utility/string_map.h"
 
 #include "pelkin/parser.h"
@@ -78,6 +79,47 @@ TEST(StringMap, ParseErrors) {
   EXPECT_TRUE(parse_string_map("{").error().starts_with("not valid JSON"));
   EXPECT_EQ(parse_string_map(R"(["a"])").error(), "not a JSON object");
   EXPECT_EQ(parse_string_map(R"({"a":1})").error(), "the value of \"a\" is not a string");
+}
+
+// The engine reads the tables where the build left them, through the build's hash index: every
+// row of the source files is found with its value, and nothing else is.
+TEST(EngineTables, BuiltInTablesFindEveryRowOfTheirSource) {
+  const auto tables = builtin_engine_tables();
+  const struct {
+    std::string_view json;
+    const TextTable &table;
+  } kTables[] = {{builtin_suffix_json(), tables->suffix_map},
+                 {builtin_autocorrect_json(), tables->autocorrect_map}};
+  for (const auto &t : kTables) {
+    const auto parsed = parse_string_map(t.json);
+    ASSERT_TRUE(parsed);
+    const StringMap &source = *parsed;
+    EXPECT_EQ(t.table.size(), source.size());
+    for (const auto &[key, value] : source) {
+      const auto found = t.table.find(key);
+      ASSERT_TRUE(found) << key;
+      EXPECT_EQ(*found, value) << key;
+      EXPECT_FALSE(t.table.find(key + "\x01")) << key;
+    }
+    EXPECT_FALSE(t.table.find(""));
+  }
+}
+
+TEST(EngineTables, TablesMadeAtRunTime) {
+  const TextTable pairs = {{"b", "1"}, {"a", "2"}, {"b", "3"}};
+  EXPECT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs.find("b"), "3") << "a repeated key keeps its last value";
+  EXPECT_EQ(pairs.find("a"), "2");
+  EXPECT_FALSE(pairs.find("c"));
+  const TextListTable lists = {{"x", {"1", "2"}}, {"", {}}};
+  ASSERT_TRUE(lists.find("x"));
+  EXPECT_EQ(std::vector<std::string_view>(lists.find("x")->begin(), lists.find("x")->end()),
+            (std::vector<std::string_view>{"1", "2"}));
+  ASSERT_TRUE(lists.find(""));
+  EXPECT_TRUE(lists.find("")->empty());
+  const TextTable none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(none.find(""));
 }
 
 } // namespace

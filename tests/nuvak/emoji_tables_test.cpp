@@ -41,12 +41,12 @@ TEST(EmojiTables, EmoticonsAreExactKeys) {
       {"XD", nullptr}, {"xp", nullptr},  {"xd", nullptr},  {"", nullptr},
   };
   for (const auto &c : cases) {
-    const auto it = map.find(c.typed);
+    const auto emoji = map.find(c.typed);
     if (c.emoji == nullptr) {
-      EXPECT_EQ(it, map.end()) << c.typed;
+      EXPECT_FALSE(emoji) << c.typed;
     } else {
-      ASSERT_NE(it, map.end()) << c.typed;
-      EXPECT_EQ(it->second, c.emoji) << c.typed;
+      ASSERT_TRUE(emoji) << c.typed;
+      EXPECT_EQ(*emoji, c.emoji) << c.typed;
     }
   }
   for (const auto &row : nuvak::builtin_emoticons()) {
@@ -60,7 +60,7 @@ TEST(EmojiTables, QuotedWordRowsInOrder) {
   const auto &bangla = tables().emoji_by_bangla_word;
   const std::string zwj = "\u200D";
   const struct {
-    const nuvak::TextListMap &table;
+    const nuvak::TextListTable &table;
     std::string key;
     std::vector<std::string> emoji;
   } rows[] = {
@@ -85,16 +85,18 @@ TEST(EmojiTables, QuotedWordRowsInOrder) {
       {bangla, "#", {"#️⃣"}},
   };
   for (const auto &row : rows) {
-    const auto it = row.table.find(row.key);
-    ASSERT_NE(it, row.table.end()) << row.key;
-    EXPECT_THAT(it->second, ElementsAreArray(row.emoji)) << row.key;
+    const auto emoji = row.table.find(row.key);
+    ASSERT_TRUE(emoji) << row.key;
+    EXPECT_THAT(std::vector<std::string>(emoji->begin(), emoji->end()),
+                ElementsAreArray(row.emoji))
+        << row.key;
   }
   EXPECT_FALSE(english.contains("Smile"));
   EXPECT_FALSE(english.contains("smile "));
 }
 
 TEST(EmojiTables, WordTablesHaveTheirForm) {
-  for (const auto &[name, emoji] : tables().emoji_by_english_name) {
+  for (const auto &[name, emoji] : tables().emoji_by_english_name.rows()) {
     EXPECT_GE(name.size(), 1u);
     EXPECT_LE(name.size(), 15u);
     EXPECT_GE(emoji.size(), 1u) << name;
@@ -104,7 +106,7 @@ TEST(EmojiTables, WordTablesHaveTheirForm) {
   }
   const auto &bangla = tables().emoji_by_bangla_word;
   std::size_t precomposed = 0;
-  for (const auto &[word, emoji] : bangla) {
+  for (const auto &[word, emoji] : bangla.rows()) {
     EXPECT_LE(chars(word), 15u) << word;
     // Spelt as the engine writes words: never a letter followed by the nukta.
     EXPECT_EQ(word.find("\u09BC"), std::string::npos) << word;
@@ -114,7 +116,7 @@ TEST(EmojiTables, WordTablesHaveTheirForm) {
     // A key with the single letter য় is never found by the letter and the nukta.
     if (const auto at = word.find("\u09DF"); at != std::string::npos) {
       ++precomposed;
-      std::string decomposed = word;
+      std::string decomposed(word);
       decomposed.replace(at, 3, "\u09AF\u09BC");
       EXPECT_FALSE(bangla.contains(decomposed)) << word;
     }
@@ -131,17 +133,17 @@ TEST(EmojiTables, KeysNameTheirEmoji) {
   } kLoose[] = {{"ভালো", "🦸"}, {"কাজ", "🏢"},    {"তুমি", "🫵"},  {"গান", "🎛️"},
                 {"গান", "🥁"},  {"লোক", "🥷"}, {"কঠিন", "🪨"}, {"কাপড়", "🥻"}};
   for (const auto &row : kLoose) {
-    const auto it = bangla.find(row.key);
-    EXPECT_TRUE(it == bangla.end() || std::ranges::find(it->second, row.emoji) == it->second.end())
+    const auto emoji = bangla.find(row.key);
+    EXPECT_TRUE(!emoji || std::ranges::find(*emoji, row.emoji) == emoji->end())
         << row.key << " " << row.emoji;
   }
   const struct {
     std::string_view key, emoji;
   } kNamed[] = {{"শাড়ি", "🥻"}, {"আগুন", "🔥"}, {"অফিস", "🏢"}, {"পাথর", "🪨"}};
   for (const auto &row : kNamed) {
-    const auto it = bangla.find(row.key);
-    ASSERT_NE(it, bangla.end()) << row.key;
-    EXPECT_NE(std::ranges::find(it->second, row.emoji), it->second.end()) << row.key;
+    const auto emoji = bangla.find(row.key);
+    ASSERT_TRUE(emoji) << row.key;
+    EXPECT_NE(std::ranges::find(*emoji, row.emoji), emoji->end()) << row.key;
   }
 }
 

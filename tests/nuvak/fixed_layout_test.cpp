@@ -232,11 +232,11 @@ TEST_F(FixedSuggestionsTest, ZwnjBeforeUKarInOutputAndCompletions) {
 }
 
 TEST_F(FixedSuggestionsTest, EmojiOfTheBanglaWordUnlessAnsi) {
-  tables.emoji_by_bangla_word["কর"] = {"✋", "👐"};
+  tables.emoji_by_bangla_word = {{"কর", {"✋", "👐"}}};
   EXPECT_EQ(candidates(type("kr,")),
             (std::vector<std::string>{"কর,", "✋,", "👐,", "করা,", "করি,", "করে,"}));
   method->reset_input();
-  tables.emoji_by_emoticon["kr,"] = "🙂";
+  tables.emoji_by_emoticon = {{"kr,", "🙂"}};
   EXPECT_EQ(candidates(type("kr,"))[1], "🙂") << "an emoticon of the typed keys, unframed";
   method->reset_input();
   config.ansi_output = true;

@@ -158,11 +158,12 @@ class PackedChars {
 public:
   explicit PackedChars(std::string_view s) {
     std::uint32_t *out = local_.data();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(s.data());
     for (std::size_t pos = 0; pos < s.size();) {
-      const std::size_t len = tovk::utf8::sequence_length(s, pos);
-      std::uint32_t packed = 0;
-      for (std::size_t i = 0; i < len; ++i)
-        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[pos + i])) << (8 * i);
+      const std::size_t len = bytes[pos] < 0x80 ? 1 : tovk::utf8::sequence_length(s, pos);
+      std::uint32_t packed = bytes[pos];
+      for (std::size_t i = 1; i < len; ++i)
+        packed |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
       pos += len;
       if (size_ == local_.size()) {
         spill_.assign(local_.begin(), local_.end());
@@ -189,6 +190,20 @@ private:
 namespace {
 
 std::size_t distance(const std::uint32_t *x, std::size_t n, const std::uint32_t *y, std::size_t m) {
+  // A shared beginning and end cost nothing, and leaving them out leaves the distance as it
+  // is: candidates mostly differ from the transcription in a letter or two.
+  while (n > 0 && m > 0 && *x == *y) {
+    ++x;
+    ++y;
+    --n;
+    --m;
+  }
+  while (n > 0 && m > 0 && x[n - 1] == y[m - 1]) {
+    --n;
+    --m;
+  }
+  if (n == 0 || m == 0)
+    return n + m;
   std::array<std::size_t, 65> local_row;
   std::vector<std::size_t> spill;
   std::size_t *row = local_row.data();

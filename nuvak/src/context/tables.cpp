@@ -1,17 +1,16 @@
 #include "nuvak/tables.h"
 
-#include "data/autocorrect_map.h"
+#include "data/builtin_rows_p.h"
 #include "data/emoji_tables.h"
-#include "data/suffix_autocorrect_p.h"
 
 namespace nuvak {
 namespace {
 
-// The build checked and prepared every table: nothing is parsed here.
+// The build checked and prepared every table: they are read where they lie.
 EngineTables load_builtin_tables() {
   EngineTables t;
-  t.suffix_map = detail::rows_to_map<TextMap>(detail::builtin_suffix_rows());
-  t.autocorrect_map = detail::rows_to_map<TextMap>(detail::builtin_autocorrect_rows());
+  t.suffix_map = TextTable(detail::builtin_suffix_rows());
+  t.autocorrect_map = TextTable(detail::builtin_autocorrect_rows());
   build_emoji_tables(t); // emoticons and English names first, then Bangla words
   build_emoji_by_bangla_word(t);
   return t;

@@ -154,7 +154,7 @@ std::string_view builtin_autocorrect_json() {
 }
 
 StringMap load_autocorrect_map() {
-  return detail::rows_to_map<StringMap>(detail::builtin_autocorrect_rows());
+  return detail::rows_to_map(detail::builtin_autocorrect_rows());
 }
 
 } // namespace nuvak

@@ -1,7 +1,7 @@
 #pragma once
 // The three emoji tables of the engine: emoticon to one emoji, English name to
 // emoji, Bangla word to emoji. Lookups are exact byte matches: no case folding,
-// trimming or normalisation. Built once per process; broken built-in data ends it.
+// trimming or normalisation. The word tables are read as the build prepared them.
 #include <expected>
 #include <span>
 #include <string>

@@ -13,12 +13,12 @@ std::string_view embedded_text(std::string_view path);
 // Parses `json` as a map of strings; aborts naming `what` when it does not parse.
 StringMap parse_builtin_map(std::string_view what, std::string_view json);
 
-// A map of the build-prepared `rows` (StringMap, or the engine's TextMap).
-template <typename Map> Map rows_to_map(const BuiltinRows &rows) {
-  Map map;
-  map.reserve(rows.pairs.size());
-  for (const PairRow &row : rows.pairs)
-    map.emplace(rows.text(row.key), rows.text(row.value));
+// A map of the build-prepared `rows`.
+inline StringMap rows_to_map(const TableRows &rows) {
+  StringMap map;
+  map.reserve(rows.keys.size());
+  for (std::size_t i = 0; i < rows.keys.size(); ++i)
+    map.emplace(rows.text(rows.keys[i]), rows.text(rows.values[i]));
   return map;
 }
 

@@ -9,7 +9,7 @@ std::string_view builtin_suffix_json() {
 }
 
 StringMap load_suffix_map() {
-  return detail::rows_to_map<StringMap>(detail::builtin_suffix_rows());
+  return detail::rows_to_map(detail::builtin_suffix_rows());
 }
 
 } // namespace nuvak

@@ -366,14 +366,12 @@ private:
         c.text = leading + c.text + trailing;
 
     if (!config.ansi_output) {
-      if (auto it = tables.emoji_by_emoticon.find(typed_keys_);
-          it != tables.emoji_by_emoticon.end()) {
-        ranked_.push_back({it->second, CandidateKind::Emoji, 1});
-      } else if (auto words_it = tables.emoji_by_bangla_word.find(middle);
-                 words_it != tables.emoji_by_bangla_word.end()) {
+      if (const auto emoji = tables.emoji_by_emoticon.find(typed_keys_)) {
+        ranked_.push_back({std::string(*emoji), CandidateKind::Emoji, 1});
+      } else if (const auto word_emoji = tables.emoji_by_bangla_word.find(middle)) {
         std::size_t place = 0;
-        for (const std::string &emoji : words_it->second)
-          ranked_.push_back({leading + emoji + trailing, CandidateKind::Emoji,
+        for (const std::string_view emoji : *word_emoji)
+          ranked_.push_back({leading + std::string(emoji) + trailing, CandidateKind::Emoji,
                              static_cast<std::uint8_t>(std::min<std::size_t>(++place, 255))});
       }
     }

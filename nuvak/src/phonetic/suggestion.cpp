@@ -119,11 +119,11 @@ constexpr int RARE_EXTRA = 15;
 std::vector<RankedCandidate>
 compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   std::vector<RankedCandidate> list;
-  const std::string *correction = nullptr;
+  std::optional<std::string_view> correction;
   if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
-    correction = &it->second;
-  else if (auto jt = tables.autocorrect_map.find(middle); jt != tables.autocorrect_map.end())
-    correction = &jt->second;
+    correction = it->second;
+  else
+    correction = tables.autocorrect_map.find(middle);
 
   std::vector<std::string> words;
   if (state.search)
@@ -171,8 +171,8 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     return;
   std::optional<DistanceScorer> scorer;
   for (std::size_t s = 1; s < middle.size(); ++s) {
-    auto suffix = tables.suffix_map.find(middle.substr(s));
-    if (suffix == tables.suffix_map.end())
+    const auto suffix = tables.suffix_map.find(middle.substr(s));
+    if (!suffix)
       continue;
     const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
     if (head == nullptr)
@@ -180,15 +180,14 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     if (!scorer)
       scorer.emplace(state.conversion);
     for (const RankedCandidate &c : *head)
-      list.push_back(joined_candidate(state, *scorer, c, join_suffix(c.text, suffix->second)));
+      list.push_back(joined_candidate(state, *scorer, c, join_suffix(c.text, *suffix)));
   }
 }
 
 void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
-  if (auto it = tables.emoji_by_english_name.find(middle);
-      it != tables.emoji_by_english_name.end()) {
-    for (std::size_t i = 0; i < it->second.size(); ++i)
-      state.ranked.push_back({it->second[i], K::Emoji, place_score(i + 1)});
+  if (const auto named = tables.emoji_by_english_name.find(middle)) {
+    for (std::size_t i = 0; i < named->size(); ++i)
+      state.ranked.push_back({std::string((*named)[i]), K::Emoji, place_score(i + 1)});
   }
   if (tables.emoji_by_bangla_word.empty())
     return;
@@ -198,12 +197,12 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
   // of its own emoji.
   std::vector<std::pair<std::string_view, std::size_t>> found;
   for (const RankedCandidate &c : state.ranked) {
-    auto it = tables.emoji_by_bangla_word.find(c.text);
-    if (it == tables.emoji_by_bangla_word.end())
+    const auto emoji = tables.emoji_by_bangla_word.find(c.text);
+    if (!emoji)
       continue;
     const std::size_t base = c.kind == K::Dictionary ? c.score : 0;
-    for (std::size_t i = 0; i < it->second.size(); ++i)
-      found.emplace_back(it->second[i], base + i + 1);
+    for (std::size_t i = 0; i < emoji->size(); ++i)
+      found.emplace_back((*emoji)[i], base + i + 1);
   }
   for (auto [emoji, place] : found)
     if (!has_text(state.ranked, emoji))
@@ -221,13 +220,13 @@ std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
     return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
-    auto suffix = tables.suffix_map.find(middle.substr(cut));
-    if (suffix == tables.suffix_map.end())
+    const auto suffix = tables.suffix_map.find(middle.substr(cut));
+    if (!suffix)
       continue;
     auto head = state.remembered_choices.find(middle.substr(0, cut));
     if (head == state.remembered_choices.end())
       continue;
-    std::string choice = join_suffix(head->second, suffix->second);
+    std::string choice = join_suffix(head->second, *suffix);
     state.remembered_choices.insert_or_assign(std::string(middle), choice);
     return choice;
   }
@@ -307,10 +306,9 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
 
   bool emoticon = false;
   if (!config.ansi_output) {
-    if (auto it = tables.emoji_by_emoticon.find(state.input);
-        it != tables.emoji_by_emoticon.end()) {
+    if (const auto emoji = tables.emoji_by_emoticon.find(state.input)) {
       // The emoticon stands for the whole input: its emoji and the input as typed, unframed.
-      ranked.push_back({it->second, K::Emoji, 1});
+      ranked.push_back({std::string(*emoji), K::Emoji, 1});
       ranked.push_back({state.input, K::Fallback, 1});
       emoticon = true;
     } else {
