@@ -2,9 +2,10 @@
 # Start-up benchmark: Tovra against a one-view WebKitGTK program of our own, both started
 # the same way in the same run under one Xvfb. For each, ROUNDS starts (alternating) give
 # the median time from exec to the main window mapped, from exec to the page answering
-# the program, and the summed PSS and private memory (USS) of the process tree WAIT seconds
-# after the start; then the ratios Tovra / one view. Each start gets a fresh home (a first
-# run).
+# the program, and the summed PSS, private memory (USS) and anonymous memory of the process
+# tree WAIT seconds after the start; then the ratios Tovra / one view. PSS and USS move with
+# whatever else on the machine maps the same libraries; anonymous memory does not. Each start
+# gets a fresh home (a first run).
 # Usage: bench/startup.sh [ROUNDS] [WAIT_SECONDS]   (uses build/release, from `make build`;
 # BENCH_BUILD=build/asan measures the sanitizer build, both programs built alike;
 # BENCH_BEFORE=PROGRAM also starts another build of Tovra in the same rounds, as "before",
@@ -69,7 +70,7 @@ if [[ -n $before ]]; then
 else
   printf '%-22s %12s %12s %8s\n' measure "one view" tovra ratio
 fi
-for field in mapped_ms answered_ms pss_kib uss_kib processes; do
+for field in mapped_ms answered_ms pss_kib uss_kib anon_kib processes; do
   a=$(median one $field)
   b=$(median tovk $field)
   if [[ -n $before ]]; then

@@ -1,8 +1,8 @@
 // Starts one program and measures, from the exec: when its window titled TITLE is mapped,
 // when REPORT (a file the program writes once its page answers) appears, and the summed
-// proportional set size and the private memory of the program and all its descendants WAIT
-// seconds after the start. Prints one line: "mapped_ms=... answered_ms=... pss_kib=...
-// uss_kib=... processes=...".
+// proportional set size, the private memory and the anonymous memory of the program and all
+// its descendants WAIT seconds after the start. Prints one line: "mapped_ms=... answered_ms=...
+// pss_kib=... uss_kib=... anon_kib=... processes=...".
 // Usage: tovk_startup_probe TITLE REPORT WAIT_SECONDS PROGRAM [ARGS...]
 #include <chrono>
 #include <csignal>
@@ -67,7 +67,9 @@ std::set<pid_t> tree_of(pid_t root) {
 
 struct Memory {
   long pss_kib = 0;
-  long uss_kib = 0; // private pages alone: unlike PSS, the same whatever else maps the libraries
+  long uss_kib = 0;  // private pages alone: unlike PSS, the same whatever else maps the libraries
+  long anon_kib = 0; // anonymous pages (heaps, script engine, page state), shared ones split:
+                     // unlike the others, the same whatever other programs run beside
 };
 
 Memory memory_of(pid_t pid) {
@@ -78,6 +80,8 @@ Memory memory_of(pid_t pid) {
     long value = 0;
     if (key == "Pss:" && rollup >> value)
       m.pss_kib = value;
+    else if (key == "Pss_Anon:" && rollup >> value)
+      m.anon_kib = value;
     else if ((key == "Private_Clean:" || key == "Private_Dirty:") && rollup >> value)
       m.uss_kib += value;
     rollup.ignore(4096, '\n');
@@ -136,17 +140,20 @@ int main(int argc, char **argv) {
   }
   long pss = 0;
   long uss = 0;
+  long anon = 0;
   const auto tree = tree_of(child);
   for (pid_t pid : tree) {
     const Memory m = memory_of(pid);
     pss += m.pss_kib;
     uss += m.uss_kib;
+    anon += m.anon_kib;
   }
   for (pid_t pid : tree)
     kill(pid, SIGKILL);
   waitpid(child, nullptr, 0);
-  std::printf("mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld processes=%zu\n",
-              mapped.value_or(-1), answered.value_or(-1), pss, uss, tree.size());
+  std::printf(
+      "mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld anon_kib=%ld processes=%zu\n",
+      mapped.value_or(-1), answered.value_or(-1), pss, uss, anon, tree.size());
   XCloseDisplay(d);
   return mapped && answered ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import { HashRouter } from "react-router";
-import { AppRoutes } from "./app";
+import { AppRoutes, preloadScreenAt } from "./app";
 import { WINDOW_SCREENS } from "./windows";
 
 const BUILT_SCREENS = new Set([
@@ -12,9 +12,11 @@ const BUILT_SCREENS = new Set([
   "contextual-menu",
 ]);
 
-// Each window opens the page at its own hash ("/" for main, "/#/quick-ask" ...).
-function renderAt(hash: string) {
+// Each window opens the page at its own hash ("/" for main, "/#/quick-ask" ...); as the page
+// does, the screen's code is fetched before the first render.
+async function renderAt(hash: string) {
   window.location.hash = hash;
+  await preloadScreenAt(hash);
   return render(
     <HashRouter>
       <AppRoutes />
@@ -23,8 +25,11 @@ function renderAt(hash: string) {
 }
 
 describe("route table", () => {
+  // Every screen's code is compiled for the tests once, up front, as static imports were.
+  beforeAll(() => Promise.all(WINDOW_SCREENS.map((s) => preloadScreenAt(`#${s.path}`))), 60_000);
+
   it("the main window opened at '' shows the dashboard", async () => {
-    renderAt("");
+    await renderAt("");
     const shown = await screen.findByText("Preparing Tovra…");
     expect(shown.closest('[data-slot="loading-screen"]')).toHaveAttribute("data-window", "main");
   });
@@ -33,8 +38,8 @@ describe("route table", () => {
     WINDOW_SCREENS.filter((s) => s.path !== "/").map((s) => [s.label, `#${s.path}`] as const),
   )(
     "window %s opened at '%s' shows its own screen",
-    (label, hash) => {
-      renderAt(hash);
+    async (label, hash) => {
+      await renderAt(hash);
       const shown = screen.getByRole("main");
       expect(shown).toHaveAttribute("data-window", label);
       const def = WINDOW_SCREENS.find((s) => s.label === label)!;
@@ -61,8 +66,8 @@ describe("route table", () => {
     ]);
   });
 
-  it("shows no screen for a route outside the table", () => {
-    renderAt("#/no-such-window");
+  it("shows no screen for a route outside the table", async () => {
+    await renderAt("#/no-such-window");
     expect(screen.queryByRole("main")).toBeNull();
   });
 });

@@ -2,20 +2,28 @@ import { MotionConfig } from "motion/react";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { HashRouter } from "react-router";
-import { AppRoutes } from "./app";
+import { AppRoutes, preloadScreenAt } from "./app";
 import { AppearanceSync } from "./appearance-sync";
 import "./styles/index.css";
 
 const root = document.getElementById("root");
 if (!root) throw new Error("The page has no root element.");
 
-createRoot(root).render(
-  <StrictMode>
-    <MotionConfig reducedMotion="user">
-      <HashRouter>
-        <AppearanceSync />
-        <AppRoutes />
-      </HashRouter>
-    </MotionConfig>
-  </StrictMode>,
-);
+const mount = root;
+
+function render() {
+  createRoot(mount).render(
+    <StrictMode>
+      <MotionConfig reducedMotion="user">
+        <HashRouter>
+          <AppearanceSync />
+          <AppRoutes />
+        </HashRouter>
+      </MotionConfig>
+    </StrictMode>,
+  );
+}
+
+// The first frame already shows the window's screen: its code is fetched before the first
+// render (a failed fetch still renders, and the screen tries again).
+void preloadScreenAt(window.location.hash).finally(render);

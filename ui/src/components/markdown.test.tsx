@@ -35,13 +35,18 @@ describe("AI answers as Markdown", () => {
 });
 
 describe("code in AI answers", () => {
+  // The highlighter is compiled for the tests up front, as a static import was.
+  beforeAll(() => import("./code-highlight"), 60_000);
+
   const answer = ["Run `npm ci` first.", "", "```ts", "const a: number = 1;", "```", "", "```", "plain text", "```", "", "```klingon", "qapla", "```", "", "~~gone~~"].join("\n");
 
-  it("highlights fenced code with a known language and keeps the rest as plain blocks", () => {
+  it("highlights fenced code with a known language and keeps the rest as plain blocks", async () => {
     const { container } = render(<Markdown text={answer} />);
     const blocks = container.querySelectorAll('[data-slot="code-block"]');
     expect(blocks).toHaveLength(3);
-    // The known language is split into coloured tokens; its final line break is gone.
+    // The known language is split into coloured tokens once the highlighter has arrived; its
+    // final line break is gone.
+    await act(() => import("./code-highlight"));
     expect(blocks[0]!.querySelectorAll("code span.token").length).toBeGreaterThan(2);
     expect(blocks[0]!.querySelector("code")!.textContent).toBe("const a: number = 1;");
     expect(blocks[1]!.querySelector("code span.token")).toBeNull();
