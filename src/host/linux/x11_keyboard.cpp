@@ -55,11 +55,11 @@ KeySym keysym_of(EditKey key) {
   return NoSymbol;
 }
 
-class XTestTyper final : public SyntheticTyper {
+class XTestKeyboard final : public SyntheticKeyboard {
 public:
-  explicit XTestTyper(DisplayPtr display) : display_(std::move(display)), typist_(display_.get()) {}
+  explicit XTestKeyboard(DisplayPtr display) : display_(std::move(display)), typist_(display_.get()) {}
 
-  ~XTestTyper() override {
+  ~XTestKeyboard() override {
     Display *d = display_.get();
     for (KeyCode code : held_)
       XTestFakeKeyEvent(d, code, False, CurrentTime);
@@ -123,34 +123,18 @@ private:
   linux_host::X11Typist typist_;
 };
 
-std::expected<std::unique_ptr<XTestTyper>, std::string> make_typer() {
-  auto display = linux_host::open_x_display();
-  if (!display)
-    return std::unexpected(display.error());
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
-    return std::unexpected(
-        std::string("Synthetic input is not available: the X server lacks XTEST."));
-  return std::make_unique<XTestTyper>(std::move(*display));
-}
-
 } // namespace
 
 SyntheticKeyboardFactory make_platform_keyboard_factory() {
   return []() -> std::expected<std::unique_ptr<SyntheticKeyboard>, std::string> {
-    auto typer = make_typer();
-    if (!typer)
-      return std::unexpected(typer.error());
-    return std::unique_ptr<SyntheticKeyboard>(std::move(*typer));
-  };
-}
-
-SyntheticTyperFactory make_platform_typer_factory() {
-  return []() -> std::expected<std::unique_ptr<SyntheticTyper>, std::string> {
-    auto typer = make_typer();
-    if (!typer)
-      return std::unexpected(typer.error());
-    return std::unique_ptr<SyntheticTyper>(std::move(*typer));
+    auto display = linux_host::open_x_display();
+    if (!display)
+      return std::unexpected(display.error());
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
+      return std::unexpected(
+          std::string("Synthetic input is not available: the X server lacks XTEST."));
+    return std::make_unique<XTestKeyboard>(std::move(*display));
   };
 }
 

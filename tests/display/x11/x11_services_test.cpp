@@ -163,7 +163,7 @@ TEST(X11Keyboard, TypesTextIntoAGtkEntryAndTheWindowIsInFront) {
   ASSERT_TRUE((*desktop)->focus_target(w.xid, 100ms).has_value());
   EXPECT_EQ((*desktop)->foreground_window(), w.xid);
 
-  auto typer = make_platform_typer_factory()();
+  auto typer = make_platform_keyboard_factory()();
   ASSERT_TRUE(typer) << typer.error();
   // Latin with and without Shift, then Bangla, which no key of the layout gives.
   const std::string text = "Hi, Tovra! আমি বাংলা";
@@ -201,7 +201,7 @@ TEST(X11Keyboard, TypesMoreCharactersThanThereAreSpareKeys) {
   EntryWindow w = open_entry_window();
   ASSERT_TRUE(eventually([&] { return (*desktop)->window_exists(w.xid); }));
   ASSERT_TRUE((*desktop)->focus_target(w.xid, 100ms).has_value());
-  auto keyboard = make_platform_typer_factory()();
+  auto keyboard = make_platform_keyboard_factory()();
   ASSERT_TRUE(keyboard) << keyboard.error();
   const std::string first = "অআইঈউঊঋএঐওঔকখগঘঙচছজঝঞটঠডঢণতথদধনপফবভমযরলশষসহ";
   const std::string second = "০১২৩৪৫৬৭৮৯ কখগ";
