@@ -20,7 +20,6 @@
 #include "host/single_key_hook.h"
 #include "host/speech_browser.h"
 #include "host/synthetic_keyboard.h"
-#include "host/text_typing.h"
 #include "host/tray.h"
 #include "host/url_opener.h"
 
@@ -37,7 +36,6 @@ std::expected<std::unique_ptr<SingleKeyHook>, std::string>
 make_platform_key_hook(const std::string &key);
 std::expected<std::unique_ptr<ScreenCapture>, std::string> make_platform_screen_capture();
 SyntheticKeyboardFactory make_platform_keyboard_factory();
-SyntheticTyperFactory make_platform_typer_factory();
 
 // The clipboard works through the toolkit on `loop`, which must outlive it. A read waits
 // at most `read_bound` for the owner of the clipboard to answer.

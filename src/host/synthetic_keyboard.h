@@ -1,7 +1,8 @@
 #pragma once
-// Synthetic key presses sent to whatever window has the keyboard focus. Every operation
-// that types makes its own instance and drops it when done; an instance releases the keys
-// it still holds when it is destroyed. Keys typed are never logged.
+// Synthetic key presses and typed text sent to whatever window has the keyboard focus.
+// Every operation that types makes its own instance and drops it when done; an instance
+// releases the keys it still holds when it is destroyed. Keys and text typed are never
+// logged.
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -9,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "host/pause.h"
 
 namespace tovk::host {
 
 // The generic modifiers (not their left or right variants) and the letter keys we use.
 enum class Key { control, alt, shift, c, v };
+enum class EditKey { backspace, delete_forward, enter, tab, escape, left, right };
 
 class SyntheticKeyboard {
 public:
@@ -26,6 +29,22 @@ public:
   // A press followed by a release.
   std::expected<void, std::string> click(Key key) { return do_click(key); }
 
+  // Types `text` (UTF-8) character by character, whatever the keyboard layout. Line
+  // breaks type Enter, tabs Tab. Error: the platform's text; the characters before the
+  // failing one have been typed.
+  std::expected<void, std::string> type_text(std::string_view text) {
+    if (text.empty())
+      return {};
+    return do_type_text(utf8::to_utf32(text));
+  }
+  // Presses and releases `key` `count` times.
+  std::expected<void, std::string> tap(EditKey key, std::size_t count = 1) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (auto r = do_tap(key); !r)
+        return r;
+    return {};
+  }
+
 protected:
   virtual std::expected<void, std::string> do_press(Key key) = 0;
   virtual std::expected<void, std::string> do_release(Key key) = 0;
@@ -34,6 +53,8 @@ protected:
       return r;
     return do_release(key);
   }
+  virtual std::expected<void, std::string> do_type_text(std::u32string_view text) = 0;
+  virtual std::expected<void, std::string> do_tap(EditKey key) = 0;
 };
 
 // Makes a fresh instance with default settings, or answers the platform's error text

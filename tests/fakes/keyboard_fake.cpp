@@ -1,6 +1,28 @@
 #include "fakes/keyboard_fake.h"
 
+#include "base/utf8.h"
+
 namespace tovk::fakes {
+
+std::string edit_key_name(host::EditKey key) {
+  switch (key) {
+  case host::EditKey::backspace:
+    return "backspace";
+  case host::EditKey::delete_forward:
+    return "delete";
+  case host::EditKey::enter:
+    return "enter";
+  case host::EditKey::tab:
+    return "tab";
+  case host::EditKey::escape:
+    return "escape";
+  case host::EditKey::left:
+    return "left";
+  case host::EditKey::right:
+    return "right";
+  }
+  return "?";
+}
 
 std::string key_name(host::Key key) {
   switch (key) {
@@ -111,6 +133,14 @@ std::expected<void, std::string> FakeKeyboard::do_release(host::Key key) {
 
 std::expected<void, std::string> FakeKeyboard::do_click(host::Key key) {
   return log_->record("click " + key_name(key));
+}
+
+std::expected<void, std::string> FakeKeyboard::do_type_text(std::u32string_view text) {
+  return log_->record("type " + utf8::to_utf8(text));
+}
+
+std::expected<void, std::string> FakeKeyboard::do_tap(host::EditKey key) {
+  return log_->record("tap " + edit_key_name(key));
 }
 
 } // namespace tovk::fakes

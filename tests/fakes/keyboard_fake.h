@@ -18,12 +18,15 @@ namespace tovk::fakes {
 
 // "control", "alt", "shift", "c", "v".
 std::string key_name(host::Key key);
+// "backspace", "delete", "enter", "tab", "escape", "left", "right".
+std::string edit_key_name(host::EditKey key);
 
 // The shared record of every keyboard a factory made.
 class KeyEventLog {
 public:
-  // Entries read "press control", "click v", "release shift", "create", "drop";
-  // a drop's releases of held keys read "release control".
+  // Entries read "press control", "click v", "release shift", "type {text}",
+  // "tap backspace", "create", "drop"; a drop's releases of held keys read
+  // "release control".
   std::vector<std::string> entries() const;
   void clear();
   std::size_t keyboards_created() const;
@@ -61,6 +64,8 @@ protected:
   std::expected<void, std::string> do_press(host::Key key) override;
   std::expected<void, std::string> do_release(host::Key key) override;
   std::expected<void, std::string> do_click(host::Key key) override;
+  std::expected<void, std::string> do_type_text(std::u32string_view text) override;
+  std::expected<void, std::string> do_tap(host::EditKey key) override;
 
 private:
   std::shared_ptr<KeyEventLog> log_;

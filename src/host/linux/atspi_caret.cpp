@@ -40,20 +40,55 @@ public:
     return focused_ ? static_cast<AtspiAccessible *>(g_object_ref(focused_)) : nullptr;
   }
 
+  // The process of `object`, asked of the bus once for the focused object (each asking is
+  // a round trip to the bus); none when it cannot tell.
+  std::optional<long> process_of(AtspiAccessible *object) {
+    if (object == focused_ && pid_)
+      return pid_;
+    GError *error = nullptr;
+    const guint owner = atspi_accessible_get_process_id(object, &error);
+    if (error) {
+      g_error_free(error);
+      return std::nullopt;
+    }
+    if (object == focused_)
+      pid_ = static_cast<long>(owner);
+    return static_cast<long>(owner);
+  }
+
+  // Whether the focused text was seen to put its caret after inserted text itself.
+  bool caret_follows(AtspiAccessible *object) const { return object == focused_ && follows_; }
+  void note_caret_follows(AtspiAccessible *object) {
+    if (object == focused_)
+      follows_ = true;
+  }
+
 private:
   static void on_focus(AtspiEvent *event, void *data) {
     auto *self = static_cast<AtspiFocus *>(data);
     if (event->detail1 == 1 && event->source) {
-      if (self->focused_)
-        g_object_unref(self->focused_);
-      self->focused_ = static_cast<AtspiAccessible *>(g_object_ref(event->source));
+      if (self->focused_ != event->source) {
+        if (self->focused_)
+          g_object_unref(self->focused_);
+        self->focused_ = static_cast<AtspiAccessible *>(g_object_ref(event->source));
+        self->pid_.reset();
+        self->follows_ = false;
+      }
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event); // handed over to us
   }
 
   AtspiEventListener *listener_ = nullptr;
   AtspiAccessible *focused_ = nullptr;
+  std::optional<long> pid_; // of focused_
+  bool follows_ = false;    // focused_ puts its caret after inserted text
 };
+
+AtspiFocus &focus_listener() {
+  // Lives for the process: its listener may still be called while statics go.
+  static auto *focus = new AtspiFocus();
+  return *focus;
+}
 
 // Frees a GError and tells whether there was one.
 bool failed(GError *&error) {
@@ -75,12 +110,15 @@ template <class T> struct Unref {
   }
 };
 
+// Whether `object` belongs to process `pid`, never this one (which could not answer while
+// its loop waits here).
+bool of_process(AtspiAccessible *object, long pid) {
+  return pid > 0 && pid != static_cast<long>(::getpid()) &&
+         focus_listener().process_of(object) == pid;
+}
+
 TextFocus text_focus(AtspiAccessible *object, long pid) {
-  if (pid <= 0 || pid == static_cast<long>(::getpid()))
-    return TextFocus::none;
-  GError *error = nullptr;
-  const guint owner = atspi_accessible_get_process_id(object, &error);
-  if (failed(error) || static_cast<long>(owner) != pid)
+  if (!of_process(object, pid))
     return TextFocus::none;
   AtspiStateSet *states = atspi_accessible_get_state_set(object);
   if (!states)
@@ -99,11 +137,12 @@ struct CaretText {
   gint caret;
 };
 
-// The text interface of `pid`'s focused editable text and its caret offset; nullopt where
-// there is no such text or the caret cannot be read.
+// The text interface of the object that gained the focus last in `pid`, and its caret
+// offset; nullopt where there is no such text or the caret cannot be read. Its states are
+// not asked (a round trip): a read of a text that has lost its editable state is harmless.
 std::optional<CaretText> focused_caret(long pid) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
-  if (!object.p || text_focus(object.p, pid) == TextFocus::none)
+  if (!object.p || !of_process(object.p, pid))
     return std::nullopt;
   Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
   if (!reader.p)
@@ -118,9 +157,7 @@ std::optional<CaretText> focused_caret(long pid) {
 } // namespace
 
 AtspiAccessible *atspi_focused_object() {
-  // Lives for the process: its listener may still be called while statics go.
-  static auto *focus = new AtspiFocus();
-  return focus->focused();
+  return focus_listener().focused();
 }
 
 TextFocus atspi_text_focus_of(long pid) {
@@ -170,11 +207,20 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
     else if (!inserted)
       return erase > 0 ? TextReplaced::erased_only : TextReplaced::not_done;
   }
-  // Not every toolkit moves the caret past inserted text.
+  // Not every toolkit moves the caret past inserted text; one seen doing it is trusted to
+  // keep doing it (a round trip less per edit).
   const gint after = from + static_cast<gint>(utf8::count_scalars(text));
-  if (atspi_text_get_caret_offset(reader.p, &error) != after && !failed(error))
-    atspi_text_set_caret_offset(reader.p, after, &error);
-  failed(error);
+  const bool plain = !unanswered && !text.empty();
+  if (!plain || !focus_listener().caret_follows(object.p)) {
+    const gint now = atspi_text_get_caret_offset(reader.p, &error);
+    if (!failed(error)) {
+      if (now != after)
+        atspi_text_set_caret_offset(reader.p, after, &error);
+      else if (plain)
+        focus_listener().note_caret_follows(object.p);
+    }
+    failed(error);
+  }
   return unanswered ? TextReplaced::unanswered : TextReplaced::done;
 }
 

@@ -163,7 +163,7 @@ TEST(X11Keyboard, TypesTextIntoAGtkEntryAndTheWindowIsInFront) {
   ASSERT_TRUE((*desktop)->focus_target(w.xid, 100ms).has_value());
   EXPECT_EQ((*desktop)->foreground_window(), w.xid);
 
-  auto typer = make_platform_typer_factory()();
+  auto typer = make_platform_keyboard_factory()();
   ASSERT_TRUE(typer) << typer.error();
   // Latin with and without Shift, then Bangla, which no key of the layout gives.
   const std::string text = "Hi, Tovra! আমি বাংলা";
@@ -190,6 +190,29 @@ TEST(X11Keyboard, TypesTextIntoAGtkEntryAndTheWindowIsInFront) {
   });
   EXPECT_TRUE(eventually([&] { return !(*desktop)->window_exists(w.xid); }));
   EXPECT_EQ((*desktop)->check_target_in_front(w.xid).error(), kTargetGoneError);
+}
+
+// More distinct characters than the server has spare keycodes (Xvfb has about twenty), and
+// a second text that needs keycodes the first one typed with: every character comes out,
+// in order.
+TEST(X11Keyboard, TypesMoreCharactersThanThereAreSpareKeys) {
+  auto desktop = make_platform_desktop();
+  ASSERT_TRUE(desktop) << desktop.error();
+  EntryWindow w = open_entry_window();
+  ASSERT_TRUE(eventually([&] { return (*desktop)->window_exists(w.xid); }));
+  ASSERT_TRUE((*desktop)->focus_target(w.xid, 100ms).has_value());
+  auto keyboard = make_platform_keyboard_factory()();
+  ASSERT_TRUE(keyboard) << keyboard.error();
+  const std::string first = "অআইঈউঊঋএঐওঔকখগঘঙচছজঝঞটঠডঢণতথদধনপফবভমযরলশষসহ";
+  const std::string second = "০১২৩৪৫৬৭৮৯ কখগ";
+  ASSERT_TRUE((*keyboard)->type_text(first).has_value());
+  ASSERT_TRUE((*keyboard)->type_text(second).has_value());
+  EXPECT_TRUE(eventually([&] { return entry_text(w) == first + second; })) << entry_text(w);
+  keyboard->reset();
+  gtk_loop().call([&] {
+    gtk_widget_destroy(w.window);
+    return 0;
+  });
 }
 
 // Reads the CLIPBOARD selection as UTF-8 from a client of its own, as another program would.

@@ -1,0 +1,76 @@
+#pragma once
+// Types any Unicode character through XTest, whatever the keyboard layout: each symbol goes
+// out on a spare keycode (one with no symbols in the layout) mapped to it, so the keyboard
+// hook, which grabs the layout's own keys, never sees it.
+//
+// Clients translate a key with the keymap they hold when they read it, and take in a
+// changed keymap a moment after the change: a freshly mapped keycode is typed after a short
+// settle, and mappings stay (the least recently used keycode is taken when all are in use)
+// so that most keys need none. A keycode must not get another symbol, or be given back,
+// while a key typed with it may still be unread: the owner says when the application has
+// shown what was typed (keys_seen); until then such a keycode is taken only after a grace
+// that stands in for that word. Mappings are given back when the typist is dropped. One
+// thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+namespace tovk::host::linux_host {
+
+// The keysym that types `c`: Return for a line break, Tab for a tab, NoSymbol for any
+// other control character or a value that is not a character.
+KeySym keysym_for_char(char32_t c);
+
+class X11Typist {
+public:
+  // Types on `display` (which must outlive it and have XTEST), with the keycodes that have
+  // no symbols and that no other typist of this process holds.
+  explicit X11Typist(Display *display);
+  ~X11Typist();
+  X11Typist(const X11Typist &) = delete;
+  X11Typist &operator=(const X11Typist &) = delete;
+
+  // How many keycodes it can map (some may be taken by another typist meanwhile).
+  std::size_t capacity();
+
+  // Maps `syms` ahead of typing while more than `keep_free` spare keycodes stay unmapped
+  // (keys typed later with them need no remapping).
+  void prepare(std::span<const KeySym> syms, std::size_t keep_free);
+
+  // Presses and releases each symbol in turn and sends them to the server. False when a
+  // symbol is NoSymbol or no keycode is free at all; the keys before it are typed.
+  bool type(std::span<const KeySym> keys);
+
+  // The application has shown every key typed so far: their keycodes may be remapped at
+  // once.
+  void keys_seen() { seen_ = typed_; }
+
+private:
+  struct Code {
+    KeyCode code = 0;
+    KeySym sym = NoSymbol;
+    std::uint64_t typed = 0; // the batch it was last typed in, 0 never
+  };
+
+  std::optional<KeyCode> code_for(KeySym sym);
+  std::optional<KeyCode> take_spare();
+  void look_up();
+  void settle();
+
+  Display *display_;
+  bool looked_up_ = false;
+  std::vector<KeyCode> spare_; // not yet taken, the highest last
+  std::list<Code> codes_;      // taken and mapped, least recently used first
+  std::map<KeySym, std::list<Code>::iterator> by_sym_;
+  std::uint64_t typed_ = 0; // batches typed
+  std::uint64_t seen_ = 0;  // batches the application has shown
+  bool remapped_ = false;   // a keycode changed since the last settle
+};
+
+} // namespace tovk::host::linux_host
