@@ -34,7 +34,10 @@ function(tovk_test_folder folder)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   # Tests build records with designated initialisers that name only what the case needs.
-  target_compile_options(${exe} PRIVATE -Wno-missing-field-initializers)
+  # In the sanitizer builds (Debug) the test code itself is not optimised: the code under
+  # test keeps its optimisation, and the test programs, heavy with assertion templates,
+  # build in half the time.
+  target_compile_options(${exe} PRIVATE -Wno-missing-field-initializers $<$<CONFIG:Debug>:-O0>)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
