@@ -64,8 +64,11 @@ export async function startHost({ settings, env } = {}) {
   };
 }
 
+// Debian's headless shell when it is there (CMake gives TOVK_CHROMIUM): the whole browser run
+// headless opens a window with pages of its own for every context.
+const headlessShell = "/usr/lib/chromium/chromium-headless-shell";
 export const browserOptions = {
-  executablePath: process.env.TOVK_CHROMIUM ?? "/usr/lib/chromium/chromium",
+  executablePath: process.env.TOVK_CHROMIUM ?? (existsSync(headlessShell) ? headlessShell : "/usr/lib/chromium/chromium"),
   headless: true,
   args: [
     "--no-sandbox",
@@ -115,6 +118,11 @@ export async function openPage(browser, host, {
   // A machine busy with builds loads the page slowly; a wait runs out only when stuck.
   context.setDefaultTimeout(120_000);
   const page = await context.newPage();
+  // The headless shell puts its pointer at the page's top left corner, over whatever is
+  // there (a menu that holds its action while the pointer is over it, for one): the pointer
+  // leaves on a small page of the same site first, and stays out for the program's page.
+  await page.goto(`${host.url}/assets/wordmark.svg`);
+  await page.mouse.move(-1, -1);
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   page.on("console", (message) => {
