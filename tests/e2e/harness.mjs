@@ -132,7 +132,17 @@ export async function openPage(browser, host, {
   });
   await page.goto(`${host.url}/?window=${label}#${route}`);
   await page.waitForFunction(() => window.__tovkTestEventsOpen === true);
+  await screenListening(page);
   return { page, context, errors };
+}
+
+// A page hears the host's events once its screen has rendered and its effects have run:
+// the event stream opens before that, and each window fetches its screen's code first.
+export async function screenListening(page) {
+  await page.waitForFunction(() => (document.getElementById("root")?.childElementCount ?? 0) > 0);
+  await page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve)))),
+  );
 }
 
 export async function screenshot(page, name) {

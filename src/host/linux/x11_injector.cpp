@@ -14,7 +14,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "base/utf8.h"
@@ -274,13 +273,9 @@ private:
 
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop) {
   return [loop]() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
-    auto display = linux_host::open_x_display();
+    auto display = linux_host::open_typing_display();
     if (!display)
       return std::unexpected(display.error());
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
-      return std::unexpected(
-          std::string("Synthetic input is not available: the X server lacks XTEST."));
     if (linux_host::X11Typist(display->get()).capacity() < 4)
       return std::unexpected(std::string("No free key is left to type Bangla with."));
     return std::make_unique<EditingInjector>(

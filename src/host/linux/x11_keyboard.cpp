@@ -127,13 +127,9 @@ private:
 
 SyntheticKeyboardFactory make_platform_keyboard_factory() {
   return []() -> std::expected<std::unique_ptr<SyntheticKeyboard>, std::string> {
-    auto display = linux_host::open_x_display();
+    auto display = linux_host::open_typing_display();
     if (!display)
       return std::unexpected(display.error());
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
-      return std::unexpected(
-          std::string("Synthetic input is not available: the X server lacks XTEST."));
     return std::make_unique<XTestKeyboard>(std::move(*display));
   };
 }

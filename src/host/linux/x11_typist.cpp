@@ -12,6 +12,17 @@
 
 namespace tovk::host::linux_host {
 
+std::expected<DisplayPtr, std::string> open_typing_display() {
+  auto display = open_x_display();
+  if (!display)
+    return std::unexpected(display.error());
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display->get(), &event_base, &error_base, &major, &minor))
+    return std::unexpected(
+        std::string("Synthetic input is not available: the X server lacks XTEST."));
+  return display;
+}
+
 namespace {
 
 // Clients take in a changed keymap some time after they hear of it: a key typed at once

@@ -13,15 +13,22 @@
 // thread at a time.
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <list>
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
 
+#include "host/linux/x11_connection.h"
+
 namespace tovk::host::linux_host {
+
+// A connection of its own to the X server, with the XTEST extension typing needs.
+std::expected<DisplayPtr, std::string> open_typing_display();
 
 // The keysym that types `c`: Return for a line break, Tab for a tab, NoSymbol for any
 // other control character or a value that is not a character.
