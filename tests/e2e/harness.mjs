@@ -138,7 +138,7 @@ export async function openPage(browser, host, {
 
 // A page hears the host's events once its screen has rendered and its effects have run:
 // the event stream opens before that, and each window fetches its screen's code first.
-export async function screenListening(page) {
+async function screenListening(page) {
   await page.waitForFunction(() => (document.getElementById("root")?.childElementCount ?? 0) > 0);
   await page.evaluate(
     () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve)))),

@@ -35,7 +35,8 @@ constexpr auto kMapSettle = std::chrono::milliseconds(30);
 constexpr auto kReuseGrace = std::chrono::milliseconds(30);
 constexpr auto kRestoreGrace = std::chrono::milliseconds(60);
 
-// Keycodes with no symbols at all, highest first (least likely to be taken later).
+// Keycodes with no symbols at all, lowest first: taken from the back, the highest (least
+// likely to be given symbols later) first.
 std::vector<KeyCode> spare_keycodes(Display *d) {
   int min = 0, max = 0;
   XDisplayKeycodes(d, &min, &max);
@@ -44,7 +45,7 @@ std::vector<KeyCode> spare_keycodes(Display *d) {
   std::vector<KeyCode> spare;
   if (!map)
     return spare;
-  for (int code = max; code >= min; --code) {
+  for (int code = min; code <= max; ++code) {
     const KeySym *row = map + (code - min) * per;
     if (std::all_of(row, row + per, [](KeySym s) { return s == NoSymbol; }))
       spare.push_back(KeyCode(code));
@@ -142,7 +143,6 @@ void X11Typist::look_up() {
     return;
   looked_up_ = true;
   spare_ = spare_keycodes(display_);
-  std::ranges::reverse(spare_); // taken from the back
 }
 
 std::optional<KeyCode> X11Typist::take_spare() {
