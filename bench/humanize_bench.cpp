@@ -32,17 +32,12 @@ void BM_Fix(benchmark::State &state) {
 }
 BENCHMARK(BM_Fix)->Unit(benchmark::kMillisecond);
 
-// Every pattern the scan runs, matched over the plain text with no masking,
-// no positions and no findings built.
+// The floor: every pattern the scan runs, searched as the scan searches it, over the plain
+// text with no masking, no positions and no findings built.
 void BM_RawPatterns(benchmark::State &state) {
-  const std::vector<const Regex *> all = tovk::bench::humanize_scan_patterns();
   MatchScratch scratch;
-  for (auto _ : state) {
-    std::size_t matches = 0;
-    for (const Regex *re : all)
-      re->for_each(text(), scratch, [&](MatchRange) { ++matches; });
-    benchmark::DoNotOptimize(matches);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tovk::bench::humanize_floor_pass(text(), scratch));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
 BENCHMARK(BM_RawPatterns)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #pragma once
 // The humanize benchmarks' prose and the patterns a scan runs, shared by them.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "humanize/fixes_p.h"
 #include "humanize/regex_p.h"
 #include "humanize/rules_p.h"
 
@@ -41,15 +43,24 @@ inline std::string humanize_sample() {
   return out;
 }
 
-// Every pattern the scan runs, for one raw pass with no masking, positions or findings.
-inline std::vector<const humanize::Regex *> humanize_scan_patterns() {
-  std::vector<const humanize::Regex *> all;
+// The floor a scan is measured against: one raw pass of every pattern the scan runs, with no
+// masking, positions or findings, each pattern searched the way the scan searches it (the
+// e-mail address only around each "@"), so that the floor does the same matching work.
+// Returns the number of matches.
+inline std::size_t humanize_floor_pass(std::string_view text, humanize::MatchScratch &scratch) {
+  std::size_t matches = 0;
+  const auto count = [&](humanize::MatchRange) { ++matches; };
   for (const humanize::HumanizeRule &rule : humanize::humanize_rules())
-    all.push_back(&rule.pattern);
-  for (const humanize::Regex *re : humanize::protected_patterns(true))
-    all.push_back(re);
-  all.push_back(&humanize::sentence_pattern());
-  return all;
+    rule.pattern.for_each(text, scratch, count);
+  const auto protect = humanize::protected_patterns(true);
+  for (std::size_t i = 0; i < protect.size(); ++i) {
+    if (i == humanize::kAddressPattern)
+      humanize::for_each_address(text, scratch, count);
+    else
+      protect[i]->for_each(text, scratch, count);
+  }
+  humanize::sentence_pattern().for_each(text, scratch, count);
+  return matches;
 }
 
 } // namespace tovk::bench

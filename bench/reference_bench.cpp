@@ -1,7 +1,10 @@
 // The engine and humanize measured against reference programs in one run, each figure as a
 // ratio beside the times it comes from:
-//   - first typing of a word (a fresh engine, so no word is cached), a warm key press and the
-//     plain transliteration, per key, against m17n's bn-itrans filter typing the same keys;
+//   - first typing of a word, per key, against m17n's bn-itrans filter typing the same keys:
+//     in list order on fresh engines (no word's data left in the caches by a typing of the
+//     same word just before), and once through the list in a freshly exec'd process (what is
+//     built on first use counted); the mean, p95 and five worst words;
+//   - a warm key press and the plain transliteration, per key, against m17n;
 //   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
 //   - the engine's first build against hunspell's load of bn_BD, each in a fresh process;
 //   - humanize scan + fix against matching its raw patterns alone (the floor).
@@ -66,8 +69,8 @@ struct Word {
 
 // Dictionary words of 12 to 14 letters.
 const std::vector<Word> kLongWords = {
-    {"onusondhankari", "অনুসন্ধানকারী"}, {"onusondhaner", "অনুসন্ধানের"},
-    {"bishshobidyaloy", "বিশ্ববিদ্যালয়"},  {"protishthaner", "প্রতিষ্ঠানের"},
+    {"onusondhankari", "অনুসন্ধানকারী"},  {"onusondhaner", "অনুসন্ধানের"},
+    {"bishshobidyaloy", "বিশ্ববিদ্যালয়"}, {"protishthaner", "প্রতিষ্ঠানের"},
     {"poristhitite", "পরিস্থিতিতে"},     {"bebosthapona", "ব্যবস্থাপনা"},
     {"porjotokder", "পর্যটকদের"},        {"onushthaner", "অনুষ্ঠানের"},
 };
@@ -130,11 +133,6 @@ M17n &m17n() {
 using tovk::bench::code_of;
 using tovk::bench::new_engine;
 
-struct Typed {
-  double total_us = 0;
-  double slowest_key_us = 0;
-};
-
 // The slowest key of `word`, each key timed alone.
 double slowest_key_us(nuvak::InputEngine &engine, std::string_view word) {
   double slowest = 0;
@@ -159,75 +157,184 @@ double word_us(nuvak::InputEngine &engine, std::string_view word) {
   return us;
 }
 
-struct Sides {
-  Typed ours;
-  double m17n_key_us = 0;
-};
+// ---- first typing, as a user meets it ----
 
-// First typing: a fresh engine for every round (one for the word, one for its slowest key),
-// median over the rounds. The two sides alternate round by round, so that the load of the
-// machine's other work falls on both alike; m17n types the word several times a round, since a
-// typing of its takes about as long as a clock read.
-Sides first_typing(std::string_view word, int rounds = 15, int m17n_per_round = 13) {
-  std::vector<double> totals, slowest, m17n_runs;
-  for (int i = 0; i < rounds; ++i) {
-    totals.push_back(word_us(*new_engine(), word));
-    slowest.push_back(slowest_key_us(*new_engine(), word));
-    for (int j = 0; j < m17n_per_round; ++j) {
-      const auto start = Clock::now();
-      m17n().type(word);
-      m17n_runs.push_back(micros_since(start));
-    }
-  }
-  return {{median(totals), median(slowest)},
-          median(m17n_runs) / static_cast<double>(word.size())};
+double percentile(std::vector<double> v, double p) {
+  std::ranges::sort(v);
+  if (v.empty())
+    return 0;
+  const auto at = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(at, v.size() - 1)];
 }
 
-struct Ratios {
-  double worst = 0;
-  std::string worst_word;
-  double sum = 0;
-  double slowest_key_us = 0;
-  std::size_t n = 0;
+// Per word: our time and m17n's, per key.
+struct WordFigure {
+  std::string roman;
+  double our_key_us = 0;
+  double m17n_key_us = 0;
+  double ratio() const { return our_key_us / m17n_key_us; }
 };
 
-void first_typing_against_m17n(benchmark::State &state, const std::vector<Word> &words) {
-  Ratios r;
-  std::vector<double> m17n_keys, our_keys;
+// Mean, p95 and the five worst words of the per-key ratios, as counters and a label.
+void report_words(benchmark::State &state, std::vector<WordFigure> figures) {
+  std::vector<double> ratios, ours, theirs;
+  double sum = 0;
+  for (const WordFigure &f : figures) {
+    ratios.push_back(f.ratio());
+    ours.push_back(f.our_key_us);
+    theirs.push_back(f.m17n_key_us);
+    sum += f.ratio();
+  }
+  state.counters["mean_x_m17n"] = sum / static_cast<double>(figures.size());
+  state.counters["p95_x_m17n"] = percentile(ratios, 0.95);
+  state.counters["key_us"] = median(ours);
+  state.counters["m17n_key_us"] = median(theirs);
+  state.counters["words_over_2x"] =
+      static_cast<double>(std::ranges::count_if(ratios, [](double r) { return r > 2; }));
+  std::ranges::sort(figures,
+                    [](const WordFigure &a, const WordFigure &b) { return a.ratio() > b.ratio(); });
+  std::string label = "worst:";
+  for (std::size_t i = 0; i < std::min<std::size_t>(5, figures.size()); ++i) {
+    char part[64];
+    std::snprintf(part, sizeof part, " %s %.1fx", figures[i].roman.c_str(), figures[i].ratio());
+    label += part;
+  }
+  state.SetLabel(label);
+}
+
+// First typing in list order: each word typed once on a fresh engine, then by m17n, before
+// the next word, so neither side finds the word's data in the CPU caches from a typing of the
+// same word just before (as a user's first typing of a word does not). Rounds repeat the
+// whole list; each word's median over the rounds is compared.
+void first_typing_in_list_order(benchmark::State &state, const std::vector<Word> &words,
+                                int rounds = 5) {
+  std::vector<std::vector<double>> ours(words.size()), theirs(words.size());
+  double slowest_key = 0;
+  std::string slowest_key_word;
   for (auto _ : state) {
-    for (const Word &w : words) {
-      const Sides sides = first_typing(w.roman);
-      const double m17n_key = sides.m17n_key_us;
-      const double our_key = sides.ours.total_us / static_cast<double>(w.roman.size());
-      m17n_keys.push_back(m17n_key);
-      our_keys.push_back(our_key);
-      const double ratio = our_key / m17n_key;
-      if (ratio > r.worst) {
-        r.worst = ratio;
-        r.worst_word = w.roman;
+    for (int r = 0; r < rounds; ++r) {
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string &roman = words[i].roman;
+        ours[i].push_back(word_us(*new_engine(), roman));
+        const auto start = Clock::now();
+        m17n().type(roman);
+        theirs[i].push_back(micros_since(start));
       }
-      r.sum += ratio;
-      r.slowest_key_us = std::max(r.slowest_key_us, sides.ours.slowest_key_us);
-      ++r.n;
+      // The slowest key: each key timed alone, on fresh engines, in list order too.
+      for (const Word &w : words) {
+        const double key = slowest_key_us(*new_engine(), w.roman);
+        if (key > slowest_key) {
+          slowest_key = key;
+          slowest_key_word = w.roman;
+        }
+      }
     }
   }
-  state.counters["m17n_key_us"] = median(m17n_keys);
-  state.counters["key_us"] = median(our_keys);
-  state.counters["worst_x_m17n"] = r.worst;
-  state.counters["mean_x_m17n"] = r.sum / static_cast<double>(r.n);
-  state.counters["slowest_key_us"] = r.slowest_key_us;
-  state.SetLabel("worst: " + r.worst_word);
+  std::vector<WordFigure> figures;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto keys = static_cast<double>(words[i].roman.size());
+    figures.push_back({words[i].roman, median(ours[i]) / keys, median(theirs[i]) / keys});
+  }
+  report_words(state, std::move(figures));
+  state.counters["slowest_key_us"] = slowest_key;
 }
 
 void BM_FirstTypingCommonWords(benchmark::State &state) {
-  first_typing_against_m17n(state, common_words());
+  first_typing_in_list_order(state, common_words());
 }
 BENCHMARK(BM_FirstTypingCommonWords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FirstTypingLongWords(benchmark::State &state) {
-  first_typing_against_m17n(state, kLongWords);
+  first_typing_in_list_order(state, kLongWords, 15);
 }
 BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first typing in a process of its own, exec'd fresh, as the program's first words are:
+// the engine is built and m17n opened, then the common words are typed once each in list
+// order, each word by the engine (each key timed alone, so whatever is built on first use is
+// counted where it is built) and then by m17n, also for the first time in that process. The
+// child prints "<word> <word_us> <slowest_key_us> <m17n_word_us>" a line.
+constexpr std::string_view kFreshTypingChild = "--fresh-typing";
+
+int child_fresh_typing() {
+  nuvak::EngineConfig config;
+  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+  config.user_dir = tovk::bench::empty_user_dir();
+  config.phonetic_suggestions = true;
+  auto engine = nuvak::create_input_engine(config);
+  if (!engine)
+    return 1;
+  M17n &reference = m17n();
+  for (const Word &w : common_words()) {
+    double total = 0, slowest = 0;
+    for (char c : w.roman) {
+      const auto start = Clock::now();
+      benchmark::DoNotOptimize(engine->press_key(code_of(c), 0, 0));
+      const double us = micros_since(start);
+      total += us;
+      slowest = std::max(slowest, us);
+    }
+    engine->reset_input();
+    const auto start = Clock::now();
+    reference.type(w.roman);
+    std::printf("%s %.3f %.3f %.3f\n", w.roman.c_str(), total, slowest, micros_since(start));
+  }
+  return 0;
+}
+
+std::string run_child(std::string_view arg) {
+  int fds[2];
+  if (::pipe(fds) != 0)
+    std::abort();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    const std::string a(arg);
+    ::execl("/proc/self/exe", "reference_bench", a.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
+  return out;
+}
+
+void BM_FirstTypingFreshProcess(benchmark::State &state) {
+  const std::vector<Word> &words = common_words();
+  std::vector<WordFigure> figures;
+  double slowest_key = 0;
+  std::size_t keys_over_200us = 0;
+  std::string slowest_key_word;
+  for (auto _ : state) {
+    std::istringstream lines(run_child(kFreshTypingChild));
+    std::string roman;
+    double word_total = 0, key = 0, theirs = 0;
+    for (std::size_t i = 0; lines >> roman >> word_total >> key >> theirs; ++i) {
+      if (i >= words.size() || roman != words[i].roman)
+        std::abort();
+      const auto n = static_cast<double>(roman.size());
+      figures.push_back({roman, word_total / n, theirs / n});
+      keys_over_200us += key > 200;
+      if (key > slowest_key) {
+        slowest_key = key;
+        slowest_key_word = roman;
+      }
+    }
+  }
+  report_words(state, std::move(figures));
+  state.counters["slowest_key_us"] = slowest_key;
+  state.counters["keys_over_200us"] = static_cast<double>(keys_over_200us);
+}
+BENCHMARK(BM_FirstTypingFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A word typed again: its prefixes and suffix heads are cached.
 // m17n types the word in the same iterations, alternating with ours.
@@ -245,7 +352,8 @@ void BM_WarmTyping(benchmark::State &state, std::string_view word) {
   const double per_key = median(totals) / static_cast<double>(word.size());
   state.counters["word_us"] = median(totals);
   state.counters["slowest_key_us"] = median(slowest);
-  state.counters["per_key_x_m17n"] = per_key / (median(m17n_runs) / static_cast<double>(word.size()));
+  state.counters["per_key_x_m17n"] =
+      per_key / (median(m17n_runs) / static_cast<double>(word.size()));
 }
 BENCHMARK_CAPTURE(BM_WarmTyping, shori, "shori")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WarmTyping, onusondhaner, "onusondhaner")
@@ -386,28 +494,8 @@ double child_first_build_us(std::string_view side) {
 }
 
 double first_build_us(const char *side) {
-  int fds[2];
-  if (::pipe(fds) != 0)
-    std::abort();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    const std::string arg = std::string(kBuildChild) + side;
-    ::execl("/proc/self/exe", "reference_bench", arg.c_str(), static_cast<char *>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  char buf[64] = {};
-  std::size_t got = 0;
-  for (ssize_t n; got < sizeof buf - 1 && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;)
-    got += static_cast<std::size_t>(n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double us = std::strtod(buf, nullptr);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || us <= 0)
+  const double us = std::strtod(run_child(std::string(kBuildChild) + side).c_str(), nullptr);
+  if (us <= 0)
     std::abort();
   return us;
 }
@@ -432,21 +520,17 @@ BENCHMARK(BM_BuildAgainstHunspellLoad)->Iterations(1)->Unit(benchmark::kMillisec
 
 // ---- humanize scan + fix against its raw patterns ----
 
-// The floor is one raw pass of every pattern the scan runs: "floor" is that time over the
-// time of a scan and a fix of the same text.
+// The floor is one raw pass of every pattern the scan runs, each searched the way the scan
+// searches it: "floor" is that time over the time of a scan and a fix of the same text.
 void BM_HumanizeAgainstRawPatterns(benchmark::State &state) {
   using namespace tovk::humanize;
   const std::string text = tovk::bench::humanize_sample();
-  const std::vector<const Regex *> all = tovk::bench::humanize_scan_patterns();
   MatchScratch scratch;
   std::vector<double> raw, scan, fix;
   for (auto _ : state) {
     for (int i = 0; i < 30; ++i) {
       auto start = Clock::now();
-      std::size_t matches = 0;
-      for (const Regex *re : all)
-        re->for_each(text, scratch, [&](MatchRange) { ++matches; });
-      benchmark::DoNotOptimize(matches);
+      benchmark::DoNotOptimize(tovk::bench::humanize_floor_pass(text, scratch));
       raw.push_back(micros_since(start));
       start = Clock::now();
       benchmark::DoNotOptimize(scan_humanize_findings(text));
@@ -467,6 +551,8 @@ BENCHMARK(BM_HumanizeAgainstRawPatterns)->Iterations(1)->Unit(benchmark::kMillis
 
 // A child that times one side's first build (see first_build_us), or the benchmarks.
 int main(int argc, char **argv) {
+  if (argc == 2 && std::string_view(argv[1]) == kFreshTypingChild)
+    return child_fresh_typing();
   if (argc == 2 && std::string_view(argv[1]).starts_with(kBuildChild)) {
     const double us = child_first_build_us(std::string_view(argv[1]).substr(kBuildChild.size()));
     if (us <= 0)
