@@ -50,6 +50,27 @@ describe("voice window screen", () => {
     expect(native.commands("stop_web_speech").at(-1)).toEqual({ sessionId: 3 });
   });
 
+  it("answers a session's first key press even when WebKit calls it a repeat", async () => {
+    render(<VoiceInputScreen />);
+    await act(async () => native.emit("voice-session-start", { sessionId: 5, targetLabel: "current app" }));
+    await act(async () => native.emit("web-speech-update", { sessionId: 5, kind: "listening" }));
+    // A key held in this session repeats without acting again.
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    fireEvent.keyDown(window, { key: " ", code: "Space", repeat: true });
+    expect(native.commands("set_web_speech_running")).toEqual([{ running: false }]);
+    fireEvent.keyUp(window, { key: " ", code: "Space" });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    expect(native.commands("set_web_speech_running")).toEqual([{ running: false }, { running: true }]);
+    // Escape ends the session before its release is seen; the next session's first press of
+    // it arrives marked as a repeat and still cancels.
+    fireEvent.keyDown(window, { key: "Escape", code: "Escape" });
+    expect(native.commands("cancel_voice_input")).toEqual([{ sessionId: 5 }]);
+    await act(async () => native.emit("voice-session-start", { sessionId: 6, targetLabel: "current app" }));
+    await act(async () => {});
+    fireEvent.keyDown(window, { key: "Escape", code: "Escape", repeat: true });
+    expect(native.commands("cancel_voice_input")).toEqual([{ sessionId: 5 }, { sessionId: 6 }]);
+  });
+
   it("offers Bangla for a Roman word typed into the spoken text; Escape closes only the list", async () => {
     render(<VoiceInputScreen />);
     await act(async () => native.emit("voice-session-start", { sessionId: 4, targetLabel: "current app" }));

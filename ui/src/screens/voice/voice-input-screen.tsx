@@ -327,9 +327,18 @@ export function VoiceInputScreen() {
     saveSpoken: settings.saveSpoken,
   });
 
+  // Keys seen going down in this session and not yet up. A session that ended by a key
+  // hides the window before its release, so WebKit calls the next press of that key a
+  // repeat: only a key this session saw go down is really held.
+  const held = useRef(new Set<string>());
+  useEffect(() => held.current.clear(), [voice.sessionId]);
+
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
+      const key = event.code || event.key;
+      const repeated = event.repeat && held.current.has(key);
+      held.current.add(key);
+      if (repeated || event.ctrlKey || event.altKey || event.metaKey) return;
       if (isEditable(event.target) && event.key !== "Escape") return;
       switch (event.key) {
         case "Escape":
@@ -354,8 +363,16 @@ export function VoiceInputScreen() {
           break;
       }
     };
+    const onKeyUp = (event: KeyboardEvent) => held.current.delete(event.code || event.key);
+    const onBlur = () => held.current.clear();
     window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keyup", onKeyUp);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keyup", onKeyUp);
+      window.removeEventListener("blur", onBlur);
+    };
   }, [voice]);
 
   return <VoiceInputView voice={voice} ui={settings.ui} spoken={settings.spoken} />;
