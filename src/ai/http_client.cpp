@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,10 @@ struct WriteContext {
   CURL *easy = nullptr;
   const BodyBlockHandler *handler = nullptr;
   long status = 0;
+  std::size_t received = 0;
+  std::size_t limit = 0;
   bool stopped = false;
+  bool too_large = false;
   std::exception_ptr error; // a throwing handler must not unwind through libcurl
 };
 
@@ -57,6 +61,11 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
   const size_t n = size * count;
   if (ctx->status == 0)
     curl_easy_getinfo(ctx->easy, CURLINFO_RESPONSE_CODE, &ctx->status);
+  if (n > ctx->limit - ctx->received) {
+    ctx->too_large = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  ctx->received += n;
   try {
     if (!(*ctx->handler)(ctx->status, std::string_view(data, n))) {
       ctx->stopped = true;
@@ -69,13 +78,39 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
   return n;
 }
 
+std::string describe_size(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0)
+    return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+std::string cancelled_text(std::string_view url) {
+  return fmt::format("The request to {} was cancelled.", url);
+}
+
 } // namespace
 
-// libcurl keeps live connections in each easy handle, and its manual does not support
+// libcurl keeps live connections in each multi handle, and its manual does not support
 // sharing a connection cache between threads. So idle handles wait in a small pool and
 // each request borrows one alone: connections are reused, never used by two threads at
-// once. DNS answers and TLS sessions, which libcurl can share safely, are shared.
+// once. DNS answers and TLS sessions, which libcurl can share safely, are shared. A request
+// runs its own multi handle, so that close() can wake its wait from another thread.
 constexpr std::size_t kIdleHandles = 4;
+// How long one wait for the sockets lasts at most; close() ends it sooner.
+constexpr int kPollMs = 1000;
+
+struct Handles {
+  CURL *easy = nullptr;
+  CURLM *multi = nullptr;
+};
+
+void cleanup(Handles h) {
+  if (h.easy)
+    curl_easy_cleanup(h.easy);
+  if (h.multi)
+    curl_multi_cleanup(h.multi);
+}
 
 struct HttpClient::Impl {
   HttpClientOptions options;
@@ -83,7 +118,9 @@ struct HttpClient::Impl {
   // One lock per kind of shared data, as libcurl asks for concurrent use of a share.
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex pool_mutex;
-  std::vector<CURL *> idle; // most recently used last
+  std::vector<Handles> idle;      // most recently used last
+  std::vector<CURLM *> in_flight; // woken by close()
+  bool closed = false;            // under pool_mutex
 
   static void lock(CURL *, curl_lock_data data, curl_lock_access, void *user) {
     static_cast<Impl *>(user)->locks[data].lock();
@@ -92,42 +129,99 @@ struct HttpClient::Impl {
     static_cast<Impl *>(user)->locks[data].unlock();
   }
 
-  // A handle of the pool (its connections still open), or a new one; none when libcurl
-  // cannot make one.
-  CURL *borrow() {
-    {
-      std::lock_guard lock(pool_mutex);
-      if (!idle.empty()) {
-        CURL *c = idle.back();
-        idle.pop_back();
-        return c;
-      }
-    }
-    return curl_easy_init();
+  bool is_closed() {
+    std::lock_guard lock(pool_mutex);
+    return closed;
   }
 
-  // Options go back to their defaults; live connections stay with the handle.
-  void give_back(CURL *c) {
-    curl_easy_reset(c);
+  // Handles of the pool (their connections still open), or new ones; none when the client
+  // is closed or libcurl cannot make them. The multi handle counts as in flight.
+  Handles borrow() {
+    Handles h;
     {
       std::lock_guard lock(pool_mutex);
-      if (idle.size() < kIdleHandles) {
-        idle.push_back(c);
+      if (closed)
+        return {};
+      if (!idle.empty()) {
+        h = idle.back();
+        idle.pop_back();
+      }
+    }
+    if (h.easy == nullptr) {
+      h = {curl_easy_init(), curl_multi_init()};
+      if (h.easy == nullptr || h.multi == nullptr) {
+        cleanup(h);
+        return {};
+      }
+    }
+    std::lock_guard lock(pool_mutex);
+    in_flight.push_back(h.multi);
+    return h;
+  }
+
+  // Options go back to their defaults; live connections stay with the multi handle.
+  void give_back(Handles h) {
+    curl_easy_reset(h.easy);
+    {
+      std::lock_guard lock(pool_mutex);
+      std::erase(in_flight, h.multi);
+      if (!closed && idle.size() < kIdleHandles) {
+        idle.push_back(h);
         return;
       }
     }
-    curl_easy_cleanup(c);
+    cleanup(h);
   }
 
-  // One request's handle, given back when the request ends.
+  void close() {
+    std::lock_guard lock(pool_mutex);
+    closed = true;
+    for (CURLM *m : in_flight)
+      curl_multi_wakeup(m);
+  }
+
+  // One request's handles, given back when the request ends.
   struct Lease {
     Impl *impl;
-    CURL *easy;
+    Handles handles;
     ~Lease() {
-      if (easy != nullptr)
-        impl->give_back(easy);
+      if (handles.easy != nullptr)
+        impl->give_back(handles);
     }
   };
+
+  // Runs the transfer on the lease's multi handle until it ends or the client closes.
+  // CURLE_ABORTED_BY_CALLBACK when closed.
+  CURLcode perform(const Handles &h) {
+    if (curl_multi_add_handle(h.multi, h.easy) != CURLM_OK)
+      return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+      if (is_closed()) {
+        result = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      int running = 0;
+      if (curl_multi_perform(h.multi, &running) != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        break;
+      }
+      if (running == 0) {
+        int left = 0;
+        result = CURLE_GOT_NOTHING;
+        while (CURLMsg *msg = curl_multi_info_read(h.multi, &left))
+          if (msg->msg == CURLMSG_DONE && msg->easy_handle == h.easy)
+            result = msg->data.result;
+        break;
+      }
+      if (curl_multi_poll(h.multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        break;
+      }
+    }
+    curl_multi_remove_handle(h.multi, h.easy);
+    return result;
+  }
 };
 
 HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
@@ -149,8 +243,8 @@ HttpClient::~HttpClient() {
   if (!impl_)
     return;
   // Handles go before the share they point at.
-  for (CURL *c : impl_->idle)
-    curl_easy_cleanup(c);
+  for (Handles h : impl_->idle)
+    cleanup(h);
   impl_->idle.clear();
   if (impl_->share)
     curl_share_cleanup(impl_->share);
@@ -158,6 +252,10 @@ HttpClient::~HttpClient() {
 
 std::chrono::milliseconds HttpClient::timeout() const {
   return impl_->options.timeout;
+}
+
+void HttpClient::close() {
+  impl_->close();
 }
 
 std::expected<HttpResponse, HttpError> HttpClient::post(const HttpRequest &request) const {
@@ -181,11 +279,14 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
           HttpError{HttpErrorKind::invalid_request, "A request header holds a line break."});
   }
 
-  Impl::Lease easy{impl_.get(), impl_->borrow()};
-  if (easy.easy == nullptr)
+  Impl::Lease lease{impl_.get(), impl_->borrow()};
+  if (lease.handles.easy == nullptr) {
+    if (impl_->is_closed())
+      return std::unexpected(HttpError{HttpErrorKind::cancelled, cancelled_text(url)});
     return std::unexpected(
         HttpError{HttpErrorKind::transport, "The HTTP client could not start a request."});
-  CURL *c = easy.easy;
+  }
+  CURL *c = lease.handles.easy;
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   auto add_header = [&](const std::string &line) {
@@ -224,6 +325,7 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
   WriteContext ctx;
   ctx.easy = c;
   ctx.handler = &on_block;
+  ctx.limit = impl_->options.max_body_bytes;
   char error_buffer[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -234,8 +336,11 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &ctx);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+  // A body announced larger than the bound is refused before it is read.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(impl_->options.max_body_bytes));
 
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = impl_->perform(lease.handles);
   if (ctx.error)
     std::rethrow_exception(ctx.error);
   long status = 0;
@@ -246,9 +351,13 @@ std::expected<long, HttpError> HttpClient::post_streamed(const HttpRequest &requ
   const std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
   HttpError error;
   error.status = status;
-  if (ctx.stopped) {
+  if (ctx.stopped || rc == CURLE_ABORTED_BY_CALLBACK) {
     error.kind = HttpErrorKind::cancelled;
-    error.message = fmt::format("The request to {} was cancelled.", url);
+    error.message = cancelled_text(url);
+  } else if (ctx.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+    error.kind = HttpErrorKind::too_large;
+    error.message = fmt::format("The answer from {} was larger than {} and was not read.", url,
+                                describe_size(impl_->options.max_body_bytes));
   } else if (rc == CURLE_OPERATION_TIMEDOUT) {
     error.kind = HttpErrorKind::timeout;
     error.message = fmt::format("The request to {} timed out after {}.", url,

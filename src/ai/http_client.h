@@ -3,6 +3,7 @@
 // through it; connections are kept open between requests, each used by one request at a
 // time.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -14,11 +15,17 @@
 namespace tovk::ai {
 
 inline constexpr std::chrono::milliseconds HTTP_TIMEOUT{30'000};
+// The most bytes of one answer's body, streamed or whole. The longest answer asked for is
+// 2,048 tokens; written as JSON escapes that is a few hundred KiB, and a stream's framing
+// of every piece adds as much again: 2 MiB leaves twice that. A larger body is not an
+// answer; reading it on would only hold memory and the windows that show it.
+inline constexpr std::size_t HTTP_MAX_BODY_BYTES = 2 * 1024 * 1024;
 
 struct HttpClientOptions {
   // Overall limit of one exchange: connecting, sending, the status and the whole body
   // (a streamed body included). Tests inject a short one.
   std::chrono::milliseconds timeout = HTTP_TIMEOUT;
+  std::size_t max_body_bytes = HTTP_MAX_BODY_BYTES;
 };
 
 struct HttpHeader {
@@ -52,7 +59,8 @@ enum class HttpErrorKind {
   connect,         // no connection or TLS failure
   timeout,         // the overall limit ran out
   transport,       // the connection broke while sending or reading
-  cancelled,       // the body handler asked to stop
+  cancelled,       // the body handler asked to stop, or the client was closed
+  too_large,       // the body outgrew the client's bound
 };
 
 struct HttpError {
@@ -82,6 +90,11 @@ public:
                                                const BodyBlockHandler &on_block) const;
 
   std::chrono::milliseconds timeout() const;
+
+  // Aborts every exchange in flight at once (each fails with HttpErrorKind::cancelled)
+  // and fails every later one the same way, without sending it. For the program's stop.
+  // Any thread.
+  void close();
 
 private:
   struct Impl;

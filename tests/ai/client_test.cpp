@@ -311,6 +311,82 @@ TEST_F(ChatClientTest, MultipartFormCarriesFieldsAndFiles) {
   }
 }
 
+// No answer the program asks for comes near the bound; a larger body, whole or streamed,
+// announced or not, is an error that says so, and the caller's answer never holds it.
+TEST_F(ChatClientTest, AnswersBeyondTheBoundAreRefused) {
+  const std::string huge(HTTP_MAX_BODY_BYTES + 1, 'a');
+  const std::string near(HTTP_MAX_BODY_BYTES - 4096, 'b');
+  const std::string too_large = "was larger than 2 MiB and was not read.";
+
+  // Whole bodies: announced by their length, or sent in pieces without one.
+  service.script(fakes::completion_answer(near));
+  auto fits = complete();
+  ASSERT_TRUE(fits.has_value()) << fits.error();
+  EXPECT_EQ(fits->content.size(), near.size());
+  service.script(fakes::completion_answer(huge));
+  auto whole = complete();
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_THAT(whole.error(), HasSubstr(too_large));
+  auto chunked =
+      fakes::stream_answer({"{\"choices\":[{\"message\":{\"content\":\"", huge, "\"}}]}"});
+  chunked.content_type = "application/json";
+  service.script(chunked);
+  auto pieces = complete();
+  ASSERT_FALSE(pieces.has_value());
+  EXPECT_THAT(pieces.error(), HasSubstr(too_large));
+
+  // A stream: the blocks before the bound arrive, then the exchange fails.
+  std::vector<std::string> events(600, fakes::stream_delta_event(std::string(4000, 'c')));
+  service.script(fakes::stream_answer(events));
+  std::size_t seen = 0;
+  auto streamed = client.post_streamed({service.base_url() + "/s", {}, "{}", {}},
+                                       [&](long, std::string_view block) {
+                                         seen += block.size();
+                                         return true;
+                                       });
+  ASSERT_FALSE(streamed.has_value());
+  EXPECT_EQ(streamed.error().kind, HttpErrorKind::too_large);
+  EXPECT_THAT(streamed.error().message, HasSubstr(too_large));
+  EXPECT_LE(seen, HTTP_MAX_BODY_BYTES);
+}
+
+// Closing the client ends the exchanges in flight without waiting for their answers, and
+// nothing is sent after it.
+TEST_F(ChatClientTest, ClosingAbortsRequestsInFlightAndRefusesNewOnes) {
+  HttpClient closing{HttpClientOptions{.timeout = 30s}};
+  AiEndpoint slow_endpoint{service.base_url(), &closing};
+  auto late = fakes::completion_answer("late");
+  late.delay = 25s;
+  service.script(late);
+  service.script(fakes::stream_answer({fakes::stream_delta_event("a"), "never"}, 25s));
+  auto whole = std::async(std::launch::async, [&] {
+    return request_chat_completion({"hello", "SYS", std::string(kKey), std::nullopt},
+                                   slow_endpoint);
+  });
+  auto streamed = std::async(std::launch::async, [&] {
+    return closing.post_streamed({service.base_url() + "/s", {}, "{}", {}},
+                                 [](long, std::string_view) { return true; });
+  });
+  while (service.request_count() < 2)
+    std::this_thread::sleep_for(10ms);
+
+  closing.close();
+  // Either would take 25 s had it waited for its answer.
+  ASSERT_EQ(whole.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(streamed.wait_for(10s), std::future_status::ready);
+  auto w = whole.get();
+  ASSERT_FALSE(w.has_value());
+  EXPECT_THAT(w.error(), HasSubstr("was cancelled"));
+  auto s = streamed.get();
+  ASSERT_FALSE(s.has_value());
+  EXPECT_EQ(s.error().kind, HttpErrorKind::cancelled);
+
+  auto after = closing.post({service.base_url() + "/s", {}, "{}", {}});
+  ASSERT_FALSE(after.has_value());
+  EXPECT_EQ(after.error().kind, HttpErrorKind::cancelled);
+  EXPECT_EQ(service.request_count(), 2u);
+}
+
 TEST(SharedClient, IsBuiltOnceWithTheThirtySecondLimit) {
   std::vector<std::future<const HttpClient *>> firsts;
   for (int i = 0; i < 4; ++i)
