@@ -103,9 +103,15 @@ std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
     return active;
 
   host::EventEmitter *events = &app.events;
+  VoiceSessions *sessions = &app.sessions;
   app.clock
       .run_after(VOICE_ANNOUNCE_DELAY,
-                 [events, payload] {
+                 [events, sessions, number, payload] {
+                   // Ended meanwhile (the window closed, cancelled): nothing may start
+                   // listening for it.
+                   const std::optional<VoiceSession> now = sessions->active();
+                   if (!now || now->id != number)
+                     return;
                    if (auto sent = events->broadcast(VOICE_SESSION_START_EVENT, payload); !sent)
                      TOVK_LOG_ERROR(kTarget,
                                     "Could not start voice session in the preview window: {}",

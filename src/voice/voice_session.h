@@ -38,6 +38,8 @@ inline constexpr std::string_view NO_VOICE_TEXT = "There is no voice text to use
 inline constexpr std::string_view NOT_FROM_APP_WINDOW =
     "Voice input must be opened from an active Tovra window.";
 inline constexpr std::string_view TARGET_INPUT_MISSING = "The target input is missing.";
+inline constexpr std::string_view VOICE_WINDOW_CLOSED =
+    "The voice window was closed before listening began.";
 
 // The application window that was in front when the session was asked for, and its
 // process then, when the window said (checked before a paste: its id may be reused).
@@ -111,8 +113,8 @@ std::string voice_session_start_json(std::uint64_t id, const VoiceTarget &target
 // Centres, shows, unminimises and focuses the voice window (the first failure is the
 // error, and no number is taken), minimises "main", then begins a session or keeps the
 // active one; gives the active session's number. A new session is announced to every
-// window VOICE_ANNOUNCE_DELAY later (a failure is logged). Any thread; takes the session
-// lock only around the slot.
+// window VOICE_ANNOUNCE_DELAY later (a failure is logged), unless it has ended by then.
+// Any thread; takes the session lock only around the slot.
 std::expected<std::uint64_t, std::string> open_voice_session(VoiceServices &app,
                                                              VoiceTarget target);
 

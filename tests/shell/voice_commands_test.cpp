@@ -20,6 +20,7 @@
 #include "speech_bridge/launcher.h"
 #include "voice/commit.h"
 #include "voice/dictation.h"
+#include "voice/voice_session.h"
 
 namespace tovk {
 namespace {
@@ -55,10 +56,10 @@ protected:
   }
 
   // Sends one request and waits a bounded time for its answer.
-  Answer send(std::string name, json args = json::object()) {
+  Answer send(std::string name, json args = json::object(), std::string window = "voice") {
     auto state = std::make_shared<std::pair<std::mutex, std::vector<Answer>>>();
     answer_command(
-        {"voice", std::move(name), std::move(args)},
+        {std::move(window), std::move(name), std::move(args)},
         [state](Answer answer) {
           std::lock_guard lock(state->first);
           state->second.push_back(std::move(answer));
@@ -178,6 +179,26 @@ TEST_F(VoiceCommandsTest, EachCommandRoundTripsThroughTheTable) {
   EXPECT_FALSE(bridge.clear_pending());
   EXPECT_EQ(send("clear_web_speech"), host::AnswerValue(nullptr));
   EXPECT_TRUE(bridge.clear_pending());
+}
+
+// The voice window's page may start listening only for the active session, while the
+// window is shown: a start that arrives after a close launches nothing.
+TEST_F(VoiceCommandsTest, TheVoiceWindowListensOnlyForItsActiveShownSession) {
+  const json start = {{"sessionId", 1}, {"language", "bangla"}};
+  EXPECT_EQ(send("start_web_speech", start, "voice-input"),
+            Answer(std::unexpected(std::string(voice::NO_ACTIVE_SESSION))));
+  auto v = app.voice();
+  ASSERT_EQ(voice::open_voice_session(v, voice::ForegroundApp{7}), 1u);
+  ASSERT_TRUE(windows.hide("voice-input"));
+  EXPECT_EQ(send("start_web_speech", start, "voice-input"),
+            Answer(std::unexpected(std::string(voice::VOICE_WINDOW_CLOSED))));
+  ASSERT_TRUE(voice::cancel_active_voice_session(v));
+  ASSERT_EQ(voice::open_voice_session(v, voice::ForegroundApp{7}), 2u);
+  EXPECT_EQ(send("start_web_speech", start, "voice-input"),
+            Answer(std::unexpected(std::string(voice::STALE_SESSION))));
+  // The active, shown session goes on to the launch (which finds no browser here).
+  EXPECT_EQ(send("start_web_speech", {{"sessionId", 2}, {"language", "bangla"}}, "voice-input"),
+            Answer(std::unexpected(std::string(speech::NO_SPEECH_BROWSER))));
 }
 
 TEST_F(VoiceCommandsTest, DictationTextGoesToTheSessionsWindowUntilItStops) {

@@ -30,6 +30,21 @@ TEST_F(VoiceTest, ANewSessionShowsTheWindowAndIsAnnounced90msLater) {
                 {"", "voice-session-start", R"({"sessionId":1,"targetLabel":"current app"})"}}));
 }
 
+// A session that ends before its announcement (its window closed right after the
+// shortcut, or cancelled) is never announced: no screen starts listening for it.
+TEST_F(VoiceTest, ASessionEndedBeforeItsAnnouncementIsNeverAnnounced) {
+  ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 1u);
+  clock.advance(milliseconds(30));
+  ASSERT_TRUE(cancel_active_voice_session(voice));
+  ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 2u);
+  ASSERT_TRUE(cancel_voice_input_command(voice, {{"sessionId", 2}}));
+  ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 3u);
+  clock.advance(VOICE_ANNOUNCE_DELAY);
+  EXPECT_EQ(events.events(),
+            (std::vector<fakes::EventRecorder::Event>{
+                {"", "voice-session-start", R"({"sessionId":3,"targetLabel":"current app"})"}}));
+}
+
 TEST_F(VoiceTest, ARequestDuringASessionKeepsItButUsesUpANumber) {
   ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 1u);
   clock.advance(VOICE_ANNOUNCE_DELAY);

@@ -73,11 +73,41 @@ CommandAnswer stop_dictation_body(const CommandCall &call, const CommandServices
   return voice::stop_dictation_command(voice, dictation_slot(services), call.args);
 }
 
-// Stops any earlier browser and launches a new one: blocks for both.
+// Whether the voice window may listen for the session its page names: only while that
+// session is the active one and the window is shown. Arguments the command itself
+// refuses pass here.
+std::expected<void, std::string> voice_window_may_listen(const CommandServices &services,
+                                                         const nlohmann::json &args) {
+  const auto id = args.find("sessionId");
+  if (id == args.end() || !id->is_number_integer() ||
+      (!id->is_number_unsigned() && id->get<std::int64_t>() < 0))
+    return {};
+  auto voice = services.shell.voice();
+  if (auto active = voice.sessions.target(id->get<std::uint64_t>()); !active)
+    return std::unexpected(active.error());
+  if (!voice.windows.is_visible(voice::VOICE_WINDOW))
+    return std::unexpected(std::string(voice::VOICE_WINDOW_CLOSED));
+  return {};
+}
+
+// Stops any earlier browser and launches a new one: blocks for both. For the voice
+// window, a start that comes after its session ended or the window was hidden (closed
+// right after the shortcut) launches nothing; one that was launching meanwhile is
+// stopped again. Hides after the second check stop the browser themselves.
 CommandAnswer start_web_speech_body(const CommandCall &call, const CommandServices &services) {
   if (services.speech == nullptr)
     return std::unexpected(std::string(speech::NO_SPEECH_BROWSER));
-  return speech::start_web_speech_command(*services.speech, call.args, call.window_label);
+  const bool voice_window = call.window_label == voice::VOICE_WINDOW;
+  if (voice_window)
+    if (auto may = voice_window_may_listen(services, call.args); !may)
+      return std::unexpected(may.error());
+  auto started = speech::start_web_speech_command(*services.speech, call.args, call.window_label);
+  if (started && voice_window)
+    if (auto may = voice_window_may_listen(services, call.args); !may) {
+      speech::stop_web_speech_of_window(*services.speech, call.window_label);
+      return std::unexpected(may.error());
+    }
+  return started;
 }
 
 // Waits for the browser to exit, at most twice its grace.
