@@ -5,6 +5,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,5 +60,15 @@ std::unique_ptr<ProcessLauncher> make_platform_process_launcher();
 std::vector<BrowserCandidate> platform_speech_browser_candidates();
 // Opens addresses through the desktop's default handler.
 std::unique_ptr<UrlOpener> make_platform_url_opener();
+
+// Watching for the system's requests to end the program; dropping it stops watching.
+class StopRequests {
+public:
+  virtual ~StopRequests() = default;
+};
+// Calls `on_stop` on the loop thread whenever the system asks the program to end (on
+// Linux SIGTERM, SIGINT or SIGHUP: a logout, `kill`, Control+C or a closed terminal),
+// never inside a signal handler. Loop thread, once the loop exists.
+std::unique_ptr<StopRequests> watch_stop_requests(std::function<void()> on_stop);
 
 } // namespace tovk::host

@@ -31,6 +31,10 @@ inline constexpr std::size_t kMaxLaunchMessage = 64 * 1024;
 class InstanceGuard {
 public:
   virtual ~InstanceGuard() = default;
+  // The instance is ending: from now on a later launch is not handed over (nothing would
+  // answer it) but waits, a bounded time, until the lock is free and then starts on its
+  // own. Any thread.
+  virtual void closing() {}
 };
 
 using SecondLaunchHandler = std::function<void(LaunchRequest)>;
@@ -41,9 +45,10 @@ public:
 
   // The first launch gets a guard, and `on_second_launch` is then called (on a thread of
   // the back-end: hop to the loop yourself) for every later launch. A later launch gets
-  // none after the first instance has received `self`: it should exit with code 0.
+  // none after the first instance has received `self`: it should exit with code 0. While
+  // the first instance is closing, the claim waits for it to end and then takes the lock.
   // Error: the platform's text (no private folder for the lock, the first instance
-  // holds the lock but does not answer, ...).
+  // holds the lock but does not answer or does not end, ...).
   std::expected<std::unique_ptr<InstanceGuard>, std::string>
   claim(const LaunchRequest &self, SecondLaunchHandler on_second_launch) {
     if (!on_second_launch)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ai/chat.h"
+#include "ai/http_client.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
 #include "global_phonetic/setup.h"
@@ -246,6 +247,8 @@ void AppServices::stop() {
     return;
   running_ = false;
   Parts &p = *parts_;
+  // Requests in flight end now rather than when the service answers (up to its limit).
+  ai::http_client().close();
   shell_.on_window_hidden = nullptr;
   bar_snap_.cancel();
   // No shortcut or key hook starts work once the loop has ended.

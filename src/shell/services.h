@@ -84,9 +84,10 @@ public:
   // the tray. Once, on the loop thread before the loop runs.
   void start(ServiceFactories factories);
 
-  // After the loop has ended: no shortcut, key hook or window event starts work, typing
-  // ends, the stores are saved, the async runtime has waited for its tasks, and the
-  // speech browser and its bridge are stopped. Does nothing unless start() ran; once.
+  // After the loop has ended: requests to the AI service are cancelled, no shortcut, key
+  // hook or window event starts work, typing ends, the stores are saved, the async runtime
+  // has waited for its tasks, and the speech browser and its bridge are stopped. Does
+  // nothing unless start() ran; once.
   void stop();
 
   ShellServices &shell() { return shell_; }
@@ -94,6 +95,7 @@ public:
   const PageServices &page() const { return *page_; }
   // How the loop was ended from the tray.
   const Lifetime &lifetime() const { return lifetime_; }
+  Lifetime &lifetime() { return lifetime_; }
   speech::SpeechBridge &speech_bridge();
 
 private:

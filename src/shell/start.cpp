@@ -157,6 +157,15 @@ int start_application(int argc, char **argv) {
 
   shell::AppServices services(h);
   shell::ShellServices &app = services.shell();
+  // From the moment the end is decided, a new launch waits for this process to end
+  // instead of being handed to it.
+  services.lifetime().set_on_end([&guard] {
+    if (guard)
+      guard->closing();
+  });
+  // A logout, `kill` or Control+C ends the program as the tray's Quit does.
+  const auto stop_requests =
+      host::watch_stop_requests([&services] { services.lifetime().end(shell::LoopEnd::quit); });
   // The windows, the bar and "main" come first: the user waits for the window, not for the
   // services, the tray or the typing engine behind it. Nothing reaches a page or a command
   // before the loop runs.
@@ -181,12 +190,15 @@ int start_application(int argc, char **argv) {
   } detach_relay{relay};
   TOVK_LOG_INFO(kTarget, "Tovra is running");
   int code = h.loop().run();
+  if (guard)
+    guard->closing(); // however the loop ended
   relay.detach();
   services.stop();
   // The new process must find the lock free, or it would hand itself over to this one.
   guard.reset();
   if (services.lifetime().ending() == shell::LoopEnd::restart && !restart_program(self.args))
     code = 1;
+  TOVK_LOG_INFO(kTarget, "Tovra has stopped");
   return code;
 }
 

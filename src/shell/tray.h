@@ -4,8 +4,10 @@
 // when the program is started again.
 #include <array>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/event_loop.h"
@@ -21,20 +23,26 @@ inline constexpr std::string_view NAVIGATE_EVENT = "navigate";
 // Why the event loop ended.
 enum class LoopEnd { quit, restart };
 
-// Ends the program from the tray: asks the loop to end with code 0 and remembers why,
-// so start-up can start the program again after a restart. Loop thread.
+// Ends the program (the tray's Quit and Restart, the system's stop requests): runs the
+// `on_end` hook, asks the loop to end with code 0 and remembers why, so start-up can start
+// the program again after a restart. Loop thread.
 class Lifetime {
 public:
   explicit Lifetime(host::EventLoop &loop) : loop_(loop) {}
   void end(LoopEnd why) {
     ending_ = why;
+    if (on_end_)
+      on_end_();
     loop_.quit(0);
   }
   LoopEnd ending() const { return ending_; }
+  // What must happen the moment the end is decided, before the loop lets go.
+  void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
 
 private:
   host::EventLoop &loop_;
   LoopEnd ending_ = LoopEnd::quit;
+  std::function<void()> on_end_;
 };
 
 // The menu in `ui_language`: Bangla labels exactly for "bn", English for anything else.

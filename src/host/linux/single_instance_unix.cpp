@@ -42,6 +42,10 @@ struct Fd {
   }
 };
 
+// The first instance's answers to a launch message.
+constexpr std::string_view kTaken = "ok\n";
+constexpr std::string_view kClosing = "closing\n";
+
 std::string errno_text() {
   return std::strerror(errno);
 }
@@ -105,6 +109,8 @@ public:
     thread_ = std::thread([this] { serve(); });
   }
 
+  void closing() override { closing_ = true; }
+
   ~UnixGuard() override {
     stopping_ = true;
     if (wake_[1] >= 0)
@@ -146,7 +152,11 @@ private:
         TOVK_LOG_WARN(kTarget, "Ignored a malformed launch message");
         continue;
       }
-      (void)write_all(client.fd, "ok\n");
+      if (closing_) {
+        (void)write_all(client.fd, kClosing);
+        continue;
+      }
+      (void)write_all(client.fd, kTaken);
       client = Fd();
       handler_(std::move(*request));
     }
@@ -158,15 +168,20 @@ private:
   SecondLaunchHandler handler_;
   int wake_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> closing_{false};
   std::thread thread_;
 };
 
 class UnixSingleInstance final : public SingleInstance {
 public:
-  UnixSingleInstance(std::filesystem::path dir, std::string app_id, std::chrono::milliseconds bound)
-      : dir_(std::move(dir)), app_id_(std::move(app_id)), bound_(bound) {}
+  UnixSingleInstance(std::filesystem::path dir, std::string app_id, std::chrono::milliseconds bound,
+                     std::chrono::milliseconds closing_bound)
+      : dir_(std::move(dir)), app_id_(std::move(app_id)), bound_(bound),
+        closing_bound_(closing_bound) {}
 
 protected:
+  // Takes the lock, or hands `self` to its holder. The holder may still be starting (it
+  // locks before it listens) or be closing (it says so, then lets go of the lock).
   std::expected<std::unique_ptr<InstanceGuard>, std::string>
   do_claim(const LaunchRequest &self, SecondLaunchHandler on_second_launch) override {
     const auto lock_path = dir_ / (app_id_ + ".lock");
@@ -178,16 +193,41 @@ protected:
     if (lock.fd < 0)
       return std::unexpected(
           fmt::format("Could not open {}: {}", lock_path.string(), errno_text()));
-    if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    const std::string message = encode_launch_request(self);
+    auto deadline = std::chrono::steady_clock::now() + bound_;
+    bool closing = false;
+    for (;;) {
+      if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0)
+        return listen_as_first(std::move(lock), *address, socket_path, std::move(on_second_launch));
       if (errno != EWOULDBLOCK)
         return std::unexpected(
             fmt::format("Could not lock {}: {}", lock_path.string(), errno_text()));
-      return tell_first(*address, self);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      const std::optional<std::string> answer =
+          tell_first(*address, message, std::max(left, std::chrono::milliseconds(200)));
+      if (answer == kTaken)
+        return std::unique_ptr<InstanceGuard>();
+      if (answer == kClosing && !closing) {
+        closing = true;
+        deadline = std::chrono::steady_clock::now() + closing_bound_;
+      }
+      if (std::chrono::steady_clock::now() >= deadline)
+        return std::unexpected(std::string(closing
+                                               ? "Another Tovra is closing but did not end."
+                                               : "Another Tovra is running but did not answer."));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+  }
+
+private:
+  std::expected<std::unique_ptr<InstanceGuard>, std::string>
+  listen_as_first(Fd lock, const sockaddr_un &address, const std::filesystem::path &socket_path,
+                  SecondLaunchHandler on_second_launch) {
     ::unlink(socket_path.c_str()); // left by an instance that crashed
     Fd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (listener.fd < 0 ||
-        bind(listener.fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
+        bind(listener.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         listen(listener.fd, 8) != 0)
       return std::unexpected(
           fmt::format("Could not listen on {}: {}", socket_path.string(), errno_text()));
@@ -195,31 +235,23 @@ protected:
                                        std::move(on_second_launch));
   }
 
-private:
-  // The first instance may still be starting: it holds the lock before it listens.
-  std::expected<std::unique_ptr<InstanceGuard>, std::string> tell_first(const sockaddr_un &address,
-                                                                        const LaunchRequest &self) {
-    const auto deadline = std::chrono::steady_clock::now() + bound_;
-    const std::string message = encode_launch_request(self);
-    do {
-      Fd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-      if (client.fd >= 0 &&
-          connect(client.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-          write_all(client.fd, message)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        auto answer = read_line(client.fd, std::max(left, std::chrono::milliseconds(200)));
-        if (answer == "ok\n")
-          return std::unique_ptr<InstanceGuard>();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::unexpected(std::string("Another Tovra is running but did not answer."));
+  // Sends the launch message to the lock holder: its answer line, or none when nothing
+  // answered within `bound`.
+  static std::optional<std::string> tell_first(const sockaddr_un &address,
+                                               const std::string &message,
+                                               std::chrono::milliseconds bound) {
+    Fd client(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (client.fd < 0 ||
+        connect(client.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        !write_all(client.fd, message))
+      return std::nullopt;
+    return read_line(client.fd, bound);
   }
 
   std::filesystem::path dir_;
   std::string app_id_;
   std::chrono::milliseconds bound_;
+  std::chrono::milliseconds closing_bound_;
 };
 
 // Reports the folder's error at the claim.
@@ -256,8 +288,10 @@ single_instance_dir(std::optional<std::string_view> runtime_dir, std::string_vie
 
 std::unique_ptr<SingleInstance> make_unix_single_instance(std::filesystem::path dir,
                                                           std::string app_id,
-                                                          std::chrono::milliseconds answer_bound) {
-  return std::make_unique<UnixSingleInstance>(std::move(dir), std::move(app_id), answer_bound);
+                                                          std::chrono::milliseconds answer_bound,
+                                                          std::chrono::milliseconds closing_bound) {
+  return std::make_unique<UnixSingleInstance>(std::move(dir), std::move(app_id), answer_bound,
+                                              closing_bound);
 }
 
 } // namespace tovk::host::linux_host

@@ -22,9 +22,11 @@ std::expected<std::filesystem::path, std::string>
 single_instance_dir(std::optional<std::string_view> runtime_dir, std::string_view app_id,
                     const std::filesystem::path &fallback_parent = "/tmp");
 
-// `answer_bound` limits how long a second launch waits for the first to take its message.
+// `answer_bound` limits how long a second launch waits for the first to take its message,
+// `closing_bound` how long it waits for a closing first instance to end.
 std::unique_ptr<SingleInstance>
 make_unix_single_instance(std::filesystem::path dir, std::string app_id,
-                          std::chrono::milliseconds answer_bound = std::chrono::seconds(3));
+                          std::chrono::milliseconds answer_bound = std::chrono::seconds(3),
+                          std::chrono::milliseconds closing_bound = std::chrono::seconds(15));
 
 } // namespace tovk::host::linux_host
