@@ -1,8 +1,10 @@
 // The Linux back-ends that need no display: the autostart entry, the single-instance lock
 // and socket, and child processes.
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -177,6 +179,36 @@ TEST(SingleInstance, LockHolderThatNeverAnswersIsAnError) {
   EXPECT_EQ(instance->claim({{"tovk"}, "/"}, [](LaunchRequest) {}).error(),
             "Another Tovra is running but did not answer.");
   close(fd);
+}
+
+// A launch while the first instance is closing is not handed to it (nothing would answer
+// it): it waits for the first to end, then starts on its own; a first that never ends is
+// an error once the wait runs out.
+TEST(SingleInstance, LaunchWhileTheFirstIsClosingWaitsAndThenStarts) {
+  TempDir dir;
+  std::atomic<int> handed_over = 0;
+  auto first = make_unix_single_instance(dir.path(), "app");
+  auto guard = first->claim({{"tovk"}, "/"}, [&](LaunchRequest) { ++handed_over; });
+  ASSERT_TRUE(guard && *guard);
+  (*guard)->closing();
+
+  auto second = make_unix_single_instance(dir.path(), "app", std::chrono::seconds(3),
+                                          std::chrono::seconds(20));
+  auto claimed = std::async(std::launch::async, [&] {
+    return second->claim({{"tovk"}, "/"}, [](LaunchRequest) {});
+  });
+  EXPECT_EQ(claimed.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  guard->reset();
+  auto next = claimed.get();
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_NE(*next, nullptr); // the lock is this launch's now
+  EXPECT_EQ(handed_over, 0);
+
+  (*next)->closing();
+  auto third = make_unix_single_instance(dir.path(), "app", std::chrono::seconds(3),
+                                         std::chrono::milliseconds(300));
+  EXPECT_EQ(third->claim({{"tovk"}, "/"}, [](LaunchRequest) {}).error(),
+            "Another Tovra is closing but did not end.");
 }
 
 TEST(ChildProcess, WaitIsBoundedAndKillEndsTheProcess) {

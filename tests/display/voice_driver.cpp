@@ -9,12 +9,17 @@
 // words come, and the spoken version (all of it) is used.
 //
 // listening-ends (voice_listening_ends_test.sh): the voice window is closed through the
-// window manager while its browser listens; Quick Ask is hidden with Esc while it
-// dictates, and opened again once the browser would have heard more. Each time the
-// speech browser must end with its window.
+// window manager while its browser listens, and again as soon as it shows; Quick Ask is
+// hidden with Esc while it dictates, and opened again once the browser would have heard
+// more. Each time the speech browser must end with its window. Last, a session is left
+// listening for the test to end the program with SIGTERM.
+//
+// ask (quit_test.sh): opens Quick Ask with its shortcut, types WORD into the question and
+// asks; done once the AI service has the question.
 //
 //   voice_driver round-trip SCREENSHOT_DIR AI_REQUESTS_FILE SPOKEN_WORD PLAN_FILE STUB_LOG
 //   voice_driver listening-ends SCREENSHOT_DIR AI_REQUESTS_FILE PLAN_FILE STUB_LOG
+//   voice_driver ask AI_REQUESTS_FILE WORD
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -92,10 +97,11 @@ std::vector<std::string> stub_log(const std::string &file) {
   return lines;
 }
 
-int count_lines(const std::string &file, const std::string &line) {
+// Lines equal to `line`, or starting with it when `prefix`.
+int count_lines(const std::string &file, const std::string &line, bool prefix = false) {
   int n = 0;
   for (const auto &l : stub_log(file))
-    n += l == line ? 1 : 0;
+    n += (prefix ? l.starts_with(line) : l == line) ? 1 : 0;
   return n;
 }
 
@@ -110,6 +116,15 @@ long last_browser(const std::string &file) {
 
 bool alive(long pid) {
   return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// The browsers started after the first `skip` starts that still run.
+std::vector<long> browsers_alive(const std::string &file, int skip) {
+  std::vector<long> running;
+  for (const auto &l : stub_log(file))
+    if (l.starts_with("start ") && skip-- <= 0 && alive(std::stol(l.substr(6))))
+      running.push_back(std::stol(l.substr(6)));
+  return running;
 }
 
 void write_plan(const std::string &file, const std::string &lines) {
@@ -263,6 +278,28 @@ int listening_ends(int argc, char **argv) {
               voice_stopped ? 1 : 0);
   screenshot(shots + "/voice_closed.png");
 
+  // The voice window closed as soon as it shows, before its session was announced (and a
+  // little later, around the announcement): no browser may be left running for it.
+  bool fast_quiet = true;
+  for (const auto after : {0ms, 40ms, 80ms}) {
+    const int starts = count_lines(log, "start", true);
+    XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+    XSync(d, False);
+    pump(300ms);
+    key(d, XK_F1);
+    const bool shown = pump_until([&] { return viewable(d, kVoiceTitle); }, 20s);
+    pump(after);
+    close_by_window_manager(d, kVoiceTitle);
+    const bool hidden = pump_until([&] { return !viewable(d, kVoiceTitle); }, 10s);
+    pump(4s); // long enough for a start, had one been asked for
+    const std::vector<long> left = browsers_alive(log, starts);
+    std::printf("fast_close.%lld.shown=%d\nfast_close.%lld.hidden=%d\nfast_close.%lld.left=%zu\n",
+                static_cast<long long>(after.count()), shown ? 1 : 0,
+                static_cast<long long>(after.count()), hidden ? 1 : 0,
+                static_cast<long long>(after.count()), left.size());
+    fast_quiet = fast_quiet && shown && hidden && left.empty();
+  }
+
   // Quick Ask, dictating, hidden with Esc after the first word; the second word is held
   // back until Quick Ask is hidden and its browser has been seen to end.
   const std::string release = plan + ".release";
@@ -318,8 +355,45 @@ int listening_ends(int argc, char **argv) {
   key(d, XK_Escape);
   const bool closed = pump_until([&] { return !viewable(d, kVoiceTitle); }, 10s);
   std::printf("exited.closed=%d\n", failed && closed ? 1 : 0);
+
+  // Left listening: the test ends the program with SIGTERM, which must stop this browser.
+  write_plan(plan, R"({"script":[[["শেষ",false]]]})"
+                   "\n");
+  heard = count_lines(log, "reported 0");
+  XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+  key(d, XK_F1);
+  const bool last_listening =
+      pump_until([&] { return viewable(d, kVoiceTitle); }, 20s) && started(heard);
+  std::printf("term.listening=%d\nterm.browser=%ld\n", last_listening ? 1 : 0, last_browser(log));
   XCloseDisplay(d);
-  return voice_listening && voice_stopped && dictating && ask_stopped && asked && closed ? 0 : 1;
+  return voice_listening && voice_stopped && fast_quiet && dictating && ask_stopped && asked &&
+                 closed && last_listening
+             ? 0
+             : 1;
+}
+
+int ask(int argc, char **argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: voice_driver ask REQUESTS WORD\n");
+    return 2;
+  }
+  const std::string requests = argv[2], word = argv[3];
+  Display *d = XOpenDisplay(nullptr);
+  const int before = requests_with(requests, word);
+  press_with(d, XK_Alt_L, XK_q); // Quick Ask's shortcut in this test
+  const bool open = pump_until([&] { return viewable(d, "Quick Ask"); }, 20s);
+  pump(1500ms); // the question has the focus
+  for (const char c : word)
+    key(d, XStringToKeysym(std::string(1, c).c_str()));
+  pump(300ms);
+  key(d, XK_Return);
+  const bool asked =
+      open && pump_until([&] { return requests_with(requests, word) > before; }, 30s);
+  std::printf("ask.open=%d\nask.asked=%d\n", open ? 1 : 0, asked ? 1 : 0);
+  XCloseDisplay(d);
+  return asked ? 0 : 1;
 }
 
 } // namespace
@@ -331,6 +405,8 @@ int main(int argc, char **argv) {
     return round_trip(argc, argv);
   if (mode == "listening-ends")
     return listening_ends(argc, argv);
-  std::fprintf(stderr, "usage: voice_driver round-trip|listening-ends ...\n");
+  if (mode == "ask")
+    return ask(argc, argv);
+  std::fprintf(stderr, "usage: voice_driver round-trip|listening-ends|ask ...\n");
   return 2;
 }
