@@ -52,6 +52,9 @@ struct WindowDef {
   bool shadow = true;
   bool fullscreen = false; // on the monitor the window is placed on
   bool focusable = true;   // false: never takes the keyboard focus, not even when clicked
+  // The page loads when the window is first shown rather than at start: for windows that
+  // may never be shown, whose pages would only weigh on the shared web process.
+  bool page_on_first_show = false;
   bool operator==(const WindowDef &) const = default;
 };
 

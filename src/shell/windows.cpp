@@ -36,6 +36,10 @@ host::WindowDef window(std::string_view label, std::string route, host::Size siz
   def.shadow = !floating;
   // The candidate popup must leave the keyboard with the application being typed in.
   def.focusable = def.label != host::windows::PHONETIC_POPUP;
+  // Nothing shows these at start, and a user may never open them: their pages load with
+  // their first show instead of weighing on the web process from the start.
+  def.page_on_first_show =
+      def.label == host::windows::CONTEXTUAL_MENU || def.label == host::windows::DICTATION_HUD;
   return def;
 }
 

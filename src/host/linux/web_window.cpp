@@ -181,13 +181,21 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   d.connect_signals();
 
   const std::string url = app_url(def.route);
+  if (def.page_on_first_show && rt.lead) {
+    d.url_on_show = url;
+    return;
+  }
   if (!rt.lead) {
     // The lead loads at once; the others wait for it.
     rt.set_lead(d.view);
     webkit_web_view_load_uri(d.view, url.c_str());
     return;
   }
-  rt.load_after_lead(d.life, [self = &d, url] {
+  d.load_after_lead(url);
+}
+
+void WebWindow::Impl::load_after_lead(const std::string &url) {
+  runtime->load_after_lead(life, [self = this, url] {
     if (self->view)
       webkit_web_view_load_uri(self->view, url.c_str());
   });
@@ -210,6 +218,8 @@ void WebWindow::show() {
   Impl &d = *impl_;
   if (!d.window)
     return;
+  if (!d.url_on_show.empty())
+    d.load_after_lead(std::exchange(d.url_on_show, {}));
   const bool was_visible = gtk_widget_get_visible(d.window);
   if (!was_visible && d.place_on_show)
     gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);

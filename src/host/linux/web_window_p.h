@@ -31,11 +31,14 @@ struct WebWindow::Impl {
   // brings a window back where it was last mapped, wherever it was moved meanwhile.
   std::optional<Point> place_on_show;
   bool center_on_show = false;
+  std::string url_on_show; // the page, while it waits for the window's first show
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
 
   void fix_size(Size size);
+  // Loads `url` once the lead page has loaded (at once if it has).
+  void load_after_lead(const std::string &url);
   void center_now();
 
   // Connects the handlers below to the content manager, the view and the window.

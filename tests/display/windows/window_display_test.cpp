@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 struct Seen {
   std::mutex mutex;
   std::set<std::string> loaded;
-  std::vector<std::string> load_order; // first loads only
+  std::vector<std::string> load_order;   // first loads only
+  std::set<std::string> loaded_at_start; // before any window was shown
   std::vector<host::CommandCall> calls;
 };
 
@@ -92,10 +93,30 @@ protected:
       return host::WindowEventAnswer{};
     });
     ASSERT_TRUE(shell::declare_windows(host_->windows()));
+    std::vector<std::string> deferred;
+    for (const host::WindowDef &def : shell::declared_windows())
+      if (def.page_on_first_show)
+        deferred.push_back(def.label);
+    const std::size_t at_start = shell::declared_windows().size() - deferred.size();
+    ASSERT_TRUE(spin_until([&] {
+      std::lock_guard lock(seen().mutex);
+      return seen().loaded.size() >= at_start;
+    })) << "not every page loaded";
+    // A moment for a page that should not load to show that it does not.
+    spin_until([] { return false; }, 500ms);
+    {
+      std::lock_guard lock(seen().mutex);
+      seen().loaded_at_start = seen().loaded;
+    }
+    // The other tests reach every page: the first show of the rest loads theirs.
+    for (const std::string &label : deferred) {
+      ASSERT_TRUE(host_->windows().show(label));
+      ASSERT_TRUE(host_->windows().hide(label));
+    }
     ASSERT_TRUE(spin_until([] {
       std::lock_guard lock(seen().mutex);
-      return seen().loaded.size() >= 8;
-    })) << "not every page loaded";
+      return seen().loaded.size() >= shell::declared_windows().size();
+    })) << "a page did not load with its window's first show";
   }
   static void TearDownTestSuite() {
     host_.reset();
@@ -163,6 +184,18 @@ TEST_F(WindowDisplay, TheFirstWindowsPageLoadsBeforeTheHiddenOnes) {
   std::lock_guard lock(seen().mutex);
   ASSERT_FALSE(seen().load_order.empty());
   EXPECT_EQ(seen().load_order.front(), "main");
+}
+
+// The windows nothing shows at start load their pages with their first show only.
+TEST_F(WindowDisplay, AWindowShownLaterLoadsItsPageWithItsFirstShow) {
+  std::lock_guard lock(seen().mutex);
+  std::set<std::string> expected;
+  for (const host::WindowDef &def : shell::declared_windows())
+    if (!def.page_on_first_show)
+      expected.insert(def.label);
+  EXPECT_EQ(seen().loaded_at_start, expected);
+  EXPECT_FALSE(expected.contains("contextual-menu"));
+  EXPECT_FALSE(expected.contains("dictation-hud"));
 }
 
 TEST_F(WindowDisplay, EveryShownWindowHasItsDeclaredInnerSize) {
