@@ -269,6 +269,11 @@ const WordSet &builtin_words_in_use() {
   return set;
 }
 
+const WordSet &builtin_word_frequencies() {
+  static const WordSet &set = open_builtin("word_frequency.mvws");
+  return set;
+}
+
 const WordSet &builtin_chunk_keys() {
   static const WordSet &set = open_builtin("chunk_keys.mvws");
   return set;
