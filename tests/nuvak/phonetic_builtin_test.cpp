@@ -186,7 +186,7 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"chai", "চাই", "ছাই"},
       {"char", "চার", "ছার"},
       {"pach", "পাঁচ", "পাছ"},
-      {"jai", "যাই", "জায়"},
+      {"jai", "যাই", "জায়"},
       {"shob", "সব", "শব"},
       {"jonno", "জন্য", "জনন"},
       // English words as Bangla writers spell them

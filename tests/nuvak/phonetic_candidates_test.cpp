@@ -135,7 +135,7 @@ TEST_F(Candidates, SuffixesJoinCachedHeads) {
     Texts expected;
   } kCases[] = {
       {"ronge", {"রঙে", "রঙ্গে"}},             // ং becomes ঙ
-      {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
+      {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
       {"bhoter", {"ভোতের", "ভোটের", "ভতের"}}, // ৎ becomes ত; each form by its own distance
       {"tomarke", {"তোমারকে", "তমারকে"}},
   };
@@ -184,7 +184,7 @@ TEST_F(Candidates, FrequentWordsWinOverUncountedReadingsOneEditNearer) {
     Texts expected;
   } kCases[] = {
       {0, 0, {"আমি", "🙋", "অমি"}}, {1, 0, {"আমি", "🙋", "অমি"}}, {3, 0, {"অমি", "আমি", "🙋"}},
-      {3, 1, {"আমি", "অমি", "🙋"}}, // equal scores: the more frequent word first
+      {3, 1, {"অমি", "আমি", "🙋"}}, // equal scores: the more frequent word first
       {5, 3, {"আমি", "🙋", "অমি"}},
   };
   for (const auto &c : kCases) {

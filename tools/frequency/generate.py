@@ -12,7 +12,7 @@ None of them is a word list of an input method: they are the interface texts of 
 locale data, translated by their projects' translators.
 
 Words are runs of Bangla letters and signs (with U+200C/U+200D); each is brought to the
-engine's spelling by the dictionary's normaliser (ড় ঢ় য় as single code points) and counted
+engine's spelling by the dictionary's normaliser (ড় ঢ় য় as single code points) and counted
 when data/dictionary.txt holds it.
 
 Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)

@@ -15,7 +15,7 @@ namespace {
 
 using K = CandidateKind;
 
-constexpr std::string_view YA = "\u09DF";        // য়
+constexpr std::string_view YA = "\u09DF";        // য়
 constexpr std::string_view ANUSVARA = "\u0982";  // ং
 constexpr std::string_view NGA = "\u0999";       // ঙ
 constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
@@ -354,7 +354,7 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     append_unique(ranked, *words, joined);
     if (!has_text(ranked, state.conversion))
       ranked.push_back({state.conversion, K::Fallback, 2});
-    // A number typed alone means its digits: they come first, before the number word (নয় for
+    // A number typed alone means its digits: they come first, before the number word (নয় for
     // *9*) and before the digit's emoji, which follows them.
     if (std::ranges::all_of(middle, [](char c) { return c >= '0' && c <= '9'; }))
       for (RankedCandidate &c : ranked)
