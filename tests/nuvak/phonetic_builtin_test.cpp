@@ -171,8 +171,8 @@ TEST_F(BuiltinPhonetic, EverydayWordsAreOfferedWithNoEmojiFirst) {
     top += at - shown.begin() < 5 && at != shown.end();
   }
   ASSERT_GE(rows, 400u);
-  EXPECT_GE(first * 100, rows * 90) << first << " of " << rows << " first";
-  EXPECT_GE(top * 1000, rows * 995) << top << " of " << rows << " among the first five";
+  EXPECT_GE(first * 100, rows * 91) << first << " of " << rows << " first";
+  EXPECT_GE(top * 1000, rows * 998) << top << " of " << rows << " among the first five";
 }
 
 // What comes first: the word running text uses more where readings are about as close, the
@@ -189,6 +189,7 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"jai", "যাই", "জায়"},
       {"shob", "সব", "শব"},
       {"jonno", "জন্য", "জনন"},
+      {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
       // English words as Bangla writers spell them
       {"mobile", "মোবাইল", ""},
       {"email", "ইমেইল", ""},

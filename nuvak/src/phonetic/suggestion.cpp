@@ -123,22 +123,31 @@ constexpr int RARE_EXTRA = 15;
 constexpr int UNCOUNTED_EXTRA = 16;
 constexpr int FREQUENCY_STEP = 5;
 constexpr int MAX_FREQUENCY_BONUS = 15;
+// A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
+// letters typed after it were meant (আমিও).
+constexpr int SHORTER_WORD_BONUS = 9;
 
 int uncounted_extra(const PhoneticState &state) {
   return state.word_frequency ? UNCOUNTED_EXTRA : 0;
 }
 
-std::uint8_t frequency_of(const PhoneticState &state, std::string_view word) {
-  return state.word_frequency ? state.word_frequency(word) : 0;
-}
-
-// What a word of `frequency` adds to its distance score: RARE_EXTRA when no running text uses
-// it, less the frequency bonus.
-int word_extra(const PhoneticState &state, std::string_view word, std::uint8_t frequency) {
-  int extra = uncounted_extra(state);
-  if (frequency == 0 && state.word_in_use && !state.word_in_use(word))
-    extra += RARE_EXTRA;
-  return extra - std::min(MAX_FREQUENCY_BONUS, frequency * FREQUENCY_STEP);
+// What a dictionary word adds to its distance score: RARE_EXTRA when no running text uses it,
+// less the bonus of its frequency class. Counts of a word that the running-text list does not
+// hold are not trusted (the interface texts name letters, ত, and use rare words, ছাঁদ).
+struct WordRank {
+  int extra = 0;
+  std::uint8_t frequency = 0;
+};
+WordRank rank_word(const PhoneticState &state, std::string_view word) {
+  WordRank r{uncounted_extra(state), 0};
+  if (state.word_in_use && !state.word_in_use(word))
+    r.extra += RARE_EXTRA;
+  else if (state.word_frequency)
+    r.frequency = state.word_frequency(word);
+  const bool shorter = word.size() < state.conversion.size() && state.conversion.starts_with(word);
+  r.extra -=
+      std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS, r.frequency * FREQUENCY_STEP);
+  return r;
 }
 
 std::uint8_t add_score(int score, int extra) {
@@ -169,12 +178,11 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   std::vector<std::uint8_t> frequencies;
   frequencies.reserve(words.size());
   for (std::string &word : words) {
-    const std::uint8_t frequency = frequency_of(state, word);
-    const int extra = word_extra(state, word, frequency);
+    const WordRank rank = rank_word(state, word);
     RankedCandidate c = scorer.score(std::move(word));
-    c.score = add_score(c.score, extra);
+    c.score = add_score(c.score, rank.extra);
     list.push_back(std::move(c));
-    frequencies.push_back(frequency);
+    frequencies.push_back(rank.frequency);
   }
   // Equal scores keep the order of adding: the more frequent word first, then byte order.
   if (state.word_frequency) {
@@ -206,10 +214,11 @@ constexpr int JOINED_EXTRA = 20;
 RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScorer &scorer,
                                  const RankedCandidate &head, std::string joined) {
   RankedCandidate c = scorer.score(std::move(joined));
-  const int extra = head.kind == K::Dictionary
-                        ? word_extra(state, head.text, frequency_of(state, head.text))
-                        : uncounted_extra(state);
-  c.score = add_score(c.score, JOINED_EXTRA + extra);
+  // A joined form takes none of its head's frequency: a frequent head says little of the form.
+  int extra = JOINED_EXTRA + uncounted_extra(state);
+  if (head.kind == K::Dictionary && state.word_in_use && !state.word_in_use(head.text))
+    extra += RARE_EXTRA;
+  c.score = add_score(c.score, extra);
   return c;
 }
 
