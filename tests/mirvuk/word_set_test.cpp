@@ -118,8 +118,9 @@ TEST(WordSet, TextLookupAgreesWithTheKey) {
 
 namespace {
 
-// A frequency word-set: each word's key followed by its class byte. A word that only begins or
-// extends a counted word, or continues with U+200C, has no class of its own.
+// A frequency word-set: each word in use as its key followed by its class byte (0 for a word
+// not counted). A word that only begins or extends one in use, or continues with U+200C, is
+// not in use itself.
 TEST(WordFrequency, ClassesAndLookUp) {
   const struct {
     unsigned long count;
@@ -130,16 +131,22 @@ TEST(WordFrequency, ClassesAndLookUp) {
 
   std::vector<std::string> keys;
   for (const auto &[word, count] : std::vector<std::pair<std::string, unsigned long>>{
-           {"আমি", 40}, {"আমার", 3}, {"কর\u09cd\u200c", 1}, {"কর", 9}})
+           {"আমি", 40}, {"আমার", 0}, {"কর\u09cd\u200c", 1}, {"কর", 9}})
     keys.push_back(mirvuk::word_set_key(word) +
                    static_cast<char>(mirvuk::word_frequency_class(count)));
   const std::string bytes = build_word_set(keys);
   const WordSet set = open_ok(bytes);
   const struct {
     std::string_view word;
-    std::uint8_t cls;
-  } kWords[] = {{"আমি", 6}, {"আমার", 2}, {"কর", 4}, {"কর\u09cd\u200c", 1},
-                {"আম", 0},  {"আমিও", 0}, {"", 0},   {"ক", 0}};
+    std::optional<std::uint8_t> cls;
+  } kWords[] = {{"আমি", 6},
+                {"আমার", 0},
+                {"কর", 4},
+                {"কর\u09cd\u200c", 1},
+                {"আম", std::nullopt},
+                {"আমিও", std::nullopt},
+                {"", std::nullopt},
+                {"ক", std::nullopt}};
   for (const auto &w : kWords)
     EXPECT_EQ(mirvuk::word_frequency_in(set, w.word), w.cls) << w.word;
 }

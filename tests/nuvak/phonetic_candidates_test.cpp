@@ -189,7 +189,7 @@ TEST_F(Candidates, FrequentWordsWinOverUncountedReadingsOneEditNearer) {
   };
   for (const auto &c : kCases) {
     PhoneticState fresh{dict.search()};
-    fresh.word_frequency = [&](std::string_view word) -> std::uint8_t {
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
       return word == "অমি" ? c.ami_other : word == "আমি" ? c.ami : 0;
     };
     CandidateList last = CandidateList::empty();

@@ -12,8 +12,10 @@ None of them is a word list of an input method: they are the interface texts of 
 locale data, translated by their projects' translators.
 
 Words are runs of Bangla letters and signs (with U+200C/U+200D); each is brought to the
-engine's spelling by the dictionary's normaliser (ড় ঢ় য় as single code points) and counted
-when data/dictionary.txt holds it.
+engine's spelling by the dictionary's normaliser (ড় ঢ় য় as single code points) and counted. The file lists every word of
+data/dictionary_used.txt (the dictionary words running text uses) with its count, 0 when these
+texts do not have it; a count of a word outside that list is dropped, since interface texts
+also name letters (ত) and use rare words (ছাঁদ), and the engine ranks such words as rare.
 
 Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)
 """
@@ -143,6 +145,7 @@ def main() -> None:
     workdir = pathlib.Path(args[args.index("--workdir") + 1]) if "--workdir" in args else None
     dictionary = dictionary_module()
     words = set((ROOT / "data/dictionary.txt").read_text(encoding="utf-8").split())
+    used = (ROOT / "data/dictionary_used.txt").read_text(encoding="utf-8").split()
     counts: collections.Counter[str] = collections.Counter()
     tokens: collections.Counter[str] = collections.Counter()
     with tempfile.TemporaryDirectory() as tmp:
@@ -156,12 +159,14 @@ def main() -> None:
             tokens[group] += 1
             if word in words:
                 counts[word] += 1
-    rows = sorted(counts.items(), key=lambda kv: (-kv[1], kv[0]))
+    rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
+    dropped = {w for w in counts if w not in set(used)}
     out = ROOT / "data/word_frequency.tsv"
     out.write_text("".join(f"{w}\t{n}\n" for w, n in rows), encoding="utf-8")
     print(f"Bangla words read: {tokens['Debian']} from Debian's catalogues, {tokens['CLDR']} from "
-          f"CLDR; {sum(counts.values())} of them dictionary words, {len(rows)} distinct, "
-          f"written to {out}")
+          f"CLDR; {sum(counts.values())} of them dictionary words, {len(counts)} distinct; "
+          f"{len(rows)} words in use written to {out}, {sum(1 for _, n in rows if n)} of them "
+          f"counted ({len(dropped)} counted words not in use dropped)")
     print("most frequent: " + " ".join(f"{w} {n}" for w, n in rows[:20]))
 
 

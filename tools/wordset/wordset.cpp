@@ -2,9 +2,11 @@
 //   wordset lines WORDS.txt OUT      one word per line (UTF-8)
 //   wordset json-keys FILE.json OUT  the member names of a JSON object
 //   wordset blocks BLOCKS.json OUT   the chunk blocks as a compact block table
-//   wordset frequencies WORDS.tsv OUT  "word<TAB>count" lines: each word's key followed by
-//                                    one byte, its frequency class (mirvuk/word_frequency.h)
+//   wordset frequencies WORDS.tsv OUT  "word<TAB>count" lines (count 0 or more): each word's
+//                                    key followed by one byte, its frequency class
+//                                    (mirvuk/word_frequency.h)
 // Every word becomes a key of one byte per character (the low byte of its code point).
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -96,11 +98,13 @@ int main(int argc, char **argv) {
         std::size_t used = 0;
         unsigned long count = 0;
         try {
-          count = std::stoul(line.substr(tab + 1), &used);
+          if (tab != std::string::npos && std::isdigit(static_cast<unsigned char>(line[tab + 1])))
+            count = std::stoul(line.substr(tab + 1), &used);
         } catch (const std::exception &) {
+          used = 0;
         }
-        if (tab == std::string::npos || tab == 0 || count == 0 || used != line.size() - tab - 1)
-          throw std::runtime_error(where + ": not \"word<TAB>count\" with a count above 0");
+        if (tab == std::string::npos || tab == 0 || used == 0 || used != line.size() - tab - 1)
+          throw std::runtime_error(where + ": not \"word<TAB>count\"");
         const std::string word = line.substr(0, tab);
         check_spelling(word, where);
         keys.push_back(mirvuk::word_set_key(word) +

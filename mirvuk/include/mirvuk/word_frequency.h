@@ -1,9 +1,11 @@
 #pragma once
-// How often running text uses a word, as a small class: 0 for a word not counted, else
-// 1 + floor(log2(count)), at most `MAX_FREQUENCY_CLASS`. A frequency word-set stores each
-// counted word as its key followed by one byte, its class; the class bytes lie below every
-// byte a word's key holds (Bangla letters, U+200C, U+200D), so they never extend a word.
+// How often running text uses a word, as a small class: 0 for a word it uses but that was not
+// counted, else 1 + floor(log2(count)), at most `MAX_FREQUENCY_CLASS`. A frequency word-set
+// stores each word in use as its key followed by one byte, its class; the class bytes lie
+// below every byte a word's key holds (Bangla letters, U+200C, U+200D), so they never extend
+// a word.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "mirvuk/word_set.h"
@@ -19,7 +21,8 @@ constexpr std::uint8_t word_frequency_class(unsigned long count) {
   return c;
 }
 
-// The class of `utf8` in a frequency word-set; 0 when it is not there. One walk of the word.
-std::uint8_t word_frequency_in(const WordSet &set, std::string_view utf8);
+// The class of `utf8` in a frequency word-set; none when the set does not hold it (no running
+// text uses it). One walk of the word.
+std::optional<std::uint8_t> word_frequency_in(const WordSet &set, std::string_view utf8);
 
 } // namespace mirvuk

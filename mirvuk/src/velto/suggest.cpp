@@ -264,11 +264,6 @@ const WordSet &builtin_dictionary() {
   return set;
 }
 
-const WordSet &builtin_words_in_use() {
-  static const WordSet &set = open_builtin("dictionary_used.mvws");
-  return set;
-}
-
 const WordSet &builtin_word_frequencies() {
   static const WordSet &set = open_builtin("word_frequency.mvws");
   return set;

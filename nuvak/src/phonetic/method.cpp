@@ -41,9 +41,6 @@ public:
       : state_(std::move(search)) {
     if (!state_.search) {
       state_.search = builtin_word_search();
-      state_.word_in_use = [](std::string_view word) {
-        return mirvuk::builtin_words_in_use().contains_text(word);
-      };
       state_.word_frequency = [](std::string_view word) {
         return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
       };

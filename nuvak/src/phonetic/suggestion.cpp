@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "context/utf8_chars.h"
+#include "mirvuk/word_frequency.h"
 #include "nuvak/bangla.h"
 #include "utility/punctuation.h"
 
@@ -140,10 +142,14 @@ struct WordRank {
 };
 WordRank rank_word(const PhoneticState &state, std::string_view word) {
   WordRank r{uncounted_extra(state), 0};
-  if (state.word_in_use && !state.word_in_use(word))
+  if (state.word_frequency) {
+    if (const std::optional<std::uint8_t> f = state.word_frequency(word))
+      r.frequency = std::min(*f, mirvuk::MAX_FREQUENCY_CLASS);
+    else
+      r.extra += RARE_EXTRA;
+  } else if (state.word_in_use && !state.word_in_use(word)) {
     r.extra += RARE_EXTRA;
-  else if (state.word_frequency)
-    r.frequency = state.word_frequency(word);
+  }
   const bool shorter = word.size() < state.conversion.size() && state.conversion.starts_with(word);
   r.extra -=
       std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS, r.frequency * FREQUENCY_STEP);
@@ -184,20 +190,21 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
     list.push_back(std::move(c));
     frequencies.push_back(rank.frequency);
   }
-  // Equal scores keep the order of adding: the more frequent word first, then byte order.
-  if (state.word_frequency) {
-    std::vector<std::size_t> order(frequencies.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::ranges::stable_sort(order, std::greater<>{},
-                             [&](std::size_t i) { return frequencies[i]; });
+  // Equal scores keep the order of adding: the more frequent word first, then byte order. The
+  // classes are few, so the words are placed by counting them.
+  std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
+  for (std::uint8_t f : frequencies)
+    ++at[f];
+  if (at[0] != frequencies.size()) {
     const std::size_t first = correction ? 1 : 0;
-    std::vector<RankedCandidate> sorted;
-    sorted.reserve(list.size());
+    auto next = static_cast<std::uint32_t>(first);
+    for (std::size_t c = at.size(); c-- > 0;)
+      next += std::exchange(at[c], next);
+    std::vector<RankedCandidate> sorted(list.size());
     if (correction)
-      sorted.push_back(std::move(list.front()));
-    for (std::size_t i : order)
-      sorted.push_back(std::move(list[first + i]));
+      sorted.front() = std::move(list.front());
+    for (std::size_t i = 0; i < frequencies.size(); ++i)
+      sorted[at[frequencies[i]]++] = std::move(list[first + i]);
     list = std::move(sorted);
   }
   return list;
@@ -216,8 +223,11 @@ RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScore
   RankedCandidate c = scorer.score(std::move(joined));
   // A joined form takes none of its head's frequency: a frequent head says little of the form.
   int extra = JOINED_EXTRA + uncounted_extra(state);
-  if (head.kind == K::Dictionary && state.word_in_use && !state.word_in_use(head.text))
-    extra += RARE_EXTRA;
+  if (head.kind == K::Dictionary) {
+    const bool rare = state.word_frequency ? !state.word_frequency(head.text)
+                                           : state.word_in_use && !state.word_in_use(head.text);
+    extra += rare ? RARE_EXTRA : 0;
+  }
   c.score = add_score(c.score, extra);
   return c;
 }

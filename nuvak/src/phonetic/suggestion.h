@@ -70,8 +70,9 @@ struct PhoneticState {
   // Whether running text uses a dictionary word; empty ranks every word by distance alone.
   std::function<bool(std::string_view)> word_in_use;
   // How often running text uses a dictionary word, as a class of 0 (not counted) to 11
-  // (mirvuk/word_frequency.h); empty leaves frequency out of the ranking.
-  std::function<std::uint8_t(std::string_view)> word_frequency;
+  // (mirvuk/word_frequency.h), none when no running text uses it; answers `word_in_use` too
+  // when set, in one look-up. Empty leaves frequency out of the ranking.
+  std::function<std::optional<std::uint8_t>(std::string_view)> word_frequency;
   WordCache word_cache;
   TextMap user_autocorrect;
   pelkin::VeltoTranscriber transcriber;
