@@ -1,5 +1,6 @@
 // The built-in word finder data: its form, the fixed tables and the quoted rows.
 #include "mirvuk/velto/suggest.h"
+#include "mirvuk/word_frequency.h"
 #include "mirvuk/word_set.h"
 
 #include <gmock/gmock.h>
@@ -122,9 +123,10 @@ TEST(BuiltinData, SearchesFindTheQuotedWords) {
 // listed word (the full rule is checked against the sources by EngineData.DictionaryRule).
 TEST(BuiltinData, RunningTextTyposAreLeftOutAndItsInflectionsKept) {
   const mirvuk::WordSet &dictionary = mirvuk::builtin_dictionary();
-  const mirvuk::WordSet &in_use = mirvuk::builtin_words_in_use();
-  const auto has = [](const mirvuk::WordSet &set, std::string_view word) {
-    return set.contains(mirvuk::word_set_key(word));
+  const mirvuk::WordSet &in_use = mirvuk::builtin_word_frequencies();
+  const auto has = [&](const mirvuk::WordSet &set, std::string_view word) {
+    return &set == &in_use ? mirvuk::word_frequency_in(set, word).has_value()
+                           : set.contains(mirvuk::word_set_key(word));
   };
   for (std::string_view typo : {"তমাকে", "রাজনিতি", "আনেক", "বেথা", "খুজি", "সন্ধা", "শে", "জাই"})
     EXPECT_FALSE(has(dictionary, typo)) << typo;

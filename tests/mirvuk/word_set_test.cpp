@@ -1,3 +1,4 @@
+#include "mirvuk/word_frequency.h"
 #include "mirvuk/word_set.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,43 @@ TEST(WordSet, TextLookupAgreesWithTheKey) {
     EXPECT_EQ(set.contains_text(text), set.contains(mirvuk::word_set_key(text))) << text;
   EXPECT_TRUE(set.contains_text("કાલ")); // the low bytes of কাল
   EXPECT_FALSE(set.contains_text("কা"));
+}
+
+} // namespace
+
+namespace {
+
+// A frequency word-set: each word in use as its key followed by its class byte (0 for a word
+// not counted). A word that only begins or extends one in use, or continues with U+200C, is
+// not in use itself.
+TEST(WordFrequency, ClassesAndLookUp) {
+  const struct {
+    unsigned long count;
+    std::uint8_t cls;
+  } kClasses[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {1000, 10}, {1u << 20, 11}};
+  for (const auto &c : kClasses)
+    EXPECT_EQ(mirvuk::word_frequency_class(c.count), c.cls) << c.count;
+
+  std::vector<std::string> keys;
+  for (const auto &[word, count] : std::vector<std::pair<std::string, unsigned long>>{
+           {"আমি", 40}, {"আমার", 0}, {"কর\u09cd\u200c", 1}, {"কর", 9}})
+    keys.push_back(mirvuk::word_set_key(word) +
+                   static_cast<char>(mirvuk::word_frequency_class(count)));
+  const std::string bytes = build_word_set(keys);
+  const WordSet set = open_ok(bytes);
+  const struct {
+    std::string_view word;
+    std::optional<std::uint8_t> cls;
+  } kWords[] = {{"আমি", 6},
+                {"আমার", 0},
+                {"কর", 4},
+                {"কর\u09cd\u200c", 1},
+                {"আম", std::nullopt},
+                {"আমিও", std::nullopt},
+                {"", std::nullopt},
+                {"ক", std::nullopt}};
+  for (const auto &w : kWords)
+    EXPECT_EQ(mirvuk::word_frequency_in(set, w.word), w.cls) << w.word;
 }
 
 } // namespace

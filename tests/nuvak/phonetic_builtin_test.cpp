@@ -171,8 +171,46 @@ TEST_F(BuiltinPhonetic, EverydayWordsAreOfferedWithNoEmojiFirst) {
     top += at - shown.begin() < 5 && at != shown.end();
   }
   ASSERT_GE(rows, 400u);
-  EXPECT_GE(first * 100, rows * 85) << first << " of " << rows << " first";
-  EXPECT_GE(top * 100, rows * 97) << top << " of " << rows << " among the first five";
+  EXPECT_GE(first * 100, rows * 91) << first << " of " << rows << " first";
+  EXPECT_GE(top * 1000, rows * 998) << top << " of " << rows << " among the first five";
+}
+
+// What comes first: the word running text uses more where readings are about as close, the
+// spelling Bangla writers give an English word, and the digit for a number typed alone (its
+// emoji after it).
+TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
+  const struct {
+    std::string_view typed, first, later; // `later` follows `first` among the five ("" none)
+  } kCases[] = {
+      // how often running text uses a word
+      {"chai", "চাই", "ছাই"},
+      {"char", "চার", "ছার"},
+      {"pach", "পাঁচ", "পাছ"},
+      {"jai", "যাই", "জায়"},
+      {"shob", "সব", "শব"},
+      {"jonno", "জন্য", "জনন"},
+      {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
+      // English words as Bangla writers spell them
+      {"mobile", "মোবাইল", ""},
+      {"email", "ইমেইল", ""},
+      {"doctor", "ডাক্তার", ""},
+      {"university", "ইউনিভার্সিটি", ""},
+      {"eid", "ঈদ", ""},
+      {"puja", "পূজা", ""},
+      {"police", "পুলিশ", ""},
+      // a number typed alone
+      {"9", "৯", "9️⃣"},
+      {"5", "৫", "5️⃣"},
+      {"0", "০", "0️⃣"},
+      {"10", "১০", ""},
+  };
+  for (const auto &c : kCases) {
+    const std::vector<std::string> shown = type_word(c.typed);
+    ASSERT_FALSE(shown.empty()) << c.typed;
+    EXPECT_EQ(shown.front(), c.first) << c.typed;
+    if (!c.later.empty())
+      EXPECT_TRUE(offers(shown, c.later, 5)) << c.typed << " leaves out " << c.later;
+  }
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(Candidates, SuffixesJoinCachedHeads) {
     Texts expected;
   } kCases[] = {
       {"ronge", {"রঙে", "রঙ্গে"}},             // ং becomes ঙ
-      {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
+      {"kothae", {"কথা\u09DFে", "কথাএ"}},     // য় (U+09DF) between a kar and a kar
       {"bhoter", {"ভোতের", "ভোটের", "ভতের"}}, // ৎ becomes ত; each form by its own distance
       {"tomarke", {"তোমারকে", "তমারকে"}},
   };
@@ -173,6 +173,33 @@ TEST_F(Candidates, WordsNoRunningTextUsesRankOneAndAHalfEditsFurther) {
   state.word_in_use = [](std::string_view word) { return word != "আমি" && word != "ভোট"; };
   EXPECT_EQ(texts("ami"), (Texts{"অমি", "আমি", "🙋"}));
   EXPECT_EQ(texts("bhot"), (Texts{"ভোৎ", "ভোট", "ভত"}));
+}
+
+// A word running text uses four times or more (class 3) comes before a reading one edit nearer
+// that it does not use; one used once does not. Emoji keep their place after their word.
+TEST_F(Candidates, FrequentWordsWinOverUncountedReadingsOneEditNearer) {
+  const struct {
+    std::uint8_t ami_other; // frequency class of অমি, one edit from the reading আমি
+    std::uint8_t ami;       // of আমি
+    Texts expected;
+  } kCases[] = {
+      {0, 0, {"আমি", "🙋", "অমি"}}, {1, 0, {"আমি", "🙋", "অমি"}}, {3, 0, {"অমি", "আমি", "🙋"}},
+      {3, 1, {"অমি", "আমি", "🙋"}}, // equal scores: the more frequent word first
+      {5, 3, {"আমি", "🙋", "অমি"}},
+  };
+  for (const auto &c : kCases) {
+    PhoneticState fresh{dict.search()};
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
+      return word == "অমি" ? c.ami_other : word == "আমি" ? c.ami : 0;
+    };
+    CandidateList last = CandidateList::empty();
+    for (std::string_view typed : {"a", "am", "ami"}) {
+      fresh.input = typed;
+      last = compute_phonetic_candidates(fresh, tables, config);
+    }
+    ASSERT_TRUE(last.many());
+    EXPECT_EQ(last.many()->candidates, c.expected) << int(c.ami_other) << " " << int(c.ami);
+  }
 }
 
 TEST(JoinSuffix, Rules) {

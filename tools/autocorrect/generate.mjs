@@ -295,7 +295,9 @@ const SIGN_ROMAN = { 'ং': 'ng', 'ঃ': ':', 'ঁ': '^' };
 const HASANTA = '\u09cd';
 
 // A Roman spelling the transcriber may turn into `bangla`; null for letters it has no form of.
-function toRoman(bangla) {
+// With `vowelsInRow`, a vowel after a vowel is written without the backtick, which the scheme
+// needs only after a consonant (ইউ is "iu").
+function toRoman(bangla, { vowelsInRow = false } = {}) {
   const chars = [...bangla];
   let out = '';
   for (let i = 0; i < chars.length; i++) {
@@ -320,7 +322,8 @@ function toRoman(bangla) {
     } else if (c in KAR_ROMAN) {
       out += KAR_ROMAN[c];
     } else if (c in VOWEL_ROMAN) {
-      out += (i > 0 ? '`' : '') + VOWEL_ROMAN[c]; // a backtick keeps it independent
+      // a backtick keeps it independent
+      out += (i > 0 && !(vowelsInRow && (prev in VOWEL_ROMAN || prev in KAR_ROMAN)) ? '`' : '') + VOWEL_ROMAN[c];
     } else if (c in SIGN_ROMAN) {
       out += SIGN_ROMAN[c];
     } else {
@@ -387,6 +390,33 @@ replacements.forEach((r, i) => {
   if (args.sample && replaced % 10 === 1) console.log(`established: ${r.word}\t${r.made} -> ${r.usual}\t${r.roman}`);
 });
 console.log(`${replaced} rows take the dictionary's spelling (${replacements.length - replaced} could not be written back)`);
+// ---- loanwords as Bangla writers spell them ------------------------------------------------------
+// loanwords.tsv: English words of everyday Bangla writing with the spelling writers use (মোবাইল,
+// ইমেইল, ডাক্তার), written back into the phonetic scheme and checked through the transcriber. They
+// win over the generated rows; a key that is a Roman spelling of the common-words list for
+// another word would take that word's place, so it is refused.
+const loanwords = readFileSync(new URL('./loanwords.tsv', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split('\t'));
+const common = new Map();
+for (const line of readFileSync(new URL('../blocks/common_words.tsv', import.meta.url), 'utf8').split('\n')) {
+  const [roman, bangla] = line.split('\t');
+  if (bangla) common.set(roman, bangla.split('|'));
+}
+const loanRoman = loanwords.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
+const loanBack = transcribeAll(loanRoman.map((r) => r ?? ''));
+const loanFaults = [];
+loanwords.forEach(([word, bangla], i) => {
+  if (loanwords.findIndex(([w]) => w === word) !== i) loanFaults.push(`${word}: listed twice`);
+  else if (!/^[a-z]{2,17}$/.test(word ?? '')) loanFaults.push(`${word}: not 2 to 17 small letters`);
+  else if (!loanRoman[i] || loanBack[i] !== bangla) loanFaults.push(`${word}: ${bangla} is not written back (${loanRoman[i]} gives ${loanBack[i]})`);
+  else if (common.has(word) && !common.get(word).includes(bangla)) loanFaults.push(`${word}: a common Roman spelling of ${common.get(word)[0]}`);
+  else rows[word] = loanRoman[i];
+});
+if (loanFaults.length) throw new Error(`loanwords.tsv:\n  ${loanFaults.join('\n  ')}`);
+console.log(`${loanwords.length} loanwords from loanwords.tsv`);
+
 Object.assign(rows, HAND);
 
 for (const [k, v] of Object.entries(REQUIRED)) {

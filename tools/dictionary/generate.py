@@ -246,6 +246,10 @@ def clean(raw_words: list[str]) -> tuple[set[str], int]:
     return words, dropped
 
 
+def read_lines(path: pathlib.Path) -> list[str]:
+    return [line for line in path.read_text(encoding="utf-8").split("\n") if line]
+
+
 def check(root: pathlib.Path) -> int:
     """The committed word lists hold to the rule above: every word comes from a source, no word
     only the model's list gives is a likely misspelling, and the in-use list is the dictionary's
@@ -264,6 +268,11 @@ def check(root: pathlib.Path) -> int:
     if used != words & model:
         faults.append(f"dictionary_used.txt differs from the dictionary's words in running text "
                       f"({len(used ^ (words & model))} words)")
+    # The build reads the words in use through the frequency list (tools/frequency).
+    counted = {line.split("\t")[0] for line in read_lines(root / "data" / "word_frequency.tsv")}
+    if counted != used:
+        faults.append(f"word_frequency.tsv differs from dictionary_used.txt ({len(counted ^ used)} "
+                      f"words): run tools/frequency/generate.py")
     for fault in faults[:40]:
         print(fault)
     print(f"{len(words)} words checked, {len(faults)} faults")

@@ -2,7 +2,11 @@
 //   wordset lines WORDS.txt OUT      one word per line (UTF-8)
 //   wordset json-keys FILE.json OUT  the member names of a JSON object
 //   wordset blocks BLOCKS.json OUT   the chunk blocks as a compact block table
+//   wordset frequencies WORDS.tsv OUT  "word<TAB>count" lines (count 0 or more): each word's
+//                                    key followed by one byte, its frequency class
+//                                    (mirvuk/word_frequency.h)
 // Every word becomes a key of one byte per character (the low byte of its code point).
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +17,7 @@
 
 #include "mirvuk/block_table.h"
 #include "mirvuk/spelling.h"
+#include "mirvuk/word_frequency.h"
 #include "mirvuk/word_set.h"
 
 namespace {
@@ -48,7 +53,7 @@ void check_spelling(std::string_view text, std::string_view where) {
 
 int main(int argc, char **argv) {
   if (argc != 4) {
-    std::cerr << "usage: wordset lines|json-keys|blocks INPUT OUTPUT\n";
+    std::cerr << "usage: wordset lines|json-keys|frequencies|blocks INPUT OUTPUT\n";
     return 2;
   }
   try {
@@ -78,6 +83,32 @@ int main(int argc, char **argv) {
         check_spelling(line, argv[2]);
         if (!line.empty())
           keys.push_back(mirvuk::word_set_key(line));
+      }
+    } else if (mode == "frequencies") {
+      std::istringstream lines(text);
+      std::size_t number = 0;
+      for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        if (line.empty())
+          continue;
+        const auto tab = line.find('\t');
+        const std::string where = std::string(argv[2]) + ":" + std::to_string(number);
+        std::size_t used = 0;
+        unsigned long count = 0;
+        try {
+          if (tab != std::string::npos && std::isdigit(static_cast<unsigned char>(line[tab + 1])))
+            count = std::stoul(line.substr(tab + 1), &used);
+        } catch (const std::exception &) {
+          used = 0;
+        }
+        if (tab == std::string::npos || tab == 0 || used == 0 || used != line.size() - tab - 1)
+          throw std::runtime_error(where + ": not \"word<TAB>count\"");
+        const std::string word = line.substr(0, tab);
+        check_spelling(word, where);
+        keys.push_back(mirvuk::word_set_key(word) +
+                       static_cast<char>(mirvuk::word_frequency_class(count)));
       }
     } else if (mode == "json-keys") {
       const auto json = nlohmann::json::parse(text);

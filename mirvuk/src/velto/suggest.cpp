@@ -264,8 +264,8 @@ const WordSet &builtin_dictionary() {
   return set;
 }
 
-const WordSet &builtin_words_in_use() {
-  static const WordSet &set = open_builtin("dictionary_used.mvws");
+const WordSet &builtin_word_frequencies() {
+  static const WordSet &set = open_builtin("word_frequency.mvws");
   return set;
 }
 

@@ -6,6 +6,7 @@
 #include "base/atomic_file.h"
 #include "base/os.h"
 #include "mirvuk/velto/suggest.h"
+#include "mirvuk/word_frequency.h"
 #include "mirvuk/word_set.h"
 #include "nuvak/keycodes.h"
 #include "nuvak/phonetic_method.h"
@@ -40,8 +41,8 @@ public:
       : state_(std::move(search)) {
     if (!state_.search) {
       state_.search = builtin_word_search();
-      state_.word_in_use = [](std::string_view word) {
-        return mirvuk::builtin_words_in_use().contains_text(word);
+      state_.word_frequency = [](std::string_view word) {
+        return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
       };
     }
     read_selection_file(config);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "context/utf8_chars.h"
+#include "mirvuk/word_frequency.h"
 #include "nuvak/bangla.h"
 #include "utility/punctuation.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 using K = CandidateKind;
 
-constexpr std::string_view YA = "\u09DF";        // য়
+constexpr std::string_view YA = "\u09DF";        // য়
 constexpr std::string_view ANUSVARA = "\u0982";  // ং
 constexpr std::string_view NGA = "\u0999";       // ঙ
 constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
@@ -114,6 +116,50 @@ std::string transcribe(const pelkin::VeltoTranscriber &transcriber, std::string_
 // the word meant, one edit away, is in use.
 constexpr int RARE_EXTRA = 15;
 
+// With word frequencies known, every word and emoji starts UNCOUNTED_EXTRA further and a
+// counted word comes back by FREQUENCY_STEP a frequency class, up to one and a half edits: a
+// word running text uses four times or more wins over a reading one edit nearer that it does
+// not use (সব over শব for *shob*, পাঁচ over পাছ for *pach*). Emoji move with the words, so their
+// places against words stay as they were. At one score, words come in the order of their
+// frequency class (compute_word_candidates).
+constexpr int UNCOUNTED_EXTRA = 16;
+constexpr int FREQUENCY_STEP = 5;
+constexpr int MAX_FREQUENCY_BONUS = 15;
+// A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
+// letters typed after it were meant (আমিও).
+constexpr int SHORTER_WORD_BONUS = 9;
+
+int uncounted_extra(const PhoneticState &state) {
+  return state.word_frequency ? UNCOUNTED_EXTRA : 0;
+}
+
+// What a dictionary word adds to its distance score: RARE_EXTRA when no running text uses it,
+// less the bonus of its frequency class. Counts of a word that the running-text list does not
+// hold are not trusted (the interface texts name letters, ত, and use rare words, ছাঁদ).
+struct WordRank {
+  int extra = 0;
+  std::uint8_t frequency = 0;
+};
+WordRank rank_word(const PhoneticState &state, std::string_view word) {
+  WordRank r{uncounted_extra(state), 0};
+  if (state.word_frequency) {
+    if (const std::optional<std::uint8_t> f = state.word_frequency(word))
+      r.frequency = std::min(*f, mirvuk::MAX_FREQUENCY_CLASS);
+    else
+      r.extra += RARE_EXTRA;
+  } else if (state.word_in_use && !state.word_in_use(word)) {
+    r.extra += RARE_EXTRA;
+  }
+  const bool shorter = word.size() < state.conversion.size() && state.conversion.starts_with(word);
+  r.extra -=
+      std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS, r.frequency * FREQUENCY_STEP);
+  return r;
+}
+
+std::uint8_t add_score(int score, int extra) {
+  return static_cast<std::uint8_t>(std::clamp(score + extra, 0, 255));
+}
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
 // scored by its distance to the transcription (and RARE_EXTRA when no running text uses it).
 std::vector<RankedCandidate>
@@ -135,12 +181,31 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
   const DistanceScorer scorer(state.conversion);
+  std::vector<std::uint8_t> frequencies;
+  frequencies.reserve(words.size());
   for (std::string &word : words) {
-    const bool rare = state.word_in_use && !state.word_in_use(word);
+    const WordRank rank = rank_word(state, word);
     RankedCandidate c = scorer.score(std::move(word));
-    if (rare)
-      c.score = static_cast<std::uint8_t>(std::min(255, c.score + RARE_EXTRA));
+    c.score = add_score(c.score, rank.extra);
     list.push_back(std::move(c));
+    frequencies.push_back(rank.frequency);
+  }
+  // Equal scores keep the order of adding: the more frequent word first, then byte order. The
+  // classes are few, so the words are placed by counting them.
+  std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
+  for (std::uint8_t f : frequencies)
+    ++at[f];
+  if (at[0] != frequencies.size()) {
+    const std::size_t first = correction ? 1 : 0;
+    auto next = static_cast<std::uint32_t>(first);
+    for (std::size_t c = at.size(); c-- > 0;)
+      next += std::exchange(at[c], next);
+    std::vector<RankedCandidate> sorted(list.size());
+    if (correction)
+      sorted.front() = std::move(list.front());
+    for (std::size_t i = 0; i < frequencies.size(); ++i)
+      sorted[at[frequencies[i]]++] = std::move(list[first + i]);
+    list = std::move(sorted);
   }
   return list;
 }
@@ -156,10 +221,14 @@ constexpr int JOINED_EXTRA = 20;
 RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScorer &scorer,
                                  const RankedCandidate &head, std::string joined) {
   RankedCandidate c = scorer.score(std::move(joined));
-  int score = c.score + JOINED_EXTRA;
-  if (head.kind == K::Dictionary && state.word_in_use && !state.word_in_use(head.text))
-    score += RARE_EXTRA;
-  c.score = static_cast<std::uint8_t>(std::min(255, score));
+  // A joined form takes none of its head's frequency: a frequent head says little of the form.
+  int extra = JOINED_EXTRA + uncounted_extra(state);
+  if (head.kind == K::Dictionary) {
+    const bool rare = state.word_frequency ? !state.word_frequency(head.text)
+                                           : state.word_in_use && !state.word_in_use(head.text);
+    extra += rare ? RARE_EXTRA : 0;
+  }
+  c.score = add_score(c.score, extra);
   return c;
 }
 
@@ -187,7 +256,8 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
 void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   if (const auto named = tables.emoji_by_english_name.find(middle)) {
     for (std::size_t i = 0; i < named->size(); ++i)
-      state.ranked.push_back({std::string((*named)[i]), K::Emoji, place_score(i + 1)});
+      state.ranked.push_back(
+          {std::string((*named)[i]), K::Emoji, place_score(i + 1 + uncounted_extra(state))});
   }
   if (tables.emoji_by_bangla_word.empty())
     return;
@@ -200,7 +270,8 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
     const auto emoji = tables.emoji_by_bangla_word.find(c.text);
     if (!emoji)
       continue;
-    const std::size_t base = c.kind == K::Dictionary ? c.score : 0;
+    const std::size_t base =
+        c.kind == K::Dictionary ? c.score : static_cast<std::size_t>(uncounted_extra(state));
     for (std::size_t i = 0; i < emoji->size(); ++i)
       found.emplace_back((*emoji)[i], base + i + 1);
   }
@@ -302,13 +373,19 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     append_unique(ranked, *words, joined);
     if (!has_text(ranked, state.conversion))
       ranked.push_back({state.conversion, K::Fallback, 2});
+    // A number typed alone means its digits: they come first, before the number word (নয় for
+    // *9*) and before the digit's emoji, which follows them.
+    if (std::ranges::all_of(middle, [](char c) { return c >= '0' && c <= '9'; }))
+      for (RankedCandidate &c : ranked)
+        if (c.text == state.conversion)
+          c = {std::move(c.text), K::Dictionary, 0};
   }
 
   bool emoticon = false;
   if (!config.ansi_output) {
     if (const auto emoji = tables.emoji_by_emoticon.find(state.input)) {
       // The emoticon stands for the whole input: its emoji and the input as typed, unframed.
-      ranked.push_back({std::string(*emoji), K::Emoji, 1});
+      ranked.push_back({std::string(*emoji), K::Emoji, place_score(1 + uncounted_extra(state))});
       ranked.push_back({state.input, K::Fallback, 1});
       emoticon = true;
     } else {

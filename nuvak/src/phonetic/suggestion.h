@@ -2,6 +2,8 @@
 // Candidate computation of the phonetic method: the typed Roman input to a ranked list of
 // Bangla candidates, with the remembered choice preselected. Engine thread only.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -67,6 +69,10 @@ struct PhoneticState {
   PhoneticWordSearch search;
   // Whether running text uses a dictionary word; empty ranks every word by distance alone.
   std::function<bool(std::string_view)> word_in_use;
+  // How often running text uses a dictionary word, as a class of 0 (not counted) to 11
+  // (mirvuk/word_frequency.h), none when no running text uses it; answers `word_in_use` too
+  // when set, in one look-up. Empty leaves frequency out of the ranking.
+  std::function<std::optional<std::uint8_t>(std::string_view)> word_frequency;
   WordCache word_cache;
   TextMap user_autocorrect;
   pelkin::VeltoTranscriber transcriber;

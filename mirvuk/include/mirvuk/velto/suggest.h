@@ -33,8 +33,9 @@ struct Block {
 // process, safe from several threads). Broken built-in data ends the process.
 const WordSet &builtin_dictionary();
 const WordSet &builtin_chunk_keys();
-// The dictionary words that running text uses (the rest are rare forms and spellings).
-const WordSet &builtin_words_in_use();
+// The dictionary words that running text uses (the rest are rare forms and spellings), each
+// with how often: read with `word_frequency_in` (mirvuk/word_frequency.h).
+const WordSet &builtin_word_frequencies();
 
 class PhoneticSuggester {
 public:

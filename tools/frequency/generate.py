@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Builds data/word_frequency.tsv: how often Bangla running text uses each dictionary word,
+"word<TAB>count" a line, most frequent first (ties in code-point order).
+
+Sources, all openly licensed running text, counted word by word:
+- the Bangla message catalogues (bn, bn_BD, bn_IN) that Debian packages ship: the .mo files
+  and translation files of the packages in PACKAGES, fetched with `apt-get download` into a
+  temporary folder and unpacked there (nothing is installed);
+- the Bangla data of the Unicode CLDR from npm (emoji names and keywords, dates, relative
+  times and units; `npm ci` in this folder).
+None of them is a word list of an input method: they are the interface texts of programs and
+locale data, translated by their projects' translators.
+
+Words are runs of Bangla letters and signs (with U+200C/U+200D); each is brought to the
+engine's spelling by the dictionary's normaliser (ড় ঢ় য় as single code points) and counted. The file lists every word of
+data/dictionary_used.txt (the dictionary words running text uses) with its count, 0 when these
+texts do not have it; a count of a word outside that list is dropped, since interface texts
+also name letters (ত) and use rare words (ছাঁদ), and the engine ranks such words as rare.
+
+Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)
+"""
+import collections
+import gettext
+import importlib.util
+import json
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+HERE = pathlib.Path(__file__).resolve().parent
+
+# Debian packages with Bangla translations, and their licences (from each package's copyright
+# file; the counts are facts about the texts, none of the text is copied).
+PACKAGES = {
+    "libreoffice-l10n-bn": "MPL-2.0",
+    "firefox-esr-l10n-bn": "MPL-2.0",
+    "iso-codes": "LGPL-2.1+",
+    "libgtk-3-common": "LGPL-2.1+",
+    "libgtk2.0-common": "LGPL-2.1+",
+    "libglib2.0-data": "LGPL-2.1+",
+    "gnome-keyring": "GPL-2+ and LGPL-2+",
+    "libgcr-base-3-1": "LGPL-2+",
+    "at-spi2-common": "LGPL-2.1+",
+    "appstream": "LGPL-2.1+",
+    "libgdk-pixbuf2.0-common": "LGPL-2.1+",
+    "libgtksourceview-4-common": "LGPL-2.1+",
+    "libpam-runtime": "BSD-3-clause or GPL",
+    "software-properties-common": "GPL-2+",
+    "python-apt-common": "GPL-2+",
+    "notification-daemon": "GPL-2+",
+    "openbox": "GPL-2+",
+    "xdg-user-dirs": "GPL-2+",
+    "shared-mime-info": "GPL-2+",
+    "packagekit": "GPL-2+",
+    "evolution-common": "LGPL-2 or LGPL-3",
+    "evolution-data-server-common": "LGPL-2+",
+    "vlc-l10n": "LGPL-2.1+ and GPL-2+",
+    "inkscape": "GPL-2+ and GPL-3+",
+    "gnome-control-center-data": "GPL-2+",
+    "nautilus-data": "GPL-3+",
+    "gedit-common": "GPL-2+",
+    "gnome-shell-common": "GPL-2+",
+    "thunar-data": "GPL-2+",
+}
+# CLDR files (Unicode License v3) under node_modules.
+CLDR_FILES = [
+    "cldr-annotations-full/annotations/bn/annotations.json",
+    "cldr-dates-full/main/bn/ca-gregorian.json",
+    "cldr-dates-full/main/bn/dateFields.json",
+    "cldr-dates-full/main/bn/timeZoneNames.json",
+    "cldr-units-full/main/bn/units.json",
+]
+BANGLA_RUN = re.compile("[\u0980-\u09e5\u09f0-\u09ff\u200c\u200d]+")
+
+
+def dictionary_module():
+    spec = importlib.util.spec_from_file_location("dictionary", ROOT / "tools/dictionary/generate.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def fetch_packages(workdir: pathlib.Path) -> pathlib.Path:
+    debs = workdir / "debs"
+    debs.mkdir(parents=True, exist_ok=True)
+    missing = [p for p in PACKAGES if not list(debs.glob(f"{p}_*.deb"))]
+    if missing:
+        subprocess.run(["apt-get", "download", *missing], cwd=debs, check=True)
+    tree = workdir / "tree"
+    for deb in sorted(debs.glob("*.deb")):
+        subprocess.run(["dpkg-deb", "-x", str(deb), str(tree)], check=True)
+    return tree
+
+
+def bangla_locale(path: pathlib.Path) -> bool:
+    return any(part in ("bn", "bn_BD", "bn_IN", "bn-BD", "bn-IN") for part in path.parts)
+
+
+def texts_of_packages(tree: pathlib.Path):
+    """(source, text) for every Bangla message of the unpacked packages."""
+    for mo in sorted(tree.rglob("*.mo")):
+        if not bangla_locale(mo):
+            continue
+        with mo.open("rb") as f:
+            catalogue = gettext.GNUTranslations(f)
+        for key, value in catalogue._catalog.items():
+            if key != "" and key != ("", 0):
+                yield mo.parts[-1], value
+    for xpi in sorted(tree.rglob("*.xpi")):
+        with zipfile.ZipFile(xpi) as z:
+            for name in z.namelist():
+                if name.endswith((".ftl", ".properties", ".dtd")):
+                    yield "firefox", z.read(name).decode("utf-8", "replace")
+    for xcd in sorted(tree.rglob("*bn*.xcd")):
+        yield "libreoffice registry", xcd.read_text(encoding="utf-8", errors="replace")
+
+
+def strings_of(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, dict):
+        for v in value.values():
+            yield from strings_of(v)
+    elif isinstance(value, list):
+        for v in value:
+            yield from strings_of(v)
+
+
+def texts_of_cldr():
+    modules = HERE / "node_modules"
+    for name in CLDR_FILES:
+        path = modules / name
+        if not path.exists():
+            sys.exit(f"{path} is missing: run `npm ci` in {HERE}")
+        for text in strings_of(json.loads(path.read_text(encoding="utf-8"))):
+            yield name.split("/")[0], text
+
+
+def main() -> None:
+    args = sys.argv[1:]
+    workdir = pathlib.Path(args[args.index("--workdir") + 1]) if "--workdir" in args else None
+    dictionary = dictionary_module()
+    words = set((ROOT / "data/dictionary.txt").read_text(encoding="utf-8").split())
+    used = (ROOT / "data/dictionary_used.txt").read_text(encoding="utf-8").split()
+    counts: collections.Counter[str] = collections.Counter()
+    tokens: collections.Counter[str] = collections.Counter()
+    with tempfile.TemporaryDirectory() as tmp:
+        tree = fetch_packages(workdir or pathlib.Path(tmp))
+        texts = list(texts_of_packages(tree))
+    texts += list(texts_of_cldr())
+    for source, text in texts:
+        group = "CLDR" if source.startswith("cldr") else "Debian"
+        for run in BANGLA_RUN.findall(text):
+            word = dictionary.normalise(run).strip("\u200c\u200d")
+            tokens[group] += 1
+            if word in words:
+                counts[word] += 1
+    rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
+    dropped = {w for w in counts if w not in set(used)}
+    out = ROOT / "data/word_frequency.tsv"
+    out.write_text("".join(f"{w}\t{n}\n" for w, n in rows), encoding="utf-8")
+    print(f"Bangla words read: {tokens['Debian']} from Debian's catalogues, {tokens['CLDR']} from "
+          f"CLDR; {sum(counts.values())} of them dictionary words, {len(counts)} distinct; "
+          f"{len(rows)} words in use written to {out}, {sum(1 for _, n in rows if n)} of them "
+          f"counted ({len(dropped)} counted words not in use dropped)")
+    print("most frequent: " + " ".join(f"{w} {n}" for w, n in rows[:20]))
+
+
+if __name__ == "__main__":
+    main()
