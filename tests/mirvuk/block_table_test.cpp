@@ -83,10 +83,41 @@ TEST(BlockTable, SpellingsAreSortedByKeyWithTheirSharedPrefix) {
   }
 }
 
+// Each block's key trie leads to every spelling of the block once, by its key, children
+// in ascending label order.
+TEST(BlockTable, KeyTrieSpellsEachKeyOnce) {
+  const std::string bytes = build(sample());
+  const auto table = BlockTable::open(bytes);
+  ASSERT_TRUE(table.has_value());
+  for (std::uint32_t b = 0; b < table->block_count(); ++b) {
+    const BlockTable::Entry e = table->entry(b);
+    std::vector<int> reached(e.count, 0);
+    std::string path;
+    auto walk = [&](auto &self, std::uint32_t at) -> void {
+      const BlockTable::KeyNode node = table->key_node(at);
+      for (std::uint32_t i = node.first_end; i < node.first_end + node.end_count; ++i) {
+        EXPECT_EQ(table->spelling(i).key, path);
+        ++reached[i - e.first];
+      }
+      for (std::uint32_t c = node.first_child; c < node.first_child + node.child_count; ++c) {
+        if (c > node.first_child)
+          EXPECT_LT(table->key_label(c - 1), table->key_label(c));
+        path.push_back(static_cast<char>(table->key_label(c)));
+        self(self, c);
+        path.pop_back();
+      }
+    };
+    walk(walk, table->key_root(b));
+    EXPECT_EQ(reached, std::vector<int>(e.count, 1)) << e.name;
+  }
+}
+
 TEST(BlockTable, RefusesDamagedBytes) {
   const std::string good = build(sample());
-  // Offsets in the serialised form: header 20, entries 16 each, spellings 12 each.
+  // Offsets in the serialised form: header 20, entries 16 each, spellings 12 each; the key
+  // nodes, 16 bytes each, end it.
   const std::size_t spellings_at = 20 + 5 * 16;
+  const std::size_t nodes_at = good.size() - 16 * BlockTable::open(good)->node_count();
   auto with = [&](auto change) {
     std::string bytes = good;
     change(bytes);
@@ -114,6 +145,12 @@ TEST(BlockTable, RefusesDamagedBytes) {
          b.replace(36, 16, first);
        }),
        "block table entry 0 is out of range"},
+      // the root of "O" names itself its first child
+      {with([&](std::string &b) { put_u32(b, nodes_at + 8, 0); }),
+       "block table key trie 0 is out of range"},
+      // a node of "O" claims a spelling of "e"
+      {with([&](std::string &b) { put_u32(b, nodes_at + 4, 3); }),
+       "block table key trie 0 is out of range"},
   };
   for (const auto &c : cases) {
     const auto table = BlockTable::open(c.bytes);

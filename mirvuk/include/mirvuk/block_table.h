@@ -7,7 +7,7 @@
 // so a search can resume its walk from the shared prefix.
 //
 // Serialised form (all integers little-endian):
-//   header     "MVBK", version 1, three zero bytes,
+//   header     "MVBK", version 2, three zero bytes,
 //              block count (u32), spelling count (u32), pool size (u32)
 //   blocks     per block, names in ascending byte order: name offset (u32),
 //              name length (u16), optional flag (u16: 0 absent, 1 false, 2 true),
@@ -16,6 +16,14 @@
 //              (u16, the key follows the text in the pool), shared key prefix
 //              (u16), position in the block's file order (u16)
 //   pool       the name, text and key bytes
+//   key tries  per block its first node (u32); node count (u32); per node: first
+//              spelling ending there (u32), their count (u32), first child (u32),
+//              child count (u16), the key byte leading there (u8), zero (u8)
+//
+// The key tries are the spellings' keys of each block as a trie: a node's children
+// are contiguous, after it, and ordered by label; the spellings whose key ends at a
+// node are one contiguous run of the block. Built with the table, so that no search
+// pays for them.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -86,6 +94,28 @@ public:
   std::uint32_t shared_prefix(std::uint32_t index) const {
     return detail::read_u16(spelling_record(index) + 8);
   }
+  // A node of a block's key trie, its index below node_count().
+  struct KeyNode {
+    std::uint32_t first_end = 0; // spellings [first_end, first_end + end_count) end here
+    std::uint32_t end_count = 0;
+    std::uint32_t first_child = 0; // children [first_child, first_child + child_count)
+    std::uint32_t child_count = 0;
+    unsigned char label = 0; // the key byte that leads here
+  };
+  std::uint32_t node_count() const { return node_count_; }
+  // The root of block `index`'s key trie.
+  std::uint32_t key_root(std::uint32_t index) const {
+    return detail::read_u32(bytes_.data() + roots_at_ + std::size_t{index} * 4);
+  }
+  KeyNode key_node(std::uint32_t index) const {
+    const char *n = bytes_.data() + nodes_at_ + std::size_t{index} * kNodeSize;
+    return {detail::read_u32(n), detail::read_u32(n + 4), detail::read_u32(n + 8),
+            detail::read_u16(n + 12), static_cast<unsigned char>(n[14])};
+  }
+  std::uint32_t key_label(std::uint32_t index) const {
+    return static_cast<unsigned char>(bytes_[nodes_at_ + std::size_t{index} * kNodeSize + 14]);
+  }
+
   // The block named `name`, by binary search.
   std::optional<Entry> find(std::string_view name) const;
 
@@ -94,6 +124,7 @@ public:
 
 private:
   static constexpr std::size_t kSpellingSize = 12;
+  static constexpr std::size_t kNodeSize = 16;
   const char *spelling_record(std::uint32_t index) const {
     return bytes_.data() + spellings_at_ + std::size_t{index} * kSpellingSize;
   }
@@ -104,6 +135,9 @@ private:
   std::size_t blocks_at_ = 0;
   std::size_t spellings_at_ = 0;
   std::size_t pool_at_ = 0;
+  std::uint32_t node_count_ = 0;
+  std::size_t roots_at_ = 0;
+  std::size_t nodes_at_ = 0;
 };
 
 } // namespace mirvuk

@@ -65,67 +65,6 @@ bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The spellings' keys of each block as a trie, laid out so that a walk reads small records in a
-// row rather than the spellings themselves. A node's children are contiguous and ordered by
-// label; the spellings whose key ends at a node are one contiguous run of the block. A block's
-// trie is made when a search first needs it, so that opening a finder costs nothing; any thread.
-class KeyTrie {
-public:
-  struct Node {
-    std::uint32_t first_end = 0; // spellings [first_end, first_end + end_count) end here
-    std::uint32_t end_count = 0;
-    std::uint32_t first_child = 0; // children [first_child, first_child + child_count)
-    std::uint32_t child_count = 0;
-    unsigned char label = 0; // the key byte that leads here
-  };
-
-  explicit KeyTrie(const BlockTable &table)
-      : table_(table), blocks_(table.block_count()), made_(table.block_count()) {}
-
-  // The nodes of block `b`'s trie, its root first.
-  const std::vector<Node> &block(std::uint32_t b) const {
-    std::call_once(made_[b], [&] {
-      const BlockTable::Entry entry = table_.entry(b);
-      blocks_[b].emplace_back();
-      fill(blocks_[b], 0, entry.first, entry.first + entry.count, 0);
-    });
-    return blocks_[b];
-  }
-
-private:
-  // Node `at` stands for spellings [lo, hi), which share their first `depth` key bytes.
-  void fill(std::vector<Node> &nodes, std::uint32_t at, std::uint32_t lo, std::uint32_t hi,
-            std::size_t depth) const {
-    std::uint32_t i = lo;
-    // A key that ends here sorts before the keys it begins.
-    while (i < hi && table_.spelling(i).key.size() == depth)
-      ++i;
-    nodes[at].first_end = lo;
-    nodes[at].end_count = i - lo;
-    const auto first_child = static_cast<std::uint32_t>(nodes.size());
-    nodes[at].first_child = first_child;
-    // The children, each with its first spelling; then each filled in turn.
-    std::vector<std::uint32_t> starts;
-    while (i < hi) {
-      starts.push_back(i);
-      nodes.emplace_back();
-      nodes.back().label = static_cast<unsigned char>(table_.spelling(i).key[depth]);
-      ++i;
-      while (i < hi && table_.shared_prefix(i) > depth)
-        ++i;
-    }
-    nodes[at].child_count = static_cast<std::uint32_t>(starts.size());
-    starts.push_back(hi);
-    for (std::size_t c = 0; c + 1 < starts.size(); ++c)
-      fill(nodes, first_child + static_cast<std::uint32_t>(c), starts[c], starts[c + 1],
-           depth + 1);
-  }
-
-  const BlockTable &table_;
-  mutable std::vector<std::vector<Node>> blocks_;
-  mutable std::vector<std::once_flag> made_;
-};
-
 struct State {
   WordSet::Node node;
   std::uint32_t parent;
@@ -149,11 +88,12 @@ public:
   // Appends to `out` every state of `from` extended by every spelling of block `block` of
   // `table` that the dictionary allows, in spelling order. The keys' trie is walked beside the
   // dictionary, each node's transitions read once.
-  void extend(std::span<const std::uint32_t> from, const BlockTable &table, const KeyTrie &trie,
-              std::uint32_t block, std::vector<std::uint32_t> &out) {
-    const Walk walk{table, trie.block(block), out};
+  void extend(std::span<const std::uint32_t> from, const BlockTable &table, std::uint32_t block,
+              std::vector<std::uint32_t> &out) {
+    const Walk walk{table, out};
+    const std::uint32_t root = table.key_root(block);
     for (std::uint32_t id : from)
-      descend(walk, id, arena_[id].node, 0);
+      descend(walk, id, arena_[id].node, root);
   }
 
   // The words the final states spell, sorted and unique.
@@ -182,13 +122,12 @@ public:
 private:
   struct Walk {
     const BlockTable &table;
-    const std::vector<KeyTrie::Node> &trie;
     std::vector<std::uint32_t> &out;
   };
 
   // Trie node `at` was reached from state `id` by the key bytes that led to `node`.
   void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t at) {
-    const KeyTrie::Node &here = w.trie[at];
+    const BlockTable::KeyNode here = w.table.key_node(at);
     for (std::uint32_t i = here.first_end, end = here.first_end + here.end_count; i < end; ++i) {
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
       arena_.push_back({node, id, w.table.spelling(i).text});
@@ -198,7 +137,7 @@ private:
     const WordSet::Transitions t = dict_.transitions(node);
     std::size_t cursor = 0;
     for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
-      const unsigned char byte = w.trie[c].label;
+      const auto byte = static_cast<unsigned char>(w.table.key_label(c));
       // Both run ascending, so each search starts where the last stopped.
       std::size_t len = t.count - cursor;
       while (len > 0) {
@@ -277,8 +216,7 @@ const WordSet &builtin_chunk_keys() {
 namespace {
 
 // `normalise_roman` over characters `at(0)` .. `at(count - 1)`.
-template <typename At>
-std::string normalise_chars(std::size_t count, At at) {
+template <typename At> std::string normalise_chars(std::size_t count, At at) {
   std::size_t begin = 0, end = count;
   while (begin < end && is_unicode_space(at(begin)))
     ++begin;
@@ -314,10 +252,8 @@ std::string normalise_roman(std::string_view text) {
 struct PhoneticSuggester::Data {
   std::string owned_blocks; // empty when the table is read in place
   BlockTable blocks;
-  std::optional<KeyTrie> block_keys; // of `blocks`
   std::string suffix_bytes;
   BlockTable suffixes;
-  std::optional<KeyTrie> suffix_keys;
   std::vector<std::string> suffix_list;
   mutable std::once_flag map_once;
   mutable std::unordered_map<std::string, Block> map;
@@ -337,7 +273,6 @@ std::expected<void, std::string> set_suffixes(PhoneticSuggester::Data &data,
   if (!table)
     return std::unexpected("optional suffixes: " + table.error());
   data.suffixes = *table;
-  data.suffix_keys.emplace(data.suffixes);
   data.suffix_list = std::move(suffixes);
   return {};
 }
@@ -360,7 +295,6 @@ PhoneticSuggester::from_data(std::string_view blocks_json,
   if (!table)
     return std::unexpected(std::move(table.error()));
   data->blocks = *table;
-  data->block_keys.emplace(data->blocks);
   if (auto added = set_suffixes(*data, std::move(optional_suffixes)); !added)
     return std::unexpected(std::move(added.error()));
   PhoneticSuggester s;
@@ -408,7 +342,6 @@ PhoneticSuggester build_phonetic_suggester() {
     if (!table)
       broken_data("blocks.mvbk: " + table.error());
     data->blocks = *table;
-    data->block_keys.emplace(data->blocks);
     auto added = set_suffixes(
         *data, std::vector<std::string>(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end()));
     if (!added)
@@ -492,8 +425,8 @@ struct PhoneticSearch::Impl {
 std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
   std::string next = normalise_roman(text);
   const BlockTable &table = suggester.block_table();
-  const std::size_t same = static_cast<std::size_t>(
-      std::ranges::mismatch(next, chunked).in1 - next.begin());
+  const std::size_t same =
+      static_cast<std::size_t>(std::ranges::mismatch(next, chunked).in1 - next.begin());
   find_chunks(suggester.chunk_keys(), table, next, same, chunks);
   chunked = next;
   if (chunks.empty())
@@ -512,8 +445,6 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
 
   const BlockTable &suffix_table = suggester.suffix_table();
   const BlockTable::Entry suffixes = suffix_table.entry(0);
-  const KeyTrie &block_keys = *suggester.data_->block_keys;
-  const KeyTrie &suffix_keys = *suggester.data_->suffix_keys;
   states.clear();
   if (kept > 0)
     states.assign(step_states.begin() + static_cast<std::ptrdiff_t>(steps.back().first),
@@ -525,16 +456,16 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
     grown.clear();
     if (i == 0) {
       const std::uint32_t root = Search::kRoot;
-      search.extend({&root, 1}, table, block_keys, block.index, states);
+      search.extend({&root, 1}, table, block.index, states);
     } else {
-      search.extend(states, table, block_keys, block.index, grown);
+      search.extend(states, table, block.index, grown);
       if (block.entire_block_optional.value_or(false))
         states.insert(states.end(), grown.begin(), grown.end());
       else
         states.swap(grown);
     }
     grown.clear();
-    search.extend(states, suffix_table, suffix_keys, suffixes.index, grown);
+    search.extend(states, suffix_table, suffixes.index, grown);
     states.insert(states.end(), grown.begin(), grown.end());
     steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size()});
     step_states.insert(step_states.end(), states.begin(), states.end());

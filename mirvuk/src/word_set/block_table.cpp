@@ -14,10 +14,11 @@ namespace mirvuk {
 namespace {
 
 constexpr std::string_view kMagic = "MVBK";
-constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kVersion = 2;
 constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::size_t kSpellingSize = 12;
+constexpr std::size_t kNodeSize = 16;
 constexpr std::uint32_t kMax16 = std::numeric_limits<std::uint16_t>::max();
 
 using detail::put_u16;
@@ -28,6 +29,35 @@ using detail::read_u32;
 std::size_t common_prefix(std::string_view a, std::string_view b) {
   const auto [ia, ib] = std::ranges::mismatch(a, b);
   return static_cast<std::size_t>(ia - a.begin());
+}
+
+// Node `at` stands for keys [lo, hi) of one block (sorted, spelling `base` first),
+// which share their first `depth` bytes; fills it in and appends its subtrie.
+void fill_trie(std::vector<BlockTable::KeyNode> &nodes, const std::vector<std::string_view> &keys,
+               std::uint32_t base, std::uint32_t at, std::uint32_t lo, std::uint32_t hi,
+               std::size_t depth) {
+  std::uint32_t i = lo;
+  // A key that ends here sorts before the keys it begins.
+  while (i < hi && keys[i].size() == depth)
+    ++i;
+  nodes[at].first_end = base + lo;
+  nodes[at].end_count = i - lo;
+  const auto first_child = static_cast<std::uint32_t>(nodes.size());
+  nodes[at].first_child = first_child;
+  std::vector<std::uint32_t> starts;
+  while (i < hi) {
+    starts.push_back(i);
+    nodes.emplace_back();
+    nodes.back().label = static_cast<unsigned char>(keys[i][depth]);
+    ++i;
+    while (i < hi && common_prefix(keys[i - 1], keys[i]) > depth)
+      ++i;
+  }
+  nodes[at].child_count = static_cast<std::uint32_t>(starts.size());
+  starts.push_back(hi);
+  for (std::size_t c = 0; c + 1 < starts.size(); ++c)
+    fill_trie(nodes, keys, base, first_child + static_cast<std::uint32_t>(c), starts[c],
+              starts[c + 1], depth + 1);
 }
 
 } // namespace
@@ -74,7 +104,8 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
 
   std::string pool;
   std::unordered_map<std::string, std::uint32_t> placed; // text -> offset of text and key
-  std::string entries, spellings;
+  std::string entries, spellings, roots;
+  std::vector<BlockTable::KeyNode> nodes;
   std::uint32_t spelling_count = 0;
   for (const BlockSource &block : unique) {
     const std::size_t n = block.transliterate.size();
@@ -115,6 +146,14 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
                              i == 0 ? 0 : common_prefix(items[i - 1].key, items[i].key)));
       put_u16(spellings, items[i].order);
     }
+    std::vector<std::string_view> keys;
+    keys.reserve(n);
+    for (const Item &item : items)
+      keys.push_back(item.key);
+    put_u32(roots, static_cast<std::uint32_t>(nodes.size()));
+    nodes.emplace_back();
+    fill_trie(nodes, keys, spelling_count, static_cast<std::uint32_t>(nodes.size() - 1), 0,
+              static_cast<std::uint32_t>(n), 0);
     spelling_count += static_cast<std::uint32_t>(n);
     if (pool.size() > std::numeric_limits<std::uint32_t>::max())
       return std::unexpected("blocks are too large");
@@ -129,6 +168,16 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
   out += entries;
   out += spellings;
   out += pool;
+  out += roots;
+  put_u32(out, static_cast<std::uint32_t>(nodes.size()));
+  for (const BlockTable::KeyNode &node : nodes) {
+    put_u32(out, node.first_end);
+    put_u32(out, node.end_count);
+    put_u32(out, node.first_child);
+    put_u16(out, node.child_count);
+    out += static_cast<char>(node.label);
+    out += '\0';
+  }
   return out;
 }
 
@@ -149,7 +198,14 @@ std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) 
   t.blocks_at_ = kHeaderSize;
   t.spellings_at_ = t.blocks_at_ + std::uint64_t{t.block_count_} * kEntrySize;
   t.pool_at_ = t.spellings_at_ + std::uint64_t{t.spelling_count_} * kSpellingSize;
-  if (std::uint64_t{t.pool_at_} + pool_size != bytes.size())
+  const std::uint64_t roots_at = std::uint64_t{t.pool_at_} + pool_size;
+  const std::uint64_t count_at = roots_at + std::uint64_t{t.block_count_} * 4;
+  if (count_at + 4 > bytes.size())
+    return std::unexpected("block table size does not match its counts");
+  t.node_count_ = read_u32(bytes.data() + count_at);
+  t.roots_at_ = roots_at;
+  t.nodes_at_ = count_at + 4;
+  if (t.nodes_at_ + std::uint64_t{t.node_count_} * kNodeSize != bytes.size())
     return std::unexpected("block table size does not match its counts");
 
   // Every block covers its own run of spellings, names ascending; every text,
@@ -188,6 +244,28 @@ std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) 
   }
   if (next_first != t.spelling_count_)
     return std::unexpected("block table has spellings outside its blocks");
+
+  // Each block's trie is its own run of nodes, a child always after its parent (so a walk
+  // ends), every range inside the block.
+  std::uint32_t next_root = 0;
+  for (std::uint32_t b = 0; b < t.block_count_; ++b) {
+    const Entry e = t.entry(b);
+    const std::uint32_t root = t.key_root(b);
+    const std::uint32_t end = b + 1 < t.block_count_ ? t.key_root(b + 1) : t.node_count_;
+    if (root != next_root || end <= root || end > t.node_count_)
+      return std::unexpected("block table key trie " + std::to_string(b) + " is out of range");
+    for (std::uint32_t n = root; n < end; ++n) {
+      const KeyNode node = t.key_node(n);
+      if (node.first_end < e.first ||
+          std::uint64_t{node.first_end} + node.end_count > std::uint64_t{e.first} + e.count ||
+          (node.child_count > 0 &&
+           (node.first_child <= n || std::uint64_t{node.first_child} + node.child_count > end)))
+        return std::unexpected("block table key trie " + std::to_string(b) + " is out of range");
+    }
+    next_root = end;
+  }
+  if (next_root != t.node_count_)
+    return std::unexpected("block table has key nodes outside its blocks");
   return t;
 }
 
