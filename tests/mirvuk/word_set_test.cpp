@@ -95,6 +95,20 @@ TEST(WordSet, RefusesBrokenBytes) {
   }
 }
 
+// The checksum covers every byte before it, whole words and the tail alike.
+TEST(WordSet, AnyChangedByteIsRefused) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i)
+    keys.push_back("k" + std::to_string(i * 7));
+  const std::string good = build_word_set(keys);
+  ASSERT_TRUE(WordSet::open(good).has_value());
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    std::string bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+    EXPECT_FALSE(WordSet::open(bytes).has_value()) << at;
+  }
+}
+
 TEST(WordSet, KeyIsTheLowByteOfEachCodePoint) {
   EXPECT_EQ(mirvuk::word_set_key("কা"), "\x95\xBE");
   EXPECT_EQ(mirvuk::word_set_key("\u200C\u09DF"), "\x0C\xDF");

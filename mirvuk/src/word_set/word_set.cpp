@@ -12,23 +12,36 @@
 namespace mirvuk {
 namespace {
 
+using detail::put_u32;
+using detail::read_u32;
+
 constexpr std::string_view kMagic = "MVWS";
-constexpr std::uint8_t kVersion = 3;
+constexpr std::uint8_t kVersion = 4;
 constexpr std::uint8_t kType = 0;
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 12;
 
-std::uint32_t fnv1a(std::string_view bytes) {
+// FNV-1a over little-endian 32-bit words, eight words in flight: the built-in sets are
+// checked when the first key opens them, and one multiply chain per byte made that key
+// wait on its latency. Any change to one word still changes the sum.
+std::uint32_t checksum(std::string_view bytes) {
+  constexpr std::uint32_t kPrime = 16777619u;
+  std::array<std::uint32_t, 8> lane;
+  lane.fill(2166136261u);
+  const std::size_t words = bytes.size() / 4;
+  std::size_t i = 0;
+  for (; i + lane.size() <= words; i += lane.size())
+    for (std::size_t l = 0; l < lane.size(); ++l)
+      lane[l] = (lane[l] ^ read_u32(bytes.data() + (i + l) * 4)) * kPrime;
+  for (; i < words; ++i)
+    lane[0] = (lane[0] ^ read_u32(bytes.data() + i * 4)) * kPrime;
+  for (std::size_t at = words * 4; at < bytes.size(); ++at)
+    lane[0] = (lane[0] ^ static_cast<unsigned char>(bytes[at])) * kPrime;
   std::uint32_t h = 2166136261u;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 16777619u;
-  }
+  for (std::uint32_t v : lane)
+    h = (h ^ v) * kPrime;
   return h;
 }
-
-using detail::put_u32;
-using detail::read_u32;
 
 } // namespace
 
@@ -51,7 +64,7 @@ std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
   if (static_cast<std::uint8_t>(bytes[5]) != kType)
     return std::unexpected("word-set has an unknown type");
   const std::size_t trailer = bytes.size() - kTrailerSize;
-  if (fnv1a(bytes.substr(0, trailer + 8)) != read_u32(bytes.data() + trailer + 8))
+  if (checksum(bytes.substr(0, trailer + 8)) != read_u32(bytes.data() + trailer + 8))
     return std::unexpected("word-set checksum does not match");
   WordSet set;
   set.bytes_ = bytes;
@@ -81,7 +94,8 @@ bool WordSet::contains(std::string_view key) const {
 bool WordSet::contains_text(std::string_view utf8) const {
   Node node = root_;
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto next = step(node, static_cast<std::uint8_t>(tovk::utf8::decode_next(utf8, pos) & 0xFF));
+    const auto next =
+        step(node, static_cast<std::uint8_t>(tovk::utf8::decode_next(utf8, pos) & 0xFF));
     if (!next)
       return false;
     node = *next;
@@ -219,7 +233,7 @@ std::string build_word_set(std::vector<std::string> keys) {
   }
   put_u32(out, static_cast<std::uint32_t>(keys.size()));
   put_u32(out, offset[position[root]]);
-  put_u32(out, fnv1a(out));
+  put_u32(out, checksum(out));
   return out;
 }
 
