@@ -19,6 +19,8 @@ target_compile_definitions(tovk_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATE
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tovk_httplib INTERFACE)
 target_link_libraries(tovk_httplib INTERFACE PkgConfig::HTTPLIB)
+# The speech bridge's server.
+pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
 
 if(TOVK_BUILD_HOST)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)

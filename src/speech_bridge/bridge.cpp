@@ -1,12 +1,25 @@
 #include "speech_bridge/bridge.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <fmt/format.h>
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include "support/json_read.h"
 #include "support/log.h"
@@ -24,9 +37,12 @@ BridgeReply not_found() {
   return reply(NOT_FOUND_BODY, JSON_CONTENT_TYPE, 404);
 }
 
-// Every method goes to one handler, which routes on the raw target itself: the server's
-// own routing decodes the path and the query, which the bridge must not.
-constexpr const char *kAnyPath = R"([\s\S]*)";
+// The path and the query of a request target, split at its first '?'.
+std::pair<std::string_view, std::string_view> split_target(std::string_view target) {
+  const std::size_t mark = target.find('?');
+  return {target.substr(0, mark),
+          mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1)};
+}
 
 } // namespace
 
@@ -84,11 +100,198 @@ std::string browser_gone_update_json(std::uint64_t session_id, std::string_view 
 }
 
 // ---- The server ------------------------------------------------------------------------
+//
+// libmicrohttpd, polled from a thread of our own: every connection is served from one loop,
+// the request line and headers are in before anything of the body is read, and each body
+// arrives in pieces (chunked ones decoded) so that the cap holds whatever the framing.
+// Between two rounds of the loop no connection is being handled, so a connection past its
+// deadline can be cut there (its socket shut down; the library then closes it).
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One client connection, from its opening to its close.
+struct Connection {
+  MHD_socket fd = MHD_INVALID_SOCKET;
+  Clock::time_point deadline;
+  bool cut = false;
+  // The request being read: its raw target (never decoded), and its body once wanted.
+  std::string target;
+  std::string body;
+  bool reading_body = false;
+};
+
+// The longest the loop sleeps with no deadline due: a stop that could not wake it is seen
+// by then.
+constexpr std::int32_t kLongestWaitMs = 5000;
+
+void cut_connection(MHD_socket fd) {
+#ifdef _WIN32
+  ::shutdown(fd, SD_BOTH);
+#else
+  ::shutdown(fd, SHUT_RDWR);
+#endif
+}
+
+MHD_Result send_reply(MHD_Connection *connection, const BridgeReply &out) {
+  MHD_Response *response = MHD_create_response_from_buffer(
+      out.body.size(), const_cast<char *>(out.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response)
+    return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", out.content_type.c_str());
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(out.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// A declared Content-Length above `cap` (an unreadable one counts as above).
+bool declared_too_long(MHD_Connection *connection, std::size_t cap) {
+  const char *length =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  if (!length)
+    return false;
+  std::uint64_t value = 0;
+  const char *end = length + std::strlen(length);
+  const auto [ptr, ec] = std::from_chars(length, end, value);
+  return ec != std::errc() || ptr != end || value > cap;
+}
+
+} // namespace
 
 struct SpeechBridge::Server {
-  httplib::Server http;
+  SpeechBridge &bridge;
+  BridgeLimits limits;
+  MHD_Daemon *daemon = nullptr;
+  std::uint16_t port = 0;
   std::thread thread;
-  std::atomic<bool> finished{false};
+  std::atomic<bool> stopping{false};
+  // Touched only by the library's callbacks and the loop, all on the server thread.
+  std::unordered_set<Connection *> connections;
+
+  Server(SpeechBridge &b, BridgeLimits l) : bridge(b), limits(l) {}
+  ~Server() {
+    if (daemon)
+      MHD_stop_daemon(daemon);
+    for (Connection *c : connections)
+      delete c;
+  }
+
+  static void on_connection(void *cls, MHD_Connection *connection, void **socket_context,
+                            MHD_ConnectionNotificationCode code) {
+    auto &self = *static_cast<Server *>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      auto *c = new Connection;
+      if (const MHD_ConnectionInfo *info =
+              MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+        c->fd = info->connect_fd;
+      c->deadline = Clock::now() + self.limits.request_deadline;
+      self.connections.insert(c);
+      *socket_context = c;
+    } else if (auto *c = static_cast<Connection *>(*socket_context)) {
+      self.connections.erase(c);
+      delete c;
+      *socket_context = nullptr;
+    }
+  }
+
+  // Called with the raw target of each request before the library splits and decodes it.
+  static void *on_request_line(void *, const char *uri, MHD_Connection *connection) {
+    const MHD_ConnectionInfo *info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto *c = info ? static_cast<Connection *>(info->socket_context) : nullptr;
+    if (c) {
+      c->target = uri ? uri : "";
+      c->body.clear();
+      c->reading_body = false;
+    }
+    return c;
+  }
+
+  static MHD_Result on_request(void *cls, MHD_Connection *connection, const char *,
+                               const char *method, const char *, const char *upload_data,
+                               std::size_t *upload_data_size, void **request_context) {
+    auto &self = *static_cast<Server *>(cls);
+    auto *c = static_cast<Connection *>(*request_context);
+    if (!c)
+      return MHD_NO;
+    if (!c->reading_body) {
+      // The headers are in and no byte of the body has been read: the token decides now.
+      if (auto early = self.bridge.answer_before_body(method, c->target))
+        return send_reply(connection, *early);
+      if (declared_too_long(connection, self.limits.max_body_bytes))
+        return send_reply(connection, BridgeReply{413, std::string(JSON_CONTENT_TYPE),
+                                                  std::string(TOO_LARGE_BODY)});
+      c->reading_body = true;
+      return MHD_YES;
+    }
+    if (*upload_data_size != 0) {
+      // Past the cap (a chunked body gives no length up front): the connection is closed.
+      if (*upload_data_size > self.limits.max_body_bytes - c->body.size())
+        return MHD_NO;
+      c->body.append(upload_data, *upload_data_size);
+      *upload_data_size = 0;
+      return MHD_YES;
+    }
+    return send_reply(connection, self.bridge.handle(method, c->target, c->body));
+  }
+
+  // An answered request gives the connection a fresh deadline for its next one.
+  static void on_request_done(void *cls, MHD_Connection *, void **request_context,
+                              MHD_RequestTerminationCode) {
+    auto &self = *static_cast<Server *>(cls);
+    if (auto *c = static_cast<Connection *>(*request_context)) {
+      c->deadline = Clock::now() + self.limits.request_deadline;
+      c->target.clear();
+      std::string().swap(c->body);
+      c->reading_body = false;
+    }
+  }
+
+  void run() {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), "speech-bridge");
+#endif
+    while (!stopping.load()) {
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = Clock::time_point::max();
+      for (Connection *c : connections) {
+        if (c->cut)
+          continue;
+        if (c->deadline <= now) {
+          c->cut = true;
+          cut_connection(c->fd);
+        } else {
+          next = std::min(next, c->deadline);
+        }
+      }
+      std::int32_t wait = kLongestWaitMs;
+      if (next != Clock::time_point::max()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        wait = static_cast<std::int32_t>(std::clamp<long long>(left, 0, kLongestWaitMs));
+      }
+      if (MHD_run_wait(daemon, wait) != MHD_YES)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // Makes the loop look at `stopping` now: a connection of our own wakes its wait.
+  void wake() const {
+    const MHD_socket fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd == MHD_INVALID_SOCKET)
+      return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    (void)::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+#ifdef _WIN32
+    ::closesocket(fd);
+#else
+    ::close(fd);
+#endif
+  }
 };
 
 SpeechBridge::SpeechBridge(std::string_view page, BridgeLimits limits)
@@ -113,10 +316,8 @@ void SpeechBridge::shutdown() {
   }
   if (!server)
     return;
-  // A stop asked before the thread is listening would be lost, and the join would hang.
-  while (!server->http.is_running() && !server->finished.load())
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  server->http.stop();
+  server->stopping.store(true);
+  server->wake();
   if (server->thread.joinable())
     server->thread.join();
 }
@@ -135,40 +336,38 @@ std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::Eve
   if (auto known = port())
     return *known;
 
-  auto server = std::make_unique<Server>();
-  httplib::Server &http = server->http;
-  http.set_payload_max_length(limits_.max_body_bytes);
-  http.set_keep_alive_timeout(limits_.idle_timeout_seconds);
-  http.set_read_timeout(limits_.idle_timeout_seconds, 0);
-  http.set_write_timeout(limits_.idle_timeout_seconds, 0);
-  const auto answer = [this](const httplib::Request &req, httplib::Response &res) {
-    const BridgeReply out = handle(req.method, req.target, req.body);
-    res.status = out.status;
-    res.set_content(out.body, out.content_type.c_str());
+  const auto failed = [](std::string_view why) {
+    return std::unexpected(fmt::format("The local voice bridge could not start: {}", why));
   };
-  http.Get(kAnyPath, answer);
-  http.Post(kAnyPath, answer);
-  http.Put(kAnyPath, answer);
-  http.Patch(kAnyPath, answer);
-  http.Delete(kAnyPath, answer);
-  http.Options(kAnyPath, answer);
-
-  const int bound = http.bind_to_any_port("127.0.0.1");
-  if (bound <= 0)
-    return std::unexpected(fmt::format("The local voice bridge could not start: {}",
-                                       "no loopback port could be bound"));
+  auto server = std::make_unique<Server>(*this, limits_);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = 0;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Polled by our own loop (no thread of the library's); no log of its own.
+  server->daemon = MHD_start_daemon(
+      MHD_USE_AUTO, 0, nullptr, nullptr, &Server::on_request, server.get(), MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<const sockaddr *>(&addr), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(limits_.idle_timeout_seconds), MHD_OPTION_CONNECTION_LIMIT,
+      limits_.max_connections, MHD_OPTION_NOTIFY_CONNECTION, &Server::on_connection, server.get(),
+      MHD_OPTION_URI_LOG_CALLBACK, &Server::on_request_line, server.get(),
+      MHD_OPTION_NOTIFY_COMPLETED, &Server::on_request_done, server.get(), MHD_OPTION_END);
+  if (!server->daemon)
+    return failed("no loopback port could be bound");
+  const MHD_DaemonInfo *bound = MHD_get_daemon_info(server->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  if (!bound || bound->port == 0)
+    return failed("no loopback port could be bound");
+  server->port = bound->port;
   events_.store(&events);
   try {
-    server->thread = std::thread([&http, &finished = server->finished] {
-      http.listen_after_bind();
-      finished.store(true);
-    });
+    server->thread = std::thread([s = server.get()] { s->run(); });
   } catch (const std::system_error &e) {
-    return std::unexpected(fmt::format("The local voice bridge could not start: {}", e.what()));
+    return failed(e.what());
   }
+  const std::uint16_t port = server->port;
   server_ = std::move(server);
-  port_.store(bound);
-  return static_cast<std::uint16_t>(bound);
+  port_.store(port);
+  return port;
 }
 
 // ---- Sessions ----------------------------------------------------------------------------
@@ -233,7 +432,8 @@ void SpeechBridge::watch_browsers() {
         TOVK_LOG_WARN("tovk_lib::speech_bridge", "The voice browser ended by itself (exit code {})",
                       **ended);
         if (host::EventEmitter *events = events_.load())
-          (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT, browser_gone_update_json(id, EXITED_KIND));
+          (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT,
+                                  browser_gone_update_json(id, EXITED_KIND));
         lock.lock();
       }
       continue;
@@ -271,12 +471,17 @@ SpeechBridge::session_for(std::optional<std::string_view> token) const {
 
 // ---- Requests ----------------------------------------------------------------------------
 
+std::optional<BridgeReply> SpeechBridge::answer_before_body(std::string_view method,
+                                                            std::string_view target) {
+  const auto [path, query] = split_target(target);
+  if (method == "POST" && path == "/event" && session_for(query_param(query, "token")))
+    return std::nullopt;
+  return handle(method, target, {});
+}
+
 BridgeReply SpeechBridge::handle(std::string_view method, std::string_view target,
                                  std::string_view body) {
-  const std::size_t mark = target.find('?');
-  const std::string_view path = target.substr(0, mark);
-  const std::string_view query =
-      mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+  const auto [path, query] = split_target(target);
   const std::optional<std::uint64_t> session = session_for(query_param(query, "token"));
 
   if (method == "GET" && path == "/ctl") {

@@ -33,10 +33,19 @@ inline constexpr std::string_view EVENT_OK_BODY = R"({"ok":true})";
 // A posted event nested deeper than json::MAX_JSON_DEPTH is refused with 400 and this.
 inline constexpr std::string_view TOO_DEEP_BODY = R"({"error":"nested-too-deeply"})";
 
-// Bodies above this are refused before they are read (the page's posts are small).
+// A body above this, however it is sent, is refused: a declared length at once with 413,
+// a chunked one by closing the connection once the cap is passed (the page's posts are
+// small).
 inline constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
-// An idle keep-alive connection, or a request that stalls, is dropped after this.
+// A connection that sends nothing for this long is dropped.
 inline constexpr int IDLE_TIMEOUT_SECONDS = 5;
+// A connection must deliver each whole request, and take its answer, within this from its
+// opening or its previous answer; one that trickles is dropped when it is up.
+inline constexpr std::chrono::milliseconds REQUEST_DEADLINE{10'000};
+// Connections held at once; more wait in the listen queue. Each is bounded by the deadline,
+// so strangers cannot keep the page out for longer than that.
+inline constexpr unsigned MAX_CONNECTIONS = 128;
+inline constexpr std::string_view TOO_LARGE_BODY = R"({"error":"too-large"})";
 // The kind of the update sent for a browser that ended by itself (it refused to start,
 // crashed, or lacks a speech service): its page could not say so.
 inline constexpr std::string_view EXITED_KIND = "exited";
@@ -46,6 +55,8 @@ inline constexpr std::chrono::milliseconds EXIT_CHECK_INTERVAL{250};
 struct BridgeLimits {
   std::size_t max_body_bytes = MAX_BODY_BYTES;
   int idle_timeout_seconds = IDLE_TIMEOUT_SECONDS;
+  std::chrono::milliseconds request_deadline = REQUEST_DEADLINE;
+  unsigned max_connections = MAX_CONNECTIONS;
 };
 
 // One hidden browser: its process, the token its page carries, the number the web
@@ -80,8 +91,9 @@ std::expected<std::string, json::JsonError> web_speech_update_json(std::uint64_t
 // "exited") and nulls. Pure.
 std::string browser_gone_update_json(std::uint64_t session_id, std::string_view kind);
 
-// The bridge state and its server. The process-wide instance lives for the run; tests
-// make their own. Thread-safe.
+// The bridge state and its server: one thread polls every connection, so a slow or idle
+// client never holds up another. The process-wide instance lives for the run; tests make
+// their own. Thread-safe.
 class SpeechBridge {
 public:
   // `page` is served at "/speech"; it must outlive the bridge.
@@ -121,6 +133,10 @@ public:
   // included); a valid "/event" post emits through the events given to ensure_started.
   // Any thread; no lock is held while emitting.
   BridgeReply handle(std::string_view method, std::string_view target, std::string_view body);
+  // The answer to a request whose headers are in, when it needs no body: every request but
+  // a POST of "/event" with the session's token. The server reads a body only when this
+  // gives none.
+  std::optional<BridgeReply> answer_before_body(std::string_view method, std::string_view target);
 
 private:
   // The running session's number when `token` is its token, byte for byte.

@@ -61,16 +61,23 @@ void grant_bridge_microphone(const std::filesystem::path &profile, std::uint16_t
   const std::filesystem::path file = folder / "Preferences";
 
   Json doc = Json::object();
-  if (auto text = files::read_file_if_exists(file); text && *text) {
+  const auto read = files::read_file_if_exists(file);
+  std::optional<Json> parsed;
+  if (read && *read) {
     // The browser's file is outside input too: a nesting too deep counts as broken.
-    auto parsed = json::parse_bounded_json<Json>(**text);
-    if (parsed) {
-      doc = std::move(*parsed);
-    } else {
-      // The browser's own file, broken: kept aside rather than lost.
-      if (auto moved = files::move_aside_to_bak(file); !moved)
-        TOVK_LOG_WARN(kTarget, "{}", moved.error());
-      doc = Json::object();
+    if (auto value = json::parse_bounded_json<Json>(**read))
+      parsed = std::move(*value);
+  }
+  if (parsed) {
+    doc = std::move(*parsed);
+  } else if (!read || *read) {
+    // The browser's own file, unreadable or broken: kept aside rather than lost. When it
+    // cannot be moved it is left as it is, without the grant.
+    if (!read)
+      TOVK_LOG_WARN(kTarget, "{}", read.error());
+    if (auto moved = files::move_aside_to_bak(file); !moved) {
+      TOVK_LOG_WARN(kTarget, "{}", moved.error());
+      return;
     }
   }
   // The browser wrote something we do not understand: better no grant than a broken
@@ -164,9 +171,8 @@ void stop_web_speech_of_window(SpeechServices &app, std::string_view label) {
   });
 }
 
-std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServices &app,
-                                                                    const nlohmann::json &args,
-                                                                    std::string_view owner) {
+std::expected<nlohmann::json, std::string>
+start_web_speech_command(SpeechServices &app, const nlohmann::json &args, std::string_view owner) {
   const json::CommandArgs in("start_web_speech", args);
   auto id = in.get("sessionId", json::read_u64);
   if (!id)

@@ -49,9 +49,10 @@ std::vector<std::string> speech_browser_args(const std::filesystem::path &profil
                                              std::string_view url);
 
 // Allows the microphone for http://127.0.0.1:PORT in the profile's "Default/Preferences",
-// keeping everything else in it; written atomically, compact. A file that is not JSON is
-// moved aside to Preferences.bak and a fresh one written; a file whose path to the grant
-// runs through something other than an object or null is left alone. Reports nothing.
+// keeping everything else in it; written atomically, compact. A file that cannot be read
+// or is not JSON (all of it) is moved aside to "Preferences.{UTC time}.bak" and a fresh one
+// written; one that cannot be moved aside is left alone, as is a file whose path to the
+// grant runs through something other than an object or null. Reports nothing.
 void grant_bridge_microphone(const std::filesystem::path &profile, std::uint16_t port);
 
 // What starting and stopping the browser needs. Everything referenced outlives the calls.

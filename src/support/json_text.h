@@ -34,8 +34,7 @@ Read<Value> parse_json_text(std::string_view text,
 // Where `text` opens an array or object deeper than `max_depth`: "recursion limit exceeded
 // at line L column C" (the bracket that goes too deep); none when it stays within. Looks
 // only at brackets outside strings, so it is exact for JSON texts and cheap for the rest.
-std::optional<std::string> json_depth_error(std::string_view text,
-                                            int max_depth = MAX_JSON_DEPTH);
+std::optional<std::string> json_depth_error(std::string_view text, int max_depth = MAX_JSON_DEPTH);
 
 enum class JsonFault { syntax, too_deep };
 struct JsonError {
@@ -47,7 +46,12 @@ struct JsonError {
 // to keep the sender's key order), refused when it nests deeper than MAX_JSON_DEPTH.
 // Every JSON value that comes from outside and is not read by parse_json_text goes
 // through here.
+// The whole text is read: a NUL or any other byte after the value is an error.
 template <class J> std::expected<J, JsonError> parse_bounded_json(std::string_view text) {
+  // nlohmann's reader takes a NUL for the end of the input and would accept what precedes
+  // it; a JSON text never holds a raw NUL, not even inside a string.
+  if (text.find('\0') != std::string_view::npos)
+    return std::unexpected(JsonError{JsonFault::syntax, "The text is not valid JSON."});
   if (auto deep = json_depth_error(text))
     return std::unexpected(JsonError{JsonFault::too_deep, std::move(*deep)});
   J value = J::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -1,6 +1,9 @@
 #include "speech_bridge/bridge.h"
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -111,9 +115,66 @@ protected:
   }
 
   fakes::EventRecorder events;
-  SpeechBridge bridge{kPage, BridgeLimits{.max_body_bytes = 64 * 1024, .idle_timeout_seconds = 1}};
+  SpeechBridge bridge{kPage, BridgeLimits{.max_body_bytes = 64 * 1024,
+                                          .idle_timeout_seconds = 1,
+                                          .request_deadline = std::chrono::seconds(2)}};
   std::uint16_t port = 0;
 };
+
+// A raw loopback connection to the bridge, for clients no browser would be.
+class RawClient {
+public:
+  explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    // A send the bridge never takes must fail the test, not hang it.
+    timeval wait{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  }
+  ~RawClient() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  RawClient(const RawClient &) = delete;
+  RawClient &operator=(const RawClient &) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the bridge has closed the connection (or a send timed out).
+  bool send_all(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0)
+        return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Reads what has arrived without waiting; true once the bridge has closed the connection.
+  bool closed() {
+    char buffer[4096];
+    while (true) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        received_.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  }
+  const std::string &received() const { return received_; }
+
+private:
+  int fd_;
+  bool connected_ = false;
+  std::string received_;
+};
+
+std::string chunk(std::string_view data) {
+  return fmt::format("{:x}\r\n{}\r\n", data.size(), data);
+}
 
 TEST_F(BridgeTest, RoutesByMethodAndExactPathAndServesOnlyTheSessionsToken) {
   const std::string t = "token=" + std::string(kToken);
@@ -250,6 +311,116 @@ TEST_F(BridgeTest, AnOversizedBodyIsRefusedUnread) {
   // The bridge goes on serving.
   auto again = client();
   EXPECT_EQ(ctl(again), R"({"run":true,"close":false,"clear":false})");
+}
+
+TEST_F(BridgeTest, AChunkedBodyIsCappedAndWithoutTheTokenNeverRead) {
+  // 64 MiB offered in 64 KiB chunks; the bridge must stop taking them long before: without
+  // the token at once, with it past the 64 KiB cap. Less than 32 MiB can sit in the
+  // connection's buffers.
+  constexpr std::size_t kOffered = 64u << 20;
+  const std::string piece = chunk(std::string(64 * 1024, ' '));
+  for (const std::string_view token : {std::string_view("wrong"), kToken}) {
+    RawClient raw(port);
+    ASSERT_TRUE(raw.connected());
+    std::size_t sent = 0;
+    bool open = raw.send_all("POST /event?token=" + std::string(token) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                             "application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    while (open && sent < kOffered) {
+      open = raw.send_all(piece);
+      sent += open ? piece.size() : 0;
+    }
+    EXPECT_FALSE(open) << token << ": the whole body was taken";
+    EXPECT_LT(sent, kOffered / 2) << token;
+  }
+  EXPECT_TRUE(events.events().empty());
+
+  // A chunked body within the cap is an ordinary post.
+  RawClient raw(port);
+  ASSERT_TRUE(raw.send_all("POST /event?token=" + std::string(kToken) +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                           "Connection: close\r\n\r\n" +
+                           chunk(R"({"type":)") + chunk(R"("listening"})") + "0\r\n\r\n"));
+  for (int i = 0; i < 500 && !raw.closed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(raw.received().starts_with("HTTP/1.1 200")) << raw.received();
+  EXPECT_TRUE(raw.received().ends_with(R"({"ok":true})")) << raw.received();
+  EXPECT_EQ(
+      events.payloads("web-speech-update"),
+      std::vector<std::string>{
+          R"({"sessionId":42,"kind":"listening","segments":null,"error":null,"fatal":null})"});
+  auto c = client();
+  EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":false})");
+}
+
+TEST(BridgeUnderLoad, KeepsServingThePageWhileStrangersHoldConnections) {
+  // The limits the program runs with: strangers are cut only after ten seconds.
+  fakes::EventRecorder events;
+  SpeechBridge bridge(kPage);
+  const std::uint16_t port = bridge.ensure_started(events).value_or(0);
+  ASSERT_NE(port, 0);
+  bridge.put_session({nullptr, std::string(kToken), 42});
+
+  // Twelve clients trickle a request a byte at a time, never idle long enough to be dropped
+  // as idle, and four connect and say nothing.
+  std::vector<std::unique_ptr<RawClient>> strangers;
+  for (int i = 0; i < 16; ++i) {
+    strangers.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(strangers.back()->connected());
+  }
+  const std::string slow =
+      "GET /ctl HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(200, 'a') + "\r\n\r\n";
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (std::size_t at = 0; at < slow.size() && !done.load(); ++at) {
+      for (int i = 0; i < 12; ++i)
+        (void)strangers[i]->send_all(slow.substr(at, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+  // The page's poll, its page and its post, each on a fresh connection.
+  const auto fresh = [&] {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(5, 0);
+    return c;
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto c = fresh();
+    auto r = c.Get("/ctl?token=" + std::string(kToken));
+    EXPECT_EQ(r ? r->body : "no answer", R"({"run":true,"close":false,"clear":false})") << i;
+  }
+  auto c = fresh();
+  auto page = c.Get("/speech?token=" + std::string(kToken));
+  EXPECT_EQ(page ? page->body : "no answer", kPage);
+  auto posted =
+      c.Post("/event?token=" + std::string(kToken), R"({"type":"cycle-end"})", "application/json");
+  EXPECT_EQ(posted ? posted->body : "no answer", R"({"ok":true})");
+  done.store(true);
+  trickle.join();
+  // None of the strangers was answered: they were held, not served.
+  for (auto &stranger : strangers)
+    EXPECT_EQ(stranger->received(), "");
+}
+
+TEST_F(BridgeTest, ARequestThatTricklesIsCutAtItsDeadline) {
+  // Faster than the idle limit, slower than the 2 s deadline allows: 200 bytes take 10 s.
+  RawClient raw(port);
+  ASSERT_TRUE(raw.connected());
+  const std::string request = "GET /ctl?token=" + std::string(kToken) +
+                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(120, 'a') +
+                              "\r\n\r\n";
+  bool cut = false;
+  for (std::size_t at = 0; at < request.size() && !cut; ++at) {
+    cut = !raw.send_all(request.substr(at, 1)) || raw.closed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(cut || raw.closed()) << "the whole request was taken";
+  EXPECT_EQ(raw.received().find("200 OK"), std::string::npos) << raw.received();
+  // The bridge serves on.
+  auto c = client();
+  EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":false})");
 }
 
 TEST_F(BridgeTest, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -36,8 +37,9 @@ void write_text(const fs::path &file, std::string_view text) {
 }
 
 fs::path fresh_dir(std::string_view name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("tovk-speech-" + std::to_string(tovk::os::process_id()) + "-" + std::string(name));
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("tovk-speech-" + std::to_string(tovk::os::process_id()) + "-" + std::string(name));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -148,15 +150,37 @@ TEST(MicrophoneGrant, AddsOneKeyAndKeepsTheRest) {
     EXPECT_EQ(read_text(prefs), odd);
   }
 
-  // A broken file is kept aside and replaced.
-  write_text(prefs, "{broken");
-  grant_bridge_microphone(profile, 8000);
+  fs::remove_all(profile);
+}
+
+TEST(MicrophoneGrant, ABrokenOrUnreadableFileIsKeptAsideBeforeItIsReplaced) {
+  using namespace std::string_view_literals;
+  const fs::path profile = fresh_dir("grant-aside");
+  const fs::path prefs = profile / "Default" / "Preferences";
+  const auto granted = [&](int port) {
+    return json::parse(
+               read_text(prefs))["profile"]["content_settings"]["exceptions"]["media_stream_mic"]
+        .contains(fmt::format("http://127.0.0.1:{},*", port));
+  };
+  // Broken, broken after a NUL (which the parse once stopped at), and empty.
+  for (std::string_view broken : {"{broken"sv, "{\"keep\":1}\0{\"x\""sv, ""sv}) {
+    fs::remove_all(profile);
+    write_text(prefs, broken);
+    grant_bridge_microphone(profile, 8000);
+    const auto copies = testing::aside_copies(prefs);
+    ASSERT_EQ(copies.size(), 1u) << broken.size();
+    EXPECT_EQ(read_text(copies[0]), broken);
+    EXPECT_TRUE(granted(8000));
+  }
+
+  // Unreadable (here: a folder where the file should be): moved aside whole.
+  fs::remove_all(profile);
+  write_text(prefs / "inside", "kept");
+  grant_bridge_microphone(profile, 8001);
   const auto copies = testing::aside_copies(prefs);
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(read_text(copies[0]), "{broken");
-  EXPECT_EQ(json::parse(read_text(prefs))["profile"]["content_settings"]["exceptions"]
-                                         ["media_stream_mic"]["http://127.0.0.1:8000,*"]["setting"],
-            1);
+  EXPECT_EQ(read_text(copies[0] / "inside"), "kept");
+  EXPECT_TRUE(granted(8001));
   fs::remove_all(profile);
 }
 
@@ -322,8 +346,8 @@ TEST_F(LauncherTest, ABrowserThatEndsByItselfIsReportedAsExited) {
 TEST_F(LauncherTest, HidingTheWindowThatStartedTheBrowserStopsIt) {
   const fs::path stub = write_stub_browser(dir, true); // even one that ignores the request
   candidates = {{stub, "chrome"}};
-  ASSERT_TRUE(start_web_speech_command(app, json{{"sessionId", 8}, {"language", "bangla"}},
-                                       "quick-ask"));
+  ASSERT_TRUE(
+      start_web_speech_command(app, json{{"sessionId", 8}, {"language", "bangla"}}, "quick-ask"));
   stub_args(stub);
   const long pid = *running_pid();
 

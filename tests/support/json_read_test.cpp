@@ -163,6 +163,31 @@ TEST(JsonParse, OutsideInputIsBoundedInDepthWhicheverParserReadsIt) {
   EXPECT_EQ(broken.error().fault, JsonFault::syntax);
 }
 
+TEST(JsonParse, TheBoundedParseReadsTheWholeTextAsTheUnboundedOneDoes) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"{\"a\":1}"sv, true},   {" [1,2] \n\t"sv, true},
+      {"{}\0"sv, false},       {"{\"a\":1}\0{\"b\":2}"sv, false},
+      {"1\0garbage"sv, false}, {"\"ab\0cd\""sv, false}, // a raw NUL inside a string
+      {"\0"sv, false},         {"{} x"sv, false},
+      {"{}}"sv, false},        {"[1] [2]"sv, false},
+      {"truex"sv, false},      {""sv, false},
+  };
+  for (const auto &c : cases) {
+    const std::string shown = nlohmann::json(std::string(c.text)).dump();
+    EXPECT_EQ(parse_json_text(c.text).has_value(), c.valid) << shown;
+    EXPECT_EQ(parse_bounded_json<nlohmann::json>(c.text).has_value(), c.valid) << shown;
+    auto ordered = parse_bounded_json<nlohmann::ordered_json>(c.text);
+    EXPECT_EQ(ordered.has_value(), c.valid) << shown;
+    if (!ordered) {
+      EXPECT_EQ(ordered.error().fault, JsonFault::syntax) << shown;
+    }
+  }
+}
+
 TEST(JsonParse, RepeatedKeysAreRefusedOrTheLastWins) {
   EXPECT_EQ(parse_json_text(R"({"a":{"id":1,"id":2}})").error(), "duplicate field `id`");
   auto v = parse_json_text(R"({"id":1,"id":2})", DuplicateKeys::keep_last);
