@@ -55,7 +55,8 @@ HANDLE hold_open(const fs::path &path) {
 }
 
 TEST(Win32, SaveWaitsForABriefHoldAndGivesUpOnALongOne) {
-  const auto dir = fs::temp_directory_path() / "tovk-held";
+  // Its own folder: the Russian-locale run goes at the same time as the main one.
+  const auto dir = fs::temp_directory_path() / ("tovk-held-" + std::to_string(os::process_id()));
   fs::remove_all(dir);
   const auto path = dir / "settings.json";
   ASSERT_TRUE(files::write_file_atomically(path, "first"));
