@@ -26,8 +26,9 @@ TEST(Win32, ErrorTextsAreUtf8InTheUsersLanguage) {
     EXPECT_FALSE(text.empty()) << code;
     EXPECT_FALSE(text.ends_with(".") || text.ends_with("\n")) << text;
     // Where the code page is not UTF-8, the standard library's text is in it.
-    if (::GetACP() != CP_UTF8 && !utf8::is_valid(ec.message()))
+    if (::GetACP() != CP_UTF8 && !utf8::is_valid(ec.message())) {
       EXPECT_NE(text, ec.message());
+    }
   }
   EXPECT_EQ(os::error_text(std::error_code(0x3fffffff, std::system_category())),
             "Unknown error 1073741823");
