@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "base/os.h"
 
@@ -49,7 +52,8 @@ std::error_code open_new(File &f, const fs::path &path, FileMode) {
 }
 
 std::error_code open_existing(File &f, const fs::path &path) {
-  // Shared for delete, so that a reader never stops a writer's replace.
+  // Shared for delete, so that a reader never stops a writer's replace (where the replace
+  // has POSIX semantics; elsewhere move_replacing waits for the reader).
   f.h = ::CreateFileW(path.c_str(), GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -83,10 +87,67 @@ std::error_code sync(File &f) {
   return ::FlushFileBuffers(f.h) ? std::error_code{} : os::last_error();
 }
 
-std::error_code move_replacing(const fs::path &from, const fs::path &to) {
+// FileRenameInfoEx, which MinGW's header hides behind a version test no _WIN32_WINNT passes.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The replace with POSIX semantics (Windows 10 1709 and later, NTFS): a file that others
+// hold open with FILE_SHARE_DELETE is replaced under them, as on Linux. False where the
+// system or the file system does not have it.
+bool rename_posix(const fs::path &from, const fs::path &to, std::error_code &ec) {
+  File f(::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.is_open()) {
+    ec = os::last_error();
+    return true;
+  }
+  std::error_code absolute_ec;
+  const std::wstring target = fs::absolute(to, absolute_ec).native();
+  if (absolute_ec)
+    return false;
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(target.begin(), target.end(), info->FileName);
+  info->FileName[target.size()] = L'\0';
+  if (::SetFileInformationByHandle(f.h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())))
+    return true;
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_INVALID_PARAMETER || err == ERROR_NOT_SUPPORTED ||
+      err == ERROR_INVALID_FUNCTION || err == ERROR_CALL_NOT_IMPLEMENTED)
+    return false;
+  ec = std::error_code(static_cast<int>(err), std::system_category());
+  return true;
+}
+
+std::error_code move_replacing_once(const fs::path &from, const fs::path &to) {
+  std::error_code ec;
+  if (rename_posix(from, to, ec))
+    return ec;
   return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? std::error_code{}
              : os::last_error();
+}
+
+// Another program may hold the file open without sharing it for delete for a moment (a
+// virus scanner, a backup or search indexer, an editor reading it): the replace is tried
+// again for about a second before that program's hold is the answer.
+std::error_code move_replacing(const fs::path &from, const fs::path &to) {
+  auto delay = std::chrono::milliseconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    const std::error_code ec = move_replacing_once(from, to);
+    const bool held = ec.category() == std::system_category() &&
+                      (ec.value() == ERROR_SHARING_VIOLATION || ec.value() == ERROR_ACCESS_DENIED ||
+                       ec.value() == ERROR_LOCK_VIOLATION);
+    if (!held || std::chrono::steady_clock::now() + delay > deadline)
+      return ec;
+    std::this_thread::sleep_for(delay);
+    delay = std::min(delay * 2, std::chrono::milliseconds(100));
+  }
 }
 
 // errc::file_exists when `to` is taken.
@@ -226,7 +287,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path &path, std
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
-      return fail(ec.message());
+      return fail(os::error_text(ec));
   }
 
   const fs::path tmp = temporary_beside(dir, path);
@@ -237,7 +298,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path &path, std
       std::error_code ignored;
       fs::remove(tmp, ignored);
     }
-    return fail(ec.message());
+    return fail(os::error_text(ec));
   }
   std::error_code ec = write_all(out, bytes);
   if (!ec)
@@ -249,7 +310,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path &path, std
   if (ec) {
     std::error_code ignored;
     fs::remove(tmp, ignored);
-    return fail(ec.message());
+    return fail(os::error_text(ec));
   }
   sync_folder(dir);
   return {};
@@ -272,7 +333,7 @@ std::expected<std::optional<std::string>, std::string> read_file_if_exists(const
   auto read = read_file_bytes(path);
   if (!read)
     return std::unexpected("Could not read " + os::path_to_utf8(path) + ": " +
-                           read.error().message());
+                           os::error_text(read.error()));
   return std::move(*read);
 }
 
@@ -314,8 +375,8 @@ std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path, Fil
     std::error_code ec;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
     if (ec)
-      return std::unexpected("Could not move " + os::path_to_utf8(path) + " aside: " +
-                             ec.message());
+      return std::unexpected("Could not move " + os::path_to_utf8(path) +
+                             " aside: " + os::error_text(ec));
   }
   const std::string stamp = utc_stamp();
   for (int n = 1;; ++n) {
@@ -326,7 +387,8 @@ std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path, Fil
       return bak;
     if (ec == std::errc::file_exists)
       continue;
-    return std::unexpected("Could not move " + os::path_to_utf8(path) + " aside: " + ec.message());
+    return std::unexpected("Could not move " + os::path_to_utf8(path) +
+                           " aside: " + os::error_text(ec));
   }
 }
 

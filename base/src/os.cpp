@@ -1,7 +1,9 @@
 #include "base/os.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "base/utf8.h"
 
@@ -10,6 +12,7 @@
 // After windows.h, which it needs.
 #include <bcrypt.h>
 #else
+#include <sched.h>
 #include <sys/random.h>
 #include <unistd.h>
 #endif
@@ -91,6 +94,26 @@ std::error_code last_error() noexcept {
   return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
 }
 
+std::string error_text(const std::error_code &ec) {
+  if (ec.category() != std::system_category())
+    return ec.message();
+  wchar_t *buffer = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(ec.value()), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+  if (n == 0 || !buffer)
+    return "Unknown error " + std::to_string(ec.value());
+  std::u16string_view text(reinterpret_cast<const char16_t *>(buffer), n);
+  // The texts end in ".\r\n", a sentence break that does not fit inside ours.
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
+    text.remove_suffix(1);
+  if (text.ends_with(u'.'))
+    text.remove_suffix(1);
+  std::string out = utf8_from_utf16(text);
+  ::LocalFree(buffer);
+  return out;
+}
+
 bool is_not_found(const std::error_code &ec) noexcept {
   if (ec == std::errc::no_such_file_or_directory)
     return true;
@@ -144,10 +167,21 @@ unsigned long process_id() noexcept {
   return ::GetCurrentProcessId();
 }
 
+unsigned usable_cpu_count() noexcept {
+  DWORD_PTR process = 0, system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) || process == 0)
+    return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(__builtin_popcountll(process));
+}
+
 #else
 
 std::error_code last_error() noexcept {
   return errno_error(errno);
+}
+
+std::string error_text(const std::error_code &ec) {
+  return ec.message();
 }
 
 bool is_not_found(const std::error_code &ec) noexcept {
@@ -189,6 +223,14 @@ bool random_bytes(std::span<std::byte> out) noexcept {
 
 unsigned long process_id() noexcept {
   return static_cast<unsigned long>(::getpid());
+}
+
+unsigned usable_cpu_count() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0)
+    return std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, CPU_COUNT(&set));
 }
 
 #endif

@@ -9,8 +9,9 @@ namespace tovk::host {
 
 inline constexpr std::string_view kUrlRefusedError = "Only http and https addresses can be opened.";
 
-// Whether `url` is an absolute http or https address with a host and no white space or
-// control characters. The scheme's case does not matter. Pure.
+// Whether `url` is an absolute http or https address (as parse_url reads it) with a host,
+// in valid UTF-8 with no white space (Unicode's, U+00A0 and U+3000 included) or control
+// characters (C0 and C1). The scheme's case does not matter. Pure.
 bool is_openable_url(std::string_view url);
 
 class UrlOpener {

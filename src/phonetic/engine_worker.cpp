@@ -10,7 +10,6 @@
 #include <variant>
 
 #include <pthread.h>
-#include <sched.h>
 
 #include "base/os.h"
 #include "nuvak/config.h"
@@ -35,9 +34,7 @@ constexpr auto kReplySpin = std::chrono::microseconds(60);
 // Whether the process may run on more than one CPU: on one, a requester's spin only holds
 // off the worker it waits for.
 bool runs_on_several_cpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+  return os::usable_cpu_count() > 1;
 }
 
 void cpu_relax() {
@@ -427,7 +424,7 @@ std::expected<std::shared_ptr<PhoneticWorker>, std::string> start_phonetic_engin
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec)
-    return std::unexpected(ec.message());
+    return std::unexpected(os::error_text(ec));
   // Checked here too, so a refused folder is a start error rather than a worker that ends.
   nuvak::EngineConfig probe;
   if (!nuvak::set_engine_user_dir(probe, os::path_to_utf8(dir)))

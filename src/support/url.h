@@ -1,8 +1,9 @@
 #pragma once
 // Absolute http and https addresses, parsed and serialised as the standard does, plus
-// application/x-www-form-urlencoded query pairs. Domains go through the IDNA rules
-// (a malformed "xn--" label is refused); an internationalised one is serialised as
-// written, so an address keeps the form its writer gave it.
+// application/x-www-form-urlencoded query pairs. Domains go through the IDNA rules label
+// by label: an internationalised or "xn--" label is checked (a malformed one is refused), a
+// plain ASCII label is only lower-cased, whatever its neighbours. An internationalised
+// domain is serialised as written, so an address keeps the form its writer gave it.
 #include <cstdint>
 #include <optional>
 #include <string>

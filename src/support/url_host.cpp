@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <idn2.h>
@@ -223,31 +224,57 @@ bool is_forbidden_domain_char(unsigned char c) {
   }
 }
 
-bool has_punycode_label(std::string_view domain) {
-  for (std::string_view label : split_dots(domain))
-    if (label.size() >= 4 && to_lower(label[0]) == 'x' && to_lower(label[1]) == 'n' &&
-        label[2] == '-' && label[3] == '-')
-      return true;
-  return false;
+bool is_punycode_label(std::string_view label) {
+  return label.size() >= 4 && to_lower(label[0]) == 'x' && to_lower(label[1]) == 'n' &&
+         label[2] == '-' && label[3] == '-';
 }
 
-// The domain in ASCII by the IDNA rules (UTS #46, nontransitional), or none when they
-// refuse it: a malformed "xn--" label, a forbidden character, text that is not UTF-8.
-// Plain ASCII domains without "xn--" labels are only lower-cased.
-std::optional<std::string> domain_to_ascii(std::string domain) {
-  const bool ascii = std::all_of(domain.begin(), domain.end(), [](char c) { return uc(c) < 0x80; });
-  if (ascii && !has_punycode_label(domain)) {
-    for (char &c : domain)
-      c = to_lower(c);
-    return domain;
+// The full stops the IDNA mapping turns into ".": U+3002, U+FF0E and U+FF61.
+std::string map_full_stops(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size());
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    const std::string_view rest = domain.substr(i);
+    if (rest.starts_with("\xE3\x80\x82") || rest.starts_with("\xEF\xBC\x8E") ||
+        rest.starts_with("\xEF\xBD\xA1")) {
+      out += '.';
+      i += 2;
+    } else {
+      out += domain[i];
+    }
   }
-  if (domain.find('\0') != std::string::npos)
+  return out;
+}
+
+// The domain in ASCII by the IDNA rules (UTS #46, nontransitional), label by label, or
+// none when they refuse it: a malformed "xn--" label, a forbidden character, text that is
+// not UTF-8. A plain ASCII label is only lower-cased, whatever its neighbours: the rules
+// that IDNA2008 sets for internationalised labels alone (no "-" at either end, none at
+// positions 3 and 4, at most 63 bytes) are not applied to it, as the standard's URL parser
+// does not, so "ab--c" is the same label beside "ä" as on its own.
+std::optional<std::string> domain_to_ascii(std::string_view written) {
+  if (written.find('\0') != std::string_view::npos)
     return std::nullopt;
-  char *converted = nullptr;
-  if (idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NONTRANSITIONAL) != IDN2_OK)
-    return std::nullopt;
-  std::string out(converted);
-  idn2_free(converted);
+  const std::string domain = map_full_stops(written);
+  std::string out;
+  out.reserve(domain.size());
+  bool first = true;
+  for (std::string_view label : split_dots(domain)) {
+    if (!std::exchange(first, false))
+      out += '.';
+    const bool ascii = std::all_of(label.begin(), label.end(), [](char c) { return uc(c) < 0x80; });
+    if (ascii && !is_punycode_label(label)) {
+      for (char c : label)
+        out += to_lower(c);
+      continue;
+    }
+    const std::string one(label);
+    char *converted = nullptr;
+    if (idn2_to_ascii_8z(one.c_str(), &converted, IDN2_NONTRANSITIONAL) != IDN2_OK)
+      return std::nullopt;
+    out += converted;
+    idn2_free(converted);
+  }
   return out;
 }
 

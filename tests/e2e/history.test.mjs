@@ -75,22 +75,24 @@ describe("history", () => {
     // One row open at a time; copy marks it.
     await rows.nth(1).getByRole("button", { expanded: false }).click();
     await page.getByText("Refined result").waitFor();
-    await page.getByRole("button", { name: "Copy result" }).click();
-    await page.getByRole("button", { name: "Copied" }).first().waitFor();
+    await rows.nth(1).getByRole("button", { name: "Copy result" }).click();
+    await rows.nth(1).getByRole("button", { name: "Copied" }).first().waitFor();
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "I have a meeting tomorrow.");
     await rows.nth(0).getByRole("button", { expanded: false }).click();
     assert.equal(await page.locator('[aria-expanded="true"]').count(), 1);
     await screenshot(page, "history-open-row");
 
-    // Delete goes to the backend at once.
-    await page.getByRole("button", { name: "Delete this task" }).click();
+    // Delete goes to the backend at once. The row just closed keeps its body, delete button
+    // and all, until its closing animation ends: the open row's button is the one meant.
+    const openRow = rows.filter({ has: page.locator('button[aria-expanded="true"]') });
+    await openRow.getByRole("button", { name: "Delete this task" }).click();
     await page.waitForFunction(() => document.querySelectorAll('[data-slot="history-row"]').length === 3);
     const stored = await page.evaluate(() => window.__TOVK__.invoke("get_history"));
     assert.deepEqual(stored.map((e) => e.id).sort(), ["h1", "h3", "h4"]);
 
     // Reuse fills the Studio's input.
     await rows.nth(0).getByRole("button", { expanded: false }).click();
-    await page.getByRole("button", { name: "Reuse original" }).click();
+    await rows.nth(0).getByRole("button", { name: "Reuse original" }).click();
     await page.waitForFunction(() => location.hash === "#/transform");
     await page.goBack();
     await rows.nth(2).waitFor();

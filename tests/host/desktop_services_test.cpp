@@ -34,6 +34,16 @@ TEST(UrlOpener, OpensOnlyHttpAndHttpsAddresses) {
       {"https://example.com/\n--flag", false},
       {"-https://example.com", false},
       {"", false},
+      {"https://\u00e4.ab--c/\u00fc", true},
+      // White space and controls beyond ASCII, and text that is not UTF-8.
+      {"https://example.com/a\u00a0b", false},
+      {"https://example.com/\u0085", false},
+      {"https://example.com/\u009b1m", false},
+      {"https://example.com/\u2028", false},
+      {"https://example.com/\u3000", false},
+      {"https://example.com/\xff", false},
+      {"https://example.com/\xc3", false},
+      {"https://example.com/\xe2\x80", false},
   };
   for (const auto &c : kCases)
     EXPECT_EQ(is_openable_url(c.url), c.ok) << c.url;

@@ -92,6 +92,32 @@ TEST(Url, InternationalisedDomainsAreCheckedAndKeptAsWritten) {
   }
 }
 
+// An ASCII label reads the same beside an internationalised one as on its own (the
+// standard's parser sets no hyphen or length rule for it); the rules IDNA2008 sets for
+// internationalised labels still hold for those.
+TEST(Url, AsciiLabelsReadTheSameBesideInternationalisedOnes) {
+  const std::string long_label(64, 'a');
+  const struct {
+    std::string in, host;
+  } cases[] = {
+      {"http://\u00e4.ab--c/", "xn--4ca.ab--c"},
+      {"http://AB--C.\u00e4/", "ab--c.xn--4ca"},
+      {"http://xn--4ca.-a/", "xn--4ca.-a"},
+      {"http://a-.\u00e4./", "a-.xn--4ca."},
+      {"http://\u00e4\u3002ab--c/", "xn--4ca.ab--c"},
+      {"http://\u00e4.." + long_label + "/", "xn--4ca.." + long_label},
+  };
+  for (const auto &c : cases) {
+    const auto url = parse_url(c.in);
+    ASSERT_TRUE(url.has_value()) << c.in;
+    EXPECT_EQ(url->host, c.host) << c.in;
+  }
+  for (std::string_view label : {"ab--c", "-a", "a-", ""})
+    EXPECT_TRUE(parse_url("http://b." + std::string(label) + "/")) << label;
+  for (std::string_view in : {"http://-\u00e4.de/", "http://\u00e4-.de/", "http://\u00e4b--c.de/"})
+    EXPECT_FALSE(parse_url(in)) << in;
+}
+
 TEST(Url, FormUrlencodedPairs) {
   EXPECT_EQ(parse_form_urlencoded("a=1&&b=%20+c&d&=e&f=x=y"),
             (FormPairs{{"a", "1"}, {"b", "  c"}, {"d", ""}, {"", "e"}, {"f", "x=y"}}));

@@ -47,6 +47,11 @@ std::error_code errno_error(int err) noexcept;
 // category) on Windows.
 std::error_code last_error() noexcept;
 
+// The text of `ec` in UTF-8. On Windows a system error's text comes from FormatMessageW in
+// the user's language (the standard library's message() gives it in the ANSI code page);
+// "Unknown error N" when the system has none.
+std::string error_text(const std::error_code &ec);
+
 // Whether `ec` says that a file or one of its folders does not exist, on every platform.
 bool is_not_found(const std::error_code &ec) noexcept;
 
@@ -62,5 +67,9 @@ std::tm utc_time(std::time_t t) noexcept;
 bool random_bytes(std::span<std::byte> out) noexcept;
 
 unsigned long process_id() noexcept;
+
+// How many CPUs this process may run on (its affinity; all of them when that is unknown),
+// at least 1.
+unsigned usable_cpu_count() noexcept;
 
 } // namespace tovk::os

@@ -15,7 +15,7 @@ UserMapFile read_user_map(const fs::path &file) {
   auto text = tovk::files::read_file_bytes(file);
   if (!text) {
     out.state = UserMapFile::State::Unreadable;
-    out.problem = "could not be read: " + text.error().message();
+    out.problem = "could not be read: " + tovk::os::error_text(text.error());
     return out;
   }
   if (!*text)
@@ -58,7 +58,7 @@ std::expected<void, std::string> move_aside_to_bak(const fs::path &file) {
   auto moved = tovk::files::replace_file(file, bak);
   if (!moved && !tovk::os::is_not_found(moved.error()))
     return std::unexpected("Could not move " + tovk::os::path_to_utf8(file) +
-                           " aside: " + moved.error().message());
+                           " aside: " + tovk::os::error_text(moved.error()));
   return {};
 }
 
