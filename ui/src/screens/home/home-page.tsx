@@ -37,7 +37,7 @@ const IDEAS = [
     icon: "ink_pen",
   },
   {
-    title: ["Make a long tovra concise", "লম্বা tovra সংক্ষিপ্ত করুন"],
+    title: ["Make a long tovra concise", "লম্বা টোভরা সংক্ষিপ্ত করুন"],
     text: ["Shorten this without losing important details: ", "গুরুত্বপূর্ণ তথ্য না হারিয়ে এটিকে সংক্ষিপ্ত করুন: "],
     mode: "contract",
     icon: "compress",
@@ -357,7 +357,7 @@ export function HomePage() {
           ) : (
             <div className="flex flex-col items-center gap-2 py-6 text-center">
               <p className="text-sm text-text-muted">{tx.yourTovrasWillCollect}</p>
-              <Button variant="secondary" onClick={() => navigate("/transform")}>
+              <Button size="lg" onClick={() => navigate("/transform")}>
                 {say([FIRST_TOVRA.en, FIRST_TOVRA.bn])}
               </Button>
             </div>
