@@ -101,9 +101,7 @@ export function QuickActionsScreen() {
           text = await invoke("get_captured_text").catch(() => "");
         }
         if (!isValidCapture(text)) {
-          setMessage(
-            tx.noSelectedTextWas,
-          );
+          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).noSelectedTextWas);
           return;
         }
         setCaptured(text);
@@ -113,9 +111,7 @@ export function QuickActionsScreen() {
           else await invoke("execute_contextual_mode", { text, mode: action.id });
         } catch (error) {
           console.error("Could not run the selected action:", errorText(error));
-          setMessage(
-            tx.thisActionCouldNot,
-          );
+          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).thisActionCouldNot);
         }
       } finally {
         runningRef.current = false;
