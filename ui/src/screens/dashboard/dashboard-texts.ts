@@ -61,10 +61,6 @@ export const PROFILE_TEXT = {
   namePlaceholder: { en: "Enter your name", bn: "আপনার নাম লিখুন" },
 } as const satisfies TextTable;
 
-export const PENDING_TEXT = {
-  comingSoon: { en: "This screen is on its way in a coming update.", bn: "এই স্ক্রিনটি আসছে পরের আপডেটে।" },
-} as const satisfies TextTable;
-
 export const NAV_TEXT = {
   home: { en: "Home", bn: "হোম" },
   studio: { en: "Studio", bn: "স্টুডিও" },

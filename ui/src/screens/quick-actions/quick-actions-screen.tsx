@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { cn } from "../../lib/cn";
-import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { say, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import {
@@ -298,7 +298,7 @@ function Row({
               </Badge>
             )}
           </span>
-          <span className="block truncate text-[11px] text-text-subtle">{localize(language, ...action.description)}</span>
+          <span className="block truncate text-[11px] text-text-subtle">{say(language, action.description)}</span>
         </span>
         {action.languageRow ? (
           <button
