@@ -1,9 +1,11 @@
-// History screen timing with the most entries the history keeps (200), in the browser test
+// History screen timing with a long history (2,000 entries by default: a file from an older
+// version or another tool may hold more than the 200 a new entry keeps), in the browser test
 // host's chromium: the time from the "Open history" click to the first frame that shows
 // the list, and the time from each search key to the frame that shows its result. Each is
 // given twice: the page's own work (script, style and layout, forced at once) and the time
-// to the next frame, which adds the wait for the display's frame (up to 16.7 ms at 60 Hz).
-// Usage: node bench/history_bench.mjs [ROUNDS]   (needs tovk_test_host of build/asan:
+// to the next frame, which adds the wait for the display's frame (up to 16.7 ms at 60 Hz),
+// and the longest task the browser saw in each phase.
+// Usage: node bench/history_bench.mjs [ROUNDS] [ENTRIES]   (needs tovk_test_host of build/asan:
 // cmake --build --preset asan -t tovk_test_host; TOVK_TEST_HOST and TOVK_CHROMIUM override)
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -18,9 +20,10 @@ if (!existsSync(process.env.TOVK_TEST_HOST)) {
 const { openPage, startBrowser, startHost } = await import("../tests/e2e/harness.mjs");
 
 const ROUNDS = Number(process.argv[2] ?? 5);
+const ENTRIES = Number(process.argv[3] ?? 2000);
 const MODES = ["polish", "humanize", "formalize", "informalize", "expand", "contract", "email_writer", "translate_bn"];
 const WORDS = ["meeting", "launch", "budget", "invoice", "draft", "report", "schedule", "review", "proposal", "summary"];
-const history = Array.from({ length: 200 }, (_, i) => ({
+const history = Array.from({ length: ENTRIES }, (_, i) => ({
   id: `h${i}`,
   input_text: `Please ${WORDS[i % 10]} the notes from ${WORDS[(i * 7) % 10]} number ${i}: ${"some rough words ".repeat(6 + (i % 9))}`,
   output_text: `The ${WORDS[(i * 3) % 10]} for item ${i} is ready. ${"A clearer sentence follows here. ".repeat(4 + (i % 7))}`,
@@ -38,10 +41,21 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const max = (xs) => Math.max(...xs);
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
+// Long tasks (over 50 ms) as the browser reports them.
+const watchTasks = () => {
+  window.__longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
+  }).observe({ type: "longtask", buffered: true });
+};
+const takeTasks = () => window.__longTasks.splice(0);
+
 const browser = await startBrowser();
 const host = await startHost({ settings: { history, ui_language: "en" } });
 const opens = [];
 const keys = [];
+const openTasks = [];
+const keyTasks = [];
 try {
   for (let round = 0; round < ROUNDS; round++) {
     const { page, context } = await openPage(browser, host, {
@@ -52,6 +66,8 @@ try {
     });
     await page.waitForSelector('[data-slot="home-page"]');
     await page.evaluate(() => document.fonts.ready);
+    await page.evaluate(watchTasks);
+    await page.evaluate(takeTasks);
     // Open: click, then wait for a frame that has the rows laid out and painted.
     opens.push(
       await page.evaluate(async () => {
@@ -65,6 +81,9 @@ try {
         return [work, performance.now() - start];
       }),
     );
+    // Whatever the screen still does after its first frame counts towards opening.
+    await page.waitForTimeout(500);
+    openTasks.push(...(await page.evaluate(takeTasks)));
     // Search: each key as an input event, timed to the next painted frame.
     const times = await page.evaluate(async (text) => {
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -86,6 +105,7 @@ try {
       return out;
     }, "meeting");
     keys.push(...times);
+    keyTasks.push(...(await page.evaluate(takeTasks)));
     await context.close();
   }
 } finally {
@@ -93,11 +113,12 @@ try {
   await browser.close();
 }
 console.log(`history with ${history.length} entries, ${ROUNDS} rounds`);
-const line = (name, xs) =>
+const line = (name, xs, tasks) =>
   console.log(
     `${name} work median ${fmt(median(xs.map((x) => x[0])))}, max ${fmt(max(xs.map((x) => x[0])))}; ` +
-      `to frame median ${fmt(median(xs.map((x) => x[1])))}, max ${fmt(max(xs.map((x) => x[1])))}`,
+      `to frame median ${fmt(median(xs.map((x) => x[1])))}, max ${fmt(max(xs.map((x) => x[1])))}; ` +
+      `longest task ${tasks.length ? fmt(max(tasks)) : "under 50 ms"}`,
   );
-line("open:      ", opens);
-line("search key:", keys);
+line("open:      ", opens, openTasks);
+line("search key:", keys, keyTasks);
 console.log(`(${keys.length} keys: typing and erasing "meeting")`);

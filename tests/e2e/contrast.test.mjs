@@ -1,8 +1,9 @@
-// Every text of the themed screens stands out from its background by 4.5:1 or more, in
-// the light and the dark theme and in both languages.
+// Every text of the themed screens stands out from its background by 4.5:1 or more, every
+// control's focus ring and the floating bar's typing state by 3:1 or more, in the light and
+// the dark theme and in both languages.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { contrastFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+import { chosenSegment, contrastFaults, focusRingFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
 
 const DONE = { tovk_onboarding_done: "true" };
 const HISTORY = [
@@ -31,7 +32,7 @@ const RESULT = {
   engine: "groq",
   input: "i has a meeting tomorow",
   mode: "polish",
-  text: "I have a **meeting** tomorrow.",
+  text: "I have a **meeting** tomorrow.\n\n```js\n// ask first\nsend(note);\n```",
   humanize_report: HISTORY[0].humanize_report,
 };
 
@@ -65,10 +66,11 @@ for (const language of ["en", "bn"]) {
       test(`dashboard screens, ${colorScheme}`, async () => {
         const { page, context } = await openPage(browser, host, { route: "/", colorScheme, storage: DONE });
         const faults = [];
-        const check = async (shot) => {
+        const check = async (shot, scope = "body") => {
           await settle(page);
           await screenshot(page, `contrast-${shot}-${name}`);
           faults.push(...(await contrastFaults(page)).map((f) => `${shot}: ${f}`));
+          faults.push(...(await focusRingFaults(page, scope)).map((f) => `${shot} focus: ${f}`));
         };
         await page.waitForSelector('[data-slot="home-page"]');
         await check("home");
@@ -85,7 +87,7 @@ for (const language of ["en", "bn"]) {
         await page.getByRole("button", { name: language === "bn" ? "সেটিংস খুলুন" : "Open settings" }).waitFor();
         await page.evaluate(() => document.querySelector('[data-slot="sidebar"] button[aria-label]')?.click());
         await page.locator('[data-slot="confirm-dialog"]').waitFor();
-        await check("unsaved");
+        await check("unsaved", '[role="dialog"]');
         await page.keyboard.press("Escape");
         await page.goto(`${host.url}/?window=main#/priority`);
         await page.waitForSelector('[data-slot="primary-action"]');
@@ -95,12 +97,31 @@ for (const language of ["en", "bn"]) {
       });
 
       test(`floating bar, result window and candidate popup, ${colorScheme}`, async () => {
-        const bar = await openPage(browser, host, { label: "tovk-bar", route: "/tovk-bar", width: 260, height: 48, colorScheme });
-        await bar.page.waitForSelector('[data-window="tovk-bar"]');
-        await settle(bar.page);
-        await screenshot(bar.page, `contrast-tovk-bar-${name}`);
-        const barFaults = await contrastFaults(bar.page);
-        await bar.context.close();
+        // The bar idle (its most see-through), with Bangla typing off and on: off is EN on a
+        // light face, on is বাং in green; either stands out from the track.
+        const barFaults = [];
+        for (const on of [false, true]) {
+          const bar = await openPage(browser, host, {
+            label: "tovk-bar",
+            route: "/tovk-bar",
+            width: 260,
+            height: 48,
+            colorScheme,
+            storage: { quarlen_dashboard_phonetic_enabled: String(on) },
+          });
+          await bar.page.waitForSelector('[data-window="tovk-bar"]');
+          await settle(bar.page);
+          await screenshot(bar.page, `contrast-tovk-bar-${on ? "on" : "off"}-${name}`);
+          barFaults.push(...(await contrastFaults(bar.page)));
+          const chosen = await chosenSegment(bar.page, '[data-slot="segmented-toggle"]');
+          assert.equal(chosen.label, on ? "বাং" : "EN");
+          assert.ok(chosen.contrast >= 3, `typing state ${chosen.label}: ${chosen.contrast.toFixed(2)}:1`);
+          const [r, g, b] = chosen.face;
+          if (on) assert.ok(g > r + 20 && g > b, `বাং is green: rgb(${chosen.face})`);
+          else assert.ok(Math.min(r, g, b) > 200, `EN on a light face: rgb(${chosen.face})`);
+          barFaults.push(...(await focusRingFaults(bar.page)).map((f) => `focus: ${f}`));
+          await bar.context.close();
+        }
 
         const result = await openPage(browser, host, {
           label: "result-window",
@@ -113,9 +134,12 @@ for (const language of ["en", "bn"]) {
         await host.emit("result-ready", RESULT, "result-window");
         const bubble = result.page.locator('[data-role="assistant"] > div');
         await bubble.waitFor();
+        // The code block's comment, once the highlighter has arrived.
+        await result.page.locator('[data-slot="code-block"] .token', { hasText: "// ask first" }).waitFor();
         await settle(result.page);
         await screenshot(result.page, `contrast-result-${name}`);
         const resultFaults = await contrastFaults(result.page);
+        resultFaults.push(...(await focusRingFaults(result.page)).map((f) => `focus: ${f}`));
         // The assistant's answer stands apart from the panel it is on.
         const [own, panel] = await bubble.evaluate((el) => [
           getComputedStyle(el).backgroundColor,

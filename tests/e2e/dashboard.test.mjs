@@ -150,6 +150,63 @@ describe("navigation", () => {
   });
 });
 
+describe("dialogs", () => {
+  let host;
+  before(async () => {
+    host = await startHost({ settings: { ui_language: "bn", profile_name: "Rumana Akter" } });
+  });
+  after(async () => host?.stop());
+
+  // Where the focus is: inside the open dialog, or the opener's text.
+  const focusIn = (page) =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      return el?.closest('[role="dialog"]') ? "dialog" : (el?.textContent ?? "").trim();
+    });
+
+  test("Tab stays inside the open dialog, and closing gives the focus back to its opener", async () => {
+    const { page, context } = await openPage(browser, host, { route: "/settings", storage: DONE });
+    await page.waitForSelector('[data-slot="sidebar"]');
+
+    // The profile dialog, opened from the keyboard: its field takes the focus.
+    const profile = page.locator('[data-slot="sidebar"] button', { hasText: "Rumana Akter" });
+    await profile.focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog");
+    await dialog.waitFor();
+    await page.waitForFunction(() => document.activeElement?.tagName === "INPUT");
+    // Every label in Bangla, the close button's too.
+    assert.equal(await dialog.getByRole("button", { name: "বন্ধ করুন" }).count(), 1);
+    const controls = await dialog.locator("button, input").count();
+    for (const key of ["Tab", "Shift+Tab"]) {
+      for (let i = 0; i <= controls; i++) {
+        await page.keyboard.press(key);
+        assert.equal(await focusIn(page), "dialog", `${key} ${i + 1}`);
+      }
+    }
+    await screenshot(page, "profile-dialog-bn");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.match(await focusIn(page), /Rumana Akter/);
+
+    // The unsaved-changes question, with buttons only: the focus starts on its first one.
+    await page.evaluate(() => (window.hasUnsavedSettings = true));
+    const history = page.getByRole("button", { name: "ইতিহাস খুলুন" });
+    await history.focus();
+    await page.keyboard.press("Enter");
+    await dialog.waitFor();
+    await page.waitForFunction(() => document.activeElement?.closest('[role="dialog"]'));
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press(i % 2 ? "Shift+Tab" : "Tab");
+      assert.equal(await focusIn(page), "dialog");
+    }
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "ইতিহাস খুলুন");
+    await context.close();
+  });
+});
+
 describe("onboarding", () => {
   let host;
   before(async () => {

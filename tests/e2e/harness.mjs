@@ -171,51 +171,65 @@ export async function layoutFaults(page) {
   });
 }
 
+// Colour arithmetic in the page, as `window.__tovkColour`: a CSS colour as [r, g, b, a], and
+// a colour as drawn on an element: composed over the backgrounds of it and its parents,
+// faded by their opacity, over a white desktop (what a transparent window shows).
+function installColourKit() {
+  if (window.__tovkColour) return;
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 1;
+  const ctx = canvas.getContext("2d", { willReadFrequently: true });
+  const rgba = (css) => {
+    ctx.clearRect(0, 0, 1, 1);
+    ctx.fillStyle = "rgba(0,0,0,0)";
+    ctx.fillStyle = css;
+    ctx.fillRect(0, 0, 1, 1);
+    const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
+    return [r, g, b, a / 255];
+  };
+  // Porter-Duff "over" of two colours with alpha.
+  const over = (top, under) => {
+    const a = top[3] + under[3] * (1 - top[3]);
+    if (a === 0) return [0, 0, 0, 0];
+    return [0, 1, 2].map((i) => (top[i] * top[3] + under[i] * under[3] * (1 - top[3])) / a).concat(a);
+  };
+  const luminance = ([r, g, b]) => {
+    const ch = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b);
+  };
+  const ratio = (a, b) => {
+    const [l1, l2] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (l1 + 0.05) / (l2 + 0.05);
+  };
+  // A pixel of colour `fg` drawn on `el` and the pixel beside it, composed from the element
+  // outwards: each ancestor's background goes under both, and its opacity fades the group
+  // it holds as a whole.
+  const pixels = (el, fg) => {
+    let text = fg;
+    let back = [0, 0, 0, 0];
+    for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      const bg = rgba(style.backgroundColor);
+      text = over(text, bg);
+      back = over(back, bg);
+      const opacity = Number(style.opacity);
+      text = [text[0], text[1], text[2], text[3] * opacity];
+      back = [back[0], back[1], back[2], back[3] * opacity];
+    }
+    const white = [255, 255, 255, 1];
+    return [over(text, white), over(back, white)];
+  };
+  window.__tovkColour = { rgba, ratio, pixels };
+}
+
 // Texts whose colour stands out from what is behind them by less than 4.5:1 (the colours
 // composed as drawn: translucent backgrounds over what is under them, the opacity of the
 // element and its parents). Disabled controls and hidden texts are left out, as WCAG does.
 // Returns "ratio: text" descriptions.
 export async function contrastFaults(page, minimum = 4.5) {
+  await page.evaluate(installColourKit);
   return page.evaluate((minimum) => {
-    const canvas = document.createElement("canvas");
-    canvas.width = canvas.height = 1;
-    const ctx = canvas.getContext("2d", { willReadFrequently: true });
-    const rgba = (css) => {
-      ctx.clearRect(0, 0, 1, 1);
-      ctx.fillStyle = "rgba(0,0,0,0)";
-      ctx.fillStyle = css;
-      ctx.fillRect(0, 0, 1, 1);
-      const [r, g, b, a] = ctx.getImageData(0, 0, 1, 1).data;
-      return [r, g, b, a / 255];
-    };
-    // Porter-Duff "over" of two colours with alpha.
-    const over = (top, under) => {
-      const a = top[3] + under[3] * (1 - top[3]);
-      if (a === 0) return [0, 0, 0, 0];
-      return [0, 1, 2].map((i) => (top[i] * top[3] + under[i] * under[3] * (1 - top[3])) / a).concat(a);
-    };
-    const luminance = ([r, g, b]) => {
-      const ch = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
-      return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b);
-    };
-    // A glyph's pixel and the pixel beside it, composed from the element outwards: each
-    // ancestor's background goes under both, and its opacity fades the group it holds as a
-    // whole. A transparent window shows the desktop, taken as white.
-    const pixels = (el, fg) => {
-      let text = fg;
-      let back = [0, 0, 0, 0];
-      for (let node = el; node && node.nodeType === 1; node = node.parentElement) {
-        const style = getComputedStyle(node);
-        const bg = rgba(style.backgroundColor);
-        text = over(text, bg);
-        back = over(back, bg);
-        const opacity = Number(style.opacity);
-        text = [text[0], text[1], text[2], text[3] * opacity];
-        back = [back[0], back[1], back[2], back[3] * opacity];
-      }
-      const white = [255, 255, 255, 1];
-      return [over(text, white), over(back, white)];
-    };
+    const { rgba, ratio: contrast, pixels } = window.__tovkColour;
     const faults = [];
     for (const el of document.querySelectorAll("body *")) {
       const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim() !== "");
@@ -225,11 +239,75 @@ export async function contrastFaults(page, minimum = 4.5) {
       const style = getComputedStyle(el);
       if (style.visibility === "hidden") continue;
       if (Number(style.opacity) === 0) continue;
-      const [text, back] = pixels(el, rgba(style.color));
-      const [l1, l2] = [luminance(text), luminance(back)].sort((a, b) => b - a);
-      const ratio = (l1 + 0.05) / (l2 + 0.05);
+      const ratio = contrast(...pixels(el, rgba(style.color)));
       if (ratio < minimum) faults.push(`${ratio.toFixed(2)}: ${el.textContent.trim().slice(0, 60)}`);
     }
     return faults;
   }, minimum);
+}
+
+// Controls whose keyboard focus ring is missing or stands out from the surface it is drawn
+// on by less than 3:1. Each visible control is focused in turn after a key press, as the
+// keyboard would (so that :focus-visible holds), once its transitions have ended. The ring
+// is the outline: outside the control it lies on the parent's surface, inside on its own.
+// Returns "what: control" descriptions; the focus is left nowhere.
+export async function focusRingFaults(page, scope = "body", minimum = 3) {
+  await page.evaluate(installColourKit);
+  await page.keyboard.press("Shift");
+  return page.evaluate(async ([scope, minimum]) => {
+    const { rgba, ratio, pixels } = window.__tovkColour;
+    const controls =
+      'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
+    const name = (el) =>
+      `${el.tagName.toLowerCase()} "${(el.getAttribute("aria-label") ?? el.getAttribute("placeholder") ?? el.textContent ?? "").trim().slice(0, 40)}"`;
+    const ended = () =>
+      Promise.all(
+        document
+          .getAnimations()
+          .filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
+          .map((a) => a.finished.catch(() => {})),
+      );
+    const faults = [];
+    for (const el of document.querySelector(scope).querySelectorAll(controls)) {
+      if (el.closest("[aria-hidden='true'], [inert]")) continue;
+      const r = el.getBoundingClientRect();
+      if (r.width <= 1 || r.height <= 1 || getComputedStyle(el).visibility === "hidden") continue;
+      el.focus({ preventScroll: true });
+      if (document.activeElement !== el) continue;
+      await ended();
+      const style = getComputedStyle(el);
+      if (!el.matches(":focus-visible") || style.outlineStyle === "none" || parseFloat(style.outlineWidth) < 2) {
+        faults.push(`no ring: ${name(el)}`);
+        continue;
+      }
+      const inside = parseFloat(style.outlineOffset) < 0;
+      const colour = rgba(style.outlineColor);
+      colour[3] *= Number(style.opacity);
+      const found = ratio(...pixels(inside ? el : el.parentElement, colour));
+      if (found < minimum) faults.push(`${found.toFixed(2)}: ${name(el)}`);
+    }
+    document.activeElement?.blur();
+    return faults;
+  }, [scope, minimum]);
+}
+
+// How the chosen segment of a segmented toggle stands out from its track, as drawn: the
+// larger contrast of its face or of its ring (a box shadow with spread and no blur) against
+// the track; and the face's colour.
+export async function chosenSegment(page, group) {
+  await page.evaluate(installColourKit);
+  return page.locator(group).evaluate((track) => {
+    const { rgba, ratio, pixels } = window.__tovkColour;
+    const chosen = track.querySelector('[aria-pressed="true"]');
+    const [, face] = pixels(chosen, [0, 0, 0, 0]);
+    const [, under] = pixels(track, [0, 0, 0, 0]);
+    const rings = [...getComputedStyle(chosen).boxShadow.matchAll(/(rgba?\([^)]*\)) 0px 0px 0px ([\d.]+)px/g)]
+      .filter((m) => Number(m[2]) > 0)
+      .map((m) => pixels(track, rgba(m[1]))[0]);
+    return {
+      label: chosen.textContent.trim(),
+      contrast: Math.max(ratio(face, under), ...rings.map((ring) => ratio(ring, under))),
+      face: face.slice(0, 3).map(Math.round),
+    };
+  });
 }

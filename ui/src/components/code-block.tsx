@@ -46,7 +46,8 @@ export function CodeBlock({ language, code }: { language: string | null; code: s
   const grammar = language ? grammarOf(language) : null;
 
   return (
-    <div data-slot="code-block" className="not-prose my-2 overflow-hidden rounded-lg border border-white/10 bg-[#282c34] text-[#abb2bf]">
+    // The focus ring in the light green that stands out on the block's dark face.
+    <div data-slot="code-block" className="not-prose my-2 overflow-hidden rounded-lg [--tovk-focus:#98c8aa] border border-white/10 bg-[#282c34] text-[#abb2bf]">
       <div className="flex items-center justify-between border-b border-white/10 px-3 py-1 font-mono text-[11px] text-white/60">
         <span>{language ?? ""}</span>
         <button

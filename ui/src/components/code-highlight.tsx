@@ -28,11 +28,16 @@ const LANGUAGES = {
 } as const satisfies Record<(typeof LANGUAGE_NAMES)[number], unknown>;
 for (const [name, grammar] of Object.entries(LANGUAGES)) SyntaxHighlighter.registerLanguage(name, grammar);
 
+// The theme's comment grey is 2.3:1 on its background; this one keeps 4.5:1 and still
+// reads as quieter than the code around it.
+const COMMENT = { color: "#9aa2b1", fontStyle: "italic" };
+const THEME = { ...oneDark, comment: COMMENT, prolog: COMMENT, doctype: COMMENT, cdata: COMMENT };
+
 export function HighlightedCode({ grammar, code }: { grammar: string; code: string }) {
   return (
     <SyntaxHighlighter
       language={grammar}
-      style={oneDark}
+      style={THEME}
       customStyle={{ margin: 0, padding: "10px 12px", background: "transparent", fontSize: "12.5px" }}
       codeTagProps={{ className: "font-mono" }}
     >

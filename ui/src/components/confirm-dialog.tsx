@@ -1,5 +1,5 @@
 import { AnimatePresence, motion } from "motion/react";
-import { useEffect, useId, type ReactNode } from "react";
+import { useEffect, useId, useRef, type ReactNode, type RefObject } from "react";
 import { cn } from "../lib/cn";
 import { Icon } from "./icon";
 import { Button } from "./ui/button";
@@ -17,7 +17,8 @@ export interface ConfirmDialogProps {
   description?: ReactNode;
   icon?: string;
   iconClassName?: string;
-  showCloseButton?: boolean;
+  // The close button's name; without it the dialog has no close button.
+  closeLabel?: string;
   confirmLabel?: string;
   confirmTone?: keyof typeof tones;
   confirmDisabled?: boolean;
@@ -25,6 +26,47 @@ export interface ConfirmDialogProps {
   cancelLabel?: string;
   onCancel?: () => void;
   children?: ReactNode;
+}
+
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+// While open, Tab and Shift+Tab go round the panel's controls only, and the focus moves in
+// (unless a control inside already took it); on close it goes back to what had it before.
+function useFocusTrap(open: boolean, panel: RefObject<HTMLDivElement | null>) {
+  useEffect(() => {
+    if (!open) return;
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const controls = () => [...(panel.current?.querySelectorAll<HTMLElement>(FOCUSABLE) ?? [])];
+    const frame = requestAnimationFrame(() => {
+      if (!panel.current?.contains(document.activeElement)) (controls()[0] ?? panel.current)?.focus();
+    });
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Tab") return;
+      const list = controls();
+      if (list.length === 0) {
+        event.preventDefault();
+        return;
+      }
+      const first = list[0]!;
+      const last = list[list.length - 1]!;
+      const at = document.activeElement;
+      const inside = panel.current?.contains(at) ?? false;
+      if (event.shiftKey && (at === first || !inside)) {
+        event.preventDefault();
+        last.focus();
+      } else if (!event.shiftKey && (at === last || !inside)) {
+        event.preventDefault();
+        first.focus();
+      }
+    };
+    document.addEventListener("keydown", onKey, true);
+    return () => {
+      cancelAnimationFrame(frame);
+      document.removeEventListener("keydown", onKey, true);
+      if (opener?.isConnected) opener.focus();
+    };
+  }, [open, panel]);
 }
 
 // A modal over the whole window; a click on the dimmed backdrop or Escape cancels.
@@ -35,7 +77,7 @@ export function ConfirmDialog({
   description,
   icon,
   iconClassName = "bg-brand-soft text-brand",
-  showCloseButton = false,
+  closeLabel,
   confirmLabel,
   confirmTone = "primary",
   confirmDisabled = false,
@@ -46,6 +88,8 @@ export function ConfirmDialog({
 }: ConfirmDialogProps) {
   const titleId = useId();
   const cancel = onCancel ?? onClose;
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(open, panel);
 
   useEffect(() => {
     if (!open) return;
@@ -71,9 +115,11 @@ export function ConfirmDialog({
           }}
         >
           <motion.div
+            ref={panel}
             role="dialog"
             aria-modal="true"
             aria-labelledby={titleId}
+            tabIndex={-1}
             className="relative w-full max-w-[360px] rounded-2xl border border-border-subtle bg-surface-elevated p-5 text-text-main shadow-xl"
             initial={{ opacity: 0, scale: 0.96, y: 6 }}
             animate={{ opacity: 1, scale: 1, y: 0 }}
@@ -81,8 +127,8 @@ export function ConfirmDialog({
             transition={{ duration: 0.16 }}
             onMouseDown={(event) => event.stopPropagation()}
           >
-            {showCloseButton && (
-              <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose} className="absolute top-3 right-3">
+            {closeLabel && (
+              <Button variant="ghost" size="icon" aria-label={closeLabel} title={closeLabel} onClick={onClose} className="absolute top-3 right-3">
                 <Icon name="close" size={16} />
               </Button>
             )}

@@ -42,26 +42,27 @@ export function formatDecimal(language: UiLanguage, value: number, digits = 1): 
   });
 }
 
-const MODE_LABELS: Record<string, readonly [string, string]> = {
-  prompt_engineer: ["Prompt Engineer", "প্রম্পট ইঞ্জিনিয়ার"],
-  polish: ["Polish", "ঘষেমেজে ঠিক করুন"],
-  humanize: ["Humanize", "স্বাভাবিক করুন"],
-  formalize: ["Professional", "পেশাদার"],
-  informalize: ["Conversational", "কথোপকথনের ভঙ্গি"],
-  expand: ["Expand", "বিস্তারিত করুন"],
-  contract: ["Shorten", "সংক্ষিপ্ত করুন"],
-  explain: ["Ask AI", "এআইকে জিজ্ঞাসা"],
-  translate_bn: ["Bangla", "বাংলা"],
-  email_writer: ["Email Writer", "ইমেইল লেখক"],
+export type Pair = { en: string; bn: string };
+
+const MODE_LABELS: Record<string, Pair> = {
+  prompt_engineer: { en: "Prompt Engineer", bn: "প্রম্পট ইঞ্জিনিয়ার" },
+  polish: { en: "Polish", bn: "ঘষেমেজে ঠিক করুন" },
+  humanize: { en: "Humanize", bn: "স্বাভাবিক করুন" },
+  formalize: { en: "Professional", bn: "পেশাদার" },
+  informalize: { en: "Conversational", bn: "কথোপকথনের ভঙ্গি" },
+  expand: { en: "Expand", bn: "বিস্তারিত করুন" },
+  contract: { en: "Shorten", bn: "সংক্ষিপ্ত করুন" },
+  explain: { en: "Ask AI", bn: "এআইকে জিজ্ঞাসা" },
+  translate_bn: { en: "Bangla", bn: "বাংলা" },
+  email_writer: { en: "Email Writer", bn: "ইমেইল লেখক" },
 };
 
 // A mode without a label is shown as its id.
 export function modeLabel(mode: string, language: UiLanguage): string {
   const label = Object.hasOwn(MODE_LABELS, mode) ? MODE_LABELS[mode] : undefined;
-  return label ? localize(language, label[0], label[1]) : mode;
+  return label ? localize(language, label.en, label.bn) : mode;
 }
 
-export type Pair = { en: string; bn: string };
 export type TextTable = Readonly<Record<string, Pair>>;
 
 // A screen's {en, bn} table read in one language: `textsIn(language, TEXT).title`.

@@ -1,6 +1,6 @@
 // The chat and Quick Ask part of a window's store: threads kept in local storage and
 // shared with the other windows, streamed answers, and the Quick Ask conversation.
-import { localize, uiLanguageOf } from "../lib/i18n";
+import { say, uiLanguageOf, type Pair, type TextTable } from "../lib/i18n";
 import { errorText, listen as nativeListen } from "../lib/native";
 import type { ChatMessage } from "../lib/records";
 import { readStored, removeStored, STORAGE_KEYS, writeStored } from "../lib/storage";
@@ -45,16 +45,16 @@ export interface ChatSlice {
 }
 
 export const CHAT_TEXTS = {
-  errorPrefix: ["Error: ", "ত্রুটি: "],
-  unreachable: [
-    "I could not reach the AI service. Check your connection and API key, then try again.",
-    "এআই সেবার সঙ্গে সংযোগ করা যায়নি। ইন্টারনেট সংযোগ ও API কী পরীক্ষা করে আবার চেষ্টা করুন।",
-  ],
-  quickAskFailed: [
-    "I could not complete that request. Check your connection and API key, then try again.",
-    "অনুরোধটি সম্পন্ন করা যায়নি। ইন্টারনেট সংযোগ ও API কী পরীক্ষা করে আবার চেষ্টা করুন।",
-  ],
-} as const;
+  errorPrefix: { en: "Error: ", bn: "ত্রুটি: " },
+  unreachable: {
+    en: "I could not reach the AI service. Check your connection and API key, then try again.",
+    bn: "এআই সেবার সঙ্গে সংযোগ করা যায়নি। ইন্টারনেট সংযোগ ও API কী পরীক্ষা করে আবার চেষ্টা করুন।",
+  },
+  quickAskFailed: {
+    en: "I could not complete that request. Check your connection and API key, then try again.",
+    bn: "অনুরোধটি সম্পন্ন করা যায়নি। ইন্টারনেট সংযোগ ও API কী পরীক্ষা করে আবার চেষ্টা করুন।",
+  },
+} as const satisfies TextTable;
 
 // How long a stream whose call has answered may take to deliver its "done": events and
 // answers travel apart, so the answer can come first.
@@ -65,8 +65,7 @@ type Get = () => AppState;
 
 export function createChatSlice(set: Set, get: Get, deps: StoreDeps): ChatSlice {
   const nowIso = () => new Date(deps.now()).toISOString();
-  const text = (pair: readonly [string, string]) =>
-    localize(uiLanguageOf(get().settings), pair[0], pair[1]);
+  const text = (pair: Pair) => say(uiLanguageOf(get().settings), pair);
   let quickAskGeneration = 0;
   const listen = deps.listen ?? nativeListen;
 

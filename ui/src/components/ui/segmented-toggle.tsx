@@ -7,7 +7,15 @@ export interface SegmentOption<T extends string> {
   // Names a segment whose label is a short mark ("EN"): its tooltip and accessible name.
   title?: string;
   className?: string;
+  // The look of this segment while it is chosen, in place of the brand fill, and while it
+  // is not, in place of the muted text.
+  activeClassName?: string;
+  idleClassName?: string;
 }
+
+// The chosen segment is filled (3:1 or more against the track in both themes), so the choice
+// reads at a glance; the others are plain text on the track.
+const CHOSEN = "bg-brand font-semibold text-text-inverse shadow-sm";
 
 // A row of buttons of which one is pressed: the language and theme choices and the
 // floating bar's typing language.
@@ -43,10 +51,10 @@ export function SegmentedToggle<T extends string>({
             aria-label={option.title}
             onClick={() => onValueChange(option.value)}
             className={cn(
-              "rounded-[inherit] transition-colors outline-none focus-visible:ring-2 focus-visible:ring-brand",
+              "rounded-[inherit] transition-colors",
               size === "sm" ? "px-2.5 py-1 text-xs" : "px-3 py-1 text-[13px]",
-              on ? "bg-surface-elevated font-medium text-text-main shadow-sm ring-1 ring-border-hairline" : "text-text-muted hover:text-text-main",
               option.className,
+              on ? (option.activeClassName ?? CHOSEN) : (option.idleClassName ?? "text-text-muted hover:text-text-main"),
             )}
           >
             {option.label}

@@ -18,5 +18,8 @@ export const CHAT_TEXT = {
   attachmentsComingSoon: { en: "Attachments coming soon", bn: "সংযুক্তি পরে আসছে" },
   answering: { en: "Answering", bn: "উত্তর আসছে" },
   send: { en: "Send", bn: "পাঠান" },
+  assistant: { en: "Tovra", bn: "টোভরা" },
+  tovraAi: { en: "Tovra AI", bn: "টোভরা AI" },
+  earlier: { en: "Earlier messages", bn: "আগের বার্তা" },
   enterToSendShift: { en: "Enter to send · Shift+Enter for newline", bn: "পাঠাতে Enter · নতুন লাইনে Shift+Enter" },
 } as const satisfies TextTable;

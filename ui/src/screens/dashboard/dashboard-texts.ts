@@ -1,11 +1,11 @@
 import type { TextTable } from "../../lib/i18n";
 
 export const DASHBOARD_TEXT = {
-  preparingTovra: { en: "Preparing Tovra…", bn: "Tovra প্রস্তুত হচ্ছে…" },
-  tovraCouldNotLoad: { en: "Tovra could not load your settings", bn: "Tovra-এর সেটিংস লোড করা যায়নি" },
+  preparingTovra: { en: "Preparing Tovra…", bn: "টোভরা প্রস্তুত হচ্ছে…" },
+  tovraCouldNotLoad: { en: "Tovra could not load your settings", bn: "টোভরার সেটিংস লোড করা যায়নি" },
   tryAgainIfThis: {
     en: "Try again. If this continues, restart Tovra.",
-    bn: "আবার চেষ্টা করুন। সমস্যা থাকলে Tovra পুনরায় চালু করুন।",
+    bn: "আবার চেষ্টা করুন। সমস্যা থাকলে টোভরা পুনরায় চালু করুন।",
   },
   tryAgain: { en: "Try again", bn: "আবার চেষ্টা করুন" },
   unsavedChanges: { en: "Unsaved changes", bn: "অসংরক্ষিত পরিবর্তন" },
@@ -51,17 +51,14 @@ export const PROFILE_TEXT = {
   title: { en: "Profile details", bn: "প্রোফাইলের তথ্য" },
   description: {
     en: "Choose the name shown in the sidebar and across your Tovra workspace.",
-    bn: "সাইডবার এবং আপনার Tovra ওয়ার্কস্পেসে যে নামটি দেখাবে সেটি ঠিক করুন।",
+    bn: "সাইডবার এবং আপনার টোভরা ওয়ার্কস্পেসে যে নামটি দেখাবে সেটি ঠিক করুন।",
   },
   saving: { en: "Saving...", bn: "সংরক্ষণ হচ্ছে..." },
   save: { en: "Save profile", bn: "প্রোফাইল সংরক্ষণ করুন" },
   cancel: { en: "Cancel", bn: "বাতিল" },
+  close: { en: "Close", bn: "বন্ধ করুন" },
   displayName: { en: "Display name", bn: "প্রদর্শনের নাম" },
   namePlaceholder: { en: "Enter your name", bn: "আপনার নাম লিখুন" },
-} as const satisfies TextTable;
-
-export const PENDING_TEXT = {
-  comingSoon: { en: "This screen is on its way in a coming update.", bn: "এই স্ক্রিনটি আসছে পরের আপডেটে।" },
 } as const satisfies TextTable;
 
 export const NAV_TEXT = {

@@ -1,7 +1,7 @@
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
-import { formatNumber, localize, modeLabel, uiLanguageOf } from "../../lib/i18n";
+import { formatNumber, modeLabel, say, uiLanguageOf, type Pair } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 
@@ -27,15 +27,14 @@ export const MODE_PICKER_MODES: readonly PickerMode[] = [
   { mode: "translate_bn", icon: "translate", category: "Explore", description: "Translate or refine English and Bengali text." },
 ];
 
-const CATEGORY_LABELS: Record<ModeCategory, readonly [string, string]> = {
-  Refine: ["Refine", "পরিমার্জন"],
-  Format: ["Format", "রূপান্তর"],
-  Explore: ["Explore", "অনুসন্ধান"],
+const CATEGORY_LABELS: Record<ModeCategory, Pair> = {
+  Refine: { en: "Refine", bn: "পরিমার্জন" },
+  Format: { en: "Format", bn: "রূপান্তর" },
+  Explore: { en: "Explore", bn: "অনুসন্ধান" },
 };
 
 export function categoryLabel(category: ModeCategory, language: UiLanguage): string {
-  const [en, bn] = CATEGORY_LABELS[category];
-  return localize(language, en, bn);
+  return say(language, CATEGORY_LABELS[category]);
 }
 
 // The Studio's mode picker in the sidebar.

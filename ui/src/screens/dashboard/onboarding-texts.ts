@@ -17,7 +17,7 @@ export const ONBOARDING_TEXT = {
     en: "Microphone access granted. Voice typing will work instantly next time.",
     bn: "মাইক্রোফোনের অনুমতি দেওয়া হয়েছে। পরের বার ভয়েস টাইপিং সরাসরি শুরু হবে।",
   },
-  welcomeToTovra: { en: "Welcome to Tovra.", bn: "Tovra-এ স্বাগতম।" },
+  welcomeToTovra: { en: "Welcome to Tovra.", bn: "টোভরায় স্বাগতম।" },
   aFocusedWorkspaceFor: {
     en: "A focused workspace for turning rough thoughts into clear, useful writing.",
     bn: "অগোছালো ভাবনাকে পরিষ্কার ও ব্যবহারযোগ্য লেখায় রূপ দেওয়ার একটি মনোযোগী কর্মক্ষেত্র।",

@@ -1,94 +1,18 @@
+// The first-run setup over the dashboard: a welcome column, the name, the microphone test
+// and the AI service's key. State and actions live in useOnboarding.
 import { motion } from "motion/react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import { cn } from "../../lib/cn";
-import { textsIn, uiLanguageOf } from "../../lib/i18n";
-import { errorText, invoke, listen, openUrl } from "../../lib/native";
-import { STORAGE_KEYS, writeStored } from "../../lib/storage";
-import { useAppStore } from "../../store/app-store";
 import { DEFAULT_PROFILE_NAME } from "./sidebar";
-import { ONBOARDING_TEXT } from "./onboarding-texts";
+import { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL, useOnboarding } from "./use-onboarding";
 
-export const MIC_TEST_SESSION_ID = 9999999;
-const MIC_READY_STOP_MS = 1500;
+type OnboardingTexts = ReturnType<typeof useOnboarding>["tx"];
 
-// The AI service's pages and the form its keys take.
-export const AI_CONSOLE_URL = "https://console.groq.com";
-export const AI_KEYS_URL = "https://console.groq.com/keys";
-export const AI_KEY_PREFIX = "gsk_";
-
-type MicState = "idle" | "launching" | "ready" | "error";
-
-interface SpeechUpdate {
-  sessionId?: unknown;
-  kind?: unknown;
-  fatal?: unknown;
-  error?: unknown;
-}
-
-// Opens the browser once for the speech session so that the microphone is allowed before
-// the user first dictates.
-function useMicrophoneTest(language: "en" | "bn") {
-  const [state, setState] = useState<MicState>("idle");
-  const [error, setError] = useState("");
-  const stopListening = useRef<(() => void) | null>(null);
-  const readyTimer = useRef<number | null>(null);
-
-  const stop = useCallback(() => {
-    if (readyTimer.current !== null) {
-      window.clearTimeout(readyTimer.current);
-      readyTimer.current = null;
-    }
-    stopListening.current?.();
-    stopListening.current = null;
-    invoke("stop_web_speech", { sessionId: MIC_TEST_SESSION_ID }).catch(() => {});
-  }, []);
-
-  const start = useCallback(async () => {
-    if (state === "ready") return;
-    setState("launching");
-    setError("");
-    stopListening.current?.();
-    stopListening.current = listen("web-speech-update", (payload) => {
-      const update = payload as SpeechUpdate | null;
-      if (!update || typeof update !== "object" || update.sessionId !== MIC_TEST_SESSION_ID) return;
-      if (update.kind === "listening") {
-        setState("ready");
-        if (readyTimer.current !== null) window.clearTimeout(readyTimer.current);
-        readyTimer.current = window.setTimeout(stop, MIC_READY_STOP_MS);
-      } else if (update.kind === "error" && update.fatal === true) {
-        setState("error");
-        setError(
-          update.error === "audio-capture"
-            ? textsIn(language, ONBOARDING_TEXT).noMicrophone
-            : textsIn(language, ONBOARDING_TEXT).micDenied,
-        );
-        stop();
-      }
-    });
-    try {
-      // The card is about Bangla voice typing, so the browser starts in Bangla.
-      await invoke("start_web_speech", { sessionId: MIC_TEST_SESSION_ID, language: "bangla" });
-    } catch (failure) {
-      setState("error");
-      setError(
-        failure instanceof Error
-          ? failure.message
-          : textsIn(language, ONBOARDING_TEXT).needChrome,
-      );
-      stopListening.current?.();
-      stopListening.current = null;
-    }
-  }, [language, state, stop]);
-
-  // Leaving the overlay ends the test.
-  useEffect(() => () => stop(), [stop]);
-
-  return { state, error, start, stop };
-}
+export { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL } from "./use-onboarding";
 
 function Field({ label, help, children }: { label: string; help?: string; children: ReactNode }) {
   return (
@@ -101,55 +25,10 @@ function Field({ label, help, children }: { label: string; help?: string; childr
 }
 
 export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
-  const settings = useAppStore((s) => s.settings);
-  const updateSettings = useAppStore((s) => s.updateSettings);
-  const language = uiLanguageOf(settings);
-  const tx = textsIn(language, ONBOARDING_TEXT);
-  const [profileName, setProfileName] = useState(settings?.profile_name || DEFAULT_PROFILE_NAME);
-  const [apiKey, setApiKey] = useState("");
-  const [showKey, setShowKey] = useState(false);
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState("");
-  const [linkError, setLinkError] = useState("");
-  const mic = useMicrophoneTest(language);
-
-  const open = (url: string) => {
-    setLinkError("");
-    openUrl(url).catch((error: unknown) => {
-      console.error("Could not open the Groq console:", error);
-      setLinkError(
-        tx.groqPageFailed.replace("{url}", AI_CONSOLE_URL),
-      );
-    });
-  };
-
-  const finish = async (withKey: boolean) => {
-    if (!settings || saving) return;
-    mic.stop();
-    setSaving(true);
-    setSaveError("");
-    const name = profileName.trim() || DEFAULT_PROFILE_NAME;
-    try {
-      await updateSettings(withKey ? { groq_api_key: apiKey.trim(), profile_name: name } : { profile_name: name });
-      writeStored(STORAGE_KEYS.onboardingDone, "true");
-      onComplete();
-    } catch (error) {
-      console.error(
-        withKey ? "Could not save the onboarding state:" : "Could not save the onboarding profile name:",
-        errorText(error),
-      );
-      setSaveError(tx.yourSetupCouldNot);
-      setSaving(false);
-    }
-  };
-
-  const micText = {
-    idle: tx.allowTheMicrophoneOnce,
-    launching: tx.aSmallChromeWindow,
-    ready: tx.microphoneAccessGrantedVoice,
-    error: mic.error,
-  }[mic.state];
-
+  const {
+    tx, profileName, setProfileName, apiKey, setApiKey, showKey, setShowKey, saving, saveError,
+    linkError, mic, open, finish, micText,
+  } = useOnboarding({ onComplete });
   const link = (url: string, text: string) => (
     <a
       href={url}
@@ -162,7 +41,6 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
       {text}
     </a>
   );
-
   return (
     <motion.div
       data-slot="onboarding"
@@ -178,31 +56,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
       {/* The buttons sit in a footer outside the scrolling part: they stay in view at the
           window's smallest size, whatever the language makes the form's height. */}
         <div className="flex max-h-full w-full max-w-[980px] flex-col overflow-hidden rounded-3xl border border-border-subtle bg-surface-elevated shadow-2xl md:flex-row">
-          <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-6 max-md:hidden md:w-[300px]">
-            <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
-              <Icon name="edit_square" size={22} />
-            </span>
-            <div>
-              <h1 className="font-display text-[1.9rem] leading-tight font-semibold tracking-tight text-text-main">
-                {tx.welcomeToTovra}
-              </h1>
-              <p className="mt-2 text-text-muted">
-                {tx.aFocusedWorkspaceFor}
-              </p>
-            </div>
-            <ul className="flex flex-col gap-2.5 text-sm text-text-main">
-              {[
-                tx.worksFromAnyApp,
-                tx.voiceAndBanglaInput,
-                tx.yourSettingsStayLocal,
-              ].map((line) => (
-                <li key={line} className="flex items-center gap-2">
-                  <Icon name="check" size={17} className="text-jade" />
-                  {line}
-                </li>
-              ))}
-            </ul>
-          </div>
+          <OnboardingIntro tx={tx} />
           <div className="flex min-h-0 min-w-0 flex-1 flex-col">
           <div data-slot="onboarding-form" className="flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
             <div>
@@ -257,47 +111,7 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
                 </Button>
               )}
             </div>
-            <div data-slot="key-card" className="rounded-xl border border-border-subtle bg-surface-raised p-4">
-              <div className="flex flex-wrap items-start justify-between gap-3">
-                <div className="min-w-0 flex-1">
-                  <h3 className="text-sm font-semibold text-text-main">{tx.getAFreeGroq}</h3>
-                  <p className="mt-1 text-xs text-text-muted">
-                    {tx.newToGroqOpen}
-                  </p>
-                </div>
-                <Button
-                  variant="secondary"
-                  size="sm"
-                  onClick={() => open(AI_KEYS_URL)}
-                  className="h-auto gap-1.5 rounded-lg px-3 py-1.5 hover:bg-surface-elevated"
-                >
-                  <Icon name="open_in_new" size={14} />
-                  {tx.openKeys}
-                </Button>
-              </div>
-              <ol className="mt-3 flex flex-col gap-1 text-xs text-text-muted">
-                <li>
-                  {tx.step1Open}
-                  {link(AI_CONSOLE_URL, AI_CONSOLE_URL.replace("https://", ""))}
-                  {tx.step1SignIn}
-                </li>
-                <li>
-                  {tx.step2Open}
-                  {link(AI_KEYS_URL, tx.step2KeysPage)}
-                </li>
-                <li>{tx.step3Create}</li>
-                <li>
-                  {tx.step4Paste}
-                  <code className="rounded bg-surface-sunken px-1 font-mono text-[11px]">{AI_KEY_PREFIX}</code>
-                  {tx.step4PasteEnd}
-                </li>
-              </ol>
-              {linkError && (
-                <p role="alert" className="mt-2 text-xs text-ember">
-                  {linkError}
-                </p>
-              )}
-            </div>
+            <KeyCard tx={tx} linkError={linkError} open={open} link={link} />
             <Field
               label={tx.groqApiKey}
               help={tx.yourApiKeyStays}
@@ -350,5 +164,81 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
           </div>
         </div>
     </motion.div>
+  );
+}
+
+function OnboardingIntro({ tx }: { tx: OnboardingTexts }) {
+  return (
+    <div className="flex shrink-0 flex-col gap-5 bg-surface-raised p-6 max-md:hidden md:w-[300px]">
+      <span className="flex h-11 w-11 items-center justify-center rounded-xl bg-brand-soft text-brand">
+        <Icon name="edit_square" size={22} />
+      </span>
+      <div>
+        <h1 className="font-display text-[1.9rem] leading-tight font-semibold tracking-tight text-text-main">
+          {tx.welcomeToTovra}
+        </h1>
+        <p className="mt-2 text-text-muted">
+          {tx.aFocusedWorkspaceFor}
+        </p>
+      </div>
+      <ul className="flex flex-col gap-2.5 text-sm text-text-main">
+        {[
+          tx.worksFromAnyApp,
+          tx.voiceAndBanglaInput,
+          tx.yourSettingsStayLocal,
+        ].map((line) => (
+          <li key={line} className="flex items-center gap-2">
+            <Icon name="check" size={17} className="text-jade" />
+            {line}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function KeyCard({ tx, linkError, open, link }: { tx: OnboardingTexts; linkError: string; open: (url: string) => void; link: (url: string, text: string) => ReactNode }) {
+  return (
+    <div data-slot="key-card" className="rounded-xl border border-border-subtle bg-surface-raised p-4">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div className="min-w-0 flex-1">
+          <h3 className="text-sm font-semibold text-text-main">{tx.getAFreeGroq}</h3>
+          <p className="mt-1 text-xs text-text-muted">
+            {tx.newToGroqOpen}
+          </p>
+        </div>
+        <Button
+          variant="secondary"
+          size="sm"
+          onClick={() => open(AI_KEYS_URL)}
+          className="h-auto gap-1.5 rounded-lg px-3 py-1.5 hover:bg-surface-elevated"
+        >
+          <Icon name="open_in_new" size={14} />
+          {tx.openKeys}
+        </Button>
+      </div>
+      <ol className="mt-3 flex flex-col gap-1 text-xs text-text-muted">
+        <li>
+          {tx.step1Open}
+          {link(AI_CONSOLE_URL, AI_CONSOLE_URL.replace("https://", ""))}
+          {tx.step1SignIn}
+        </li>
+        <li>
+          {tx.step2Open}
+          {link(AI_KEYS_URL, tx.step2KeysPage)}
+        </li>
+        <li>{tx.step3Create}</li>
+        <li>
+          {tx.step4Paste}
+          <code className="rounded bg-surface-sunken px-1 font-mono text-[11px]">{AI_KEY_PREFIX}</code>
+          {tx.step4PasteEnd}
+        </li>
+      </ol>
+      {linkError && (
+        <p role="alert" className="mt-2 text-xs text-ember">
+          {linkError}
+        </p>
+      )}
+    </div>
   );
 }

@@ -53,7 +53,7 @@ export function ProfileDialog({ open, onClose }: { open: boolean; onClose: () =>
     <ConfirmDialog
       open={open}
       onClose={close}
-      showCloseButton
+      closeLabel={t.close}
       icon="edit"
       title={t.title}
       description={t.description}

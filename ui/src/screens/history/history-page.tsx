@@ -1,5 +1,5 @@
 import { AnimatePresence, motion } from "motion/react";
-import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { PageHeader } from "../../components/page-header";
 import { Badge } from "../../components/ui/badge";
@@ -10,6 +10,7 @@ import { formatNumber, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { TransformResult, UiLanguage } from "../../lib/records";
 import { useCopied } from "../../lib/use-copied";
+import { useWindowedList } from "../../hooks/use-windowed-list";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../dashboard/navigation";
 import { historyIcon, historyTime, indexHistory, savedTasksText, searchHistory } from "./history-logic";
@@ -18,19 +19,10 @@ import { HISTORY_TEXT } from "./history-texts";
 export { FIRST_TOVRA, NEW_TOVRA } from "./history-texts";
 
 const COPIED_MS = 1600;
-// The rows a window shows at once; the rest of a list follows in a background render that
-// a key press interrupts, so opening and searching never wait for all 200.
-const FIRST_ROWS = 24;
-
-function useRevealed<T>(list: readonly T[]): readonly T[] {
-  const [revealed, setRevealed] = useState<readonly T[] | null>(null);
-  useEffect(() => {
-    if (revealed === list || list.length <= FIRST_ROWS) return;
-    const frame = requestAnimationFrame(() => startTransition(() => setRevealed(list)));
-    return () => cancelAnimationFrame(frame);
-  }, [list, revealed]);
-  return revealed === list || list.length <= FIRST_ROWS ? list : list.slice(0, FIRST_ROWS);
-}
+// A closed row's height and the gap between rows, for the rows not measured yet.
+const ROW_PX = 66;
+const GAP_PX = 8;
+const keyOfEntry = (entry: TransformResult) => entry.id;
 
 type Tx = ReturnType<typeof textsIn<typeof HISTORY_TEXT>>;
 
@@ -53,27 +45,29 @@ function ReportChip({ entry, language, tx }: { entry: TransformResult; language:
   );
 }
 
-// A row re-renders only when its own entry, state or language changes; rows off screen are
-// skipped by layout and paint (content-visibility), so a long history stays quick to open
-// and to search.
+// A row re-renders only when its own entry, state or language changes, and only the rows
+// in view are drawn at all, so a long history stays quick to open and to search.
 const HistoryRow = memo(function HistoryRow({
   entry,
   open,
   copied,
   language,
   actions,
+  measure,
 }: {
   entry: TransformResult;
   open: boolean;
   copied: boolean;
   language: UiLanguage;
   actions: RowActions;
+  measure: (el: HTMLElement | null) => void;
 }) {
   const tx = textsIn(language, HISTORY_TEXT);
   return (
     <li
       data-slot="history-row"
-      style={open ? undefined : { contentVisibility: "auto", containIntrinsicSize: "auto 66px" }}
+      data-window-key={entry.id}
+      ref={measure}
       className={cn(
         "overflow-hidden rounded-xl border bg-surface-elevated transition-colors",
         open ? "border-border-strong shadow-sm" : "border-border-hairline hover:border-border-subtle",
@@ -83,7 +77,7 @@ const HistoryRow = memo(function HistoryRow({
         type="button"
         aria-expanded={open}
         onClick={() => actions.toggle(entry.id)}
-        className="flex w-full items-center gap-3 px-4 py-3 text-left"
+        className="tovk-focus-inset flex w-full items-center gap-3 rounded-[inherit] px-4 py-3 text-left"
       >
         <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-surface-raised text-brand">
           <Icon name={historyIcon(entry.mode)} size={16} />
@@ -165,7 +159,7 @@ export function HistoryPage() {
 
   const index = useMemo(() => indexHistory(history, language), [history, language]);
   const visible = useMemo(() => searchHistory(index, search), [index, search]);
-  const rows = useRevealed(visible);
+  const { listRef, rows, style, measure } = useWindowedList(visible, keyOfEntry, ROW_PX, GAP_PX);
 
   const [copiedId, copy] = useCopied(COPIED_MS, "Could not copy the result:");
   // The rows get one set of actions for the page's life, so that memo keeps them.
@@ -243,7 +237,7 @@ export function HistoryPage() {
       </div>
 
       {visible.length > 0 ? (
-        <ul className="flex flex-col gap-2">
+        <ul ref={listRef} style={style} className="flex flex-col gap-2">
           {rows.map((entry) => (
             <HistoryRow
               key={entry.id}
@@ -252,6 +246,7 @@ export function HistoryPage() {
               copied={copiedId === entry.id}
               language={language}
               actions={actions}
+              measure={measure}
             />
           ))}
         </ul>

@@ -1,7 +1,7 @@
 import type { TextTable } from "../../lib/i18n";
 
-export const NEW_TOVRA = { en: "New tovra", bn: "নতুন tovra" } as const;
-export const FIRST_TOVRA = { en: "Create your first tovra", bn: "আপনার প্রথম tovra তৈরি করুন" } as const;
+export const NEW_TOVRA = { en: "New tovra", bn: "নতুন টোভরা" } as const;
+export const FIRST_TOVRA = { en: "Create your first tovra", bn: "আপনার প্রথম টোভরা তৈরি করুন" } as const;
 
 export const HISTORY_TEXT = {
   title: { en: "History", bn: "ইতিহাস" },

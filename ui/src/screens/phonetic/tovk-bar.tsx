@@ -40,6 +40,7 @@ export function TovkBar() {
   const loadSettings = useAppStore((s) => s.loadSettings);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const [hover, setHover] = useState<"first" | "over" | "left">("first");
+  const [focused, setFocused] = useState(false);
   const popupShown = useRef(false);
   const t = textsIn(uiLanguageOf(settings), TOVK_BAR_TEXT);
 
@@ -104,7 +105,8 @@ export function TovkBar() {
     [],
   );
 
-  const opacity = hover === "first" ? 0.72 : hover === "over" ? 1 : 0.82;
+  // Fully opaque while the keyboard is in it too, so that its focus ring stands out.
+  const opacity = hover === "over" || focused ? 1 : hover === "first" ? 0.72 : 0.82;
   // A window that cannot be see-through (no compositor) gets a bar that fills it.
   const opaque = useOpaqueWindow();
 
@@ -119,6 +121,8 @@ export function TovkBar() {
         style={{ opacity, transition: "opacity 200ms" }}
         onMouseEnter={() => setHover("over")}
         onMouseLeave={() => setHover("left")}
+        onFocus={() => setFocused(true)}
+        onBlur={(e) => setFocused(e.currentTarget.contains(e.relatedTarget))}
         onMouseDown={(e) => {
           if (e.button === 0 && e.target === e.currentTarget) windowAction("start_dragging").catch(ignore);
         }}
@@ -145,10 +149,11 @@ export function TovkBar() {
           onValueChange={(value) => setBangla(value === "bn")}
           className="rounded-full font-semibold"
           options={[
-            // The idle bar is translucent (opacity 0.72): only the strongest text colour keeps
-            // 4.5:1 over whatever is behind it, so both segments write it.
-            { value: "en", label: "EN", className: "text-text-main" },
-            { value: "bn", label: "বাং", className: "font-bangla text-text-main" },
+            // The idle bar is translucent (opacity 0.72): the texts and the chosen face keep
+            // their contrast over it only in the strongest colours. Off is EN on a light face,
+            // on is বাং in green.
+            { value: "en", label: "EN", idleClassName: "text-text-main", activeClassName: "bg-white text-[#141413] shadow-sm ring-1 ring-text-muted" },
+            { value: "bn", label: "বাং", className: "font-bangla", idleClassName: "text-text-main", activeClassName: "bg-typing-on text-text-inverse shadow-sm" },
           ]}
         />
         <Button

@@ -25,7 +25,7 @@ import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Card } from "../../components/ui/card";
 import { cn } from "../../lib/cn";
-import { localize, modeLabel, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { modeLabel, say, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
@@ -77,7 +77,7 @@ export function PriorityCard({
       <span className="w-7 shrink-0 font-mono text-xs text-text-muted">{positionText(position, language)}</span>
       <span className="min-w-0 flex-1">
         <span className="block truncate text-sm font-medium text-text-main">{modeLabel(mode, language)}</span>
-        <span className="block truncate text-xs text-text-muted">{localize(language, ...info.description)}</span>
+        <span className="block truncate text-xs text-text-muted">{say(language, info.description)}</span>
       </span>
       {first ? (
         <Badge tone="solid" className="text-[11px]">

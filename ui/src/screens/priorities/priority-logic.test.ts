@@ -31,6 +31,6 @@ describe("priority order", () => {
   });
 
   it("describes an unknown id as a custom action", () => {
-    expect(priorityMode("my_mode")).toEqual({ icon: "wand_stars", description: ["Custom writing action.", "কাস্টম লেখার অ্যাকশন।"] });
+    expect(priorityMode("my_mode")).toEqual({ icon: "wand_stars", description: { en: "Custom writing action.", bn: "কাস্টম লেখার অ্যাকশন।" } });
   });
 });

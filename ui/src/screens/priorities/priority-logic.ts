@@ -1,57 +1,57 @@
-import { formatNumber } from "../../lib/i18n";
+import { localDigits, type Pair } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 
 export interface PriorityMode {
   icon: string;
-  description: readonly [string, string];
+  description: Pair;
 }
 
 export const PRIORITY_MODES: Readonly<Record<string, PriorityMode>> = {
   prompt_engineer: {
     icon: "bolt",
-    description: ["Turn an idea into a precise AI-ready prompt.", "একটি ভাবনাকে নির্ভুল, এআইয়ের উপযোগী প্রম্পটে রূপ দিন।"],
+    description: { en: "Turn an idea into a precise AI-ready prompt.", bn: "একটি ভাবনাকে নির্ভুল, এআইয়ের উপযোগী প্রম্পটে রূপ দিন।" },
   },
   polish: {
     icon: "ink_pen",
-    description: ["Improve clarity, grammar, and natural flow.", "স্বচ্ছতা, ব্যাকরণ ও স্বাভাবিক প্রবাহ উন্নত করুন।"],
+    description: { en: "Improve clarity, grammar, and natural flow.", bn: "স্বচ্ছতা, ব্যাকরণ ও স্বাভাবিক প্রবাহ উন্নত করুন।" },
   },
   humanize: {
     icon: "auto_fix_high",
-    description: ["Rewrite stiff patterns in a natural voice.", "কৃত্রিম ধরন বাদ দিয়ে স্বাভাবিক ভঙ্গিতে লিখুন।"],
+    description: { en: "Rewrite stiff patterns in a natural voice.", bn: "কৃত্রিম ধরন বাদ দিয়ে স্বাভাবিক ভঙ্গিতে লিখুন।" },
   },
   formalize: {
     icon: "business_center",
-    description: ["Shape text for a clear business tone.", "লেখাকে পরিষ্কার পেশাদার ভঙ্গিতে সাজান।"],
+    description: { en: "Shape text for a clear business tone.", bn: "লেখাকে পরিষ্কার পেশাদার ভঙ্গিতে সাজান।" },
   },
   informalize: {
     icon: "sentiment_satisfied",
-    description: ["Make writing warmer and more approachable.", "লেখাকে আরও আন্তরিক ও সহজবোধ্য করুন।"],
+    description: { en: "Make writing warmer and more approachable.", bn: "লেখাকে আরও আন্তরিক ও সহজবোধ্য করুন।" },
   },
   expand: {
     icon: "unfold_more",
-    description: ["Add useful detail, context, and examples.", "দরকারি বিস্তারিত, প্রসঙ্গ ও উদাহরণ যোগ করুন।"],
+    description: { en: "Add useful detail, context, and examples.", bn: "দরকারি বিস্তারিত, প্রসঙ্গ ও উদাহরণ যোগ করুন।" },
   },
   contract: {
     icon: "compress",
-    description: ["Reduce length without losing the meaning.", "অর্থ না বদলে লেখাকে সংক্ষিপ্ত করুন।"],
+    description: { en: "Reduce length without losing the meaning.", bn: "অর্থ না বদলে লেখাকে সংক্ষিপ্ত করুন।" },
   },
   explain: {
     icon: "psychology",
-    description: ["Get a direct answer or explanation.", "সরাসরি উত্তর বা ব্যাখ্যা নিন।"],
+    description: { en: "Get a direct answer or explanation.", bn: "সরাসরি উত্তর বা ব্যাখ্যা নিন।" },
   },
   translate_bn: {
     icon: "translate",
-    description: ["Translate naturally between English and Bangla.", "ইংরেজি ও বাংলার মধ্যে স্বাভাবিক অনুবাদ করুন।"],
+    description: { en: "Translate naturally between English and Bangla.", bn: "ইংরেজি ও বাংলার মধ্যে স্বাভাবিক অনুবাদ করুন।" },
   },
   email_writer: {
     icon: "mail",
-    description: ["Turn notes into a polished email.", "নোটকে পরিপাটি ইমেইলে রূপ দিন।"],
+    description: { en: "Turn notes into a polished email.", bn: "নোটকে পরিপাটি ইমেইলে রূপ দিন।" },
   },
 };
 
 const CUSTOM_MODE: PriorityMode = {
   icon: "wand_stars",
-  description: ["Custom writing action.", "কাস্টম লেখার অ্যাকশন।"],
+  description: { en: "Custom writing action.", bn: "কাস্টম লেখার অ্যাকশন।" },
 };
 
 export function priorityMode(id: string): PriorityMode {
@@ -60,8 +60,7 @@ export function priorityMode(id: string): PriorityMode {
 
 // 1 -> "01"; in Bangla "০১".
 export function positionText(position: number, language: UiLanguage): string {
-  const digits = formatNumber(language, position).replace(/[,\u09f7]/g, "");
-  return digits.padStart(2, language === "bn" ? "০" : "0");
+  return localDigits(language, String(position).padStart(2, "0"));
 }
 
 // The order after dropping `from` onto `to`, or null when the drop moves nothing.

@@ -1,4 +1,4 @@
-import { localize, modeLabel } from "../../lib/i18n";
+import { modeLabel, say, type Pair, type TextTable } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
 
 // The marker the writing shortcut leaves on the clipboard; it is never a selection.
@@ -12,7 +12,7 @@ export interface QuickAction {
   id: string;
   // Where the screen reader's label differs from the shown one (Bangla only).
   accessibleBn?: string;
-  description: readonly [string, string];
+  description: Pair;
   icon: string;
   resultType: boolean;
   languageRow: boolean;
@@ -22,42 +22,42 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
   {
     id: "polish",
     accessibleBn: "ঘষেমেজে নিন",
-    description: ["Improve clarity and flow", "স্বচ্ছতা ও প্রবাহ উন্নত করুন"],
+    description: { en: "Improve clarity and flow", bn: "স্বচ্ছতা ও প্রবাহ উন্নত করুন" },
     icon: "ink_pen",
     resultType: false,
     languageRow: false,
   },
   {
     id: "humanize",
-    description: ["Rewrite stiff AI-style patterns", "কৃত্রিম লেখার ধরন ঠিক করুন"],
+    description: { en: "Rewrite stiff AI-style patterns", bn: "কৃত্রিম লেখার ধরন ঠিক করুন" },
     icon: "auto_fix_high",
     resultType: true,
     languageRow: false,
   },
   {
     id: "formalize",
-    description: ["Use a polished business tone", "পরিশীলিত ব্যবসায়িক টোন ব্যবহার করুন"],
+    description: { en: "Use a polished business tone", bn: "পরিশীলিত ব্যবসায়িক টোন ব্যবহার করুন" },
     icon: "business_center",
     resultType: false,
     languageRow: false,
   },
   {
     id: "informalize",
-    description: ["Make the writing warm and natural", "লেখাকে আরও উষ্ণ ও স্বাভাবিক করুন"],
+    description: { en: "Make the writing warm and natural", bn: "লেখাকে আরও উষ্ণ ও স্বাভাবিক করুন" },
     icon: "sentiment_satisfied",
     resultType: false,
     languageRow: false,
   },
   {
     id: "expand",
-    description: ["Add useful detail and context", "প্রয়োজনীয় বিস্তারিত ও প্রেক্ষাপট যোগ করুন"],
+    description: { en: "Add useful detail and context", bn: "প্রয়োজনীয় বিস্তারিত ও প্রেক্ষাপট যোগ করুন" },
     icon: "unfold_more",
     resultType: false,
     languageRow: false,
   },
   {
     id: "contract",
-    description: ["Keep the meaning with fewer words", "অর্থ ঠিক রেখে কম শব্দে লিখুন"],
+    description: { en: "Keep the meaning with fewer words", bn: "অর্থ ঠিক রেখে কম শব্দে লিখুন" },
     icon: "compress",
     resultType: false,
     languageRow: false,
@@ -65,21 +65,21 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
   {
     id: "explain",
     accessibleBn: "এআইকে জিজ্ঞাসা করুন",
-    description: ["Chat about the selected text", "নির্বাচিত লেখা নিয়ে কথা বলুন"],
+    description: { en: "Chat about the selected text", bn: "নির্বাচিত লেখা নিয়ে কথা বলুন" },
     icon: "forum",
     resultType: true,
     languageRow: false,
   },
   {
     id: "translate_bn",
-    description: ["Translate naturally", "স্বাভাবিকভাবে অনুবাদ করুন"],
+    description: { en: "Translate naturally", bn: "স্বাভাবিকভাবে অনুবাদ করুন" },
     icon: "translate",
     resultType: true,
     languageRow: true,
   },
   {
     id: "email_writer",
-    description: ["Turn this into an email", "এটিকে ইমেইলে রূপ দিন"],
+    description: { en: "Turn this into an email", bn: "এটিকে ইমেইলে রূপ দিন" },
     icon: "mail",
     resultType: true,
     languageRow: false,
@@ -88,9 +88,9 @@ export const QUICK_ACTIONS: readonly QuickAction[] = [
 
 // The language row's own label, for each direction; the other rows show the mode label.
 const LANGUAGE_LABELS = {
-  forward: ["English to Bangla", "ইংরেজি থেকে বাংলা"],
-  reversed: ["Bangla to English", "বাংলা থেকে ইংরেজি"],
-} as const;
+  forward: { en: "English to Bangla", bn: "ইংরেজি থেকে বাংলা" },
+  reversed: { en: "Bangla to English", bn: "বাংলা থেকে ইংরেজি" },
+} as const satisfies TextTable;
 
 const BY_ID = new Map(QUICK_ACTIONS.map((action) => [action.id, action]));
 
@@ -121,8 +121,7 @@ export function capturePreview(text: string): string {
 
 export function actionLabel(action: QuickAction, language: UiLanguage, reversed = false): string {
   if (!action.languageRow) return modeLabel(action.id, language);
-  const [en, bn] = LANGUAGE_LABELS[reversed ? "reversed" : "forward"];
-  return localize(language, en, bn);
+  return say(language, LANGUAGE_LABELS[reversed ? "reversed" : "forward"]);
 }
 
 export function actionAccessibleLabel(action: QuickAction, language: UiLanguage, reversed = false): string {

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { cn } from "../../lib/cn";
-import { localize, textsIn, uiLanguageOf } from "../../lib/i18n";
+import { say, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { errorText, invoke, listen } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import {
@@ -101,9 +101,7 @@ export function QuickActionsScreen() {
           text = await invoke("get_captured_text").catch(() => "");
         }
         if (!isValidCapture(text)) {
-          setMessage(
-            tx.noSelectedTextWas,
-          );
+          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).noSelectedTextWas);
           return;
         }
         setCaptured(text);
@@ -113,9 +111,7 @@ export function QuickActionsScreen() {
           else await invoke("execute_contextual_mode", { text, mode: action.id });
         } catch (error) {
           console.error("Could not run the selected action:", errorText(error));
-          setMessage(
-            tx.thisActionCouldNot,
-          );
+          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).thisActionCouldNot);
         }
       } finally {
         runningRef.current = false;
@@ -302,7 +298,7 @@ function Row({
               </Badge>
             )}
           </span>
-          <span className="block truncate text-[11px] text-text-subtle">{localize(language, ...action.description)}</span>
+          <span className="block truncate text-[11px] text-text-subtle">{say(language, action.description)}</span>
         </span>
         {action.languageRow ? (
           <button

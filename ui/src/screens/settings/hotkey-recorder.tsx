@@ -41,6 +41,9 @@ export function HotkeyRecorder({
   const [captured, setCaptured] = useState<string[]>([]);
   const [warning, setWarning] = useState("");
   const onChangeRef = useRef(onChange);
+  // The language only changes texts; a change mid-recording need not restart it.
+  const txRef = useRef(tx);
+  txRef.current = tx;
   onChangeRef.current = onChange;
 
   useEffect(() => {
@@ -58,7 +61,7 @@ export function HotkeyRecorder({
       if (!outcome) return;
       if ("refused" in outcome)
         setWarning(
-          tx.windowsShortcut.replace("{shortcut}", outcome.refused),
+          txRef.current.windowsShortcut.replace("{shortcut}", outcome.refused),
         );
       else onChangeRef.current(outcome.shortcut);
     };
@@ -85,7 +88,6 @@ export function HotkeyRecorder({
       window.removeEventListener("keydown", onKey, true);
       window.clearTimeout(timer);
     };
-    // The language only changes texts; a change mid-recording need not restart it.
   }, [recording]);
 
   const caps = recording ? captured : value.split("+").filter(Boolean);

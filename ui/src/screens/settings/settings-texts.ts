@@ -62,7 +62,7 @@ export const SETTINGS_TEXT = {
   },
   translationSwitch: { en: "Show translation card", bn: "অনুবাদ কার্ড দেখান" },
   launch: { en: "Launch with Windows", bn: "কম্পিউটার চালু হলে শুরু করুন" },
-  launchText: { en: "Keep Tovra ready in the background when you sign in.", bn: "সাইন ইন করলেই Tovra পেছনে প্রস্তুত থাকবে।" },
+  launchText: { en: "Keep Tovra ready in the background when you sign in.", bn: "সাইন ইন করলেই টোভরা পেছনে প্রস্তুত থাকবে।" },
   launchSwitch: { en: "Launch on startup", bn: "চালু হওয়ার সময় শুরু করুন" },
   toolbar: { en: "Show floating toolbar (TOVK Bar)", bn: "ভাসমান টুলবার দেখান (TOVK Bar)" },
   toolbarText: {
@@ -78,7 +78,7 @@ export const SETTINGS_TEXT = {
   delay: { en: "Selection delay", bn: "নির্বাচনের বিরতি" },
   delayText: {
     en: "How long Tovra waits before showing actions after you select text.",
-    bn: "লেখা নির্বাচনের পর অ্যাকশন দেখানোর আগে Tovra কতক্ষণ অপেক্ষা করবে।",
+    bn: "লেখা নির্বাচনের পর অ্যাকশন দেখানোর আগে টোভরা কতক্ষণ অপেক্ষা করবে।",
   },
   seconds: { en: "sec", bn: "সেকেন্ড" },
   faster: { en: "Faster", bn: "দ্রুত" },
@@ -112,7 +112,7 @@ export const SETTINGS_TEXT = {
   writingShortcut: { en: "Global writing shortcut", bn: "লেখার গ্লোবাল শর্টকাট" },
   writingShortcutText: {
     en: "Select text in any app, then use this shortcut to open Tovra actions.",
-    bn: "যেকোনো অ্যাপে লেখা নির্বাচন করে এই শর্টকাট চাপলে Tovra-এর অ্যাকশন খুলবে।",
+    bn: "যেকোনো অ্যাপে লেখা নির্বাচন করে এই শর্টকাট চাপলে টোভরার অ্যাকশন খুলবে।",
   },
   shortcutTip: {
     en: "Shortcuts using Alt or function keys are less likely to conflict with other apps.",

@@ -21,7 +21,7 @@ export const STUDIO_TEXT = {
   copied: { en: "Copied", bn: "কপি হয়েছে" },
   copy: { en: "Copy", bn: "কপি" },
   somethingWentWrong: { en: "Something went wrong", bn: "কিছু একটা সমস্যা হয়েছে" },
-  tovraIsWorking: { en: "Tovra is working", bn: "Tovra কাজ করছে" },
+  tovraIsWorking: { en: "Tovra is working", bn: "টোভরা কাজ করছে" },
   applyingTheSelectedAction: { en: "Applying the selected action.", bn: "নির্বাচিত অ্যাকশন প্রয়োগ করা হচ্ছে।" },
   yourResultWillAppear: { en: "Your result will appear here", bn: "আপনার ফলাফল এখানে দেখা যাবে" },
   chooseAnActionAdd: {

@@ -4,6 +4,7 @@ import { useEffect, useRef } from "react";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
+import { localDigits } from "../../lib/i18n";
 import { windowAction } from "../../lib/native";
 import { PhoneticSuggestionList } from "../phonetic/phonetic-suggestion-list";
 import { usePhoneticSuggestions } from "../phonetic/use-phonetic-suggestions";
@@ -15,11 +16,8 @@ import { useVoiceWindow, type VoiceWindow } from "./use-voice-window";
 // The footer's plain word buttons (fix, clear).
 const TEXT_BUTTON = "h-auto rounded-md px-2 py-1 text-sm font-normal text-text-main";
 
-const BANGLA_DIGITS = "০১২৩৪৫৬৭৮৯";
-
 function countText(n: number, ui: UiLanguage): string {
-  const text = String(n);
-  return ui === "bn" ? text.replace(/\d/g, (d) => BANGLA_DIGITS.charAt(Number(d))) : text;
+  return localDigits(ui, String(n));
 }
 
 function isEditable(target: EventTarget | null): boolean {
