@@ -67,6 +67,13 @@ public:
   // Types a key the user pressed (HookKeyPress::native) that the hook kept back so that it
   // lands after the text typed before it.
   virtual void pass_key(std::uint32_t native) = 0;
+  // Changes the word in progress (the relay's preedit), as `inject` without Enter. An
+  // injector that cannot change text in place exactly may hold the word back until it ends.
+  virtual void edit_word(std::size_t backspaces, std::u32string_view text) {
+    inject(backspaces, text, false);
+  }
+  // The word in progress has ended: what is still owed of it goes out now.
+  virtual void end_word() {}
 };
 
 using KeystrokeInjectorFactory =

@@ -165,6 +165,7 @@ private:
           std::string("The keyboard hook could not be installed: the X server refused its "
                       "event selection."));
     focus_ = current_focus();
+    own_focus_ = focus_is_own();
     return {};
   }
 
@@ -295,6 +296,12 @@ private:
     Display *d = display_.get();
     const TableKey entry = k.keycode < 256 ? table_[k.keycode] : TableKey{};
     check_focus();
+    if (own_focus_) {
+      // The program's own windows compose Bangla themselves: their keys pass untouched.
+      XAllowEvents(d, ReplayKeyboard, k.time);
+      XFlush(d);
+      return;
+    }
     KeySym sym = NoSymbol;
     unsigned consumed = 0;
     XkbLookupKeySym(d, static_cast<KeyCode>(k.keycode), k.state, &consumed, &sym);
@@ -327,8 +334,20 @@ private:
     const Window now = current_focus();
     if (now != focus_) {
       focus_ = now;
+      own_focus_ = focus_is_own();
       handlers_.on_word_break();
     }
+  }
+
+  // Whether the window with the keyboard focus is one of this program's.
+  bool focus_is_own() {
+    Display *d = display_.get();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const long pid = linux_host::x11_window_pid(d, focus);
+    trap_->sync_and_take();
+    return pid == static_cast<long>(::getpid());
   }
 
   // Whether the click lands on one of this program's windows (the popup's candidates):
@@ -375,6 +394,7 @@ private:
   Atom net_pid_ = 0;
   unsigned alt_mask_ = Mod1Mask;
   Window focus_ = 0;
+  bool own_focus_ = false; // focus_ is one of this program's windows
   Window grab_window_ = 0; // where the keys are grabbed: the focus window, or the root
   std::vector<unsigned> combos_;
   linux_host::X11ErrorTrap *trap_ = nullptr;
