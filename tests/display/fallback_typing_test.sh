@@ -31,7 +31,7 @@ spinners=()
 app_pid=
 stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   cleanup
 }
 trap stop_all EXIT
@@ -43,8 +43,8 @@ fail() {
   exit 1
 }
 
-# Beside mousepad the program's main window is up too: the Home composer is typed into
-# last, typing still on.
+# Beside mousepad the program's main window is up too: its Home composer is typed into
+# last, typing on.
 own=()
 if [[ $app == mousepad ]]; then
   start_program --within 180 --shown "TOVK Bar" --shown Tovra
@@ -85,9 +85,7 @@ for pace in "${paces[@]}"; do
     (while :; do :; done) &
     spinners+=($!)
   done
-  out=$("$driver" "${own[@]}" "${read_text[@]}" "$title" "$pace" "$rounds" "${sentences[@]}" \
-    2>"$work/driver.log")
-  own=() # once
+  out=$("$driver" "${read_text[@]}" "$title" "$pace" "$rounds" "${sentences[@]}" 2>"$work/driver.log")
   status=$?
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   spinners=()
@@ -101,16 +99,15 @@ for pace in "${paces[@]}"; do
          printf "%.1f %.1f\n", m/1000, p/1000}')
   printf '%-12s %-6s %-6s %-8s %-10s %-10s\n' "$app" "$pace" "$busy" "$wrong/$total" "$median" "$p99"
   wrong_total=$((wrong_total + wrong))
-  if own_line=$(grep '^own' <<<"$out"); then
-    # The composer takes the engine's word with Space when its own switch is on (the bar
-    # turns it on with typing), and leaves the Roman text when off.
-    echo "$own_line"
-    got=$(sed -E 's/^own got="(.*)" chosen=.*/\1/' <<<"$own_line")
-    chosen=$(sed -E 's/.* chosen="(.*)"$/\1/' <<<"$own_line")
-    [[ $got == "$chosen" || $got == "${sentences[0]}" ]] ||
-      fail "the Home composer holds \"$got\", neither \"$chosen\" nor the Roman text"
-  fi
 done
+if ((${#own[@]})); then
+  # Typing on again, then into the Home composer with its own Bangla switch on: the
+  # composer takes the engine's word with Space.
+  out=$("$driver" "${own[@]}" "${read_text[@]}" "$title" 100 0 "${sentences[0]}" 2>"$work/driver.log")
+  own_line=$(grep '^own' <<<"$out")
+  echo "$own_line"
+  [[ $own_line == "own ok=1 "* ]] || fail "the Home composer did not compose as its switch says: $out"
+fi
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=

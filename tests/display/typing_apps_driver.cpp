@@ -8,9 +8,9 @@
 //                      SENTENCE...
 // Prints one "sentence" line per typed sentence (ok=1 when exact) and a line "latency_us"
 // with, for each key that changes the text, the time from its press until the text shows
-// it. With --own, typing still on, it then types the first sentence into the first text
-// field of the program's window titled TITLE and prints "own got=..." and what the engine
-// chose ("own chosen=...").
+// it. With --own, typing still on, it then types the first sentence into the composer of
+// the program's window titled TITLE and prints "own got=..." and what the engine
+// chose ("own chosen=..."), at 100 ms a key or slower.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,8 +116,9 @@ void activate(Window w) {
   XFlush(d);
 }
 
-// The editable text of an application, found on the accessibility bus.
-AtspiAccessible *find_editable(AtspiAccessible *node, int depth) {
+// The editable text of an application, found on the accessibility bus; the first whose name
+// holds `named`.
+AtspiAccessible *find_editable(AtspiAccessible *node, int depth, const std::string &named) {
   if (!node || depth > 30)
     return nullptr;
   AtspiStateSet *states = atspi_accessible_get_state_set(node);
@@ -125,7 +126,13 @@ AtspiAccessible *find_editable(AtspiAccessible *node, int depth) {
                         atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
   if (states)
     g_object_unref(states);
-  if (editable) {
+  bool name_fits = named.empty();
+  if (editable && !name_fits) {
+    gchar *name = atspi_accessible_get_name(node, nullptr);
+    name_fits = name && std::string(name).find(named) != std::string::npos;
+    g_free(name);
+  }
+  if (editable && name_fits) {
     if (AtspiText *t = atspi_accessible_get_text_iface(node)) {
       g_object_unref(t);
       return static_cast<AtspiAccessible *>(g_object_ref(node));
@@ -134,7 +141,7 @@ AtspiAccessible *find_editable(AtspiAccessible *node, int depth) {
   const gint n = atspi_accessible_get_child_count(node, nullptr);
   for (gint i = 0; i < n && i < 200; ++i) {
     AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
-    AtspiAccessible *found = find_editable(child, depth + 1);
+    AtspiAccessible *found = find_editable(child, depth + 1, named);
     if (child)
       g_object_unref(child);
     if (found)
@@ -143,14 +150,38 @@ AtspiAccessible *find_editable(AtspiAccessible *node, int depth) {
   return nullptr;
 }
 
-AtspiAccessible *editable_of_process(long pid) {
+// The first object below `node` named `name` that can be pressed.
+AtspiAccessible *find_pressable(AtspiAccessible *node, const std::string &name, int depth) {
+  if (!node || depth > 40)
+    return nullptr;
+  gchar *own = atspi_accessible_get_name(node, nullptr);
+  const bool same = own && name == own;
+  g_free(own);
+  if (same)
+    if (AtspiAction *action = atspi_accessible_get_action_iface(node)) {
+      g_object_unref(action);
+      return static_cast<AtspiAccessible *>(g_object_ref(node));
+    }
+  const gint n = atspi_accessible_get_child_count(node, nullptr);
+  for (gint i = 0; i < n && i < 300; ++i) {
+    AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
+    AtspiAccessible *found = find_pressable(child, name, depth + 1);
+    if (child)
+      g_object_unref(child);
+    if (found)
+      return found;
+  }
+  return nullptr;
+}
+
+AtspiAccessible *editable_of_process(long pid, const std::string &named = {}) {
   AtspiAccessible *desktop = atspi_get_desktop(0);
   const gint n = atspi_accessible_get_child_count(desktop, nullptr);
   AtspiAccessible *found = nullptr;
   for (gint i = 0; i < n && !found; ++i) {
     AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
     if (app && static_cast<long>(atspi_accessible_get_process_id(app, nullptr)) == pid)
-      found = find_editable(app, 0);
+      found = find_editable(app, 0, named);
     if (app)
       g_object_unref(app);
   }
@@ -419,21 +450,21 @@ int main(int argc, char **argv) {
     AtspiAccessible *field = nullptr;
     for (auto end = Clock::now() + 30s; mine && !field && Clock::now() < end;
          std::this_thread::sleep_for(200ms))
-      field = editable_of_process(pid_of(mine));
+      field = editable_of_process(pid_of(mine), "composer");
     if (!field) {
       std::printf("own=missing\n");
       return 1;
     }
-    if (AtspiComponent *component = atspi_accessible_get_component_iface(field)) {
-      atspi_component_grab_focus(component, nullptr);
-      g_object_unref(component);
-    }
-    std::this_thread::sleep_for(500ms);
-    std::string chosen;
-    std::string word;
-    for (char c : sentences.front()) {
-      key(sym_of(c));
-      std::this_thread::sleep_for(pace);
+    auto focus_field = [&] {
+      if (AtspiComponent *component = atspi_accessible_get_component_iface(field)) {
+        atspi_component_grab_focus(component, nullptr);
+        g_object_unref(component);
+      }
+      std::this_thread::sleep_for(500ms);
+    };
+    const std::string roman = sentences.front();
+    std::string chosen, word;
+    for (char c : roman) {
       if (c >= 'a' && c <= 'z') {
         word += c;
       } else {
@@ -441,8 +472,54 @@ int main(int argc, char **argv) {
         word.clear();
       }
     }
-    std::this_thread::sleep_for(1500ms);
-    std::printf("own got=\"%s\" chosen=\"%s\"\n", text_of(field).c_str(), chosen.c_str());
+    // Typed once with the composer's own Bangla switch as it is, then again with it
+    // turned the other way: one of each, in either order.
+    auto type_and_wait = [&](const std::string &before) {
+      for (char c : roman) {
+        key(sym_of(c));
+        std::this_thread::sleep_for(std::max(pace, 100ms));
+      }
+      // The composer asks the engine over the page's bridge: a loaded machine takes its
+      // time.
+      for (auto end = Clock::now() + 15s; Clock::now() < end; std::this_thread::sleep_for(50ms))
+        if (const std::string now = text_of(field); now == before + chosen || now == before + roman)
+          break;
+      return text_of(field);
+    };
+    // The composer's own Bangla switch is turned on, as the bar's switch turns it on with
+    // typing; then the composer takes the engine's word with Space.
+    AtspiAccessible *switch_ = nullptr;
+    if (AtspiAccessible *desktop = atspi_get_desktop(0)) {
+      const long pid = pid_of(mine);
+      const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+      for (gint i = 0; i < n && !switch_; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (app && static_cast<long>(atspi_accessible_get_process_id(app, nullptr)) == pid)
+          switch_ = find_pressable(app, "Bangla", 0);
+        if (app)
+          g_object_unref(app);
+      }
+      g_object_unref(desktop);
+    }
+    bool on = false;
+    if (switch_) {
+      AtspiStateSet *states = atspi_accessible_get_state_set(switch_);
+      on = states && (atspi_state_set_contains(states, ATSPI_STATE_CHECKED) ||
+                      atspi_state_set_contains(states, ATSPI_STATE_PRESSED));
+      if (states)
+        g_object_unref(states);
+      if (!on)
+        if (AtspiAction *action = atspi_accessible_get_action_iface(switch_)) {
+          atspi_action_do_action(action, 0, nullptr);
+          g_object_unref(action);
+        }
+      std::this_thread::sleep_for(500ms);
+    }
+    focus_field();
+    const std::string both = type_and_wait("");
+    const bool ok = switch_ && both == chosen;
+    std::printf("own ok=%d switch=%d got=\"%s\" chosen=\"%s\"\n", ok ? 1 : 0, switch_ ? 1 : 0,
+                both.c_str(), chosen.c_str());
   }
   key(XK_F12);
   std::this_thread::sleep_for(300ms);
