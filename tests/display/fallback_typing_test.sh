@@ -99,6 +99,10 @@ for pace in "${paces[@]}"; do
          printf "%.1f %.1f\n", m/1000, p/1000}')
   printf '%-12s %-6s %-6s %-8s %-10s %-10s\n' "$app" "$pace" "$busy" "$wrong/$total" "$median" "$p99"
   wrong_total=$((wrong_total + wrong))
+  # Where the text is on the bus the word is corrected in place as it is typed.
+  if [[ ${read_text[0]} == --bus && $app != gnome-text-editor ]] && grep -q '^in_place=0$' <<<"$out"; then
+    fail "$app was not edited in place through the accessibility bus"
+  fi
 done
 if ((${#own[@]})); then
   # Typing on again, then into the Home composer with its own Bangla switch on: the

@@ -6,7 +6,8 @@
 // accessibility bus, or from a file the application writes (a terminal running cat).
 //   typing_apps_driver [--own TITLE] (--bus | --file PATH) WINDOW_TITLE MS_PER_KEY ROUNDS
 //                      SENTENCE...
-// Prints one "sentence" line per typed sentence (ok=1 when exact) and a line "latency_us"
+// Prints one "sentence" line per typed sentence (ok=1 when exact), "in_place=N" with the
+// number of letters seen in the text before their word ended, and a line "latency_us"
 // with, for each key that changes the text, the time from its press until the text shows
 // it. With --own, typing still on, it then types the first sentence into the composer of
 // the program's window titled TITLE and prints "own got=..." and what the engine
@@ -400,6 +401,7 @@ int main(int argc, char **argv) {
   std::this_thread::sleep_for(300ms);
 
   std::vector<double> micros;
+  std::size_t in_place = 0; // letters seen in the text before their word ended
   for (int round = 0; round < rounds; ++round)
     for (std::size_t s = 0; s < sentences.size(); ++s) {
       const auto &expected = expectations[s];
@@ -412,6 +414,8 @@ int main(int argc, char **argv) {
         const auto at = Clock::now();
         for (std::size_t j = next; j < pressed.size(); ++j)
           if (now == expected[j]) {
+            if (sentences[s][j] >= 'a' && sentences[s][j] <= 'z')
+              ++in_place;
             if (j == 0 || expected[j] != expected[j - 1])
               micros.push_back(std::chrono::duration<double, std::micro>(at - pressed[j]).count());
             next = j + 1;
@@ -435,6 +439,7 @@ int main(int argc, char **argv) {
                   sentences[s].c_str(), got.c_str());
       std::fflush(stdout);
     }
+  std::printf("in_place=%zu\n", in_place);
   std::printf("latency_us");
   for (double us : micros)
     std::printf(" %.0f", us);

@@ -31,25 +31,29 @@ constexpr int kCallTimeoutMs = 1000;
 enum class TextUnits { unknown, gtk, qt };
 
 TextUnits toolkit_units(AtspiAccessible *object) {
+  // Asked of the application itself: an object of it does not always answer (Qt's).
   GError *error = nullptr;
-  gchar *name = atspi_accessible_get_toolkit_name(object, &error);
-  if (error) {
-    g_error_free(error);
-    return TextUnits::unknown;
-  }
-  TextUnits units = TextUnits::unknown;
-  if (name && g_ascii_strcasecmp(name, "gtk") == 0) {
-    // GTK 4 speaks the bus by its own code, which is not known to read lengths the same.
-    gchar *version = atspi_accessible_get_toolkit_version(object, &error);
-    if (!error && version && g_str_has_prefix(version, "3."))
-      units = TextUnits::gtk;
+  AtspiAccessible *app = atspi_accessible_get_application(object, &error);
+  if (error || !app) {
     if (error)
       g_error_free(error);
+    return TextUnits::unknown;
+  }
+  gchar *name = atspi_accessible_get_toolkit_name(app, &error);
+  TextUnits units = TextUnits::unknown;
+  if (!error && name && g_ascii_strcasecmp(name, "gtk") == 0) {
+    // GTK 4 speaks the bus by its own code, which is not known to read lengths the same.
+    gchar *version = atspi_accessible_get_toolkit_version(app, &error);
+    if (!error && version && g_str_has_prefix(version, "3."))
+      units = TextUnits::gtk;
     g_free(version);
-  } else if (name && g_ascii_strcasecmp(name, "qt") == 0) {
+  } else if (!error && name && g_ascii_strcasecmp(name, "qt") == 0) {
     units = TextUnits::qt;
   }
+  if (error)
+    g_error_free(error);
   g_free(name);
+  g_object_unref(app);
   return units;
 }
 
