@@ -9,9 +9,9 @@
 // Prints one "sentence" line per typed sentence (ok=1 when exact), "in_place=N" with the
 // number of letters seen in the text before their word ended, and a line "latency_us"
 // with, for each key that changes the text, the time from its press until the text shows
-// it. With --own, typing still on, it then types the first sentence into the composer of
-// the program's window titled TITLE and prints "own got=..." and what the engine
-// chose ("own chosen=..."), at 100 ms a key or slower.
+// it. With --own, typing still on, it then turns on the Bangla switch of the composer in
+// the program's window titled TITLE, types the first sentence there at 100 ms a key or
+// slower and prints "own ok=1" when the composer holds what the engine chose.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
