@@ -66,7 +66,7 @@ case $app in
   gnome-text-editor)
     # Measured, not tested: GTK 4 draws without GL here.
     GSK_RENDERER=cairo gnome-text-editor --standalone "$notes" >"$work/app.log" 2>&1 &
-    read_text=(--bus) title=notes ;;
+    read_text=(--saved "$notes") title=notes ;;
   xterm)
     # cat writes each byte as it comes: what the terminal sent, and nothing else.
     xterm -u8 -fa Monospace -T Terminal -e sh -c "stty -icanon; exec cat >$work/typed" \
@@ -100,7 +100,7 @@ for pace in "${paces[@]}"; do
   printf '%-12s %-6s %-6s %-8s %-10s %-10s\n' "$app" "$pace" "$busy" "$wrong/$total" "$median" "$p99"
   wrong_total=$((wrong_total + wrong))
   # Where the text is on the bus the word is corrected in place as it is typed.
-  if [[ ${read_text[0]} == --bus && $app != gnome-text-editor ]] && grep -q '^in_place=0$' <<<"$out"; then
+  if [[ ${read_text[0]} == --bus ]] && grep -q '^in_place=0$' <<<"$out"; then
     fail "$app was not edited in place through the accessibility bus"
   fi
 done

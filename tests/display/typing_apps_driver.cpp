@@ -4,7 +4,8 @@
 // pace and compares the application's text with what the engine chooses for each word
 // (asked of an engine of its own, built from the same data). The text is read through the
 // accessibility bus, or from a file the application writes (a terminal running cat).
-//   typing_apps_driver [--own TITLE] (--bus | --file PATH) WINDOW_TITLE MS_PER_KEY ROUNDS
+//   typing_apps_driver [--own TITLE] (--bus | --file PATH | --saved PATH) WINDOW_TITLE
+//                      MS_PER_KEY ROUNDS
 //                      SENTENCE...
 // Prints one "sentence" line per typed sentence (ok=1 when exact), "in_place=N" with the
 // number of letters seen in the text before their word ended, and a line "latency_us"
@@ -277,17 +278,55 @@ private:
   std::size_t from_ = 0;
 };
 
+// What the application saved to a file on Control+S (an editor that shows no text on the
+// bus, GTK 4's); cleared with Control+A and Delete. Read at the end of a sentence only.
+class SavedText final : public Text {
+public:
+  explicit SavedText(std::string path) : path_(std::move(path)) {}
+  std::string read() override {
+    const KeyCode control = XKeysymToKeycode(d, XK_Control_L);
+    XTestFakeKeyEvent(d, control, True, CurrentTime);
+    key(XK_s);
+    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    XFlush(d);
+    std::this_thread::sleep_for(700ms);
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    if (!text.empty() && text.back() == '\n') // the editor's own line end
+      text.pop_back();
+    return text;
+  }
+  void clear() override {
+    const KeyCode control = XKeysymToKeycode(d, XK_Control_L);
+    XTestFakeKeyEvent(d, control, True, CurrentTime);
+    key(XK_a);
+    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    key(XK_Delete);
+    std::this_thread::sleep_for(300ms);
+  }
+
+private:
+  std::string path_;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string file, own;
+  bool saved = false;
   if (args.size() >= 2 && args[0] == "--own") {
     own = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() >= 2 && args[0] == "--file") {
     file = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  } else if (args.size() >= 2 && args[0] == "--saved") {
+    file = args[1];
+    saved = true;
     args.erase(args.begin(), args.begin() + 2);
   } else if (!args.empty() && args[0] == "--bus") {
     args.erase(args.begin());
@@ -338,7 +377,9 @@ int main(int argc, char **argv) {
   std::this_thread::sleep_for(1000ms);
 
   std::unique_ptr<Text> text;
-  if (whole_words) {
+  if (saved) {
+    text = std::make_unique<SavedText>(file);
+  } else if (whole_words) {
     text = std::make_unique<FileText>(file);
   } else {
     atspi_init();
@@ -426,7 +467,8 @@ int main(int argc, char **argv) {
         pressed.push_back(Clock::now());
         key(sym_of(c));
         for (const auto until = pressed.back() + pace; Clock::now() < until;) {
-          poll();
+          if (!saved)
+            poll();
           std::this_thread::sleep_for(3ms);
         }
       }
