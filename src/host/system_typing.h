@@ -102,7 +102,10 @@ class EventLoop;
 // The platform's implementations (src/host/linux/ on Linux). With `loop`, the injector
 // replaces text in place through the accessibility bus where the focused application
 // allows it (its calls run on the loop thread); without, it only types keys.
-KeyHookFactory make_platform_key_hook_factory();
+// Keys typed in the program's own windows pass the hook untouched (they compose Bangla
+// themselves), unless `own_windows_pass` is false (a test that plays the other application
+// in its own process).
+KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass = true);
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
 

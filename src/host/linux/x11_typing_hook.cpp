@@ -46,8 +46,9 @@ struct TableKey {
 
 class X11KeyHook final : public KeyHook {
 public:
-  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode)
-      : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode) {}
+  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode, bool own_windows_pass)
+      : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode),
+        own_windows_pass_(own_windows_pass) {}
 
   // Starts the thread and waits for the grabs. Error: why they could not be made.
   std::expected<void, std::string> install() {
@@ -345,6 +346,8 @@ private:
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
+    if (!own_windows_pass_)
+      return false;
     const long pid = linux_host::x11_window_pid(d, focus);
     trap_->sync_and_take();
     return pid == static_cast<long>(::getpid());
@@ -386,6 +389,7 @@ private:
   DisplayPtr display_;
   KeyHookHandlers handlers_;
   int xi_opcode_;
+  bool own_windows_pass_;
   int wake_ = -1;
   std::thread thread_;
   // Hook thread only.
@@ -404,8 +408,9 @@ private:
 
 } // namespace
 
-KeyHookFactory make_platform_key_hook_factory() {
-  return [](KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass) {
+  return [own_windows_pass](
+             KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
     auto display = linux_host::open_x_display();
     if (!display)
       return std::unexpected(display.error());
@@ -415,7 +420,8 @@ KeyHookFactory make_platform_key_hook_factory() {
         XIQueryVersion(display->get(), &major, &minor) != Success)
       return std::unexpected(
           std::string("The keyboard hook needs the X server's input extension (XInput 2)."));
-    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode);
+    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode,
+                                             own_windows_pass);
     if (auto installed = hook->install(); !installed)
       return std::unexpected(installed.error());
     return std::unique_ptr<KeyHook>(std::move(hook));
