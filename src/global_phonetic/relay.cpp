@@ -25,7 +25,7 @@ void replace_preedit(host::KeystrokeInjector &injector, std::string &preedit,
   const std::size_t backspaces = old_cp.size() - shared;
   const std::u32string_view suffix = std::u32string_view(new_cp).substr(shared);
   if (backspaces > 0 || !suffix.empty())
-    injector.inject(backspaces, suffix, false);
+    injector.edit_word(backspaces, suffix);
   preedit.assign(next);
 }
 
@@ -34,6 +34,7 @@ void Relay::send_update(std::uint64_t bangla_len) {
 }
 
 void Relay::end_word() {
+  injector_.end_word();
   preedit_.clear();
   roman_.clear();
   suggestions_.clear();
@@ -45,7 +46,7 @@ void Relay::buffer_changed(const std::string &text) {
   roman_ = text;
   if (text.empty()) {
     if (const std::size_t n = code_points(preedit_); n > 0)
-      injector_.inject(n, {}, false);
+      injector_.edit_word(n, {});
     end_word();
     return;
   }
@@ -78,6 +79,10 @@ void Relay::step(bool forward) {
   const std::string candidate = suggestions_[selected_];
   replace_preedit(injector_, preedit_, candidate);
   send_update(code_points(candidate));
+}
+
+void Relay::finish() {
+  injector_.end_word();
 }
 
 void Relay::handle(const PhoneticEvent &e) {
@@ -122,8 +127,10 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
   while (true) {
     std::optional<PhoneticEvent> event = pending ? std::move(pending) : channel.receive();
     pending.reset();
-    if (!event)
+    if (!event) {
+      relay.finish();
       return;
+    }
     if (auto *changed = std::get_if<event::BufferChanged>(&*event)) {
       // Fold the burst: the newest text replaces the older ones; another kind stops it.
       while (auto more = channel.try_receive()) {

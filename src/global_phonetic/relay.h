@@ -44,6 +44,9 @@ public:
       : services_(std::move(services)), injector_(injector) {}
 
   void handle(const PhoneticEvent &event);
+  // Typing stops: the word in progress stays as typed, and an injector that held it back
+  // puts it out now. No update is sent.
+  void finish();
 
   const std::string &preedit() const { return preedit_; }
   const std::string &roman() const { return roman_; }

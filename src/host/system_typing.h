@@ -67,6 +67,13 @@ public:
   // Types a key the user pressed (HookKeyPress::native) that the hook kept back so that it
   // lands after the text typed before it.
   virtual void pass_key(std::uint32_t native) = 0;
+  // Changes the word in progress (the relay's preedit), as `inject` without Enter. An
+  // injector that cannot change text in place exactly may hold the word back until it ends.
+  virtual void edit_word(std::size_t backspaces, std::u32string_view text) {
+    inject(backspaces, text, false);
+  }
+  // The word in progress has ended: what is still owed of it goes out now.
+  virtual void end_word() {}
 };
 
 using KeystrokeInjectorFactory =
@@ -95,7 +102,10 @@ class EventLoop;
 // The platform's implementations (src/host/linux/ on Linux). With `loop`, the injector
 // replaces text in place through the accessibility bus where the focused application
 // allows it (its calls run on the loop thread); without, it only types keys.
-KeyHookFactory make_platform_key_hook_factory();
+// Keys typed in the program's own windows pass the hook untouched (they compose Bangla
+// themselves), unless `own_windows_pass` is false (a test that plays the other application
+// in its own process).
+KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass = true);
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
 

@@ -1,5 +1,6 @@
 #include "host/text_injector.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace tovk::host {
@@ -13,40 +14,41 @@ constexpr auto kFocusPoll = std::chrono::milliseconds(2);
 
 } // namespace
 
-void EditingInjector::inject(std::size_t backspaces, std::u32string_view text, bool enter) {
-  if (backspaces > 0 || !text.empty()) {
-    // A bus edit reads the caret when it arrives: keys typed before must be in first.
-    if (typed_) {
-      target_->wait_typed();
-      typed_ = false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;
-    for (bool trying = true; trying;) {
-      switch (target_->replace(backspaces, text)) {
-      case TextTarget::Edit::sent:
-      case TextTarget::Edit::failed:
-        // Sent: the application applies it even when its answer is late, so typing it
-        // again would double it.
-        backspaces = 0;
-        text = {};
-        trying = false;
-        break;
-      case TextTarget::Edit::erased_only:
-        backspaces = 0;
-        trying = false;
-        break;
-      case TextTarget::Edit::unfocused:
-        if (std::chrono::steady_clock::now() >= deadline)
-          trying = false; // the focus really moved on: type where it is now
-        else
-          std::this_thread::sleep_for(kFocusPoll);
-        break;
-      case TextTarget::Edit::unavailable:
-        trying = false;
-        break;
-      }
+bool EditingInjector::send(std::size_t &backspaces, std::u32string_view &text,
+                           bool over_selection) {
+  // A bus edit reads the caret when it arrives: keys typed before must be in first.
+  if (typed_) {
+    target_->wait_typed();
+    typed_ = false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;
+  while (true) {
+    switch (target_->replace(backspaces, text, over_selection)) {
+    case TextTarget::Edit::sent:
+    case TextTarget::Edit::failed:
+      // Sent: the application applies it even when its answer is late, so typing it
+      // again would double it.
+      backspaces = 0;
+      text = {};
+      return true;
+    case TextTarget::Edit::erased_only:
+      backspaces = 0;
+      return true;
+    case TextTarget::Edit::unfocused:
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false; // the focus really moved on
+      std::this_thread::sleep_for(kFocusPoll);
+      break;
+    case TextTarget::Edit::unavailable:
+      return false;
     }
   }
+}
+
+void EditingInjector::inject(std::size_t backspaces, std::u32string_view text, bool enter) {
+  end_word();
+  if (backspaces > 0 || !text.empty())
+    send(backspaces, text, false);
   if (backspaces > 0 || !text.empty() || enter) {
     target_->type_keys(backspaces, text, enter);
     typed_ = true;
@@ -54,8 +56,66 @@ void EditingInjector::inject(std::size_t backspaces, std::u32string_view text, b
 }
 
 void EditingInjector::pass_key(std::uint32_t native) {
+  end_word();
+  // A character goes the way the text before it went, so the two cannot overtake each
+  // other; other keys (Enter, Backspace, the arrows, Tab) are typed.
+  if (const char32_t c = target_->character_of(native); c != 0) {
+    const std::u32string one(1, c);
+    std::size_t none = 0;
+    std::u32string_view rest = one;
+    if (send(none, rest, true) && rest.empty())
+      return;
+  }
   target_->type_key(native);
   typed_ = true;
+}
+
+void EditingInjector::edit_word(std::size_t backspaces, std::u32string_view text) {
+  if (!in_word_) {
+    in_word_ = true;
+    word_focus_ = target_->focus();
+    shown_.clear();
+    want_.clear();
+  }
+  want_.resize(want_.size() - std::min(backspaces, want_.size()));
+  want_ += text;
+  sync_word();
+}
+
+void EditingInjector::sync_word() {
+  const auto [s, w] = std::ranges::mismatch(shown_, want_);
+  const std::size_t shared = static_cast<std::size_t>(s - shown_.begin());
+  std::size_t backspaces = shown_.size() - shared;
+  std::u32string_view rest = std::u32string_view(want_).substr(shared);
+  if (backspaces == 0 && rest.empty())
+    return;
+  // The word's first text replaces a selection, as the key that began it would have.
+  const bool first = shown_.empty();
+  if (!send(backspaces, rest, first))
+    return;
+  shown_.resize(shared);
+  shown_ += std::u32string_view(want_).substr(shared, want_.size() - shared - rest.size());
+}
+
+void EditingInjector::end_word() {
+  if (!in_word_)
+    return;
+  in_word_ = false;
+  if (shown_ == want_)
+    return;
+  // Typed into another window it would garble that one's text.
+  if (target_->focus() != word_focus_)
+    return;
+  sync_word();
+  const auto [s, w] = std::ranges::mismatch(shown_, want_);
+  const std::size_t shared = static_cast<std::size_t>(s - shown_.begin());
+  const std::size_t backspaces = shown_.size() - shared;
+  const std::u32string_view rest = std::u32string_view(want_).substr(shared);
+  if (backspaces == 0 && rest.empty())
+    return;
+  target_->type_keys(backspaces, rest, false);
+  typed_ = true;
+  shown_ = want_;
 }
 
 } // namespace tovk::host

@@ -78,7 +78,7 @@ public:
     bool bus = true;   // whether the text is on the bus at all
   };
 
-  Edit replace(std::size_t erase, std::u32string_view text) override {
+  Edit replace(std::size_t erase, std::u32string_view text, bool) override {
     std::lock_guard lock(mutex_);
     ++edits_;
     if (!script_.bus)
@@ -98,15 +98,21 @@ public:
   }
   void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < backspaces; ++i)
-      keys_.push_back(U'\b');
-    keys_ += text;
+    std::u32string keys(backspaces, U'\b');
+    keys += text;
     if (enter)
-      keys_.push_back(U'\n');
+      keys.push_back(U'\n');
+    keys_ += keys;
+    typed_ += keys;
   }
   void type_key(std::uint32_t native) override { // its symbol is its character here
     std::lock_guard lock(mutex_);
     keys_.push_back(char32_t(native));
+    typed_.push_back(char32_t(native));
+  }
+  std::uint64_t focus() override { return focus_; }
+  char32_t character_of(std::uint32_t native) override {
+    return native >= 0x20 ? char32_t(native) : 0;
   }
   void wait_typed() override {
     std::lock_guard lock(mutex_);
@@ -119,6 +125,13 @@ public:
     keys_.push_back(c);
   }
   Script &script() { return script_; }
+  // Moves the keyboard focus to another window of the same field.
+  void set_focus(std::uint64_t window) { focus_ = window; }
+  // Every key typed, in order (Backspace as \b, Enter as \n).
+  std::string typed() {
+    std::lock_guard lock(mutex_);
+    return tovk::utf8::to_utf8(typed_);
+  }
   int edits() const { return edits_; }
   // The field once the application has handled every key.
   std::string field() {
@@ -155,6 +168,8 @@ private:
   int edits_ = 0;
   std::u32string field_;
   std::u32string keys_; // typed and passed keys the application has not handled yet
+  std::u32string typed_;
+  std::uint64_t focus_ = 1;
 };
 
 // Counts live hooks and the most ever alive at once.

@@ -178,33 +178,66 @@ TEST_F(RelayFixture, LoopFoldsBurstsAndKeepsOrder) {
   EXPECT_EQ(updates_.back(), kEmpty);
 }
 
+const std::map<std::string, std::string> kSentenceEngine = {{"a", "আ"},
+                                                            {"am", "আম"},
+                                                            {"ami", "আমি"},
+                                                            {"t", "ত"},
+                                                            {"to", "তো"},
+                                                            {"tom", "তম"},
+                                                            {"toma", "তমা"},
+                                                            {"tomak", "তোমাক"},
+                                                            {"tomake", "তোমাকে"},
+                                                            {"b", "ব"},
+                                                            {"bh", "ভ"},
+                                                            {"bha", "ভা"},
+                                                            {"bhal", "ভাল"},
+                                                            {"bhalo", "ভালো"},
+                                                            {"bhalob", "ভালব"},
+                                                            {"bhaloba", "ভালবা"},
+                                                            {"bhalobas", "ভালবাস"},
+                                                            {"bhalobash", "ভালবাশ"},
+                                                            {"bhalobashi", "ভালবাসি"}};
+// The comma and the space after it pass the hook while the relay still owes the word.
+constexpr std::string_view kTyped = "ami, tomake bhalobashi ";
+constexpr std::string_view kExpected = "আমি, তোমাকে ভালবাসি ";
+
+RelayServices sentence_services() {
+  return {[](std::string word) -> std::optional<PhoneticSuggestions> {
+            auto it = kSentenceEngine.find(word);
+            if (it == kSentenceEngine.end())
+              return std::nullopt;
+            return PhoneticSuggestions{{it->second}, 0};
+          },
+          [](std::string, std::uint64_t) {}, [](const PhoneticGlobalUpdate &) {}};
+}
+
+// Hands the relay the events the hook sends for `typed`, key by key.
+void type_sentence(Relay &relay, std::string_view typed,
+                   const std::function<void(std::size_t key)> &before_key = {}) {
+  std::string buffer;
+  for (std::size_t k = 0; k < typed.size(); ++k) {
+    if (before_key)
+      before_key(k);
+    if (typed[k] == ',' || (typed[k] == ' ' && buffer.empty())) {
+      if (!buffer.empty())
+        relay.handle(event::Reset{});
+      buffer.clear();
+      relay.handle(event::PassKey{static_cast<std::uint32_t>(typed[k])});
+    } else if (typed[k] == ' ') {
+      buffer.clear();
+      relay.handle(event::Commit{false});
+    } else {
+      buffer.push_back(typed[k]);
+      relay.handle(event::BufferChanged{buffer});
+    }
+  }
+}
+
 // A sentence typed on a loaded desktop, key by key as the hook sends it, through the
 // injector's order of work into an application that loses the focus for a moment at each
 // grabbed key, answers edits late and handles keystrokes after a bus edit that came later
 // (FakeApplication). Whatever the desktop does, the sentence comes out exactly.
 TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
-  const std::map<std::string, std::string> engine = {{"a", "আ"},
-                                                     {"am", "আম"},
-                                                     {"ami", "আমি"},
-                                                     {"t", "ত"},
-                                                     {"to", "তো"},
-                                                     {"tom", "তম"},
-                                                     {"toma", "তমা"},
-                                                     {"tomak", "তোমাক"},
-                                                     {"tomake", "তোমাকে"},
-                                                     {"b", "ব"},
-                                                     {"bh", "ভ"},
-                                                     {"bha", "ভা"},
-                                                     {"bhal", "ভাল"},
-                                                     {"bhalo", "ভালো"},
-                                                     {"bhalob", "ভালব"},
-                                                     {"bhaloba", "ভালবা"},
-                                                     {"bhalobas", "ভালবাস"},
-                                                     {"bhalobash", "ভালবাশ"},
-                                                     {"bhalobashi", "ভালবাসি"}};
-  // The comma and the space after it pass the hook while the relay still owes the word.
-  const std::string typed = "ami, tomake bhalobashi ";
-  const std::string expected = "আমি, তোমাকে ভালবাসি ";
   using Script = FakeApplication::Script;
   const struct {
     const char *name;
@@ -222,37 +255,53 @@ TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
          s.late = k % 2;
        }},
       {"the bus is gone for one edit, then back", [](Script &s, std::size_t k) { s.bus = k != 2; }},
+      {"the bus is gone from the middle of a word on",
+       [](Script &s, std::size_t k) { s.bus = k < 8; }},
   };
   for (const auto &c : conditions) {
     auto app = std::make_unique<FakeApplication>();
     FakeApplication &field = *app;
     host::EditingInjector injector(std::move(app));
-    RelayServices services{[&](std::string word) -> std::optional<PhoneticSuggestions> {
-                             auto it = engine.find(word);
-                             if (it == engine.end())
-                               return std::nullopt;
-                             return PhoneticSuggestions{{it->second}, 0};
-                           },
-                           [](std::string, std::uint64_t) {}, [](const PhoneticGlobalUpdate &) {}};
-    Relay relay(services, injector);
-    std::string buffer;
-    for (std::size_t k = 0; k < typed.size(); ++k) {
-      c.before_key(field.script(), k);
-      if (typed[k] == ',' || (typed[k] == ' ' && buffer.empty())) {
-        if (!buffer.empty())
-          relay.handle(event::Reset{});
-        buffer.clear();
-        relay.handle(event::PassKey{static_cast<std::uint32_t>(typed[k])});
-      } else if (typed[k] == ' ') {
-        buffer.clear();
-        relay.handle(event::Commit{false});
-      } else {
-        buffer.push_back(typed[k]);
-        relay.handle(event::BufferChanged{buffer});
-      }
-    }
-    EXPECT_EQ(field.field(), expected) << c.name;
+    Relay relay(sentence_services(), injector);
+    type_sentence(relay, kTyped, [&](std::size_t k) { c.before_key(field.script(), k); });
+    EXPECT_EQ(field.field(), kExpected) << c.name;
   }
+}
+
+// Where the bus cannot reach (a terminal), each word is typed whole once it ends: no key
+// the user did not mean, no Backspace, and the passed keys after their word.
+TEST(RelayOffTheBus, EachWordIsTypedWholeWhenItEnds) {
+  auto app = std::make_unique<FakeApplication>();
+  FakeApplication &term = *app;
+  term.script().bus = false;
+  host::EditingInjector injector(std::move(app));
+  Relay relay(sentence_services(), injector);
+  type_sentence(relay, "ami");
+  EXPECT_EQ(term.typed(), "") << "an open word is held back";
+  type_sentence(relay, ", tomake bhalobashi ");
+  EXPECT_EQ(term.typed(), kExpected);
+  EXPECT_EQ(term.field(), kExpected);
+
+  // Esc gives the Roman letters, once; typing stopped mid-word leaves the word as typed.
+  relay.handle(event::BufferChanged{"ami"});
+  relay.handle(event::Cancel{});
+  relay.handle(event::BufferChanged{"a"});
+  relay.finish();
+  EXPECT_EQ(term.typed(), std::string(kExpected) + "amiআ");
+}
+
+// A word still held back when the focus has moved to another window is not typed there.
+TEST(RelayOffTheBus, AWordHeldBackStaysOutOfTheNextWindow) {
+  auto app = std::make_unique<FakeApplication>();
+  FakeApplication &term = *app;
+  term.script().bus = false;
+  host::EditingInjector injector(std::move(app));
+  Relay relay(sentence_services(), injector);
+  relay.handle(event::BufferChanged{"ami"});
+  term.set_focus(2);
+  relay.handle(event::Reset{});
+  type_sentence(relay, "tomake ");
+  EXPECT_EQ(term.typed(), "তোমাকে ");
 }
 
 TEST(EventChannel, HoldsAtMost256AndDrainsAfterClose) {

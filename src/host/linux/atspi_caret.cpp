@@ -24,6 +24,53 @@ namespace {
 // an edit late now and then; a hung application holds this program's loop that long.
 constexpr int kCallTimeoutMs = 1000;
 
+// How a toolkit's accessible text counts. Offsets are code points in GTK and UTF-16 units in
+// Qt; an inserted text's length is read as bytes by GTK and as UTF-16 units by Qt (which
+// pads a text shorter than the length it is given with NULs). Other toolkits are not edited
+// over the bus: their text is typed instead.
+enum class TextUnits { unknown, gtk, qt };
+
+TextUnits toolkit_units(AtspiAccessible *object) {
+  // Asked of the application itself: an object of it does not always answer (Qt's).
+  GError *error = nullptr;
+  AtspiAccessible *app = atspi_accessible_get_application(object, &error);
+  if (error || !app) {
+    if (error)
+      g_error_free(error);
+    return TextUnits::unknown;
+  }
+  gchar *name = atspi_accessible_get_toolkit_name(app, &error);
+  TextUnits units = TextUnits::unknown;
+  if (!error && name && g_ascii_strcasecmp(name, "gtk") == 0) {
+    // GTK 4 speaks the bus by its own code, which is not known to read lengths the same.
+    gchar *version = atspi_accessible_get_toolkit_version(app, &error);
+    if (!error && version && g_str_has_prefix(version, "3."))
+      units = TextUnits::gtk;
+    g_free(version);
+  } else if (!error && name && g_ascii_strcasecmp(name, "qt") == 0) {
+    units = TextUnits::qt;
+  }
+  if (error)
+    g_error_free(error);
+  g_free(name);
+  g_object_unref(app);
+  return units;
+}
+
+std::size_t utf16_units(std::u32string_view text) {
+  std::size_t n = 0;
+  for (char32_t c : text)
+    n += c > 0xFFFF ? 2 : 1;
+  return n;
+}
+
+// The length of `text` in the toolkit's offsets.
+gint offset_length(TextUnits units, std::string_view text) {
+  if (units == TextUnits::qt)
+    return static_cast<gint>(utf16_units(utf8::to_utf32(text)));
+  return static_cast<gint>(utf8::count_scalars(text));
+}
+
 class AtspiFocus {
 public:
   AtspiFocus() {
@@ -56,6 +103,16 @@ public:
     return static_cast<long>(owner);
   }
 
+  // How the toolkit of `object` counts text, asked once per focused object.
+  TextUnits units_of(AtspiAccessible *object) {
+    if (object == focused_ && units_)
+      return *units_;
+    const TextUnits units = toolkit_units(object);
+    if (object == focused_)
+      units_ = units;
+    return units;
+  }
+
   // Whether the focused text was seen to put its caret after inserted text itself.
   bool caret_follows(AtspiAccessible *object) const { return object == focused_ && follows_; }
   void note_caret_follows(AtspiAccessible *object) {
@@ -72,6 +129,7 @@ private:
           g_object_unref(self->focused_);
         self->focused_ = static_cast<AtspiAccessible *>(g_object_ref(event->source));
         self->pid_.reset();
+        self->units_.reset();
         self->follows_ = false;
       }
     }
@@ -81,7 +139,8 @@ private:
   AtspiEventListener *listener_ = nullptr;
   AtspiAccessible *focused_ = nullptr;
   std::optional<long> pid_; // of focused_
-  bool follows_ = false;    // focused_ puts its caret after inserted text
+  std::optional<TextUnits> units_;
+  bool follows_ = false; // focused_ puts its caret after inserted text
 };
 
 AtspiFocus &focus_listener() {
@@ -165,7 +224,8 @@ TextFocus atspi_text_focus_of(long pid) {
   return object.p ? text_focus(object.p, pid) : TextFocus::none;
 }
 
-TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid) {
+TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid,
+                                        bool over_selection) {
   Unref<AtspiAccessible> object{atspi_focused_object()};
   if (!object.p)
     return TextReplaced::not_done;
@@ -177,6 +237,9 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
   case TextFocus::focused:
     break;
   }
+  const TextUnits units = focus_listener().units_of(object.p);
+  if (units == TextUnits::unknown)
+    return TextReplaced::not_done;
   GError *error = nullptr;
   Unref<AtspiText> reader{atspi_accessible_get_text_iface(object.p)};
   Unref<AtspiEditableText> editor{atspi_accessible_get_editable_text_iface(object.p)};
@@ -187,12 +250,40 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
     return TextReplaced::unfocused; // busy: nothing was sent, ask again
   if (caret < 0 || static_cast<std::size_t>(caret) < erase)
     return TextReplaced::not_done;
+  // The span to replace: the `erase` characters before the caret, or what is selected, as
+  // a typed key would replace it.
+  gint from = caret, to = caret;
+  if (erase > 0) {
+    from = caret - static_cast<gint>(erase);
+    if (units == TextUnits::qt) {
+      // Counted in UTF-16 units there: a character outside the BMP takes two.
+      gchar *before =
+          atspi_text_get_text(reader.p, std::max<gint>(0, caret - 2 * gint(erase)), caret, &error);
+      if (failed(error) || !before)
+        return TextReplaced::unfocused;
+      const std::u32string chars = utf8::to_utf32(before);
+      g_free(before);
+      if (chars.size() < erase)
+        return TextReplaced::not_done;
+      from = caret - static_cast<gint>(
+                         utf16_units(std::u32string_view(chars).substr(chars.size() - erase)));
+    }
+  } else if (over_selection && atspi_text_get_n_selections(reader.p, &error) > 0 &&
+             !failed(error)) {
+    AtspiRange *range = atspi_text_get_selection(reader.p, 0, &error);
+    if (!failed(error) && range && range->start_offset < range->end_offset) {
+      from = range->start_offset;
+      to = range->end_offset;
+    }
+    if (range)
+      g_free(range);
+  }
+  failed(error);
   // From here on a call that fails for want of an answer was still sent: the application
   // applies it, in order with the calls after it, so the rest is sent all the same.
   bool unanswered = false;
-  const gint from = caret - static_cast<gint>(erase);
-  if (erase > 0) {
-    const gboolean deleted = atspi_editable_text_delete_text(editor.p, from, caret, &error);
+  if (to > from) {
+    const gboolean deleted = atspi_editable_text_delete_text(editor.p, from, to, &error);
     if (failed(error))
       unanswered = true;
     else if (!deleted)
@@ -200,16 +291,18 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
   }
   if (!text.empty()) {
     const std::string owned(text);
-    const gboolean inserted = atspi_editable_text_insert_text(
-        editor.p, from, owned.c_str(), static_cast<gint>(owned.size()), &error);
+    const gint length =
+        units == TextUnits::qt ? offset_length(units, owned) : static_cast<gint>(owned.size());
+    const gboolean inserted =
+        atspi_editable_text_insert_text(editor.p, from, owned.c_str(), length, &error);
     if (failed(error))
       unanswered = true;
     else if (!inserted)
-      return erase > 0 ? TextReplaced::erased_only : TextReplaced::not_done;
+      return to > from ? TextReplaced::erased_only : TextReplaced::not_done;
   }
   // Not every toolkit moves the caret past inserted text; one seen doing it is trusted to
   // keep doing it (a round trip less per edit).
-  const gint after = from + static_cast<gint>(utf8::count_scalars(text));
+  const gint after = from + offset_length(units, text);
   const bool plain = !unanswered && !text.empty();
   if (!plain || !focus_listener().caret_follows(object.p)) {
     const gint now = atspi_text_get_caret_offset(reader.p, &error);

@@ -36,11 +36,14 @@ enum class TextReplaced {
 
 // Replaces the `erase` characters (code points) before the caret of the focused editable
 // text of process `pid` with `text`, through the accessibility bus, and puts the caret
-// after it.
-TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid);
+// after it. With nothing to erase and `over_selection`, the text replaces the selection,
+// as a typed key does. Only texts of toolkits whose lengths are known are edited (GTK 3,
+// Qt); for others nothing is sent (not_done).
+TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text, long pid,
+                                        bool over_selection);
 
-// The caret offset of that text, focused or not; none when there is no such text or it
-// does not answer.
+// The caret offset of that text, focused or not, in its toolkit's units; none when there
+// is no such text or it does not answer.
 std::optional<int> atspi_caret_offset(long pid);
 
 // Up to `count` characters before the caret of that text, focused or not; none when there

@@ -1,5 +1,7 @@
 #include "host/linux/x11_connection.h"
 
+#include <X11/Xatom.h>
+
 #include "host/linux/x11_error_trap.h"
 
 namespace tovk::host::linux_host {
@@ -30,6 +32,35 @@ Window x11_top_level_of(Display *display, Window window) {
     current = parent;
   }
   return current;
+}
+
+long x11_window_pid(Display *display, Window window) {
+  const Window root = DefaultRootWindow(display);
+  const Atom net_pid = XInternAtom(display, "_NET_WM_PID", False);
+  long pid = 0;
+  for (int depth = 0; depth < 16 && window != None && window != PointerRoot && window != root;
+       ++depth) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, net_pid, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+      XFree(data);
+    if (pid > 0)
+      break;
+    Window root_return = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display, window, &root_return, &parent, &children, &n))
+      break;
+    if (children)
+      XFree(children);
+    window = parent;
+  }
+  return pid;
 }
 
 } // namespace tovk::host::linux_host

@@ -24,4 +24,10 @@ std::expected<DisplayPtr, std::string> open_x_display();
 // is a top-level or the root; 0 when it does not exist.
 Window x11_top_level_of(Display *display, Window window);
 
+// The process that owns `window`: the _NET_WM_PID of the window or of its nearest parent
+// that has one; 0 when none says (or the window is gone). Read afresh on each call: X
+// reuses the ids of destroyed windows. The caller holds an X11ErrorTrap on `display`: the
+// window may be gone.
+long x11_window_pid(Display *display, Window window);
+
 } // namespace tovk::host::linux_host

@@ -1,10 +1,11 @@
 // Text for system-wide typing. Where the focused application edits its text through the
 // accessibility bus, the characters before the caret are replaced there, by code points:
 // toolkits' own Backspace may erase a whole Bangla syllable (a letter with its vowel sign)
-// at once, which would make the count of Backspaces wrong. Elsewhere keystrokes go out
-// through the typist (Backspace and Enter included, on spare keycodes the hook never
-// sees). The keys of Bangla and the editing keys are mapped once when typing starts; once
-// the application shows what was typed, the typist may remap those keycodes at once.
+// at once, or only part of a sign, which would make the count of Backspaces wrong.
+// Elsewhere keystrokes go out through the typist (on spare keycodes the hook never sees):
+// the word whole once it ends (see EditingInjector), and the keys the user passed. The
+// keys of Bangla and the editing keys are mapped once when typing starts; once the
+// application shows what was typed, the typist may remap those keycodes at once.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -37,10 +37,12 @@ constexpr std::size_t kKeepFree = 24;
 // Generous: typed keys are the worse path, since a toolkit's Backspace may take back only
 // part of a character that has a decomposition (GTK leaves ে of ো, য of য়).
 constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
-// How long typed keys are waited for in the application's text before a bus edit.
-constexpr auto kTypedShown = std::chrono::milliseconds(500);
-// The same for a key that only moves the caret (it may be at the text's end already).
-constexpr auto kKeyShown = std::chrono::milliseconds(200);
+// How long typed keys are waited for in the application's text before a bus edit: a
+// loaded desktop's application may take its time, and a bus edit sent sooner would land
+// before them.
+constexpr auto kTypedShown = std::chrono::milliseconds(1500);
+// The same for a key whose effect is not known (Enter in a one-line entry moves nothing).
+constexpr auto kKeyShown = std::chrono::milliseconds(500);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
@@ -55,16 +57,16 @@ struct LoopReplacement {
 };
 
 linux_host::TextReplaced replace_on_loop(EventLoop &loop, std::size_t erase, std::string text,
-                                         long pid) {
+                                         long pid, bool over_selection) {
   auto job = std::make_shared<LoopReplacement>();
-  loop.post([job, erase, text = std::move(text), pid] {
+  loop.post([job, erase, text = std::move(text), pid, over_selection] {
     {
       std::lock_guard lock(job->mutex);
       if (job->abandoned)
         return;
       job->started = true;
     }
-    const auto result = linux_host::atspi_replace_before_caret(erase, text, pid);
+    const auto result = linux_host::atspi_replace_before_caret(erase, text, pid, over_selection);
     std::lock_guard lock(job->mutex);
     job->result = result;
     job->finished = true;
@@ -94,9 +96,7 @@ bool is_assigned_bangla(char32_t c) {
 class X11TextTarget final : public TextTarget {
 public:
   X11TextTarget(DisplayPtr display, EventLoop *loop)
-      : display_(std::move(display)), trap_(display_.get()), typist_(display_.get()),
-        loop_(loop) {
-    net_pid_ = XInternAtom(display_.get(), "_NET_WM_PID", False);
+      : display_(std::move(display)), trap_(display_.get()), typist_(display_.get()), loop_(loop) {
     std::vector<KeySym> common = {XK_BackSpace, XK_Return, XK_space};
     for (char32_t c = 0x0981; c <= 0x09FA; ++c)
       if (is_assigned_bangla(c))
@@ -112,13 +112,13 @@ public:
     typist_.prepare(common, kKeepFree);
   }
 
-  Edit replace(std::size_t erase, std::u32string_view text) override {
+  Edit replace(std::size_t erase, std::u32string_view text, bool over_selection) override {
     if (!loop_)
       return Edit::unavailable;
     const long pid = focused_pid();
     if (pid <= 0)
       return Edit::unavailable;
-    switch (replace_on_loop(*loop_, erase, utf8::to_utf8(text), pid)) {
+    switch (replace_on_loop(*loop_, erase, utf8::to_utf8(text), pid, over_selection)) {
     case linux_host::TextReplaced::done:
       return Edit::sent;
     case linux_host::TextReplaced::unanswered:
@@ -133,70 +133,99 @@ public:
     return Edit::unavailable;
   }
 
+  std::uint64_t focus() override {
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(display_.get(), &window, &revert);
+    return window == PointerRoot ? 0 : window;
+  }
+
+  char32_t character_of(std::uint32_t native) override {
+    const KeySym sym = static_cast<KeySym>(native);
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+      return static_cast<char32_t>(sym);
+    if ((sym & 0xff000000) == 0x01000000)
+      return static_cast<char32_t>(sym & 0x00ffffff);
+    return 0;
+  }
+
+  // Keys typed since the last wait are in once the caret has moved by them (and the text
+  // before it ends with their text); a key whose effect is not known (Enter, an arrow,
+  // Tab) once the caret has moved at all. A wait that runs out lets the bus edit go.
   void wait_typed() override {
     XSync(display_.get(), False);
-    const std::string typed = std::exchange(last_typed_, {});
-    const std::optional<int> caret = std::exchange(caret_before_key_, std::nullopt);
-    if (!loop_ || (typed.empty() && !caret))
+    Run run = std::exchange(run_, {});
+    if (!loop_ || !run.caret_before)
       return;
     const long pid = focused_pid();
     if (pid <= 0)
       return;
-    if (typed.empty()) {
-      // A key that moves the caret (Backspace, an arrow): until the caret moved.
-      const auto deadline = std::chrono::steady_clock::now() + kKeyShown;
-      while (std::chrono::steady_clock::now() < deadline) {
-        const auto now = call_on_loop<std::optional<int>>(
-            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
-        if (!now || *now != *caret)
-          return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      return;
-    }
-    // The server has the keys; the application shows them once it has handled them.
-    const std::size_t count = utf8::count_scalars(typed);
-    const auto deadline = std::chrono::steady_clock::now() + kTypedShown;
+    const int before = *run.caret_before;
+    const std::size_t count = utf8::count_scalars(run.text);
+    const int expected = before - static_cast<int>(run.backspaces) + static_cast<int>(count);
+    const auto deadline = std::chrono::steady_clock::now() + (run.other ? kKeyShown : kTypedShown);
     while (std::chrono::steady_clock::now() < deadline) {
-      const auto before = call_on_loop<std::optional<std::string>>(
-          *loop_, [count, pid] { return linux_host::atspi_text_before_caret(count, pid); },
-          std::nullopt);
-      if (!before)
+      const auto now = call_on_loop<std::optional<int>>(
+          *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+      if (!now)
         return;
-      if (*before == typed) {
-        typist_.keys_seen();
-        return;
+      const bool moved = run.other ? *now != before : *now == expected;
+      if (moved) {
+        if (run.text.empty() || run.other)
+          return;
+        const auto shown = call_on_loop<std::optional<std::string>>(
+            *loop_, [count, pid] { return linux_host::atspi_text_before_caret(count, pid); },
+            std::nullopt);
+        if (shown && *shown == run.text) {
+          typist_.keys_seen();
+          return;
+        }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
   void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
-    last_typed_ = enter ? std::string() : utf8::to_utf8(text);
+    begin_run();
+    run_.backspaces += backspaces;
+    run_.text += utf8::to_utf8(text);
+    run_.other = run_.other || enter;
     send_keys({}, backspaces, text, enter);
   }
 
   void type_key(std::uint32_t native) override {
-    const KeySym sym = static_cast<KeySym>(native);
-    last_typed_.clear();
-    caret_before_key_.reset();
-    char32_t c = 0;
-    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
-      c = static_cast<char32_t>(sym);
-    else if ((sym & 0xff000000) == 0x01000000)
-      c = static_cast<char32_t>(sym & 0x00ffffff);
-    if (c != 0) {
-      last_typed_ = utf8::to_utf8(std::u32string(1, c));
-    } else if (loop_ && (sym == XK_BackSpace || sym == XK_Left || sym == XK_Right ||
-                         sym == XK_Home || sym == XK_End)) {
-      if (const long pid = focused_pid(); pid > 0)
-        caret_before_key_ = call_on_loop<std::optional<int>>(
-            *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
-    }
-    send_keys(sym, 0, {}, false);
+    begin_run();
+    if (const char32_t c = character_of(native); c != 0)
+      run_.text += utf8::to_utf8(std::u32string(1, c));
+    else if (native == XK_BackSpace && run_.text.empty() && !run_.other)
+      ++run_.backspaces;
+    else
+      run_.other = true;
+    send_keys(static_cast<KeySym>(native), 0, {}, false);
   }
 
 private:
+  // The keys typed since the last wait, and the caret before the first of them (none when
+  // the focused text is not on the bus: nothing is edited there to wait for).
+  struct Run {
+    bool started = false;
+    std::optional<int> caret_before;
+    std::size_t backspaces = 0;
+    std::string text;
+    bool other = false;
+  };
+
+  void begin_run() {
+    if (run_.started)
+      return;
+    run_.started = true;
+    if (!loop_)
+      return;
+    if (const long pid = focused_pid(); pid > 0)
+      run_.caret_before = call_on_loop<std::optional<int>>(
+          *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
+  }
+
   // `first` (a keysym, or none), Backspaces, the text, then Enter.
   void send_keys(KeySym first, std::size_t backspaces, std::u32string_view text, bool enter) {
     std::vector<KeySym> keys;
@@ -211,62 +240,22 @@ private:
     typist_.type(keys);
   }
 
-  // The process of the window with the keyboard focus (from its window or a parent's
-  // _NET_WM_PID); 0 when unknown. A window's process is read once.
+  // The process of the window with the keyboard focus, read afresh: X reuses the ids of
+  // closed windows. 0 when unknown.
   long focused_pid() {
-    Display *d = display_.get();
     Window window = 0;
     int revert = 0;
-    XGetInputFocus(d, &window, &revert);
-    if (window == pid_window_ && window != None)
-      return pid_;
-    const long pid = process_of(window);
-    if (pid > 0) {
-      pid_window_ = window;
-      pid_ = pid;
-    }
-    return pid;
-  }
-
-  long process_of(Window window) {
-    Display *d = display_.get();
-    for (int depth = 0; depth < 8 && window != None && window != PointerRoot; ++depth) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char *data = nullptr;
-      long pid = 0;
-      if (XGetWindowProperty(d, window, net_pid_, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                             &after, &data) == Success &&
-          data && format == 32 && count == 1)
-        pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
-      if (data)
-        XFree(data);
-      if (pid > 0)
-        return pid;
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned n = 0;
-      if (!XQueryTree(d, window, &root, &parent, &children, &n))
-        break;
-      if (children)
-        XFree(children);
-      if (parent == root)
-        break;
-      window = parent;
-    }
+    XGetInputFocus(display_.get(), &window, &revert);
+    const long pid = linux_host::x11_window_pid(display_.get(), window);
     trap_.sync_and_take();
-    return 0;
+    return pid;
   }
 
   DisplayPtr display_;
   linux_host::X11ErrorTrap trap_;
   linux_host::X11Typist typist_;
   EventLoop *loop_;
-  Atom net_pid_ = 0;
-  Window pid_window_ = None; // the focus window last seen, and its process
-  long pid_ = 0;
-  std::string last_typed_; // the text of the last keys typed, until they are waited for
-  std::optional<int> caret_before_key_; // before a key that moves the caret, until then
+  Run run_;
 };
 
 } // namespace

@@ -46,8 +46,9 @@ struct TableKey {
 
 class X11KeyHook final : public KeyHook {
 public:
-  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode)
-      : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode) {}
+  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode, bool own_windows_pass)
+      : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode),
+        own_windows_pass_(own_windows_pass) {}
 
   // Starts the thread and waits for the grabs. Error: why they could not be made.
   std::expected<void, std::string> install() {
@@ -165,6 +166,7 @@ private:
           std::string("The keyboard hook could not be installed: the X server refused its "
                       "event selection."));
     focus_ = current_focus();
+    own_focus_ = focus_is_own();
     return {};
   }
 
@@ -295,6 +297,12 @@ private:
     Display *d = display_.get();
     const TableKey entry = k.keycode < 256 ? table_[k.keycode] : TableKey{};
     check_focus();
+    if (own_focus_) {
+      // The program's own windows compose Bangla themselves: their keys pass untouched.
+      XAllowEvents(d, ReplayKeyboard, k.time);
+      XFlush(d);
+      return;
+    }
     KeySym sym = NoSymbol;
     unsigned consumed = 0;
     XkbLookupKeySym(d, static_cast<KeyCode>(k.keycode), k.state, &consumed, &sym);
@@ -327,8 +335,22 @@ private:
     const Window now = current_focus();
     if (now != focus_) {
       focus_ = now;
+      own_focus_ = focus_is_own();
       handlers_.on_word_break();
     }
+  }
+
+  // Whether the window with the keyboard focus is one of this program's.
+  bool focus_is_own() {
+    Display *d = display_.get();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (!own_windows_pass_)
+      return false;
+    const long pid = linux_host::x11_window_pid(d, focus);
+    trap_->sync_and_take();
+    return pid == static_cast<long>(::getpid());
   }
 
   // Whether the click lands on one of this program's windows (the popup's candidates):
@@ -367,6 +389,7 @@ private:
   DisplayPtr display_;
   KeyHookHandlers handlers_;
   int xi_opcode_;
+  bool own_windows_pass_;
   int wake_ = -1;
   std::thread thread_;
   // Hook thread only.
@@ -375,6 +398,7 @@ private:
   Atom net_pid_ = 0;
   unsigned alt_mask_ = Mod1Mask;
   Window focus_ = 0;
+  bool own_focus_ = false; // focus_ is one of this program's windows
   Window grab_window_ = 0; // where the keys are grabbed: the focus window, or the root
   std::vector<unsigned> combos_;
   linux_host::X11ErrorTrap *trap_ = nullptr;
@@ -384,8 +408,9 @@ private:
 
 } // namespace
 
-KeyHookFactory make_platform_key_hook_factory() {
-  return [](KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass) {
+  return [own_windows_pass](
+             KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
     auto display = linux_host::open_x_display();
     if (!display)
       return std::unexpected(display.error());
@@ -395,7 +420,8 @@ KeyHookFactory make_platform_key_hook_factory() {
         XIQueryVersion(display->get(), &major, &minor) != Success)
       return std::unexpected(
           std::string("The keyboard hook needs the X server's input extension (XInput 2)."));
-    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode);
+    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode,
+                                             own_windows_pass);
     if (auto installed = hook->install(); !installed)
       return std::unexpected(installed.error());
     return std::unique_ptr<KeyHook>(std::move(hook));

@@ -29,11 +29,12 @@ namespace {
 // on a keycode just mapped is often read with another symbol, or none, even when the
 // server has the mapping first (measured with GTK entries under the typing hook).
 constexpr auto kMapSettle = std::chrono::milliseconds(30);
-// What a key typed but not yet seen is given to reach its client where nothing tells: a
-// keycode remapped or given back sooner could be read with its new symbol. Only typing
-// with more symbols than keycodes, and the end of a typist, wait this.
-constexpr auto kReuseGrace = std::chrono::milliseconds(30);
-constexpr auto kRestoreGrace = std::chrono::milliseconds(60);
+// What a key typed but not yet seen is given to reach its client where nothing tells (a
+// terminal): a client that reads a key after a later change of its keycode's mapping may
+// fetch the new map first and read the key with the new symbol, and a loaded desktop's
+// client may take a good part of a second. Counted from the key's own typing, so only a
+// keycode typed moments ago is waited for: typing with more symbols than keycodes.
+constexpr auto kReuseGrace = std::chrono::milliseconds(1000);
 
 // Keycodes with no symbols at all, lowest first: taken from the back, the highest (least
 // likely to be given symbols later) first.
@@ -78,8 +79,12 @@ X11Typist::X11Typist(Display *display) : display_(display) {}
 X11Typist::~X11Typist() {
   XSync(display_, False);
   if (!codes_.empty()) {
-    if (typed_ > seen_)
-      std::this_thread::sleep_for(kRestoreGrace);
+    if (typed_ > seen_) {
+      auto last = std::chrono::steady_clock::time_point{};
+      for (const Code &c : codes_)
+        last = std::max(last, c.typed_at);
+      std::this_thread::sleep_until(last + kReuseGrace);
+    }
     for (const Code &c : codes_)
       set_mapping(display_, c.code, NoSymbol);
     XSync(display_, False);
@@ -161,6 +166,7 @@ std::optional<KeyCode> X11Typist::code_for(KeySym sym) {
   if (auto found = by_sym_.find(sym); found != by_sym_.end()) {
     codes_.splice(codes_.end(), codes_, found->second);
     found->second->typed = typed_;
+    found->second->typed_at = std::chrono::steady_clock::now();
     return found->second->code;
   }
   auto it = codes_.end();
@@ -176,8 +182,7 @@ std::optional<KeyCode> X11Typist::code_for(KeySym sym) {
         return std::nullopt;
       victim = codes_.begin();
       XSync(display_, False);
-      std::this_thread::sleep_for(kReuseGrace);
-      seen_ = typed_ - 1; // the keys of every batch before this one had that time
+      std::this_thread::sleep_until(victim->typed_at + kReuseGrace);
     }
     by_sym_.erase(victim->sym);
     codes_.splice(codes_.end(), codes_, victim);
@@ -187,6 +192,7 @@ std::optional<KeyCode> X11Typist::code_for(KeySym sym) {
   remapped_ = true;
   it->sym = sym;
   it->typed = typed_;
+  it->typed_at = std::chrono::steady_clock::now();
   by_sym_[sym] = it;
   return it->code;
 }

@@ -8,9 +8,10 @@
 // settle, and mappings stay (the least recently used keycode is taken when all are in use)
 // so that most keys need none. A keycode must not get another symbol, or be given back,
 // while a key typed with it may still be unread: the owner says when the application has
-// shown what was typed (keys_seen); until then such a keycode is taken only after a grace
-// that stands in for that word. Mappings are given back when the typist is dropped. One
+// shown what was typed (keys_seen); until then such a keycode is taken only once a grace
+// has passed since it was typed. Mappings are given back when the typist is dropped. One
 // thread at a time.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -63,6 +64,7 @@ private:
     KeyCode code = 0;
     KeySym sym = NoSymbol;
     std::uint64_t typed = 0; // the batch it was last typed in, 0 never
+    std::chrono::steady_clock::time_point typed_at{};
   };
 
   std::optional<KeyCode> code_for(KeySym sym);

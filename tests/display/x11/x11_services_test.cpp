@@ -460,7 +460,8 @@ protected:
     ASSERT_TRUE(eventually([&] { return desktop_->window_exists(w_.xid); }));
     ASSERT_TRUE(desktop_->focus_target(w_.xid, 100ms).has_value());
     global_phonetic::TypingServices services;
-    services.make_hook = make_platform_key_hook_factory();
+    // The entry is this process's own window: the hook must treat it as another program's.
+    services.make_hook = make_platform_key_hook_factory(false);
     services.make_injector = make_platform_injector_factory();
     auto worker = *worker_;
     services.relay.suggest =
@@ -494,9 +495,12 @@ protected:
     return a.suggestions.empty() ? "" : a.suggestions[a.selected_index];
   }
 
+  // At 20 ms a key: faster than anyone types, and slow enough that each key is a key of its
+  // own (a burst with no time between keys is not what a keyboard sends).
   void press(KeySym sym) {
     user_.key(sym, true);
     user_.key(sym, false);
+    std::this_thread::sleep_for(20ms);
   }
   void type(std::string_view roman) {
     for (char c : roman) {
@@ -547,39 +551,33 @@ TEST_F(PhoneticTypingTest, ArrowsEscapeDigitsAndBackspaceDuringAWord) {
   ASSERT_GE(ami.suggestions.size(), 2u);
   const std::size_t n = ami.suggestions.size();
   const std::size_t sel = ami.selected_index;
+  // Without the accessibility bus a word is typed whole when it ends (a toolkit's Backspace
+  // may take back only part of a Bangla sign): the arrows move its choice meanwhile.
   type("ami");
-  ASSERT_TRUE(shows(ami.suggestions[sel])) << entry_text(w_);
   press(XK_Down);
-  EXPECT_TRUE(shows(ami.suggestions[(sel + 1) % n])) << entry_text(w_);
+  press(XK_space);
+  std::string text = ami.suggestions[(sel + 1) % n] + " ";
+  EXPECT_TRUE(shows(text)) << entry_text(w_);
+  type("ami");
+  press(XK_Down);
   press(XK_Up);
-  EXPECT_TRUE(shows(ami.suggestions[sel])) << entry_text(w_);
   press(XK_Escape);
-  EXPECT_TRUE(shows("ami")) << "the Roman letters come back";
+  text += "ami";
+  EXPECT_TRUE(shows(text)) << "Esc types the Roman letters: " << entry_text(w_);
   type(" ami2");
-  const std::string picked = "ami " + ami.suggestions[1];
-  EXPECT_TRUE(shows(picked)) << entry_text(w_);
-  // A word whose candidate is one code point: how many code points a keystroke Backspace
-  // erases in a multi-letter Bangla cluster is the toolkit's choice (the in-place path
-  // through the accessibility bus covers that, in the whole-program test).
-  std::string letter, candidate;
-  for (std::string roman : {"o", "k", "e", "b", "0", "7"})
-    if (utf8::count_scalars(preselected(roman)) == 1) {
-      letter = roman;
-      candidate = preselected(roman);
-      break;
-    }
-  ASSERT_FALSE(letter.empty()) << "no one-letter word has a one-letter candidate";
-  type("1 " + letter);
-  EXPECT_TRUE(shows(picked + "1 " + candidate)) << entry_text(w_);
+  text += " " + ami.suggestions[1];
+  EXPECT_TRUE(shows(text)) << entry_text(w_);
+  // Digits pass outside a word; Backspace takes back a word not yet typed, then reaches
+  // the entry.
+  type("1 o");
   press(XK_BackSpace);
-  EXPECT_TRUE(shows(picked + "1 ")) << "digits pass outside a word; Backspace undoes the word";
   press(XK_BackSpace);
-  EXPECT_TRUE(shows(picked + "1"))
-      << "with the word gone, Backspace reaches the entry: " << entry_text(w_);
+  text += "1";
+  EXPECT_TRUE(shows(text)) << entry_text(w_);
 
   typing_.stop();
   type("ami");
-  EXPECT_TRUE(shows(picked + "1ami")) << "keys pass untouched after stop";
+  EXPECT_TRUE(shows(text + "ami")) << "keys pass untouched after stop: " << entry_text(w_);
 }
 
 TEST_F(PhoneticTypingTest, AStartStopStormLeavesOneGrabSet) {
