@@ -34,6 +34,7 @@ void Relay::send_update(std::uint64_t bangla_len) {
 }
 
 void Relay::end_word() {
+  injector_.end_word();
   preedit_.clear();
   roman_.clear();
   suggestions_.clear();
@@ -84,11 +85,13 @@ void Relay::handle(const PhoneticEvent &e) {
   std::visit(Overloaded{
                  [&](const event::BufferChanged &b) { buffer_changed(b.text); },
                  [&](const event::Commit &c) {
+                   // The space goes in before the word ends, so that an input method
+                   // hands the word and its space over as one text.
+                   if (!c.enter)
+                     injector_.inject(0, U" ", false);
                    end_word();
                    if (c.enter)
                      injector_.inject(0, {}, true);
-                   else
-                     injector_.inject(0, U" ", false);
                  },
                  [&](const event::Select &s) {
                    if (s.index < suggestions_.size()) {
@@ -124,11 +127,13 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
     pending.reset();
     if (!event)
       return;
+    std::size_t taken = 1;
     if (auto *changed = std::get_if<event::BufferChanged>(&*event)) {
       // Fold the burst: the newest text replaces the older ones; another kind stops it.
       while (auto more = channel.try_receive()) {
         if (auto *newer = std::get_if<event::BufferChanged>(&*more)) {
           changed->text = std::move(newer->text);
+          ++taken;
           continue;
         }
         pending = std::move(more);
@@ -136,6 +141,7 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
       }
     }
     relay.handle(*event);
+    channel.finished(taken);
   }
 }
 
