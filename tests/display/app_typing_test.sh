@@ -36,44 +36,7 @@ start_program --shown "TOVK Bar" --silently
 # Everyday sentences: punctuation after a word, digits between words (they pass as typed).
 sentences=("ami tomake bhalobashi" "amar boyosh 25 bochor." "ami, tumi, kemon achho")
 
-# Starts the application on a fresh document; sets title (part of its window's title),
-# source and file for the driver.
-start_app() {
-  local doc=$work/doc-$1.txt
-  : >"$doc"
-  case $app in
-    mousepad)
-      mousepad --disable-server "$doc" >"$work/app.log" 2>&1 &
-      title=doc-$1.txt source=save file=$doc ;;
-    gnome-text-editor)
-      GSK_RENDERER=cairo gnome-text-editor --standalone "$doc" >"$work/app.log" 2>&1 &
-      title=doc-$1 source=save file=$doc ;;
-    featherpad)
-      featherpad --standalone "$doc" >"$work/app.log" 2>&1 &
-      title=doc-$1 source=save file=$doc ;;
-    xterm)
-      # The terminal hands each character on at once, unechoed, to a file.
-      LC_ALL=C.UTF-8 xterm -u8 -T "Typing $1" -e sh -c "stty -icanon -echo; exec cat >'$doc'" \
-        >"$work/app.log" 2>&1 &
-      title="Typing $1" source=file file=$doc ;;
-    chromium)
-      local page=$work/page.html
-      cat >"$page" <<'HTML'
-<!doctype html><meta charset="utf-8"><title>Typing page</title>
-<textarea id="t" autofocus style="width:96vw;height:90vh"></textarea>
-<script>
-  const t = document.getElementById("t");
-  t.addEventListener("input", () => console.log("TEXT:" + JSON.stringify(t.value).slice(1, -1)));
-</script>
-HTML
-      chromium --no-sandbox --no-first-run --no-default-browser-check --disable-gpu \
-        --password-store=basic --user-data-dir="$work/chromium-$1" --enable-logging=stderr \
-        --app="file://$page" >"$work/app.log" 2>&1 &
-      title="Typing page" source=console file=$work/app.log ;;
-    *) fail "unknown application $app" ;;
-  esac
-  app_pid=$!
-}
+source "$(dirname "$0")/typing_apps.sh"
 
 wrong=0
 first=1

@@ -52,6 +52,17 @@ struct KeptKey {
   guint state = 0;
 };
 
+// The character a key types as text, or 0: keys with Control or Alt, and keys that type no
+// character (or a control character), are keys.
+char32_t character_of(guint keyval, guint state) {
+  if (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK | IBUS_SUPER_MASK | IBUS_META_MASK))
+    return 0;
+  const gunichar c = ibus_keyval_to_unicode(keyval);
+  if (c < 0x20 || c == 0x7f || !g_unichar_validate(c))
+    return 0;
+  return static_cast<char32_t>(c);
+}
+
 bool is_modifier(guint keyval) {
   switch (keyval) {
   case IBUS_KEY_Shift_L:
@@ -203,27 +214,51 @@ public:
     show_preedit();
   }
 
-  void commit_preedit() {
-    if (preedit_.empty())
+  // Hands the preedit to the application, with `tail` after it in the same text.
+  void commit_preedit(std::u32string_view tail = {}) {
+    if (preedit_.empty() && tail.empty())
       return;
-    const std::string text = utf8::to_utf8(preedit_);
+    const bool shown = !preedit_.empty();
+    const std::string text = utf8::to_utf8(preedit_ + std::u32string(tail));
     preedit_.clear();
     if (!current_)
       return;
-    ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
-                                              FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
+    if (shown)
+      ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""),
+                                                0, FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
     ibus_engine_commit_text(current_, ibus_text_new_from_string(text.c_str()));
   }
 
-  void forward(guint keyval, guint keycode, guint state) {
-    if (current_)
-      ibus_engine_forward_key_event(current_, keyval, keycode, state);
+  // The word has ended. When the key that ended it is a printable character on its way to
+  // the application, the word waits for it: both go as one text.
+  void end_word() {
+    if (delimiter_token_ == 0)
+      commit_preedit();
   }
 
-  void forward_kept(std::uint32_t token) {
+  void forward(guint keyval, guint keycode, guint state) {
+    if (!current_)
+      return;
+    ibus_engine_forward_key_event(current_, keyval, keycode, state);
+  }
+
+  // A key kept back behind owed text. A character goes in as text, on the stream of the
+  // commits: a forwarded key is put back into the client's event queue, where it can come
+  // out after text committed later.
+  void pass_kept(std::uint32_t token) {
+    if (token == delimiter_token_)
+      delimiter_token_ = 0;
     const KeptKey &k = kept_[token % kKeyRing];
-    if (k.token == token && token != 0)
-      forward(k.keyval, k.keycode, k.state);
+    if (k.token != token || token == 0) {
+      commit_preedit();
+      return;
+    }
+    if (const char32_t c = character_of(k.keyval, k.state)) {
+      commit_preedit(std::u32string(1, c));
+      return;
+    }
+    commit_preedit();
+    forward(k.keyval, k.keycode, k.state);
   }
 
   static guint return_keycode() { return kReturnKeycode; }
@@ -248,7 +283,22 @@ public:
       token = ++next_token_;
     kept_[token % kKeyRing] = KeptKey{token, keyval, keycode, state};
     press.native = token;
-    return handlers->on_key(press) == HookVerdict::swallow ? TRUE : FALSE;
+    // Set before the relay can see the word end: a printable key that ends a word is
+    // kept back, and the word's commit waits for it.
+    const bool delimiter = press.key == HookKey::other && character_of(keyval, state) != 0;
+    if (delimiter)
+      delimiter_token_ = token;
+    const HookVerdict verdict = handlers->on_key(press);
+    if (verdict == HookVerdict::pass) {
+      if (delimiter_token_ == token)
+        delimiter_token_ = 0;
+      // Nothing is owed, but the key still goes out on the stream of the commits, never
+      // back through the answer: a client that waits for the answer (IBus's XIM bridge)
+      // takes it before the signals that came in meanwhile, and commits can wait there a
+      // while under load.
+      pass_kept(token);
+    }
+    return TRUE;
   }
 
   void on_focus_in(IBusEngine *engine) {
@@ -267,10 +317,11 @@ public:
     }
   }
 
-  // The client committed (commit-on-reset) or dropped its preedit: a click, a caret moved
-  // by the application.
+  // The client committed the preedit it showed (commit-on-reset): a click, a caret moved
+  // by the application. With no preedit shown there was nothing to hand over, and a word
+  // whose first letters are still on their way goes on.
   void on_reset(IBusEngine *engine) {
-    if (current_ == engine) {
+    if (current_ == engine && !preedit_.empty()) {
       preedit_.clear();
       word_break();
     }
@@ -371,6 +422,7 @@ private:
   IBusEngine *current_ = nullptr;
   std::u32string preedit_;
   std::uint32_t next_token_ = 0;
+  std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
   std::array<KeptKey, kKeyRing> kept_{};
 };
 
@@ -605,14 +657,11 @@ public:
   }
 
   void end_word() override {
-    ibus_.call([&ibus = ibus_] { ibus.commit_preedit(); });
+    ibus_.call([&ibus = ibus_] { ibus.end_word(); });
   }
 
   void pass_key(std::uint32_t native) override {
-    ibus_.call([&ibus = ibus_, native] {
-      ibus.commit_preedit();
-      ibus.forward_kept(native);
-    });
+    ibus_.call([&ibus = ibus_, native] { ibus.pass_kept(native); });
   }
 
 private:
