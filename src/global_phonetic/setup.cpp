@@ -1,8 +1,8 @@
 #include "global_phonetic/setup.h"
 
-#include "state/events.h"
 #include "global_phonetic/typing.h"
 #include "phonetic/engine_worker.h"
+#include "state/events.h"
 
 namespace tovk::global_phonetic {
 

@@ -47,6 +47,9 @@ struct KeyHookHandlers {
   // The desktop gave the keys to another input method (the user switched input source):
   // typing is off from now on. Never called from inside on_key. Hook thread.
   std::function<void()> on_closed;
+  // Whether keys already handed over are still being worked on (the relay owes text).
+  // Any thread.
+  std::function<bool()> owed;
 };
 
 // A running hook; dropping it removes the hook and ends its thread ("phonetic-hook").

@@ -30,15 +30,32 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-Window find_titled(Display *d, Window w, const std::string &part) {
+std::string title_of(Display *d, Window w) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<char *>(data), count);
+  if (data)
+    XFree(data);
   char *name = nullptr;
-  XWindowAttributes a{};
-  if (XFetchName(d, w, &name) && name) {
-    const bool match = std::string(name).find(part) != std::string::npos;
+  if (out.empty() && XFetchName(d, w, &name) && name) {
+    out = name;
     XFree(name);
-    if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
-      return w;
   }
+  return out;
+}
+
+Window find_titled(Display *d, Window w, const std::string &part) {
+  XWindowAttributes a{};
+  if (title_of(d, w).find(part) != std::string::npos && XGetWindowAttributes(d, w, &a) &&
+      a.map_state == IsViewable)
+    return w;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned n = 0;
   if (!XQueryTree(d, w, &root, &parent, &children, &n))
@@ -190,6 +207,8 @@ int main(int argc, char **argv) {
   for (auto end = Clock::now() + 60s; !app && Clock::now() < end; sleep_for(200ms))
     app = find_titled(d, DefaultRootWindow(d), title);
   if (!app) {
+    if (const char *shots = std::getenv("TOVK_SCREENSHOT_DIR"))
+      screenshot(std::string(shots) + "/app_typing_missing_" + std::to_string(::getpid()) + ".png");
     std::printf("window=missing\n");
     return 1;
   }
@@ -247,17 +266,20 @@ int main(int argc, char **argv) {
       watch(pressed.back() + pace);
     }
   }
+  if (const char *shots = std::getenv("TOVK_SCREENSHOT_DIR"))
+    screenshot(std::string(shots) + "/app_typing_" + std::to_string(pace.count()) + "_" +
+               std::to_string(::getpid()) + ".png");
   std::string got;
   if (source == "save") {
-    // The application has the typed text before it is told to save (the file was empty).
-    sleep_for(1000ms);
-    combo(d, XK_Control_L, XK_s);
-    for (auto end = Clock::now() + 10s; Clock::now() < end; sleep_for(100ms))
-      if (std::filesystem::exists(file) && !(got = read_all(file)).empty()) {
-        sleep_for(200ms);
-        got = read_all(file);
+    // Saved again until the file holds every line, as a loaded application may still be
+    // working through the keys.
+    for (auto end = Clock::now() + 20s; Clock::now() < end;) {
+      combo(d, XK_Control_L, XK_s);
+      sleep_for(1000ms);
+      got = read_all(file);
+      if (got == so_far || got + "\n" == so_far)
         break;
-      }
+    }
   } else {
     for (auto end = Clock::now() + 5s; Clock::now() < end && shown() != so_far;)
       sleep_for(20ms);

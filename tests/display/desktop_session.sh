@@ -77,8 +77,9 @@ if command -v ibus-daemon >/dev/null; then
     sleep 0.1
   done
   [[ -n $IBUS_ADDRESS ]] || fail "ibus-daemon did not start: $(cat "$session/ibus.log")"
-  ibus_pid=$(sed -n 's/^IBUS_DAEMON_PID=//p' "$XDG_CONFIG_HOME"/ibus/bus/* 2>/dev/null | head -1)
-  export IBUS_ADDRESS GTK_IM_MODULE=ibus QT_IM_MODULE=ibus XMODIFIERS=@im=ibus
+  IBUS_ADDRESS_FILE=$(ls "$XDG_CONFIG_HOME"/ibus/bus/* | head -1) # Qt reads this one
+  ibus_pid=$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")
+  export IBUS_ADDRESS IBUS_ADDRESS_FILE GTK_IM_MODULE=ibus QT_IM_MODULE=ibus XMODIFIERS=@im=ibus
 fi
 
 "$@"

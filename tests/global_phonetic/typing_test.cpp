@@ -242,8 +242,8 @@ TEST(TypingInOrder, AKeyPassesUntouchedOnlyWhileNothingIsOwed) {
   std::vector<PhoneticEvent> handled;
   std::mutex handled_mutex;
   TypingServices s;
-  s.make_hook = [&](host::KeyHookHandlers h)
-      -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+  s.make_hook =
+      [&](host::KeyHookHandlers h) -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
     handlers = std::move(h);
     return std::make_unique<InOrderHook>();
   };

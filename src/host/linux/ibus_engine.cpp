@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -137,9 +138,18 @@ HookKeyPress press_of(guint keyval, guint state) {
 
 } // namespace
 
+struct Job {
+  std::function<void()> fn;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
 class IbusTyping {
 public:
-  IbusTyping() { thread_ = std::thread([this] { run(); }); }
+  IbusTyping() {
+    thread_ = std::thread([this] { run(); });
+  }
 
   // Waits until the first connection was tried.
   bool available() {
@@ -149,34 +159,28 @@ public:
   }
 
   // Runs `fn` on the engine's thread and waits for it (bounded); false when it did not
-  // run in time. `fn` must own what it uses: it may still run after a timeout.
+  // run in time. `fn` must own what it uses: it may still run after a timeout. Jobs run
+  // from the thread's loop, or at once while a key of a client that waits for its answer
+  // is held for them.
   bool call(std::function<void()> fn) {
     if (std::this_thread::get_id() == thread_.get_id()) {
       fn();
       return true;
     }
-    struct Job {
-      std::function<void()> fn;
-      std::mutex m;
-      std::condition_variable cv;
-      bool done = false;
-    };
     auto job = std::make_shared<Job>();
     job->fn = std::move(fn);
+    {
+      std::lock_guard lock(jobs_mutex_);
+      jobs_.push_back(job);
+    }
+    jobs_cv_.notify_all();
     g_main_context_invoke_full(
         ctx_, G_PRIORITY_HIGH,
-        [](gpointer data) -> gboolean {
-          auto &j = *static_cast<std::shared_ptr<Job> *>(data);
-          j->fn();
-          {
-            std::lock_guard lock(j->m);
-            j->done = true;
-          }
-          j->cv.notify_all();
+        [](gpointer self) -> gboolean {
+          static_cast<IbusTyping *>(self)->drain_jobs();
           return G_SOURCE_REMOVE;
         },
-        new std::shared_ptr<Job>(job),
-        [](gpointer data) { delete static_cast<std::shared_ptr<Job> *>(data); });
+        this, nullptr);
     std::unique_lock lock(job->m);
     return job->cv.wait_for(lock, kJobLimit, [&] { return job->done; });
   }
@@ -224,8 +228,8 @@ public:
     if (!current_)
       return;
     if (shown)
-      ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""),
-                                                0, FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
+      ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
+                                                FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
     ibus_engine_commit_text(current_, ibus_text_new_from_string(text.c_str()));
   }
 
@@ -240,6 +244,7 @@ public:
     if (!current_)
       return;
     ibus_engine_forward_key_event(current_, keyval, keycode, state);
+    handed_key_ = std::chrono::steady_clock::now();
   }
 
   // A key kept back behind owed text. A character goes in as text, on the stream of the
@@ -258,7 +263,41 @@ public:
       return;
     }
     commit_preedit();
+    if (token == held_token_) {
+      held_passes_ = true; // answered "not handled": the client's own way for its key
+      return;
+    }
     forward(k.keyval, k.keycode, k.state);
+  }
+
+  // The Enter that ended a word: the held key itself when its client waits for answers.
+  void pass_return() {
+    const KeptKey &k = kept_[held_token_ % kKeyRing];
+    if (held_token_ != 0 && k.token == held_token_ && k.keyval == IBUS_KEY_Return) {
+      held_passes_ = true;
+      return;
+    }
+    forward(IBUS_KEY_Return, kReturnKeycode, 0);
+  }
+
+  // Engine thread.
+  void drain_jobs() {
+    while (true) {
+      std::shared_ptr<Job> job;
+      {
+        std::lock_guard lock(jobs_mutex_);
+        if (jobs_.empty())
+          return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job->fn();
+      {
+        std::lock_guard lock(job->m);
+        job->done = true;
+      }
+      job->cv.notify_all();
+    }
   }
 
   static guint return_keycode() { return kReturnKeycode; }
@@ -288,7 +327,18 @@ public:
     const bool delimiter = press.key == HookKey::other && character_of(keyval, state) != 0;
     if (delimiter)
       delimiter_token_ = token;
+    // A client that waits for each answer (GTK 4) drops forwarded keys and takes text
+    // sent while it waits after the key: its key is held until the relay has done what
+    // the key asked, and a key that passes is answered "not handled".
+    const bool waits = (engine->client_capabilities & IBUS_CAP_SYNC_PROCESS_KEY) != 0;
+    if (waits) {
+      held_token_ = token;
+      held_passes_ = false;
+    }
     const HookVerdict verdict = handlers->on_key(press);
+    if (waits && verdict == HookVerdict::swallow)
+      hold_for_relay(*handlers);
+    held_token_ = 0;
     if (verdict == HookVerdict::pass) {
       if (delimiter_token_ == token)
         delimiter_token_ = 0;
@@ -296,9 +346,31 @@ public:
       // back through the answer: a client that waits for the answer (IBus's XIM bridge)
       // takes it before the signals that came in meanwhile, and commits can wait there a
       // while under load.
+      if (waits && character_of(keyval, state) == 0) {
+        handed_key_ = std::chrono::steady_clock::now();
+        return FALSE;
+      }
       pass_kept(token);
     }
+    if (held_passes_ && waits) {
+      handed_key_ = std::chrono::steady_clock::now();
+      return FALSE;
+    }
     return TRUE;
+  }
+
+  // Runs the relay's jobs here until it owes nothing (bounded: the engine answers the
+  // relay within 200 ms).
+  void hold_for_relay(const KeyHookHandlers &handlers) {
+    if (!handlers.owed)
+      return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (handlers.owed() && std::chrono::steady_clock::now() < deadline) {
+      drain_jobs();
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait_for(lock, std::chrono::milliseconds(1), [&] { return !jobs_.empty(); });
+    }
+    drain_jobs();
   }
 
   void on_focus_in(IBusEngine *engine) {
@@ -320,11 +392,25 @@ public:
   // The client committed the preedit it showed (commit-on-reset): a click, a caret moved
   // by the application. With no preedit shown there was nothing to hand over, and a word
   // whose first letters are still on their way goes on.
+  //
+  // A key handed back to a GTK 3 client goes through its event queue and may come out after
+  // the next word's preedit was shown; the text view then resets the input method for that
+  // key and the client drops the preedit. That reset is the key's, not the user's: the
+  // preedit is shown again and the word goes on.
   void on_reset(IBusEngine *engine) {
-    if (current_ == engine && !preedit_.empty()) {
-      preedit_.clear();
-      word_break();
+    if (current_ != engine)
+      return;
+    const bool keys_reset =
+        handed_key_ && std::chrono::steady_clock::now() - *handed_key_ < std::chrono::seconds(2);
+    handed_key_.reset();
+    if (preedit_.empty())
+      return;
+    if (keys_reset) {
+      show_preedit();
+      return;
     }
+    preedit_.clear();
+    word_break();
   }
 
   void on_cursor(IBusEngine *engine, gint x, gint y, gint w, gint h) {
@@ -412,6 +498,10 @@ private:
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
 
+  std::mutex jobs_mutex_;
+  std::condition_variable jobs_cv_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+
   // Engine thread only.
   GDBusConnection *connection_ = nullptr;
   IBusFactory *factory_ = nullptr;
@@ -422,6 +512,10 @@ private:
   IBusEngine *current_ = nullptr;
   std::u32string preedit_;
   std::uint32_t next_token_ = 0;
+  // When a key was last handed back to the client; its reset is still to come.
+  std::optional<std::chrono::steady_clock::time_point> handed_key_;
+  std::uint32_t held_token_ = 0;      // the key of a waiting client, held for the relay
+  bool held_passes_ = false;          // the relay passed that key
   std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
   std::array<KeptKey, kKeyRing> kept_{};
 };
@@ -527,9 +621,8 @@ bool IbusTyping::register_engine() {
   factory_ = ibus_factory_new(connection_);
   g_object_ref_sink(factory_);
   ibus_factory_add_engine(factory_, kEngineName, tovk_ibus_engine_get_type());
-  IBusComponent *component =
-      ibus_component_new("com.tovk.app.Typing", "Tovra Bangla typing", "1.0",
-                         "GPL-2.0-or-later", "Tovra", "", "", "tovra");
+  IBusComponent *component = ibus_component_new("com.tovk.app.Typing", "Tovra Bangla typing", "1.0",
+                                                "GPL-2.0-or-later", "Tovra", "", "", "tovra");
   g_object_ref_sink(component);
   IBusEngineDesc *desc = ibus_engine_desc_new(kEngineName, "Tovra Bangla", "Bangla from Roman keys",
                                               "bn", "GPL-2.0-or-later", "Tovra", "", "us");
@@ -587,17 +680,17 @@ void IbusTyping::watch_address() {
   g_object_unref(file);
   if (!monitor_)
     return;
-  g_signal_connect(monitor_, "changed",
-                   G_CALLBACK(+[](GFileMonitor *, GFile *, GFile *, GFileMonitorEvent event,
-                                  gpointer data) {
-                     if (event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT &&
-                         event != G_FILE_MONITOR_EVENT_CREATED)
-                       return;
-                     auto *self = static_cast<IbusTyping *>(data);
-                     self->disconnect();
-                     self->connect();
-                   }),
-                   this);
+  g_signal_connect(
+      monitor_, "changed",
+      G_CALLBACK(+[](GFileMonitor *, GFile *, GFile *, GFileMonitorEvent event, gpointer data) {
+        if (event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT &&
+            event != G_FILE_MONITOR_EVENT_CREATED)
+          return;
+        auto *self = static_cast<IbusTyping *>(data);
+        self->disconnect();
+        self->connect();
+      }),
+      this);
 }
 
 // Asynchronous: the daemon creates the engine by calling this process's factory, which a
@@ -605,22 +698,20 @@ void IbusTyping::watch_address() {
 void IbusTyping::make_global() {
   if (!connection_)
     return;
-  g_dbus_connection_call(connection_, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
-                         g_variant_new("(s)", kEngineName), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                         nullptr,
-                         [](GObject *source, GAsyncResult *result, gpointer) {
-                           GError *error = nullptr;
-                           GVariant *reply = g_dbus_connection_call_finish(
-                               G_DBUS_CONNECTION(source), result, &error);
-                           if (reply)
-                             g_variant_unref(reply);
-                           if (error) {
-                             TOVK_LOG_WARN(kTarget, "ibus: could not select the engine: {}",
-                                           error->message);
-                             g_error_free(error);
-                           }
-                         },
-                         nullptr);
+  g_dbus_connection_call(
+      connection_, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
+      g_variant_new("(s)", kEngineName), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      [](GObject *source, GAsyncResult *result, gpointer) {
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply)
+          g_variant_unref(reply);
+        if (error) {
+          TOVK_LOG_WARN(kTarget, "ibus: could not select the engine: {}", error->message);
+          g_error_free(error);
+        }
+      },
+      nullptr);
 }
 
 namespace {
@@ -651,7 +742,7 @@ public:
         ibus.edit_preedit(backspaces, text);
       if (enter) {
         ibus.commit_preedit();
-        ibus.forward(IbusTyping::return_keyval(), IbusTyping::return_keycode(), 0);
+        ibus.pass_return();
       }
     });
   }

@@ -42,8 +42,8 @@ private:
 
 SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
   SystemTypingFactories out;
-  out.injector = [x11 = make_platform_injector_factory(loop)]()
-      -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
+  out.injector = [x11 = make_platform_injector_factory(
+                      loop)]() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
     auto &ibus = linux_host::ibus_typing();
     if (linux_host::ibus_available(ibus)) {
       chosen_path() = Path::ibus;
@@ -52,8 +52,8 @@ SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
     chosen_path() = Path::x11;
     return x11();
   };
-  out.hook = [x11 = make_platform_key_hook_factory()](KeyHookHandlers handlers)
-      -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+  out.hook = [x11 = make_platform_key_hook_factory()](
+                 KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
     if (chosen_path().load() == Path::ibus)
       return linux_host::ibus_key_hook_factory(linux_host::ibus_typing())(std::move(handlers));
     return x11(std::move(handlers));
