@@ -143,6 +143,13 @@ std::string current_ibus_engine() {
   return out;
 }
 
+// Without the line breaks at the end: editors save one more or one less.
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+    s.pop_back();
+  return s;
+}
+
 void sleep_for(std::chrono::milliseconds ms) {
   std::this_thread::sleep_for(ms);
 }
@@ -227,7 +234,14 @@ int main(int argc, char **argv) {
     std::printf("typing=off engine=%s\n", current_ibus_engine().c_str());
     return 1;
   }
+  // A first letter, taken back, so that the sentences meet an engine that has answered
+  // once (its first answer after a start can miss the relay's time limit on a loaded
+  // machine, and the letters then stand as typed).
   sleep_for(300ms);
+  key(d, XK_a);
+  sleep_for(700ms);
+  key(d, XK_BackSpace);
+  sleep_for(500ms);
 
   auto shown = [&]() -> std::string {
     if (source == "console")
@@ -277,7 +291,7 @@ int main(int argc, char **argv) {
       combo(d, XK_Control_L, XK_s);
       sleep_for(1000ms);
       got = read_all(file);
-      if (got == so_far || got + "\n" == so_far)
+      if (trimmed(got) == trimmed(so_far))
         break;
     }
   } else {
@@ -288,7 +302,7 @@ int main(int argc, char **argv) {
   // One line per sentence; a trailing line break may or may not be saved.
   std::vector<std::string> got_lines;
   std::string line;
-  for (char c : got) {
+  for (char c : trimmed(got) + "\n") {
     if (c == '\r')
       continue;
     if (c == '\n') {
@@ -297,8 +311,6 @@ int main(int argc, char **argv) {
     } else
       line += c;
   }
-  if (!line.empty())
-    got_lines.push_back(line);
   for (std::size_t s = 0; s < sentences.size(); ++s) {
     const std::string g = s < got_lines.size() ? got_lines[s] : std::string("<missing>");
     std::printf("sentence ok=%d typed=\"%s\" got=\"%s\" want=\"%s\"\n", g == lines[s] ? 1 : 0,

@@ -222,7 +222,7 @@ public:
   void commit_preedit(std::u32string_view tail = {}) {
     if (preedit_.empty() && tail.empty())
       return;
-    const bool shown = !preedit_.empty();
+    const bool shown = !preedit_.empty() && !waits(current_);
     const std::string text = utf8::to_utf8(preedit_ + std::u32string(tail));
     preedit_.clear();
     if (!current_)
@@ -330,13 +330,13 @@ public:
     // A client that waits for each answer (GTK 4) drops forwarded keys and takes text
     // sent while it waits after the key: its key is held until the relay has done what
     // the key asked, and a key that passes is answered "not handled".
-    const bool waits = (engine->client_capabilities & IBUS_CAP_SYNC_PROCESS_KEY) != 0;
-    if (waits) {
+    const bool holds = waits(engine);
+    if (holds) {
       held_token_ = token;
       held_passes_ = false;
     }
     const HookVerdict verdict = handlers->on_key(press);
-    if (waits && verdict == HookVerdict::swallow)
+    if (holds && verdict == HookVerdict::swallow)
       hold_for_relay(*handlers);
     held_token_ = 0;
     if (verdict == HookVerdict::pass) {
@@ -346,13 +346,13 @@ public:
       // back through the answer: a client that waits for the answer (IBus's XIM bridge)
       // takes it before the signals that came in meanwhile, and commits can wait there a
       // while under load.
-      if (waits && character_of(keyval, state) == 0) {
+      if (holds && character_of(keyval, state) == 0) {
         handed_key_ = std::chrono::steady_clock::now();
         return FALSE;
       }
       pass_kept(token);
     }
-    if (held_passes_ && waits) {
+    if (held_passes_ && holds) {
       handed_key_ = std::chrono::steady_clock::now();
       return FALSE;
     }
@@ -442,8 +442,15 @@ private:
       handlers->on_word_break();
   }
 
+  // A client that waits for each answer gets no preedit: it would still show one, not yet
+  // cleared, while it handles a key answered "not handled" (GTK 4 then puts that key after
+  // the next word). The word shows in the candidate popup and comes in whole.
+  static bool waits(IBusEngine *engine) {
+    return engine && (engine->client_capabilities & IBUS_CAP_SYNC_PROCESS_KEY) != 0;
+  }
+
   void show_preedit() {
-    if (!current_)
+    if (!current_ || waits(current_))
       return;
     const std::string text = utf8::to_utf8(preedit_);
     IBusText *t = ibus_text_new_from_string(text.c_str());
