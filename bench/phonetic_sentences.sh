@@ -110,7 +110,7 @@ if [[ -n ${BENCH_APP:-} ]]; then
     start_app "$r"
     spin
     out+=$(TOVK_DRIVER_SWITCH=$switch "$app_driver" "$title" "$source" "$file" "$pace" \
-      "${sentences[@]}" 2>>"$work/driver.log")$'\n'
+      "${sentences[@]}" 2>>"$work/driver.log" || true)$'\n'
     unspin
     switch=0
     kill "$app_pid" 2>/dev/null
