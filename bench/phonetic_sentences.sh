@@ -113,8 +113,8 @@ if [[ -n ${BENCH_APP:-} ]]; then
       "${sentences[@]}" 2>>"$work/driver.log" || true)$'\n'
     unspin
     switch=0
-    kill "$app_pid" 2>/dev/null
-    wait "$app_pid" 2>/dev/null
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
   done
   total=$(grep -c '^sentence' <<<"$out" || true)
   wrong=$(grep -c '^sentence ok=0' <<<"$out" || true)
