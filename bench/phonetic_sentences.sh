@@ -4,8 +4,14 @@
 # several paces, with BUSY processes spinning beside. For each pace: the sentences that
 # came out other than the engine chose them, and the time from a key's press until the
 # entry shows its text (median and 99th percentile).
+# Then the same in real applications of each toolkit (BENCH_APPS, by default mousepad,
+# gnome-text-editor, featherpad, xterm and chromium), in the desktop session of the display
+# tests, where typing goes through ibus-daemon: the sentences that came out wrong, and the
+# time from a key's press to its text where the application's text can be watched as it
+# changes (the terminal and the browser; the editors' text is read once, when saved).
 # Usage: bench/phonetic_sentences.sh [ROUNDS] [BUSY] [PACES_MS...]
-#   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build)
+#   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build;
+#   BENCH_APPS="" leaves the applications out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-4}
@@ -16,6 +22,8 @@ paces=("$@")
 bin=${BENCH_BUILD:-build/release}
 program=${BENCH_PROGRAM:-$bin/app/tovk}
 driver=$bin/bench/phonetic_sentences_driver
+app_driver=$bin/tests/display/app_typing_driver
+apps=(${BENCH_APPS-mousepad gnome-text-editor featherpad xterm chromium})
 for f in "$program" "$driver"; do
   [[ -x $f ]] || { echo "missing $f: run make build" >&2; exit 1; }
 done
@@ -28,6 +36,18 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
     env BENCH_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
       dbus-run-session -- "$0" "$rounds" "$busy" "$pace" 2>&1 |
       grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
+  done
+  ((${#apps[@]})) || exit 0
+  [[ -x $app_driver ]] || { echo "missing $app_driver: build the tests" >&2; exit 1; }
+  printf '\n%-18s %-8s %-10s %-12s %-12s %s\n' application pace wrong median_ms p99_ms keys
+  for app in "${apps[@]}"; do
+    for pace in "${paces[@]}"; do
+      env BENCH_INSIDE_X=1 BENCH_APP="$app" TOVK_DESKTOP_TOOL="$bin/tests/display/desktop_tool" \
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
+        dbus-run-session --config-file=tests/display/session-bus.conf -- \
+        tests/display/desktop_session.sh "$0" "$rounds" "$busy" "$pace" 2>&1 |
+        grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
+    done
   done
   exit 0
 fi
@@ -69,6 +89,41 @@ unspin() {
   spinners=()
 }
 
+# Percentiles of the latency_us line in $1: "median p99 count" in milliseconds.
+latencies() {
+  grep '^latency_us' <<<"$1" | tr ' ' '\n' | tail -n +2 | sort -n |
+    awk '{v[NR]=$1} END {if (NR==0) {print "- - 0"; exit}
+         m=v[int((NR+1)/2)]; p=v[int(NR*0.99+0.999)]; if (p=="") p=v[NR];
+         printf "%.1f %.1f %d\n", m/1000, p/1000, NR}'
+}
+
+if [[ -n ${BENCH_APP:-} ]]; then
+  app=$BENCH_APP
+  pace=${paces[0]}
+  source tests/display/typing_apps.sh
+  start_program
+  sentences=("ami tomake bhalobashi" "amar boyosh 25 bochor." "ami, tumi, kemon achho"
+             "amra sobai mile kaj korbo" "tumi kothay jachho")
+  out=
+  switch=1
+  for ((r = 0; r < rounds; r++)); do
+    start_app "$r"
+    spin
+    out+=$(TOVK_DRIVER_SWITCH=$switch "$app_driver" "$title" "$source" "$file" "$pace" \
+      "${sentences[@]}" 2>>"$work/driver.log" || true)$'\n'
+    unspin
+    switch=0
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  done
+  total=$(grep -c '^sentence' <<<"$out" || true)
+  wrong=$(grep -c '^sentence ok=0' <<<"$out" || true)
+  grep '^sentence ok=0\|^typing=\|^window=' <<<"$out" | sed 's/^/  /' >&2 || true
+  read -r median p99 n < <(latencies "$out")
+  printf '%-18s %-8s %-10s %-12s %-12s %s\n' "$app" "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
+  exit 0
+fi
+
 for pace in "${paces[@]}"; do
   start_program # before the spinners, which would slow its start
   spin
@@ -78,9 +133,6 @@ for pace in "${paces[@]}"; do
   total=$(grep -c '^sentence' <<<"$out" || true)
   wrong=$(grep -c '^sentence .*ok=0' <<<"$out" || true)
   grep '^sentence .*ok=0' <<<"$out" | sed 's/^/  /' >&2 || true
-  read -r median p99 n < <(grep '^latency_us' <<<"$out" | tr ' ' '\n' | tail -n +2 | sort -n |
-    awk '{v[NR]=$1} END {if (NR==0) {print "- - 0"; exit}
-         m=v[int((NR+1)/2)]; p=v[int(NR*0.99+0.999)]; if (p=="") p=v[NR];
-         printf "%.1f %.1f %d\n", m/1000, p/1000, NR}')
+  read -r median p99 n < <(latencies "$out")
   printf '%-8s %-10s %-12s %-12s %s\n' "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
 done

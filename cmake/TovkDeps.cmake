@@ -30,6 +30,7 @@ if(TOVK_BUILD_HOST)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xtst xi)
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+  pkg_check_modules(IBUS REQUIRED IMPORTED_TARGET ibus-1.0)
 endif()
 
 if(TOVK_BUILD_TESTS)

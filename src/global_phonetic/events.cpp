@@ -8,6 +8,7 @@ bool EventChannel::try_send(PhoneticEvent event) {
     if (closed_ || queue_.size() >= EVENT_QUEUE_LIMIT)
       return false;
     queue_.push_back(std::move(event));
+    ++unfinished_;
   }
   cv_.notify_one();
   return true;
@@ -38,6 +39,10 @@ std::optional<PhoneticEvent> EventChannel::try_receive() {
   PhoneticEvent e = std::move(queue_.front());
   queue_.pop_front();
   return e;
+}
+
+void EventChannel::finished(std::size_t count) {
+  unfinished_.fetch_sub(count);
 }
 
 } // namespace tovk::global_phonetic

@@ -1,6 +1,7 @@
 #pragma once
 // The messages from the keyboard hook (and the pages' inject command) to the relay, and
 // the bounded queue that carries them. Their texts are typed words: never logged.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,8 +68,13 @@ public:
   std::optional<PhoneticEvent> receive();
   // The next event if one is queued, without waiting.
   std::optional<PhoneticEvent> try_receive();
+  // The receiver has handled `count` more of the events it took.
+  void finished(std::size_t count);
+  // Every event sent has been taken and handled.
+  bool idle() const { return unfinished_.load() == 0; }
 
 private:
+  std::atomic<std::size_t> unfinished_{0};
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<PhoneticEvent> queue_;

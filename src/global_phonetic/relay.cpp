@@ -89,11 +89,13 @@ void Relay::handle(const PhoneticEvent &e) {
   std::visit(Overloaded{
                  [&](const event::BufferChanged &b) { buffer_changed(b.text); },
                  [&](const event::Commit &c) {
+                   // The space goes in before the word ends, so that an input method
+                   // hands the word and its space over as one text.
+                   if (!c.enter)
+                     injector_.inject(0, U" ", false);
                    end_word();
                    if (c.enter)
                      injector_.inject(0, {}, true);
-                   else
-                     injector_.inject(0, U" ", false);
                  },
                  [&](const event::Select &s) {
                    if (s.index < suggestions_.size()) {
@@ -131,11 +133,13 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
       relay.finish();
       return;
     }
+    std::size_t taken = 1;
     if (auto *changed = std::get_if<event::BufferChanged>(&*event)) {
       // Fold the burst: the newest text replaces the older ones; another kind stops it.
       while (auto more = channel.try_receive()) {
         if (auto *newer = std::get_if<event::BufferChanged>(&*more)) {
           changed->text = std::move(newer->text);
+          ++taken;
           continue;
         }
         pending = std::move(more);
@@ -143,6 +147,7 @@ void run_phonetic_relay(Relay &relay, EventChannel &channel) {
       }
     }
     relay.handle(*event);
+    channel.finished(taken);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "global_phonetic/setup.h"
 
-#include "state/events.h"
 #include "global_phonetic/typing.h"
 #include "phonetic/engine_worker.h"
+#include "state/events.h"
 
 namespace tovk::global_phonetic {
 
@@ -20,6 +20,10 @@ void init_phonetic_typing(host::EventEmitter &events, host::KeyHookFactory hook,
   };
   services.relay.emit = [&events](const PhoneticGlobalUpdate &update) {
     (void)emit_phonetic_global_update(events, update);
+  };
+  // The bar's switch follows the shortcut and the desktop's input source.
+  services.on_state = [&events](bool on) {
+    (void)events.broadcast(PHONETIC_TYPING_STATE_EVENT, on ? R"({"on":true})" : R"({"on":false})");
   };
   phonetic_typing().init(std::move(services));
 }

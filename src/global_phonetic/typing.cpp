@@ -87,8 +87,13 @@ std::expected<void, std::string> PhoneticTyping::start() {
     stop_locked();
     return std::unexpected(std::string(e.what()));
   }
-  auto hook = services->make_hook(host::KeyHookHandlers{
-      [this](const host::HookKeyPress &key) { return on_key(key); }, [this] { end_word(); }});
+  auto hook = services->make_hook(
+      host::KeyHookHandlers{[this](const host::HookKeyPress &key) { return on_key(key); },
+                            [this] { end_word(); }, [this] { on_hook_closed(); },
+                            [this] {
+                              std::lock_guard lock(sender_mutex_);
+                              return sender_ && !sender_->idle();
+                            }});
   if (!hook) {
     TOVK_LOG_ERROR(kTarget, "global_phonetic: the keyboard hook could not be installed: {}",
                    hook.error());
@@ -96,16 +101,34 @@ std::expected<void, std::string> PhoneticTyping::start() {
     return std::unexpected(hook.error());
   }
   hook_ = std::move(*hook);
+  pass_in_order_.store(hook_->passes_in_order(), std::memory_order_release);
+  if (services->on_state)
+    services->on_state(true);
   return {};
+}
+
+void PhoneticTyping::on_hook_closed() {
+  // The hook cannot be dropped from its own thread.
+  std::thread([this] {
+    TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop switched to another input method");
+    stop();
+  }).detach();
 }
 
 void PhoneticTyping::stop() {
   std::lock_guard life(lifecycle_);
+  const bool was_on = active_.load();
   stop_locked();
+  if (!was_on)
+    return;
+  std::lock_guard lock(services_mutex_);
+  if (services_ && services_->on_state)
+    services_->on_state(false);
 }
 
 void PhoneticTyping::stop_locked() {
   active_.store(false, std::memory_order_release);
+  pass_in_order_.store(false, std::memory_order_release);
   hook_.reset();
   {
     std::lock_guard lock(sender_mutex_);
@@ -138,6 +161,9 @@ HookVerdict PhoneticTyping::on_key(const host::HookKeyPress &key) {
   if (verdict == HookVerdict::pass && key.native != 0) {
     std::lock_guard buffer(buffer_mutex_);
     std::lock_guard lock(sender_mutex_);
+    // Nothing owed and a hook whose passed keys keep their place: untouched.
+    if (pass_in_order_.load(std::memory_order_acquire) && sender_ && sender_->idle())
+      return verdict;
     if (sender_ && sender_->try_send(event::PassKey{key.native}))
       return HookVerdict::swallow;
   }

@@ -22,6 +22,8 @@
 namespace tovk::global_phonetic {
 
 inline constexpr std::string_view kNotInitialised = "AppHandle not initialised";
+// Sent to the pages whenever typing goes on or off: {"on": bool}.
+inline constexpr std::string_view PHONETIC_TYPING_STATE_EVENT = "phonetic-typing-state";
 
 // A word longer than this ends and the next letter starts a new one, so a key held down
 // (thousands of repeats) costs the same small work per key as a short word.
@@ -34,6 +36,9 @@ struct TypingServices {
   RelayServices relay;
   // The relay thread's body in place of the real relay (tests read the events).
   std::function<void(EventChannel &)> relay_loop;
+  // Typing went on or off (the shortcut, the bar, the desktop's input source). The thread
+  // that switched it.
+  std::function<void(bool)> on_state;
 };
 
 class PhoneticTyping {
@@ -76,10 +81,12 @@ public:
 
 private:
   void stop_locked();
+  void on_hook_closed();
   host::HookVerdict decide(const host::HookKeyPress &key);
 
   std::mutex lifecycle_; // start and stop, one at a time
   std::atomic<bool> active_{false};
+  std::atomic<bool> pass_in_order_{false};
   std::mutex services_mutex_;
   std::optional<TypingServices> services_;
 

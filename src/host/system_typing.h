@@ -44,12 +44,22 @@ struct KeyHookHandlers {
   // The word being typed has ended outside the keys above: another key, a mouse click
   // outside the program's own windows, or the keyboard focus moving elsewhere. Hook thread.
   std::function<void()> on_word_break;
+  // The desktop gave the keys to another input method (the user switched input source):
+  // typing is off from now on. Never called from inside on_key. Hook thread.
+  std::function<void()> on_closed;
+  // Whether keys already handed over are still being worked on (the relay owes text).
+  // Any thread.
+  std::function<bool()> owed;
 };
 
 // A running hook; dropping it removes the hook and ends its thread ("phonetic-hook").
 class KeyHook {
 public:
   virtual ~KeyHook() = default;
+  // Whether a key passed at once reaches the application after every batch the injector
+  // has finished: then a key passes untouched while nothing is owed, and only keys pressed
+  // while text is still owed go behind it through the injector.
+  virtual bool passes_in_order() const { return false; }
 };
 
 // Installs the hook and waits until it is in place. Error: why it could not be installed
@@ -64,6 +74,10 @@ class KeystrokeInjector {
 public:
   virtual ~KeystrokeInjector() = default;
   virtual void inject(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
+  // The text typed for the word in progress is final. Where text is composed apart from the
+  // application (an input method's preedit) it is handed over now; elsewhere it is already
+  // there.
+  virtual void end_word() {}
   // Types a key the user pressed (HookKeyPress::native) that the hook kept back so that it
   // lands after the text typed before it.
   virtual void pass_key(std::uint32_t native) = 0;
@@ -108,5 +122,17 @@ class EventLoop;
 KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass = true);
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
+
+// System-wide typing as the program runs it: at each start, the desktop's input method
+// framework where one runs, else the hook and injector above. The injector is made first
+// (the start makes it before the hook) and chooses for both.
+struct SystemTypingFactories {
+  KeyHookFactory hook;
+  KeystrokeInjectorFactory injector;
+};
+SystemTypingFactories make_platform_system_typing(EventLoop *loop);
+// The caret for the popup: the one the application reported to the input method while
+// typing goes through it, else the accessibility layer's. Loop thread.
+std::unique_ptr<CaretLocator> make_platform_typing_caret_locator();
 
 } // namespace tovk::host

@@ -68,6 +68,8 @@ std::unique_ptr<hotkey::Hotkeys> make_hotkeys(ShellServices &app, const ai::AiSe
   // without it.
   features.start_phonetic_typing = [] { return global_phonetic::start_phonetic_typing(); };
   features.stop_phonetic_typing = [] { global_phonetic::stop_phonetic_typing(); };
+  // The bar's switch and the desktop's input source change it too.
+  features.phonetic_typing_on = [] { return global_phonetic::phonetic_typing().active(); };
   return std::make_unique<hotkey::Hotkeys>(std::move(services), std::move(features));
 }
 

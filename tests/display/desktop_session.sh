@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Run by CTest inside xvfb-run and dbus-run-session: "desktop_session.sh CMD..." with
 # TOVK_SESSION=desktop starts the desktop a user has (window manager, compositor, secret
-# service with an unlocked login keyring, notification daemon, tray watcher), waits until
+# service with an unlocked login keyring, notification daemon, tray watcher, the IBus input
+# method framework with its XIM bridge), waits until
 # each one answers, runs CMD and ends them. With TOVK_SESSION=bare it runs CMD on the bare X
 # server.
 # For CMD: TOVK_NOTIFICATIONS names a file that collects the notifications shown, and
@@ -13,8 +14,10 @@ fi
 : "${TOVK_DESKTOP_TOOL:?is the path of desktop_tool}"
 session=$(mktemp -d)
 pids=()
+ibus_pid=
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [[ -n $ibus_pid ]] && kill "$ibus_pid" 2>/dev/null
   rm -rf "$session"
 }
 trap cleanup EXIT
@@ -59,5 +62,24 @@ gdbus wait --session --timeout 20 org.freedesktop.Notifications || fail "no noti
 status-notifier-watcher >"$session/watcher.log" 2>&1 &
 pids+=($!)
 gdbus wait --session --timeout 20 org.kde.StatusNotifierWatcher || fail "no tray watcher"
+
+# The input method framework, as GNOME runs it: ibus-daemon daemonised (it would otherwise
+# end with the shell that started it), with its XIM bridge for X terminals, and the
+# toolkits' variables that send the applications' keys through it. Its address is passed on
+# directly: the tests move HOME and XDG_CONFIG_HOME, where the daemon writes it.
+if command -v ibus-daemon >/dev/null; then
+  ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
+    >"$session/ibus.log" 2>&1
+  for ((i = 0; i < 100; i++)); do
+    IBUS_ADDRESS=$(ibus address 2>/dev/null) && [[ $IBUS_ADDRESS == unix:* ]] &&
+      ibus list-engine >/dev/null 2>&1 && break
+    IBUS_ADDRESS=
+    sleep 0.1
+  done
+  [[ -n $IBUS_ADDRESS ]] || fail "ibus-daemon did not start: $(cat "$session/ibus.log")"
+  IBUS_ADDRESS_FILE=$(ls "$XDG_CONFIG_HOME"/ibus/bus/* | head -1) # Qt reads this one
+  ibus_pid=$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")
+  export IBUS_ADDRESS IBUS_ADDRESS_FILE GTK_IM_MODULE=ibus QT_IM_MODULE=ibus XMODIFIERS=@im=ibus
+fi
 
 "$@"

@@ -33,10 +33,14 @@ pid=
 grep -qE '^entry=আমি তোমাকে ভাল(ো)?বাসি ami$' <<<"$out" || fail "the entry does not hold the Bangla sentence"
 [[ $out == *"focus_kept=1"* ]] || fail "the popup took the focus"
 popup=$(grep -o 'popup=[-0-9]*,[-0-9]* [0-9]*x[0-9]* viewable=1' <<<"$out") || fail "no popup was shown"
-read -r px py <<<"$(sed -E 's/popup=([-0-9]+),([-0-9]+).*/\1 \2/' <<<"$popup")"
+read -r px py ph <<<"$(sed -E 's/popup=([-0-9]+),([-0-9]+) [0-9]+x([0-9]+).*/\1 \2 \3/' <<<"$popup")"
 read -r ex ey eh <<<"$(sed -E 's/.*entry=([-0-9]+),([-0-9]+) [0-9]+x([0-9]+).*/\1 \2 \3/' <<<"$out")"
-# Below the entry's line (or above it near the screen's bottom), within its width.
+# Below the entry's line, or above it where the screen ends below, within its width.
 ((px >= ex && px <= ex + 520)) || fail "the popup is not at the caret horizontally ($px vs $ex)"
-((py >= ey && py <= ey + eh + 40)) || fail "the popup is not under the caret ($py vs $ey)"
+if ((py + ph > ey + eh)); then
+  ((py >= ey && py <= ey + eh + 40)) || fail "the popup is not under the caret ($py vs $ey)"
+else
+  ((py + ph + 40 >= ey)) || fail "the popup is not just above the caret ($py+$ph vs $ey)"
+fi
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
 echo "phonetic typing: Bangla typed in place, popup at the caret, focus kept"

@@ -304,6 +304,60 @@ TEST(RelayOffTheBus, AWordHeldBackStaysOutOfTheNextWindow) {
   EXPECT_EQ(term.typed(), "তোমাকে ");
 }
 
+// An input method's side: the word is composed apart from the application and handed over
+// when it ends. Records what the application receives, in order.
+class ComposingInjector final : public host::KeystrokeInjector {
+public:
+  void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
+    preedit_.resize(preedit_.size() - std::min(backspaces, preedit_.size()));
+    preedit_ += text;
+    if (enter) {
+      end_word();
+      received.push_back("<Return>");
+    }
+  }
+  void end_word() override {
+    if (!preedit_.empty())
+      received.push_back(utf8::to_utf8(preedit_));
+    preedit_.clear();
+  }
+  void pass_key(std::uint32_t native) override {
+    received.push_back("<" + std::string(1, static_cast<char>(native)) + ">");
+  }
+  std::vector<std::string> received;
+
+private:
+  std::u32string preedit_;
+};
+
+// A word reaches an input method's application whole, with the space that ended it, and a
+// key that ended it goes after it.
+TEST_F(RelayFixture, AComposedWordIsHandedOverOnceWhenItEnds) {
+  const struct {
+    const char *name;
+    std::vector<PhoneticEvent> events;
+    std::vector<std::string> received;
+  } cases[] = {
+      {"space", {event::BufferChanged{"ami"}, event::Commit{false}}, {"আমি "}},
+      {"enter", {event::BufferChanged{"ami"}, event::Commit{true}}, {"আমি", "<Return>"}},
+      {"comma", {event::BufferChanged{"ami"}, event::Reset{}, event::PassKey{','}}, {"আমি", "<,>"}},
+      {"esc", {event::BufferChanged{"ami"}, event::Cancel{}}, {"ami"}},
+      {"pick", {event::BufferChanged{"ami"}, event::Select{1}}, {"আমী"}},
+      {"erased", {event::BufferChanged{"a"}, event::BufferChanged{""}}, {}},
+      {"two words",
+       {event::BufferChanged{"ami"}, event::Commit{false}, event::BufferChanged{"amar"},
+        event::Commit{false}},
+       {"আমি ", "আমার "}},
+  };
+  for (const auto &c : cases) {
+    ComposingInjector injector;
+    Relay relay(services(), injector);
+    for (const auto &e : c.events)
+      relay.handle(e);
+    EXPECT_EQ(injector.received, c.received) << c.name;
+  }
+}
+
 TEST(EventChannel, HoldsAtMost256AndDrainsAfterClose) {
   EventChannel channel;
   for (std::size_t i = 0; i < EVENT_QUEUE_LIMIT; ++i)

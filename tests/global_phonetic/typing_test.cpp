@@ -227,6 +227,61 @@ TEST_F(TypingFixture, APassedKeyGoesBehindTheTextTheRelayOwes) {
                                                    event::PassKey{0xff0d}}));
 }
 
+// A hook whose passed keys keep their place behind the injector's finished work.
+class InOrderHook final : public host::KeyHook {
+public:
+  bool passes_in_order() const override { return true; }
+};
+
+// There a key passes untouched while the relay owes nothing, and goes behind the owed text
+// otherwise.
+TEST(TypingInOrder, AKeyPassesUntouchedOnlyWhileNothingIsOwed) {
+  PhoneticTyping typing;
+  host::KeyHookHandlers handlers;
+  std::mutex gate;
+  std::vector<PhoneticEvent> handled;
+  std::mutex handled_mutex;
+  TypingServices s;
+  s.make_hook =
+      [&](host::KeyHookHandlers h) -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+    handlers = std::move(h);
+    return std::make_unique<InOrderHook>();
+  };
+  s.make_injector = []() -> std::expected<std::unique_ptr<host::KeystrokeInjector>, std::string> {
+    return std::make_unique<RecordingInjector>();
+  };
+  s.relay_loop = [&](EventChannel &channel) {
+    while (auto e = channel.receive()) {
+      std::lock_guard hold(gate); // the relay is busy while the test holds the gate
+      channel.finished(1);
+      std::lock_guard lock(handled_mutex);
+      handled.push_back(std::move(*e));
+    }
+  };
+  typing.init(std::move(s));
+  ASSERT_TRUE(typing.start());
+  const HookKeyPress comma{HookKey::other, 0, false, false, ','};
+  EXPECT_EQ(handlers.on_key(comma), HookVerdict::pass) << "nothing owed";
+  {
+    std::lock_guard hold(gate);
+    EXPECT_EQ(handlers.on_key(letter('a')), HookVerdict::swallow);
+    EXPECT_EQ(handlers.on_key(comma), HookVerdict::swallow) << "the word is owed";
+    EXPECT_EQ(handlers.on_key(comma), HookVerdict::swallow) << "the first comma is owed";
+  }
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(handled_mutex);
+      if (handled.size() == 4)
+        break;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_EQ(handlers.on_key(comma), HookVerdict::pass) << "all handled";
+  typing.shutdown();
+  EXPECT_EQ(handled, (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Reset{},
+                                                 event::PassKey{','}, event::PassKey{','}}));
+}
+
 TEST_F(TypingFixture, KeysPassUntouchedWhileOff) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());

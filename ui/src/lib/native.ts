@@ -125,6 +125,8 @@ export interface EventMap {
   "voice-text-selected": unknown;
   "web-speech-update": unknown;
   "phonetic-global-update": unknown;
+  // System-wide typing went on or off (the shortcut, the bar, the desktop's input source).
+  "phonetic-typing-state": unknown;
   "chat-stream-chunk": unknown;
   "chat-stream-done": unknown;
   "chat-stream-error": unknown;

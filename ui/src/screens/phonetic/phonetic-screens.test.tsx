@@ -88,4 +88,19 @@ describe("floating bar", () => {
     expect(bridge.calls("start_global_phonetic")).toHaveLength(0);
     expect(screen.getByRole("button", { name: "EN" })).toHaveAttribute("aria-pressed", "true");
   });
+
+  it("follows typing switched by the shortcut or the desktop", async () => {
+    const bridge = installBridge();
+    render(<TovkBar />);
+    bridge.emit("phonetic-typing-state", { on: true });
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "বাং" })).toHaveAttribute("aria-pressed", "true"),
+    );
+    expect(window.localStorage.getItem("quarlen_dashboard_phonetic_enabled")).toBe("true");
+    bridge.emit("phonetic-typing-state", { on: false });
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "EN" })).toHaveAttribute("aria-pressed", "true"),
+    );
+    expect(bridge.calls("hide_phonetic_popup").length).toBeGreaterThan(0);
+  });
 });

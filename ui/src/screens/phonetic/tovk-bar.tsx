@@ -75,6 +75,17 @@ export function TovkBar() {
     [],
   );
 
+  // The switch shows typing's real state: the shortcut and the desktop's input source
+  // change it too.
+  useEffect(
+    () =>
+      listen("phonetic-typing-state", (payload) => {
+        const on = (payload as { on?: unknown } | null)?.on;
+        if (typeof on === "boolean") setBangla(on);
+      }),
+    [],
+  );
+
   // The popup follows system-wide typing whichever switch turned it on (this one or the
   // shortcut): updates come only while typing is on.
   useEffect(

@@ -1,0 +1,798 @@
+// The engine talks to ibus-daemon over a connection of its own, not through libibus's
+// IBusBus: that object is one per process and the toolkit's input module (this program's
+// own windows are IBus clients) may already hold it on the main loop. Everything here that
+// touches IBus runs on the engine's thread; other threads hand it jobs.
+//
+// How text reaches the application: the word in progress is the engine's preedit, handed
+// over with commit-on-reset (the client commits it when the focus leaves); a word ends by
+// one commit, with the space that ended it; a key kept back behind owed text is forwarded
+// through the engine, on the same stream as the commits. Never "commit, then let the
+// application handle the key": X terminals, through IBus's XIM bridge, would get the key
+// before the text.
+#include "host/linux/ibus_engine.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <ibus.h>
+#include <pthread.h>
+
+#include "base/utf8.h"
+#include "support/log.h"
+
+namespace tovk::host::linux_host {
+
+namespace {
+
+constexpr std::string_view kTarget = "tovk_lib::host::ibus";
+constexpr const char *kEngineName = "tovra";
+constexpr const char *kIbusService = "org.freedesktop.IBus";
+constexpr const char *kIbusPath = "/org/freedesktop/IBus";
+// A job the relay hands the engine's thread runs at once unless the daemon hangs.
+constexpr auto kJobLimit = std::chrono::milliseconds(2000);
+constexpr auto kConnectLimit = std::chrono::milliseconds(3000);
+// Keys kept back for the relay, by token; more than this many in flight is past any queue.
+constexpr std::size_t kKeyRing = 1024;
+// Evdev's Enter, as IBus numbers hardware keys.
+constexpr guint kReturnKeycode = 28;
+
+struct KeptKey {
+  std::uint32_t token = 0;
+  guint keyval = 0;
+  guint keycode = 0;
+  guint state = 0;
+};
+
+// The character a key types as text, or 0: keys with Control or Alt, and keys that type no
+// character (or a control character), are keys.
+char32_t character_of(guint keyval, guint state) {
+  if (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK | IBUS_SUPER_MASK | IBUS_META_MASK))
+    return 0;
+  const gunichar c = ibus_keyval_to_unicode(keyval);
+  if (c < 0x20 || c == 0x7f || !g_unichar_validate(c))
+    return 0;
+  return static_cast<char32_t>(c);
+}
+
+bool is_modifier(guint keyval) {
+  switch (keyval) {
+  case IBUS_KEY_Shift_L:
+  case IBUS_KEY_Shift_R:
+  case IBUS_KEY_Control_L:
+  case IBUS_KEY_Control_R:
+  case IBUS_KEY_Caps_Lock:
+  case IBUS_KEY_Shift_Lock:
+  case IBUS_KEY_Meta_L:
+  case IBUS_KEY_Meta_R:
+  case IBUS_KEY_Alt_L:
+  case IBUS_KEY_Alt_R:
+  case IBUS_KEY_Super_L:
+  case IBUS_KEY_Super_R:
+  case IBUS_KEY_Hyper_L:
+  case IBUS_KEY_Hyper_R:
+  case IBUS_KEY_ISO_Level3_Shift:
+  case IBUS_KEY_ISO_Level5_Shift:
+  case IBUS_KEY_Num_Lock:
+  case IBUS_KEY_Mode_switch:
+    return true;
+  default:
+    return false;
+  }
+}
+
+HookKeyPress press_of(guint keyval, guint state) {
+  HookKeyPress p;
+  p.shift = (state & IBUS_SHIFT_MASK) != 0;
+  p.control_or_alt = (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) != 0;
+  if (keyval >= 'a' && keyval <= 'z') {
+    p.key = HookKey::letter;
+    p.character = static_cast<char>(keyval);
+  } else if (keyval >= 'A' && keyval <= 'Z') {
+    // Caps Lock alone gives capitals too; only Shift makes a capital letter.
+    p.key = HookKey::letter;
+    p.character = static_cast<char>(keyval - 'A' + 'a');
+  } else if (keyval >= '0' && keyval <= '9') {
+    p.key = HookKey::digit;
+    p.character = static_cast<char>(keyval);
+  } else {
+    switch (keyval) {
+    case IBUS_KEY_BackSpace:
+      p.key = HookKey::backspace;
+      break;
+    case IBUS_KEY_Return:
+      p.key = HookKey::enter;
+      break;
+    case IBUS_KEY_space:
+      p.key = HookKey::space;
+      break;
+    case IBUS_KEY_Escape:
+      p.key = HookKey::escape;
+      break;
+    case IBUS_KEY_Up:
+      p.key = HookKey::up;
+      break;
+    case IBUS_KEY_Down:
+      p.key = HookKey::down;
+      break;
+    case IBUS_KEY_grave:
+    case IBUS_KEY_asciitilde:
+      p.key = HookKey::backtick;
+      p.character = '`';
+      break;
+    default:
+      p.key = HookKey::other;
+    }
+  }
+  return p;
+}
+
+} // namespace
+
+struct Job {
+  std::function<void()> fn;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+class IbusTyping {
+public:
+  IbusTyping() {
+    thread_ = std::thread([this] { run(); });
+  }
+
+  // Waits until the first connection was tried.
+  bool available() {
+    std::unique_lock lock(state_mutex_);
+    state_cv_.wait_for(lock, kConnectLimit, [&] { return tried_; });
+    return registered_.load();
+  }
+
+  // Runs `fn` on the engine's thread and waits for it (bounded); false when it did not
+  // run in time. `fn` must own what it uses: it may still run after a timeout. Jobs run
+  // from the thread's loop, or at once while a key of a client that waits for its answer
+  // is held for them.
+  bool call(std::function<void()> fn) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      fn();
+      return true;
+    }
+    auto job = std::make_shared<Job>();
+    job->fn = std::move(fn);
+    {
+      std::lock_guard lock(jobs_mutex_);
+      jobs_.push_back(job);
+    }
+    jobs_cv_.notify_all();
+    g_main_context_invoke_full(
+        ctx_, G_PRIORITY_HIGH,
+        [](gpointer self) -> gboolean {
+          static_cast<IbusTyping *>(self)->drain_jobs();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    std::unique_lock lock(job->m);
+    return job->cv.wait_for(lock, kJobLimit, [&] { return job->done; });
+  }
+
+  // ---- The hook's side: any thread ----
+
+  void attach(KeyHookHandlers handlers) {
+    {
+      std::lock_guard lock(handlers_mutex_);
+      handlers_ = std::make_shared<KeyHookHandlers>(std::move(handlers));
+    }
+    call([this] {
+      typing_on_ = true;
+      make_global();
+    });
+  }
+
+  void detach() {
+    std::lock_guard lock(handlers_mutex_);
+    handlers_.reset();
+    typing_on_ = false;
+  }
+
+  std::optional<CaretRect> caret() {
+    std::lock_guard lock(caret_mutex_);
+    return caret_;
+  }
+
+  // ---- The injector's side: engine thread (through call) ----
+
+  void edit_preedit(std::size_t erase, std::u32string_view text) {
+    erase = std::min(erase, preedit_.size()); // never more than the preedit holds
+    preedit_.erase(preedit_.size() - erase);
+    preedit_ += text;
+    show_preedit();
+  }
+
+  // Hands the preedit to the application, with `tail` after it in the same text.
+  void commit_preedit(std::u32string_view tail = {}) {
+    if (preedit_.empty() && tail.empty())
+      return;
+    const bool shown = !preedit_.empty() && !waits(current_);
+    const std::string text = utf8::to_utf8(preedit_ + std::u32string(tail));
+    preedit_.clear();
+    if (!current_)
+      return;
+    if (shown)
+      ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
+                                                FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
+    ibus_engine_commit_text(current_, ibus_text_new_from_string(text.c_str()));
+  }
+
+  // The word has ended. When the key that ended it is a printable character on its way to
+  // the application, the word waits for it: both go as one text.
+  void end_word() {
+    if (delimiter_token_ == 0)
+      commit_preedit();
+  }
+
+  void forward(guint keyval, guint keycode, guint state) {
+    if (!current_)
+      return;
+    ibus_engine_forward_key_event(current_, keyval, keycode, state);
+    handed_key_ = std::chrono::steady_clock::now();
+  }
+
+  // A key kept back behind owed text. A character goes in as text, on the stream of the
+  // commits: a forwarded key is put back into the client's event queue, where it can come
+  // out after text committed later.
+  void pass_kept(std::uint32_t token) {
+    if (token == delimiter_token_)
+      delimiter_token_ = 0;
+    const KeptKey &k = kept_[token % kKeyRing];
+    if (k.token != token || token == 0) {
+      commit_preedit();
+      return;
+    }
+    if (const char32_t c = character_of(k.keyval, k.state)) {
+      commit_preedit(std::u32string(1, c));
+      return;
+    }
+    commit_preedit();
+    if (token == held_token_) {
+      held_passes_ = true; // answered "not handled": the client's own way for its key
+      return;
+    }
+    forward(k.keyval, k.keycode, k.state);
+  }
+
+  // The Enter that ended a word: the held key itself when its client waits for answers.
+  void pass_return() {
+    const KeptKey &k = kept_[held_token_ % kKeyRing];
+    if (held_token_ != 0 && k.token == held_token_ && k.keyval == IBUS_KEY_Return) {
+      held_passes_ = true;
+      return;
+    }
+    forward(IBUS_KEY_Return, kReturnKeycode, 0);
+  }
+
+  // Engine thread.
+  void drain_jobs() {
+    while (true) {
+      std::shared_ptr<Job> job;
+      {
+        std::lock_guard lock(jobs_mutex_);
+        if (jobs_.empty())
+          return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job->fn();
+      {
+        std::lock_guard lock(job->m);
+        job->done = true;
+      }
+      job->cv.notify_all();
+    }
+  }
+
+  static guint return_keycode() { return kReturnKeycode; }
+  static guint return_keyval() { return IBUS_KEY_Return; }
+
+  // ---- Engine callbacks: engine thread ----
+
+  gboolean on_key(IBusEngine *engine, guint keyval, guint keycode, guint state) {
+    current_ = engine;
+    if ((state & IBUS_RELEASE_MASK) || is_modifier(keyval))
+      return FALSE;
+    std::shared_ptr<KeyHookHandlers> handlers;
+    {
+      std::lock_guard lock(handlers_mutex_);
+      handlers = handlers_;
+    }
+    if (!handlers || !handlers->on_key)
+      return FALSE; // typing is off: every key passes untouched
+    HookKeyPress press = press_of(keyval, state);
+    std::uint32_t token = ++next_token_;
+    if (token == 0)
+      token = ++next_token_;
+    kept_[token % kKeyRing] = KeptKey{token, keyval, keycode, state};
+    press.native = token;
+    // Set before the relay can see the word end: a printable key that ends a word is
+    // kept back, and the word's commit waits for it.
+    const bool delimiter = press.key == HookKey::other && character_of(keyval, state) != 0;
+    if (delimiter)
+      delimiter_token_ = token;
+    // A client that waits for each answer (GTK 4) drops forwarded keys and takes text
+    // sent while it waits after the key: its key is held until the relay has done what
+    // the key asked, and a key that passes is answered "not handled".
+    const bool holds = waits(engine);
+    if (holds) {
+      held_token_ = token;
+      held_passes_ = false;
+    }
+    const HookVerdict verdict = handlers->on_key(press);
+    if (holds && verdict == HookVerdict::swallow)
+      hold_for_relay(*handlers);
+    held_token_ = 0;
+    if (verdict == HookVerdict::pass) {
+      if (delimiter_token_ == token)
+        delimiter_token_ = 0;
+      // Nothing is owed, but the key still goes out on the stream of the commits, never
+      // back through the answer: a client that waits for the answer (IBus's XIM bridge)
+      // takes it before the signals that came in meanwhile, and commits can wait there a
+      // while under load.
+      if (holds && character_of(keyval, state) == 0) {
+        handed_key_ = std::chrono::steady_clock::now();
+        return FALSE;
+      }
+      pass_kept(token);
+    }
+    if (held_passes_ && holds) {
+      handed_key_ = std::chrono::steady_clock::now();
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  // Runs the relay's jobs here until it owes nothing (bounded: the engine answers the
+  // relay within 200 ms).
+  void hold_for_relay(const KeyHookHandlers &handlers) {
+    if (!handlers.owed)
+      return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (handlers.owed() && std::chrono::steady_clock::now() < deadline) {
+      drain_jobs();
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait_for(lock, std::chrono::milliseconds(1), [&] { return !jobs_.empty(); });
+    }
+    drain_jobs();
+  }
+
+  void on_focus_in(IBusEngine *engine) {
+    if (current_ != engine) {
+      // The client committed the preedit it showed when its focus left.
+      preedit_.clear();
+      current_ = engine;
+      word_break();
+    }
+  }
+
+  void on_focus_out(IBusEngine *engine) {
+    if (current_ == engine) {
+      preedit_.clear();
+      word_break();
+    }
+  }
+
+  // The client committed the preedit it showed (commit-on-reset): a click, a caret moved
+  // by the application. With no preedit shown there was nothing to hand over, and a word
+  // whose first letters are still on their way goes on.
+  //
+  // A key handed back to a GTK 3 client goes through its event queue and may come out after
+  // the next word's preedit was shown; the text view then resets the input method for that
+  // key and the client drops the preedit. That reset is the key's, not the user's: the
+  // preedit is shown again and the word goes on.
+  void on_reset(IBusEngine *engine) {
+    if (current_ != engine)
+      return;
+    const bool keys_reset =
+        handed_key_ && std::chrono::steady_clock::now() - *handed_key_ < std::chrono::seconds(2);
+    handed_key_.reset();
+    if (preedit_.empty())
+      return;
+    if (keys_reset) {
+      show_preedit();
+      return;
+    }
+    preedit_.clear();
+    word_break();
+  }
+
+  void on_cursor(IBusEngine *engine, gint x, gint y, gint w, gint h) {
+    if (engine != current_ && current_)
+      return;
+    std::lock_guard lock(caret_mutex_);
+    caret_ = CaretRect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                       static_cast<double>(h)};
+  }
+
+  void on_engine_gone(IBusEngine *engine) {
+    engines_.erase(engine);
+    if (current_ == engine) {
+      current_ = nullptr;
+      preedit_.clear();
+    }
+  }
+
+  void on_engine_made(IBusEngine *engine) { engines_.insert(engine); }
+
+private:
+  void word_break() {
+    std::shared_ptr<KeyHookHandlers> handlers;
+    {
+      std::lock_guard lock(handlers_mutex_);
+      handlers = handlers_;
+    }
+    if (handlers && handlers->on_word_break)
+      handlers->on_word_break();
+  }
+
+  // A client that waits for each answer gets no preedit: it would still show one, not yet
+  // cleared, while it handles a key answered "not handled" (GTK 4 then puts that key after
+  // the next word). The word shows in the candidate popup and comes in whole.
+  static bool waits(IBusEngine *engine) {
+    return engine && (engine->client_capabilities & IBUS_CAP_SYNC_PROCESS_KEY) != 0;
+  }
+
+  void show_preedit() {
+    if (!current_ || waits(current_))
+      return;
+    const std::string text = utf8::to_utf8(preedit_);
+    IBusText *t = ibus_text_new_from_string(text.c_str());
+    const guint n = static_cast<guint>(preedit_.size());
+    if (n > 0)
+      ibus_text_append_attribute(t, IBUS_ATTR_TYPE_UNDERLINE, IBUS_ATTR_UNDERLINE_SINGLE, 0, n);
+    ibus_engine_update_preedit_text_with_mode(current_, t, n, n > 0 ? TRUE : FALSE,
+                                              IBUS_ENGINE_PREEDIT_COMMIT);
+  }
+
+  void run();
+  void connect();
+  void disconnect();
+  bool register_engine();
+  void make_global();
+  void watch_address();
+
+  static void on_closed(GDBusConnection *, gboolean, GError *, gpointer self) {
+    TOVK_LOG_INFO(kTarget, "ibus: the daemon's connection closed");
+    static_cast<IbusTyping *>(self)->disconnect();
+  }
+
+  static void on_global_engine(GDBusConnection *, const gchar *, const gchar *, const gchar *,
+                               const gchar *, GVariant *parameters, gpointer data) {
+    auto *self = static_cast<IbusTyping *>(data);
+    const gchar *name = nullptr;
+    g_variant_get(parameters, "(&s)", &name);
+    if (!name || std::string_view(name) == kEngineName || !self->typing_on_)
+      return;
+    std::shared_ptr<KeyHookHandlers> handlers;
+    {
+      std::lock_guard lock(self->handlers_mutex_);
+      handlers = self->handlers_;
+    }
+    if (handlers && handlers->on_closed)
+      handlers->on_closed();
+  }
+
+  std::thread thread_;
+  GMainContext *ctx_ = g_main_context_new();
+  GMainLoop *loop_ = g_main_loop_new(ctx_, FALSE);
+
+  std::mutex state_mutex_;
+  std::condition_variable state_cv_;
+  bool tried_ = false;
+  std::atomic<bool> registered_{false};
+
+  std::mutex handlers_mutex_;
+  std::shared_ptr<KeyHookHandlers> handlers_;
+  std::atomic<bool> typing_on_{false};
+
+  std::mutex caret_mutex_;
+  std::optional<CaretRect> caret_;
+
+  std::mutex jobs_mutex_;
+  std::condition_variable jobs_cv_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+
+  // Engine thread only.
+  GDBusConnection *connection_ = nullptr;
+  IBusFactory *factory_ = nullptr;
+  guint closed_handler_ = 0;
+  guint engine_signal_ = 0;
+  GFileMonitor *monitor_ = nullptr;
+  std::set<IBusEngine *> engines_;
+  IBusEngine *current_ = nullptr;
+  std::u32string preedit_;
+  std::uint32_t next_token_ = 0;
+  // When a key was last handed back to the client; its reset is still to come.
+  std::optional<std::chrono::steady_clock::time_point> handed_key_;
+  std::uint32_t held_token_ = 0;      // the key of a waiting client, held for the relay
+  bool held_passes_ = false;          // the relay passed that key
+  std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
+  std::array<KeptKey, kKeyRing> kept_{};
+};
+
+namespace {
+
+IbusTyping *g_ibus = nullptr; // set before the engine type is registered
+
+struct TovkIbusEngine {
+  IBusEngine parent;
+};
+struct TovkIbusEngineClass {
+  IBusEngineClass parent;
+};
+
+G_DEFINE_TYPE(TovkIbusEngine, tovk_ibus_engine, IBUS_TYPE_ENGINE)
+
+void tovk_ibus_engine_init(TovkIbusEngine *self) {
+  g_ibus->on_engine_made(IBUS_ENGINE(self));
+}
+
+void engine_destroy(IBusObject *object) {
+  g_ibus->on_engine_gone(IBUS_ENGINE(object));
+  IBUS_OBJECT_CLASS(tovk_ibus_engine_parent_class)->destroy(object);
+}
+
+void tovk_ibus_engine_class_init(TovkIbusEngineClass *klass) {
+  IBUS_OBJECT_CLASS(klass)->destroy = engine_destroy;
+  IBusEngineClass *engine = IBUS_ENGINE_CLASS(klass);
+  engine->process_key_event = [](IBusEngine *e, guint keyval, guint keycode,
+                                 guint state) -> gboolean {
+    return g_ibus->on_key(e, keyval, keycode, state);
+  };
+  engine->focus_in = [](IBusEngine *e) {
+    g_ibus->on_focus_in(e);
+    IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->focus_in(e);
+  };
+  engine->focus_out = [](IBusEngine *e) {
+    g_ibus->on_focus_out(e);
+    IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->focus_out(e);
+  };
+  engine->reset = [](IBusEngine *e) { g_ibus->on_reset(e); };
+  engine->set_cursor_location = [](IBusEngine *e, gint x, gint y, gint w, gint h) {
+    g_ibus->on_cursor(e, x, y, w, h);
+    IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->set_cursor_location(e, x, y, w, h);
+  };
+}
+
+} // namespace
+
+void IbusTyping::run() {
+  pthread_setname_np(pthread_self(), "phonetic-ibus");
+  g_main_context_push_thread_default(ctx_);
+  ibus_init();
+  g_ibus = this;
+  (void)tovk_ibus_engine_get_type();
+  watch_address();
+  connect();
+  {
+    std::lock_guard lock(state_mutex_);
+    tried_ = true;
+  }
+  state_cv_.notify_all();
+  g_main_loop_run(loop_);
+  g_main_context_pop_thread_default(ctx_);
+}
+
+void IbusTyping::connect() {
+  if (connection_)
+    return;
+  const gchar *address = ibus_get_address();
+  if (!address)
+    return;
+  GError *error = nullptr;
+  connection_ = g_dbus_connection_new_for_address_sync(
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (!connection_) {
+    TOVK_LOG_INFO(kTarget, "ibus: no daemon answers at its address: {}",
+                  error ? error->message : "unknown error");
+    if (error)
+      g_error_free(error);
+    return;
+  }
+  g_dbus_connection_set_exit_on_close(connection_, FALSE);
+  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
+  if (!register_engine()) {
+    disconnect();
+    return;
+  }
+  engine_signal_ = g_dbus_connection_signal_subscribe(
+      connection_, nullptr, kIbusService, "GlobalEngineChanged", kIbusPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, &IbusTyping::on_global_engine, this, nullptr);
+  registered_ = true;
+  TOVK_LOG_INFO(kTarget, "ibus: the typing engine is registered");
+  if (typing_on_)
+    make_global();
+}
+
+bool IbusTyping::register_engine() {
+  factory_ = ibus_factory_new(connection_);
+  g_object_ref_sink(factory_);
+  ibus_factory_add_engine(factory_, kEngineName, tovk_ibus_engine_get_type());
+  IBusComponent *component = ibus_component_new("com.tovk.app.Typing", "Tovra Bangla typing", "1.0",
+                                                "GPL-2.0-or-later", "Tovra", "", "", "tovra");
+  g_object_ref_sink(component);
+  IBusEngineDesc *desc = ibus_engine_desc_new(kEngineName, "Tovra Bangla", "Bangla from Roman keys",
+                                              "bn", "GPL-2.0-or-later", "Tovra", "", "us");
+  ibus_component_add_engine(component, desc);
+  GVariant *serialized = ibus_serializable_serialize(IBUS_SERIALIZABLE(component));
+  GError *error = nullptr;
+  // The daemon does not call back into this process for this one: it may wait.
+  GVariant *reply = g_dbus_connection_call_sync(
+      connection_, kIbusService, kIbusPath, kIbusService, "RegisterComponent",
+      g_variant_new("(v)", serialized), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+  g_object_unref(component);
+  if (!reply) {
+    // Another framework's IBus front end (Fcitx5's) answers at the address but hosts no
+    // engines: typing takes the other path there.
+    TOVK_LOG_INFO(kTarget, "ibus: the daemon did not take the engine: {}",
+                  error ? error->message : "unknown error");
+    if (error)
+      g_error_free(error);
+    return false;
+  }
+  g_variant_unref(reply);
+  return true;
+}
+
+void IbusTyping::disconnect() {
+  registered_ = false;
+  if (engine_signal_ && connection_)
+    g_dbus_connection_signal_unsubscribe(connection_, engine_signal_);
+  engine_signal_ = 0;
+  current_ = nullptr;
+  preedit_.clear();
+  if (factory_) {
+    ibus_object_destroy(IBUS_OBJECT(factory_));
+    g_object_unref(factory_);
+    factory_ = nullptr;
+  }
+  engines_.clear();
+  if (connection_) {
+    if (closed_handler_)
+      g_signal_handler_disconnect(connection_, closed_handler_);
+    closed_handler_ = 0;
+    g_dbus_connection_close(connection_, nullptr, nullptr, nullptr);
+    g_object_unref(connection_);
+    connection_ = nullptr;
+  }
+}
+
+// The daemon writes its address to this file when it starts: a restarted daemon gets the
+// engine registered again.
+void IbusTyping::watch_address() {
+  if (g_getenv("IBUS_ADDRESS"))
+    return; // a fixed address: nothing to watch
+  GFile *file = g_file_new_for_path(ibus_get_socket_path());
+  monitor_ = g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
+  g_object_unref(file);
+  if (!monitor_)
+    return;
+  g_signal_connect(
+      monitor_, "changed",
+      G_CALLBACK(+[](GFileMonitor *, GFile *, GFile *, GFileMonitorEvent event, gpointer data) {
+        if (event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT &&
+            event != G_FILE_MONITOR_EVENT_CREATED)
+          return;
+        auto *self = static_cast<IbusTyping *>(data);
+        self->disconnect();
+        self->connect();
+      }),
+      this);
+}
+
+// Asynchronous: the daemon creates the engine by calling this process's factory, which a
+// blocking call would keep from answering.
+void IbusTyping::make_global() {
+  if (!connection_)
+    return;
+  g_dbus_connection_call(
+      connection_, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
+      g_variant_new("(s)", kEngineName), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      [](GObject *source, GAsyncResult *result, gpointer) {
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply)
+          g_variant_unref(reply);
+        if (error) {
+          TOVK_LOG_WARN(kTarget, "ibus: could not select the engine: {}", error->message);
+          g_error_free(error);
+        }
+      },
+      nullptr);
+}
+
+namespace {
+
+class IbusHook final : public KeyHook {
+public:
+  explicit IbusHook(IbusTyping &ibus) : ibus_(ibus) {}
+  ~IbusHook() override { ibus_.detach(); }
+  bool passes_in_order() const override { return true; }
+
+private:
+  IbusTyping &ibus_;
+};
+
+// Each batch runs on the engine's thread before the relay goes on, so that once the relay
+// has handled everything the application has all of it ahead of any key passed later.
+class IbusInjector final : public KeystrokeInjector {
+public:
+  explicit IbusInjector(IbusTyping &ibus) : ibus_(ibus) {}
+  ~IbusInjector() override {
+    // Typing stopped during a word: the word stays as typed.
+    ibus_.call([&ibus = ibus_] { ibus.commit_preedit(); });
+  }
+
+  void inject(std::size_t backspaces, std::u32string_view text, bool enter) override {
+    ibus_.call([&ibus = ibus_, backspaces, text = std::u32string(text), enter] {
+      if (backspaces > 0 || !text.empty())
+        ibus.edit_preedit(backspaces, text);
+      if (enter) {
+        ibus.commit_preedit();
+        ibus.pass_return();
+      }
+    });
+  }
+
+  void end_word() override {
+    ibus_.call([&ibus = ibus_] { ibus.end_word(); });
+  }
+
+  void pass_key(std::uint32_t native) override {
+    ibus_.call([&ibus = ibus_, native] { ibus.pass_kept(native); });
+  }
+
+private:
+  IbusTyping &ibus_;
+};
+
+} // namespace
+
+IbusTyping &ibus_typing() {
+  // Lives for the whole process, like the engine it serves.
+  static auto *ibus = new IbusTyping();
+  return *ibus;
+}
+
+bool ibus_available(IbusTyping &ibus) {
+  return ibus.available();
+}
+
+KeyHookFactory ibus_key_hook_factory(IbusTyping &ibus) {
+  return [&ibus](KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+    ibus.attach(std::move(handlers));
+    return std::make_unique<IbusHook>(ibus);
+  };
+}
+
+KeystrokeInjectorFactory ibus_injector_factory(IbusTyping &ibus) {
+  return [&ibus]() -> std::expected<std::unique_ptr<KeystrokeInjector>, std::string> {
+    return std::make_unique<IbusInjector>(ibus);
+  };
+}
+
+std::optional<CaretRect> ibus_caret(IbusTyping &ibus) {
+  return ibus.caret();
+}
+
+} // namespace tovk::host::linux_host

@@ -1,0 +1,329 @@
+// Plays a user typing Bangla from Roman keys into another application beside the running
+// program (see app_typing_test.sh): clicks into the application's window, switches typing
+// on by the program's shortcut (F12), types each sentence by XTest at a fixed pace and ends
+// it with Return, then reads what the application holds and compares each line with what
+// the engine chooses for each word (asked of an engine of its own, built from the same
+// data). Where the application's text can be watched as it changes (a terminal writing to
+// a file, a browser logging its text area), the time from a key's press until its text
+// shows is measured too.
+//   app_typing_driver TITLE SOURCE FILE PACE_MS SENTENCE...
+// TITLE: part of the window's title. SOURCE: "file" (FILE holds the text as it is typed),
+// "save" (the application writes FILE on Control+S), "console" (FILE is a browser's log
+// with the text area's value as console lines "TEXT:<json string>").
+// Prints "sentence ok=0|1 typed=... got=..." per sentence and "latency_us ..." at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include "driver_support.h"
+#include "phonetic/engine_worker.h"
+
+using namespace tovk::driver;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string title_of(Display *d, Window w) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<char *>(data), count);
+  if (data)
+    XFree(data);
+  char *name = nullptr;
+  if (out.empty() && XFetchName(d, w, &name) && name) {
+    out = name;
+    XFree(name);
+  }
+  return out;
+}
+
+Window find_titled(Display *d, Window w, const std::string &part) {
+  XWindowAttributes a{};
+  if (title_of(d, w).find(part) != std::string::npos && XGetWindowAttributes(d, w, &a) &&
+      a.map_state == IsViewable)
+    return w;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n))
+    return 0;
+  Window found = 0;
+  for (unsigned i = n; i-- > 0 && !found;)
+    found = find_titled(d, children[i], part);
+  if (children)
+    XFree(children);
+  return found;
+}
+
+std::string read_all(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text area's last logged value: console lines carry it as a JSON string.
+std::string last_console_text(const std::string &log) {
+  const std::string marker = "\"TEXT:";
+  const auto at = log.rfind(marker);
+  if (at == std::string::npos)
+    return {};
+  std::string out;
+  for (std::size_t i = at + marker.size(); i < log.size(); ++i) {
+    char c = log[i];
+    if (c == '"')
+      break;
+    if (c == '\\' && i + 1 < log.size()) {
+      const char n = log[++i];
+      if (n == 'n')
+        out += '\n';
+      else if (n == 'u' && i + 4 < log.size()) {
+        // JSON escapes of ASCII controls only (the page escapes nothing else).
+        out += static_cast<char>(std::stoi(log.substr(i + 1, 4), nullptr, 16));
+        i += 4;
+      } else
+        out += n;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+KeySym sym_of(char c) {
+  if (c == ' ')
+    return XK_space;
+  if (c == ',')
+    return XK_comma;
+  if (c == '.')
+    return XK_period;
+  if (c == '\n')
+    return XK_Return;
+  if (c >= '0' && c <= '9')
+    return XK_0 + (c - '0');
+  return XK_a + (c - 'a');
+}
+
+void click(Display *d, int x, int y) {
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XFlush(d);
+}
+
+void combo(Display *d, KeySym mod, KeySym sym) {
+  key_event(d, mod, true);
+  key(d, sym);
+  key_event(d, mod, false);
+}
+
+std::string current_ibus_engine() {
+  std::string out;
+  if (FILE *p = popen("ibus engine 2>/dev/null", "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p))
+      out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
+// Without the line breaks at the end: editors save one more or one less.
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+    s.pop_back();
+  return s;
+}
+
+void sleep_for(std::chrono::milliseconds ms) {
+  std::this_thread::sleep_for(ms);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: app_typing_driver TITLE SOURCE FILE PACE_MS SENTENCE...\n");
+    return 2;
+  }
+  const std::string title = argv[1];
+  const std::string source = argv[2];
+  const std::string file = argv[3];
+  const auto pace = std::chrono::milliseconds(std::stoi(argv[4]));
+  std::vector<std::string> sentences(argv + 5, argv + argc);
+
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tovk-app-typing-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto worker =
+      tovk::phonetic::PhoneticWorker::start(tovk::phonetic::real_engine_factory(dir.string()));
+  if (!worker) {
+    std::printf("engine=missing\n");
+    return 1;
+  }
+  auto choice = [&](const std::string &word) {
+    auto reply = (*worker)->suggest(word, Clock::now() + 60s);
+    if (!reply || !*reply || (**reply).suggestions.empty())
+      return word;
+    const auto &a = **reply;
+    return a.suggestions[std::min<std::size_t>(a.selected_index, a.suggestions.size() - 1)];
+  };
+  // The line each sentence should give, and the text after each key (for the timing).
+  std::vector<std::string> lines;
+  std::vector<std::vector<std::string>> after_key;
+  std::string so_far;
+  for (const std::string &s : sentences) {
+    std::string line, word;
+    std::vector<std::string> steps;
+    for (char c : s + "\n") {
+      // Letters and the digits 0 and 6 to 9 make words; 1 to 5 pass (between words).
+      if ((c >= 'a' && c <= 'z') || c == '0' || (c >= '6' && c <= '9')) {
+        word += c;
+        steps.push_back(so_far + line + choice(word));
+        continue;
+      }
+      if (!word.empty())
+        line += choice(word);
+      word.clear();
+      if (c != '\n')
+        line += c;
+      steps.push_back(so_far + line + (c == '\n' ? "\n" : ""));
+    }
+    lines.push_back(line);
+    so_far += line + "\n";
+    after_key.push_back(std::move(steps));
+  }
+
+  Display *d = XOpenDisplay(nullptr);
+  Window app = 0;
+  for (auto end = Clock::now() + 60s; !app && Clock::now() < end; sleep_for(200ms))
+    app = find_titled(d, DefaultRootWindow(d), title);
+  if (!app) {
+    if (const char *shots = std::getenv("TOVK_SCREENSHOT_DIR"))
+      screenshot(std::string(shots) + "/app_typing_missing_" + std::to_string(::getpid()) + ".png");
+    std::printf("window=missing\n");
+    return 1;
+  }
+  const Box b = box_of(d, app);
+  click(d, b.x + b.width / 2, b.y + b.height / 2);
+  sleep_for(500ms);
+
+  // The first run switches typing on by the shortcut; it stays on for the next ones.
+  const char *sw = std::getenv("TOVK_DRIVER_SWITCH");
+  if (!sw || std::string(sw) != "0")
+    key(d, XK_F12);
+  bool on = false;
+  for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms))
+    on = current_ibus_engine() == "tovra";
+  if (!on) {
+    std::printf("typing=off engine=%s\n", current_ibus_engine().c_str());
+    return 1;
+  }
+  // A first letter, taken back, so that the sentences meet an engine that has answered
+  // once (its first answer after a start can miss the relay's time limit on a loaded
+  // machine, and the letters then stand as typed).
+  sleep_for(300ms);
+  key(d, XK_a);
+  sleep_for(700ms);
+  key(d, XK_BackSpace);
+  sleep_for(500ms);
+
+  auto shown = [&]() -> std::string {
+    if (source == "console")
+      return last_console_text(read_all(file));
+    if (source == "file")
+      return read_all(file);
+    return {};
+  };
+  const bool live = source != "save";
+  std::vector<double> micros;
+  for (std::size_t s = 0; s < sentences.size(); ++s) {
+    const std::string typed = sentences[s] + "\n";
+    const auto &steps = after_key[s];
+    std::vector<Clock::time_point> pressed;
+    std::size_t next = 0;
+    auto watch = [&](Clock::time_point until) {
+      do {
+        if (live && next < pressed.size()) {
+          const std::string now_text = shown();
+          const auto now = Clock::now();
+          for (std::size_t j = next; j < pressed.size(); ++j)
+            if (now_text == steps[j]) {
+              if (j == 0 || steps[j] != steps[j - 1])
+                micros.push_back(
+                    std::chrono::duration<double, std::micro>(now - pressed[j]).count());
+              next = j + 1;
+              break;
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+      } while (Clock::now() < until);
+    };
+    for (char c : typed) {
+      pressed.push_back(Clock::now());
+      key(d, sym_of(c));
+      watch(pressed.back() + pace);
+    }
+  }
+  if (const char *shots = std::getenv("TOVK_SCREENSHOT_DIR"))
+    screenshot(std::string(shots) + "/app_typing_" + std::to_string(pace.count()) + "_" +
+               std::to_string(::getpid()) + ".png");
+  std::string got;
+  if (source == "save") {
+    // Saved again until the file holds every line, as a loaded application may still be
+    // working through the keys.
+    for (auto end = Clock::now() + 20s; Clock::now() < end;) {
+      combo(d, XK_Control_L, XK_s);
+      sleep_for(1000ms);
+      got = read_all(file);
+      if (trimmed(got) == trimmed(so_far))
+        break;
+    }
+  } else {
+    for (auto end = Clock::now() + 5s; Clock::now() < end && shown() != so_far;)
+      sleep_for(20ms);
+    got = shown();
+  }
+  // One line per sentence; a trailing line break may or may not be saved.
+  std::vector<std::string> got_lines;
+  std::string line;
+  for (char c : trimmed(got) + "\n") {
+    if (c == '\r')
+      continue;
+    if (c == '\n') {
+      got_lines.push_back(line);
+      line.clear();
+    } else
+      line += c;
+  }
+  for (std::size_t s = 0; s < sentences.size(); ++s) {
+    const std::string g = s < got_lines.size() ? got_lines[s] : std::string("<missing>");
+    std::printf("sentence ok=%d typed=\"%s\" got=\"%s\" want=\"%s\"\n", g == lines[s] ? 1 : 0,
+                sentences[s].c_str(), g.c_str(), lines[s].c_str());
+  }
+  if (got_lines.size() > sentences.size())
+    std::printf("extra lines=%zu\n", got_lines.size() - sentences.size());
+  std::printf("latency_us");
+  for (double us : micros)
+    std::printf(" %.0f", us);
+  std::printf("\n");
+  XCloseDisplay(d);
+  worker->reset();
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Run by CTest inside xvfb-run and dbus-run-session, in the desktop session (which runs
+# ibus-daemon and sends the applications' keys through it): starts the real program, then
+# a real application of another toolkit, and lets the driver type everyday sentences into
+# it with Bangla typing switched on by its shortcut, at 30 and 100 ms a key with four busy
+# processes beside. Every sentence must come out as the engine's first choices.
+#   app_typing_test.sh APP PROGRAM DRIVER   (APP: mousepad, gnome-text-editor, featherpad,
+#                                            xterm, chromium)
+set -uo pipefail
+app=$1
+program=$2
+driver=$3
+source "$(dirname "$0")/program_env.sh"
+spinners=()
+app_pid=
+stop_all() {
+  for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  cleanup
+}
+trap stop_all EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"
+  cat "$work/log"
+  [[ -f $work/app.log ]] && { echo "--- $app output"; tail -20 "$work/app.log"; }
+  exit 1
+}
+
+[[ -n ${IBUS_ADDRESS:-} ]] || fail "the desktop session runs no ibus-daemon"
+mkdir -p "$XDG_DATA_HOME/com.tovk.app"
+printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
+start_program --shown "TOVK Bar" --silently
+
+# Everyday sentences: punctuation after a word, digits between words (they pass as typed).
+sentences=("ami tomake bhalobashi" "amar boyosh 25 bochor." "ami, tumi, kemon achho")
+
+source "$(dirname "$0")/typing_apps.sh"
+
+wrong=0
+first=1
+for pace in 30 100; do
+  start_app "$pace"
+  for ((i = 0; i < 4; i++)); do
+    (while :; do :; done) &
+    spinners+=($!)
+  done
+  out=$(TOVK_DRIVER_SWITCH=$first "$driver" "$title" "$source" "$file" "$pace" "${sentences[@]}")
+  for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
+  spinners=()
+  first=0
+  echo "$app at ${pace} ms a key:"
+  echo "$out" | grep -v '^latency_us'
+  grep -q '^sentence' <<<"$out" || fail "the driver typed nothing into $app"
+  wrong=$((wrong + $(grep -c '^sentence ok=0' <<<"$out")))
+  grep -q '^extra' <<<"$out" && wrong=$((wrong + 1))
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+done
+((wrong == 0)) || fail "$wrong sentences came out wrong in $app"
+grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
+echo "typing into $app through IBus: every sentence as the engine chose it"
