@@ -145,6 +145,8 @@ void settle_key(SettingsState &st, store::Store &store) {
                     moved.error());
       st.move_failed = true;
       note_gave_up_locked(st, moved.error(), "take the API key");
+      if (st.gave_up)
+        st.key_state = ApiKeyState::kept_in_file;
       keep_key_in_file_locked(st, store, true);
       return;
     }
@@ -542,9 +544,11 @@ void normalize_for_save(AppSettings &s) {
 void store_api_key(store::Store &store, const std::string &key) {
   auto &st = settings_state();
   std::unique_lock lock(st.mutex);
-  // After a lookup or move under way: its outcome decides what "" means here.
+  // A record read while the key was hidden holds "" for it, even when the key turns up while
+  // this save waits for the lookup under way.
+  const bool hidden_when_sent = st.key_hidden;
   st.settled.wait(lock, [&] { return !st.busy; });
-  const bool keep_hidden = key.empty() && st.key_hidden;
+  const bool keep_hidden = key.empty() && (hidden_when_sent || st.key_hidden);
   std::shared_ptr<host::SecretStore> secrets = st.secrets;
   const bool ask = secrets && !st.gave_up && st.service != false && !keep_hidden;
   bool in_secrets = secrets && keep_hidden && st.service != false;
@@ -569,8 +573,11 @@ void store_api_key(store::Store &store, const std::string &key) {
     st.busy = false;
     st.settled.notify_all();
   }
-  if (!in_secrets)
+  if (!in_secrets) {
     keep_key_in_file_locked(st, store, !key.empty());
+    if (st.gave_up && !key.empty())
+      st.key_state = ApiKeyState::kept_in_file;
+  }
   store.set("groq_api_key", in_secrets ? std::string() : key);
 }
 

@@ -119,7 +119,9 @@ void store_api_key(store::Store &store, const std::string &key);
 
 // What the last read of the secret store found: the key (or that there is none), a key in
 // a locked keyring, or a failed read. The last two keep the key hidden (see store_api_key).
-enum class ApiKeyState { readable, locked, unreadable };
+// kept_in_file: the secret service gave up on taking the key, which stays readable in the
+// owner-only settings file.
+enum class ApiKeyState { readable, locked, unreadable, kept_in_file };
 ApiKeyState api_key_state();
 
 // Whether a failed read of the secret store left the pages with "" for the key (see

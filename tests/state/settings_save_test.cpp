@@ -288,6 +288,7 @@ TEST_F(SettingsSaveTest, TheSecretServiceNeverHoldsUpThePagesAndAGiveUpKeepsTheK
     EXPECT_EQ(save(record), json(nullptr));
     if (c.error) {
       EXPECT_EQ(secrets->calls(), calls);
+      EXPECT_EQ(api_key_state(), ApiKeyState::kept_in_file);
       EXPECT_EQ(read_settings_file()["groq_api_key"], "gsk-typed");
       EXPECT_TRUE(testing::is_owner_only(settings_file()));
       EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
