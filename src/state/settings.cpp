@@ -206,8 +206,19 @@ std::string api_key_for_pages(store::Store &store) {
   if (take_busy(st, lock, store, false)) {
     KeyLookupRunner run = st.run_lookup;
     lock.unlock();
-    auto settle = [&st, shared = store.shared_from_this(), background = bool(run)] {
+    // A task the runner drops unrun (the program is ending) must not leave `busy` set.
+    struct Release {
+      SettingsState &st;
+      bool done = false;
+      ~Release() {
+        if (!done)
+          end_busy(st);
+      }
+    };
+    auto release = std::make_shared<Release>(st);
+    auto settle = [&st, release, shared = store.shared_from_this(), background = bool(run)] {
       settle_key(st, *shared);
+      release->done = true;
       end_busy(st);
       if (!background)
         return;
