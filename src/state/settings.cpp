@@ -82,6 +82,7 @@ void note_gave_up_locked(SettingsState &st, const std::string &error, std::strin
   if (error != host::SECRET_NO_ANSWER || st.gave_up)
     return;
   st.gave_up = true;
+  st.warned_plaintext = true; // said here
   TOVK_LOG_WARN(LOG_TARGET,
                 "The secret service did not {} in time (a keyring prompt nobody answered?); "
                 "until the next start the API key stays where it was, and a key saved goes to "

@@ -47,7 +47,7 @@ wait "$pid" 2>/dev/null
 pid=
 
 # The key is where it was, readable by its owner only, and never logged.
-grep -q '"groq_api_key":"gsk_file_key"' "$settings" || fail "the key left settings.json: $(cat "$settings")"
+grep -q '"groq_api_key": *"gsk_file_key"' "$settings" || fail "the key left settings.json: $(cat "$settings")"
 [[ $(stat -c %a "$settings") == 600 ]] || fail "settings.json is not owner-only ($(stat -c %a "$settings"))"
 grep -q "gsk_file_key" "$work/log" && fail "the key was logged"
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
