@@ -47,6 +47,14 @@ std::expected<void, std::string> bring_forward(const AiServices &services,
   return services.desktop->focus_target(*target, settle, pause);
 }
 
+// The window the copy shortcut would reach: the target, else whatever is in front.
+std::optional<host::NativeWindow> receiver_of(const AiServices &services,
+                                              std::optional<host::NativeWindow> target) {
+  if (target || services.desktop == nullptr)
+    return target;
+  return services.desktop->foreground_window();
+}
+
 bool is_hit(const std::expected<std::string, std::string> &read) {
   return read && !read->empty() && *read != CAPTURE_SENTINEL;
 }
@@ -77,6 +85,16 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
   host::Clipboard &clipboard = *services.clipboard;
   const host::Pause pause = pause_on(services.time());
   std::lock_guard one_at_a_time(capture_mutex());
+
+  // A terminal turns Control+C into an interrupt of the program running in it, and keeps
+  // what the user selected in the selection it owns: read that, send no key.
+  if (const auto receiver = receiver_of(services, target);
+      receiver && services.desktop != nullptr && services.desktop->is_terminal(*receiver)) {
+    auto selected = clipboard.read_selection_of(*receiver);
+    if (!selected)
+      return std::unexpected(std::move(selected.error()));
+    return std::string(text::trim(selected->value_or("")));
+  }
 
   auto keyboard = make_keyboard(services);
   if (!keyboard)

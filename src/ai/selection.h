@@ -2,7 +2,9 @@
 // Reading the text selected in another program and putting text into another program,
 // through the clipboard and synthetic Control+C / Control+V. A capture loads the
 // clipboard with a marker, sends the copy shortcut and watches the clipboard until it
-// holds something else; the clipboard's earlier contents are put back afterwards.
+// holds something else; the clipboard's earlier contents are put back afterwards. A
+// terminal gets no copy shortcut (it would interrupt the program running there): its
+// selection is read where the terminal keeps it (X11's PRIMARY).
 #include <array>
 #include <chrono>
 #include <expected>
@@ -49,9 +51,10 @@ std::expected<void, std::string> write_clipboard_text(const AiServices &services
 
 // The selected text of `target` (none: whatever has the keyboard focus), trimmed; the
 // empty text when nothing was copied. Captures run one at a time; the clipboard holds its
-// earlier contents again afterwards. Errors: a target that is gone or cannot be brought to
-// the front, the keyboard's or clipboard's failure to start, the first copy shortcut's
-// error. Blocks the calling thread for about 0.3 to 1.2 s.
+// earlier contents again afterwards. From a terminal, the selection it owns, without a key
+// or a wait; the empty text when it holds none. Errors: a target that is gone or cannot be brought
+// to the front, the keyboard's or clipboard's failure to start, the first copy shortcut's error.
+// Blocks the calling thread for about 0.3 to 1.2 s.
 std::expected<std::string, std::string>
 capture_selected_text(const AiServices &services, std::optional<host::NativeWindow> target,
                       const CaptureTimings &timings = FAST_CAPTURE);

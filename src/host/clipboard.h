@@ -2,9 +2,12 @@
 // The system clipboard's text. Contents are the user's: never logged, never put into an
 // error text. Every back-end shares the public calls; it implements only the hooks.
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/desktop.h"
 
 namespace tovk::host {
 
@@ -50,8 +53,22 @@ public:
     return do_restore(snapshot);
   }
 
+  // The text selected in `target`'s application where the platform keeps a selection apart
+  // from the clipboard (X11's PRIMARY): none when that application holds no selection now
+  // or the platform keeps none. Sends no key and leaves the clipboard as it is. Error: the
+  // platform's text. Blocks for one selection call; any thread.
+  std::expected<std::optional<std::string>, std::string> read_selection_of(NativeWindow target) {
+    if (target == 0)
+      return std::nullopt;
+    return do_read_selection_of(target);
+  }
+
 protected:
   virtual std::expected<std::string, std::string> do_read_text() = 0;
+  virtual std::expected<std::optional<std::string>, std::string>
+  do_read_selection_of(NativeWindow) {
+    return std::nullopt;
+  }
   virtual std::expected<void, std::string> do_write_text(std::string_view text) = 0;
   // By default only the text is kept: a clipboard without text snapshots as empty, and
   // restoring an empty snapshot writes the empty text.

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/pause.h"
 
@@ -83,6 +84,19 @@ public:
     return window_exists(window) && do_shows_text_caret(window);
   }
 
+  // The names `window`'s application gives its windows (on X11 the instance and class of
+  // WM_CLASS, "xterm" and "XTerm"); empty when it is gone or gives none.
+  std::vector<std::string> window_class_names(NativeWindow window) {
+    if (!window_exists(window))
+      return {};
+    return do_window_class_names(window);
+  }
+
+  // Whether `window` belongs to a terminal emulator, known by its class names: a terminal
+  // turns Control+C into an interrupt of the program running in it, so no copy shortcut
+  // may go there.
+  bool is_terminal(NativeWindow window);
+
 protected:
   virtual std::optional<NativeWindow> do_foreground_window() = 0;
   virtual std::expected<void, std::string> do_bring_to_front(NativeWindow window) = 0;
@@ -90,6 +104,7 @@ protected:
   virtual std::expected<ScreenPoint, std::string> do_cursor_position() = 0;
   virtual bool do_shows_text_caret(NativeWindow) { return false; }
   virtual std::optional<long> do_window_process(NativeWindow) { return std::nullopt; }
+  virtual std::vector<std::string> do_window_class_names(NativeWindow) { return {}; }
 };
 
 } // namespace tovk::host

@@ -2,6 +2,7 @@
 // A place for secrets (the AI service's key) outside the settings file: the
 // desktop's secret service on Linux (libsecret), an in-memory fake in tests.
 // Secrets are never logged and never put into an error text. Thread-safe.
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -14,11 +15,19 @@ namespace tovk::host {
 // cannot be read until the user unlocks it. Never "no secret".
 inline constexpr std::string_view SECRET_LOCKED = "The keyring that holds the secret is locked.";
 
+// Every call on a secret service ends within this bound; one that would wait longer (on a
+// prompt to unlock or create a keyring that nobody answers, on a service that hangs) is
+// given up, its prompt dismissed, and fails with SECRET_NO_ANSWER.
+inline constexpr std::chrono::seconds SECRET_SERVICE_BOUND{4};
+inline constexpr std::string_view SECRET_NO_ANSWER =
+    "The secret service did not answer in time (a keyring prompt may be waiting).";
+
 class SecretStore {
 public:
   virtual ~SecretStore() = default;
 
-  // Whether a secret service answers. Back-ends may cache the answer.
+  // Whether a secret service answers (false when it does not within the bound). Back-ends
+  // may cache the answer.
   bool available() { return do_available(); }
 
   // The secret stored under `name`, or none. Errors never contain a secret; an entry in a

@@ -19,8 +19,11 @@
 #include "shell/services.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
+#include "state/events.h"
+#include "state/settings.h"
 #include "support/log.h"
 #include "support/paths.h"
+#include "support/runtime.h"
 
 namespace tovk {
 
@@ -131,7 +134,9 @@ int start_application(int argc, char **argv) {
     TOVK_LOG_INFO(kTarget, "Tovra is already running; it was asked to come forward");
     return 0;
   }
-  install_secret_store(host::make_platform_secret_store());
+  // The pages get the key as known at once; a lookup or move that waits on the secret
+  // service runs on the blocking pool and tells them when it ends.
+  install_secret_store(host::make_platform_secret_store(), rt::spawn_blocking);
 
   // Set once the host exists; commands arrive only after the loop runs.
   const PageServices *page_services = nullptr;
@@ -181,6 +186,10 @@ int start_application(int argc, char **argv) {
   }
   services.start(platform_services(h.loop()));
   page_services = &services.page();
+  on_api_key_settled([&app](const AppSettings &settings) {
+    if (auto emitted = emit_settings_changed(app.events, settings); !emitted)
+      TOVK_LOG_DEBUG(kTarget, "Could not emit settings-changed: {}", emitted.error());
+  });
   relay.attach(h.loop(), [&app](host::LaunchRequest request) {
     shell::handle_second_instance(app, request);
   });
@@ -193,6 +202,7 @@ int start_application(int argc, char **argv) {
   int code = h.loop().run();
   if (guard)
     guard->closing(); // however the loop ended
+  on_api_key_settled(nullptr);
   relay.detach();
   services.stop();
   // The new process must find the lock free, or it would hand itself over to this one.

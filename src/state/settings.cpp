@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -19,18 +21,29 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "tovk_lib::state";
 
-// The secret store and what we learnt from it. One lock: key reads, moves and
-// writes never interleave, so a key is moved out of the file once.
+// The secret store and what we learnt from it. `mutex` is never held while the secret
+// service is asked (a call may wait on it for seconds, and the settings screen's status is
+// read on the loop thread); `busy` marks the one lookup, move or store under way, and the
+// callers that need its outcome wait for `settled`. So a key is moved out of the file once.
 struct SettingsState {
   std::mutex mutex;
+  std::condition_variable settled;
   std::shared_ptr<host::SecretStore> secrets;
+  KeyLookupRunner run_lookup;            // none: in place
   std::optional<std::string> cached_key; // last key read from or written to `secrets`
-  // A read of `secrets` failed and the pages may hold the "" they got for a key we could
-  // not see: saving "" back must not remove it. Cleared once the pages are given a key.
+  // A read of `secrets` failed or has not ended, and the pages may hold the "" they got for
+  // a key we could not see: saving "" back must not remove it. Cleared once the pages are
+  // given a key.
   bool key_hidden = false;
   // What the last read of `secrets` found; `locked` and `unreadable` leave the key hidden.
   ApiKeyState key_state = ApiKeyState::readable;
   bool warned_plaintext = false;
+  bool busy = false;
+  std::optional<bool> service; // whether a secret service answers, once asked
+  bool move_failed = false;    // this run keeps the file's key where it is
+  bool gave_up = false;        // the service ran past its bound: not asked again this run
+  std::mutex listener_mutex;   // held while the listener runs, so it can be taken away
+  std::function<void(const AppSettings &)> on_key_settled;
 };
 
 SettingsState &settings_state() {
@@ -43,10 +56,6 @@ std::string string_or(const store::Store &store, std::string_view key, std::stri
   if (v && v->is_string())
     return v->get<std::string>();
   return fallback;
-}
-
-bool secrets_usable(SettingsState &st) {
-  return st.secrets && st.secrets->available();
 }
 
 // The file keeps the key: make sure only its owner can read it, now and after
@@ -69,42 +78,171 @@ void keep_key_in_file_locked(SettingsState &st, store::Store &store, bool has_ke
   }
 }
 
-std::string resolve_api_key_locked(SettingsState &st, store::Store &store) {
+void note_gave_up_locked(SettingsState &st, const std::string &error, std::string_view what) {
+  if (error != host::SECRET_NO_ANSWER || st.gave_up)
+    return;
+  st.gave_up = true;
+  st.warned_plaintext = true; // said here
+  TOVK_LOG_WARN(LOG_TARGET,
+                "The secret service did not {} in time (a keyring prompt nobody answered?); "
+                "until the next start the API key stays where it was, and a key saved goes to "
+                "{}, readable only by its owner.",
+                what, SETTINGS_STORE);
+}
+
+// Whether the key needs the secret service now: a key in the file to move there (once a
+// run), or no key known yet. Never once the service gave up or is known to be absent.
+bool needs_service_locked(const SettingsState &st, const std::string &in_file) {
+  if (!st.secrets || st.gave_up || st.service == false)
+    return false;
+  return in_file.empty() ? !st.cached_key.has_value() : !st.move_failed;
+}
+
+// The key as known now, without asking anyone: the file's, else the one last read from the
+// secret store, else "" with the key marked hidden (not read yet, or the read failed).
+std::string known_key_locked(SettingsState &st, store::Store &store) {
   std::string in_file = string_or(store, "groq_api_key", "");
-  if (!secrets_usable(st)) {
-    keep_key_in_file_locked(st, store, !in_file.empty());
+  const bool file_keeps_key = !st.secrets || st.service == false || st.move_failed || st.gave_up;
+  if (!in_file.empty() || !st.secrets || st.service == false) {
+    if (file_keeps_key)
+      keep_key_in_file_locked(st, store, !in_file.empty());
     return in_file;
+  }
+  if (st.cached_key)
+    return *st.cached_key;
+  st.key_hidden = true;
+  return "";
+}
+
+// Asks the secret service for the key, or moves the file's key into it. Runs with `busy`
+// set and no lock held; every call on the service ends within its bound.
+void settle_key(SettingsState &st, store::Store &store) {
+  std::shared_ptr<host::SecretStore> secrets;
+  std::string in_file;
+  bool ask_available = false;
+  {
+    std::lock_guard lock(st.mutex);
+    secrets = st.secrets;
+    in_file = string_or(store, "groq_api_key", "");
+    ask_available = !st.service.has_value();
+  }
+  if (!secrets)
+    return;
+  if (ask_available) {
+    const bool answers = secrets->available();
+    std::lock_guard lock(st.mutex);
+    st.service = answers;
+    if (!answers) {
+      keep_key_in_file_locked(st, store, !in_file.empty());
+      return;
+    }
   }
   if (!in_file.empty()) {
     // A plain-text key (hand-written, or from a time without a secret service).
-    if (auto r = st.secrets->set(API_KEY_SECRET_NAME, in_file); !r) {
-      TOVK_LOG_WARN(LOG_TARGET, "Could not move the API key into the secret store: {}", r.error());
+    auto moved = secrets->set(API_KEY_SECRET_NAME, in_file);
+    std::lock_guard lock(st.mutex);
+    if (!moved) {
+      TOVK_LOG_WARN(LOG_TARGET, "Could not move the API key into the secret store: {}",
+                    moved.error());
+      st.move_failed = true;
+      note_gave_up_locked(st, moved.error(), "take the API key");
+      if (st.gave_up)
+        st.key_state = ApiKeyState::kept_in_file;
       keep_key_in_file_locked(st, store, true);
-      return in_file;
+      return;
     }
     st.cached_key = in_file;
+    st.key_state = ApiKeyState::readable;
+    // A save meanwhile wrote another key: that one is the user's.
+    if (string_or(store, "groq_api_key", "") != in_file)
+      return;
     store.set("groq_api_key", "");
     if (auto saved = store.save(); !saved)
       TOVK_LOG_WARN(LOG_TARGET, "Could not save the settings after moving the API key: {}",
                     saved.error());
     else
       TOVK_LOG_INFO(LOG_TARGET, "Moved the API key from {} into the secret store.", store.name());
-    return in_file;
+    return;
   }
-  if (st.cached_key)
-    return *st.cached_key;
-  auto got = st.secrets->get(API_KEY_SECRET_NAME);
+  auto got = secrets->get(API_KEY_SECRET_NAME);
+  std::lock_guard lock(st.mutex);
   if (!got) {
     // Locked or unreadable: the key exists as far as we know, so it is hidden, never gone.
     TOVK_LOG_WARN(LOG_TARGET, "Could not read the API key from the secret store: {}", got.error());
     st.key_hidden = true;
     st.key_state =
         got.error() == host::SECRET_LOCKED ? ApiKeyState::locked : ApiKeyState::unreadable;
-    return "";
+    note_gave_up_locked(st, got.error(), "give the API key");
+    return;
   }
   st.key_state = ApiKeyState::readable;
   st.cached_key = got->value_or("");
-  return *st.cached_key;
+}
+
+void end_busy(SettingsState &st) {
+  {
+    std::lock_guard lock(st.mutex);
+    st.busy = false;
+  }
+  st.settled.notify_all();
+}
+
+// Takes `busy` when the key needs the secret service and nobody is asking it; with `wait`,
+// first waits for whoever is. Whether it was taken.
+bool take_busy(SettingsState &st, std::unique_lock<std::mutex> &lock, store::Store &store,
+               bool wait) {
+  if (wait)
+    st.settled.wait(lock, [&] { return !st.busy; });
+  if (st.busy || !needs_service_locked(st, string_or(store, "groq_api_key", "")))
+    return false;
+  st.busy = true;
+  return true;
+}
+
+// The key for the pages, at once: what is known now. A lookup or move it needs runs through
+// the installed runner, and the listener hears when it ended.
+std::string api_key_for_pages(store::Store &store) {
+  auto &st = settings_state();
+  std::unique_lock lock(st.mutex);
+  if (take_busy(st, lock, store, false)) {
+    KeyLookupRunner run = st.run_lookup;
+    lock.unlock();
+    // A task the runner drops unrun (the program is ending) must not leave `busy` set.
+    struct Release {
+      SettingsState &st;
+      bool done = false;
+      ~Release() {
+        if (!done)
+          end_busy(st);
+      }
+    };
+    auto release = std::make_shared<Release>(st);
+    auto settle = [&st, release, shared = store.shared_from_this(), background = bool(run)] {
+      settle_key(st, *shared);
+      release->done = true;
+      end_busy(st);
+      if (!background)
+        return;
+      std::lock_guard listening(st.listener_mutex);
+      if (!st.on_key_settled)
+        return;
+      // What the pages are told now; reading it starts no other lookup.
+      AppSettings s = read_stored_settings(*shared);
+      {
+        std::lock_guard lock(st.mutex);
+        s.groq_api_key = known_key_locked(st, *shared);
+        if (!s.groq_api_key.empty())
+          st.key_hidden = false;
+      }
+      st.on_key_settled(s);
+    };
+    if (run)
+      run(std::move(settle));
+    else
+      settle();
+    lock.lock();
+  }
+  return known_key_locked(st, store);
 }
 
 using Strings = std::vector<std::string>;
@@ -354,7 +492,7 @@ AppSettings read_stored_settings(const store::Store &store) {
 
 AppSettings load_settings_from(store::Store &store) {
   AppSettings s = read_stored_settings(store);
-  s.groq_api_key = read_api_key(store);
+  s.groq_api_key = api_key_for_pages(store);
   return s;
 }
 
@@ -378,16 +516,21 @@ std::string write_settings_json(const AppSettings &s) {
   return out;
 }
 
-std::expected<std::string, std::string> get_settings() {
+std::expected<AppSettings, std::string> settings_for_pages() {
   auto s = load_settings();
-  if (!s)
-    return std::unexpected(std::move(s.error()));
-  if (!s->groq_api_key.empty()) {
+  if (s && !s->groq_api_key.empty()) {
     // The page now holds the real key: a "" it sends back is the user's own choice.
     auto &st = settings_state();
     std::lock_guard lock(st.mutex);
     st.key_hidden = false;
   }
+  return s;
+}
+
+std::expected<std::string, std::string> get_settings() {
+  auto s = settings_for_pages();
+  if (!s)
+    return std::unexpected(std::move(s.error()));
   return write_settings_json(*s);
 }
 
@@ -412,23 +555,41 @@ void normalize_for_save(AppSettings &s) {
 
 void store_api_key(store::Store &store, const std::string &key) {
   auto &st = settings_state();
-  std::lock_guard lock(st.mutex);
-  bool in_secrets = false;
-  if (secrets_usable(st)) {
-    if (key.empty() && st.key_hidden) {
-      // The pages showed "" for a key that could not be read: keep what is stored.
-      in_secrets = true;
-    } else if (auto r = st.secrets->set(API_KEY_SECRET_NAME, key)) {
+  std::unique_lock lock(st.mutex);
+  // A record read while the key was hidden holds "" for it, even when the key turns up while
+  // this save waits for the lookup under way.
+  const bool hidden_when_sent = st.key_hidden;
+  st.settled.wait(lock, [&] { return !st.busy; });
+  const bool keep_hidden = key.empty() && (hidden_when_sent || st.key_hidden);
+  std::shared_ptr<host::SecretStore> secrets = st.secrets;
+  const bool ask = secrets && !st.gave_up && st.service != false && !keep_hidden;
+  bool in_secrets = secrets && keep_hidden && st.service != false;
+  if (ask) {
+    st.busy = true;
+    lock.unlock();
+    const bool answers = st.service.value_or(false) || secrets->available();
+    std::expected<void, std::string> stored =
+        answers ? secrets->set(API_KEY_SECRET_NAME, key) : std::expected<void, std::string>{};
+    lock.lock();
+    st.service = answers;
+    if (answers && stored) {
       st.cached_key = key;
       st.key_hidden = false;
       st.key_state = ApiKeyState::readable;
       in_secrets = true;
-    } else {
-      TOVK_LOG_WARN(LOG_TARGET, "Could not store the API key in the secret store: {}", r.error());
+    } else if (answers) {
+      TOVK_LOG_WARN(LOG_TARGET, "Could not store the API key in the secret store: {}",
+                    stored.error());
+      note_gave_up_locked(st, stored.error(), "take the API key");
     }
+    st.busy = false;
+    st.settled.notify_all();
   }
-  if (!in_secrets)
+  if (!in_secrets) {
     keep_key_in_file_locked(st, store, !key.empty());
+    if (st.gave_up && !key.empty())
+      st.key_state = ApiKeyState::kept_in_file;
+  }
   store.set("groq_api_key", in_secrets ? std::string() : key);
 }
 
@@ -460,8 +621,14 @@ void set_settings_in_store(store::Store &store, const AppSettings &s) {
 
 std::string read_api_key(store::Store &store) {
   auto &st = settings_state();
-  std::lock_guard lock(st.mutex);
-  return resolve_api_key_locked(st, store);
+  std::unique_lock lock(st.mutex);
+  if (take_busy(st, lock, store, true)) {
+    lock.unlock();
+    settle_key(st, store);
+    end_busy(st);
+    lock.lock();
+  }
+  return known_key_locked(st, store);
 }
 
 bool write_first_run_defaults(store::Store &store) {
@@ -480,21 +647,37 @@ bool write_first_run_defaults(store::Store &store) {
   return wrote;
 }
 
-void install_secret_store(std::shared_ptr<host::SecretStore> secrets) {
+void install_secret_store(std::shared_ptr<host::SecretStore> secrets, KeyLookupRunner run_lookup) {
   auto &st = settings_state();
-  std::lock_guard lock(st.mutex);
+  std::unique_lock lock(st.mutex);
+  st.settled.wait(lock, [&] { return !st.busy; });
   st.secrets = std::move(secrets);
+  st.run_lookup = std::move(run_lookup);
   st.cached_key.reset();
+  st.service.reset();
+  st.move_failed = false;
+  st.gave_up = false;
+}
+
+void on_api_key_settled(std::function<void(const AppSettings &)> listener) {
+  auto &st = settings_state();
+  std::lock_guard listening(st.listener_mutex);
+  st.on_key_settled = std::move(listener);
 }
 
 void reset_settings_for_tests() {
   auto &st = settings_state();
-  std::lock_guard lock(st.mutex);
+  std::unique_lock lock(st.mutex);
+  st.settled.wait(lock, [&] { return !st.busy; });
   st.secrets.reset();
+  st.run_lookup = nullptr;
   st.cached_key.reset();
   st.key_hidden = false;
   st.key_state = ApiKeyState::readable;
   st.warned_plaintext = false;
+  st.service.reset();
+  st.move_failed = false;
+  st.gave_up = false;
 }
 
 } // namespace tovk

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +68,9 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
 // type takes the store reader's default; one bad element empties priority_order or
 // custom_prompts; a non-finite auto_select_delay reads as 0.5. The key comes from
 // the secret store; a plain-text key found in the file is moved there once (the file
-// then holds "" and is saved). Never fails. Any thread.
+// then holds "" and is saved). Never waits on the secret service when a lookup runner is
+// installed: the key is what is known at once (the file's, the one last read, else ""
+// marked hidden) and the lookup or move runs through the runner. Never fails. Any thread.
 AppSettings load_settings_from(store::Store &store);
 
 // The record as load_settings_from reads it, but with an empty groq_api_key and no
@@ -81,7 +84,12 @@ std::expected<AppSettings, std::string> load_settings();
 // text that reads back as the same float ("0.5", "2.0"), null when not finite.
 std::string write_settings_json(const AppSettings &settings);
 
-// Command get_settings: the record's JSON text, or the store's error text. Inline.
+// The record as the pages are given it (load_settings); a key given to them is no longer
+// hidden. The store's error text on failure. Any thread.
+std::expected<AppSettings, std::string> settings_for_pages();
+
+// Command get_settings: the record's JSON text, or the store's error text. Never waits on
+// the secret service (see load_settings_from).
 std::expected<std::string, std::string> get_settings();
 
 // Reads the record the interface sends (an object, or an array of the 18 values in
@@ -104,12 +112,16 @@ void set_settings_in_store(store::Store &store, const AppSettings &settings);
 // Stores the API key as a save does: in the secret store when one answers (the file then
 // holds ""), else in the file, written owner-only. An empty key after a failed read of the
 // secret store (the pages were shown "" for it) leaves the stored secret alone until a
-// page has been given the key again. Does not save. Any thread.
+// page has been given the key again. Once the secret service has run past its bound this
+// run, the key goes to the file without asking it. Waits for a lookup or move under way;
+// each call on the service ends within its bound. Does not save. Any thread.
 void store_api_key(store::Store &store, const std::string &key);
 
 // What the last read of the secret store found: the key (or that there is none), a key in
 // a locked keyring, or a failed read. The last two keep the key hidden (see store_api_key).
-enum class ApiKeyState { readable, locked, unreadable };
+// kept_in_file: the secret service gave up on taking the key, which stays readable in the
+// owner-only settings file.
+enum class ApiKeyState { readable, locked, unreadable, kept_in_file };
 ApiKeyState api_key_state();
 
 // Whether a failed read of the secret store left the pages with "" for the key (see
@@ -118,16 +130,26 @@ bool api_key_hidden();
 void set_api_key_hidden(bool hidden);
 
 // The API key for a request: the secret store's, else the file's string value, else
-// "" (not trimmed). Moves a plain-text key into the secret store as load does.
+// "" (not trimmed). Moves a plain-text key into the secret store as load does, waiting for
+// a lookup or move under way (each ends within the secret service's bound). Any thread.
 std::string read_api_key(store::Store &store);
 
 // Setup's first-run values for the seven keys that are absent ("history" []
 // included); returns whether anything was written (then the caller saves).
 bool write_first_run_defaults(store::Store &store);
 
-// The secret store used from now on (none: the key stays in settings.json). Set once
-// by start-up; tests install a fake. Any thread.
-void install_secret_store(std::shared_ptr<host::SecretStore> secrets);
+// Runs a lookup or move of the key away from the pages that need the key at once.
+using KeyLookupRunner = std::function<void(std::function<void()>)>;
+
+// The secret store used from now on (none: the key stays in settings.json), and how the
+// pages' lookups run (none: in place, as tests want). Set once by start-up; tests install a
+// fake. Any thread.
+void install_secret_store(std::shared_ptr<host::SecretStore> secrets,
+                          KeyLookupRunner run_lookup = nullptr);
+
+// Told, on the runner's thread, when a lookup or move the runner ran has ended, with the
+// record as the pages are to be given it now; none stops it (waiting for a call under way).
+void on_api_key_settled(std::function<void(const AppSettings &)> listener);
 
 // Tests: forget the secret store, the cached key and the once-only warning.
 void reset_settings_for_tests();

@@ -165,6 +165,60 @@ TEST_F(CaptureTest, ContentsWithoutTextComeBackAndFailedReadsAreMisses) {
   EXPECT_EQ(clipboard.text(), std::nullopt);
 }
 
+// A terminal would turn Control+C into an interrupt of its program: its own selection is
+// read instead, with no key sent and the clipboard untouched, as the target or, without
+// one, as the window in front.
+TEST_F(CaptureTest, TerminalsGiveTheirOwnSelectionWithoutAKey) {
+  constexpr host::NativeWindow kTerminal = 0x5c0000e;
+  constexpr host::NativeWindow kBrowser = 0x6200003;
+  desktop.add_window(kTerminal);
+  desktop.add_window(kBrowser);
+  copies_on_control_c("copied");
+  const struct {
+    const char *name;
+    std::vector<std::string> classes;
+    std::optional<host::NativeWindow> target; // none: the terminal is in front
+    std::optional<host::NativeWindow> owner;  // of the selection
+    std::string expected;
+    bool copy_shortcut;
+  } kCases[] = {
+      {"xterm", {"xterm", "XTerm"}, kTerminal, kTerminal, "ls -la", false},
+      {"in front",
+       {"gnome-terminal-server", "Gnome-terminal"},
+       std::nullopt,
+       kTerminal,
+       "ls -la",
+       false},
+      {"listed by name", {"Alacritty", "Alacritty"}, kTerminal, kTerminal, "ls -la", false},
+      {"another program's selection", {"urxvt", "URxvt"}, kTerminal, kBrowser, "", false},
+      {"no selection", {"konsole", "konsole"}, kTerminal, std::nullopt, "", false},
+      {"not a terminal", {"mousepad", "Mousepad"}, kTerminal, kTerminal, "copied", true},
+      {"no class", {}, kTerminal, kTerminal, "copied", true},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    desktop.set_window_class(kTerminal, c.classes);
+    desktop.set_foreground(kTerminal);
+    clipboard.set_text("earlier");
+    clipboard.set_selection(c.owner, "  ls -la\n");
+    keys->clear();
+    auto captured = capture_selected_text(desktop_services(), c.target);
+    ASSERT_TRUE(captured) << captured.error();
+    EXPECT_EQ(*captured, c.expected);
+    const auto log = keys->entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click c") > 0, c.copy_shortcut);
+    EXPECT_EQ(clipboard.text(), "earlier");
+  }
+  // A selection that cannot be read is the capture's error, still without a key.
+  desktop.set_window_class(kTerminal, {"xterm", "XTerm"});
+  keys->clear();
+  clipboard.fail_reads("The selection's owner did not answer.");
+  auto failed = capture_selected_text(desktop_services(), kTerminal);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "The selection's owner did not answer.");
+  EXPECT_TRUE(keys->entries().empty());
+}
+
 TEST_F(CaptureTest, PasteFocusesTheTargetThenSendsControlV) {
   watch_presses();
   ASSERT_TRUE(paste_into_window(desktop_services(), kEditor).has_value());

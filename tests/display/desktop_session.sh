@@ -2,8 +2,10 @@
 # Run by CTest inside xvfb-run and dbus-run-session: "desktop_session.sh CMD..." with
 # TOVK_SESSION=desktop starts the desktop a user has (window manager, compositor, secret
 # service with an unlocked login keyring, notification daemon, tray watcher, the IBus input
-# method framework with its XIM bridge), waits until
-# each one answers, runs CMD and ends them. With TOVK_SESSION=bare it runs CMD on the bare X
+# method framework with its XIM bridge), waits until each one answers, runs CMD and ends them.
+# With TOVK_KEYRING=activated no keyring is started or unlocked: the bus starts the secret
+# service on first use (its bus configuration names it). With TOVK_SESSION=bare it runs CMD
+# on the bare X
 # server.
 # For CMD: TOVK_NOTIFICATIONS names a file that collects the notifications shown, and
 # TOVK_KEYRING_PASSWORD is the login keyring's password.
@@ -47,13 +49,21 @@ xcompmgr >"$session/xcompmgr.log" 2>&1 &
 pids+=($!)
 "$TOVK_DESKTOP_TOOL" wait-compositor || fail "xcompmgr did not start: $(cat "$session/xcompmgr.log")"
 
-# The login keyring, made and unlocked with this password as a login does.
-export TOVK_KEYRING_PASSWORD=tovk-display-test
-printf '%s' "$TOVK_KEYRING_PASSWORD" |
-  gnome-keyring-daemon --foreground --unlock --components=secrets >"$session/keyring.log" 2>&1 &
-pids+=($!)
-gdbus wait --session --timeout 20 org.freedesktop.secrets ||
-  fail "no secret service on the bus: $(cat "$session/keyring.log")"
+if [[ ${TOVK_KEYRING:-unlocked} == activated ]]; then
+  # No login made or unlocked a keyring: the bus starts the secret service (and its prompter,
+  # on this display) when a program first asks for it, in the session's folders.
+  vars=(HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR DISPLAY)
+  [[ -n ${XAUTHORITY:-} ]] && vars+=(XAUTHORITY)
+  dbus-update-activation-environment "${vars[@]}" || fail "could not set the bus's environment"
+else
+  # The login keyring, made and unlocked with this password as a login does.
+  export TOVK_KEYRING_PASSWORD=tovk-display-test
+  printf '%s' "$TOVK_KEYRING_PASSWORD" |
+    gnome-keyring-daemon --foreground --unlock --components=secrets >"$session/keyring.log" 2>&1 &
+  pids+=($!)
+  gdbus wait --session --timeout 20 org.freedesktop.secrets ||
+    fail "no secret service on the bus: $(cat "$session/keyring.log")"
+fi
 
 /usr/lib/notification-daemon/notification-daemon >"$session/notifyd.log" 2>&1 &
 pids+=($!)

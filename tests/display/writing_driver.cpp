@@ -1,7 +1,8 @@
 // Plays the user of another application beside the running program (see
 // writing_shortcut_test.sh). It serves the fake AI service, starts the program pointed at
 // it, selects a sentence in a GTK entry of its own and presses the writing shortcut, then
-// opens the selection overlay by the vision shortcut, drags a rectangle and asks about it.
+// opens the selection overlay by the vision shortcut, drags a rectangle and asks about it,
+// then selects a line in xterm and presses the writing shortcut there.
 // It prints what it saw, one "key=value" line each, and keeps screenshots.
 //   writing_driver PROGRAM LOG SCREENSHOT_DIR
 #include <csignal>
@@ -63,6 +64,39 @@ int stop_program(pid_t pid) {
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return -1;
+}
+
+// Starts xterm titled "Terminal" at (x, y) running a shell loop that prints `line` and notes
+// every interrupt it gets in `interrupts`, as a program stopped by Control+C would have died.
+pid_t start_terminal(const std::string &line, const std::string &interrupts, int x, int y) {
+  const std::string script = "trap 'echo INT >> \"" + interrupts + "\"' INT; printf '%s\\n' '" +
+                             line + "'; while :; do sleep 0.2; done";
+  const std::string geometry = "60x6+" + std::to_string(x) + "+" + std::to_string(y);
+  const char *args[] = {"xterm", "-geometry", geometry.c_str(), "-title", "Terminal", "-e",
+                        "sh",    "-c",        script.c_str(),   nullptr};
+  pid_t pid = 0;
+  return posix_spawnp(&pid, "xterm", nullptr, nullptr, const_cast<char **>(args), environ) ? 0
+                                                                                           : pid;
+}
+
+void click(Display *d, int x, int y, int times) {
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XFlush(d);
+  pump(100ms);
+  for (int i = 0; i < times; ++i) {
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+    pump(40ms);
+  }
+}
+
+std::size_t lines_in(const std::string &path) {
+  std::ifstream in(path);
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);)
+    ++n;
+  return n;
 }
 
 void print_box(const char *name, const Box &b) {
@@ -271,6 +305,50 @@ int main(int argc, char **argv) {
         std::ofstream out(shots + "/region_sent.png", std::ios::binary);
         out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
       }
+
+  // A terminal: its selection is taken without the Control+C that would interrupt the
+  // program running in it.
+  constexpr const char *kTerminalLine = "teh terminal sentense";
+  const std::string interrupts =
+      (std::filesystem::path(argv[2]).parent_path() / "terminal_interrupts").string();
+  const pid_t terminal = start_terminal(kTerminalLine, interrupts, 640, 440);
+  const bool terminal_up =
+      terminal != 0 && pump_until([&] { return viewable(d, "Terminal"); }, 30s);
+  pump(1s);
+  const Window terminal_window = find_window(d, DefaultRootWindow(d), "Terminal");
+  const Box at = box_of(d, terminal_window);
+  // Three clicks on the first row select the line, which xterm keeps as PRIMARY.
+  click(d, at.x + 40, at.y + 8, 3);
+  pump(300ms);
+  XSetInputFocus(d, terminal_window, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+  const std::size_t asked_before = service.request_count();
+  key_event(d, XK_Alt_L, true);
+  key_event(d, XK_r, true);
+  key_event(d, XK_r, false);
+  key_event(d, XK_Alt_L, false);
+  const auto asked_about = [&](const char *text) {
+    const auto requests = service.requests();
+    for (std::size_t i = asked_before; i < requests.size(); ++i)
+      if (requests[i].json()["messages"].dump().find(text) != std::string::npos)
+        return true;
+    return false;
+  };
+  const bool captured = pump_until([&] { return asked_about(kTerminalLine); }, 30s);
+  pump(1s);
+  screenshot(shots + "/terminal_result.png");
+  std::printf("terminal_up=%d\n", terminal_up ? 1 : 0);
+  std::printf("terminal_captured=%d\n", captured ? 1 : 0);
+  std::printf("terminal_interrupts=%zu\n", lines_in(interrupts));
+  std::printf("terminal_alive=%d\n", terminal != 0 && alive(terminal) ? 1 : 0);
+  held = gtk_clipboard_wait_for_text(clipboard);
+  std::printf("clipboard_after_terminal=%s\n", held ? held : "");
+  g_free(held);
+  if (terminal != 0) {
+    kill(terminal, SIGTERM);
+    waitpid(terminal, nullptr, 0);
+  }
 
   XCloseDisplay(d);
   std::printf("program_exit=%d\n", stop_program(program));

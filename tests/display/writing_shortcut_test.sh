@@ -2,9 +2,10 @@
 # Run by CTest inside xvfb-run and dbus-run-session: the driver starts the real program
 # against its fake AI service, presses the writing shortcut over a selected sentence in a
 # GTK entry of its own, then asks about a screen region through the vision shortcut's
-# overlay. Checks that the result window opened beside the pointer on the sentence with the
-# user's clipboard kept, and that the region's answer came back from the service with the
-# captured image. Screenshots are kept in $TOVK_SCREENSHOT_DIR when that is set.
+# overlay, then over a line selected in xterm. Checks that the result window opened beside
+# the pointer on the sentence with the user's clipboard kept, that the region's answer came
+# back from the service with the captured image, and that the terminal's line was taken
+# without interrupting the program running there. Screenshots are kept in $TOVK_SCREENSHOT_DIR when that is set.
 set -uo pipefail
 program=$1
 driver=$2
@@ -41,5 +42,10 @@ same=$(sed -n 's/^region_pixels_same=//p' <<<"$out")
 ((same >= 98)) || fail "the region question sent other pixels than those under the rectangle ($same % the same)"
 # The 500 x 400 window centred on the dragged rectangle (200,150)-(600,420).
 want 'region_result=150,85 500x400 viewable=1' "the region's answer is not shown over the region"
+want 'terminal_up=1' "xterm did not start"
+want 'terminal_captured=1' "the writing shortcut did not take the terminal's selection"
+want 'terminal_interrupts=0' "the writing shortcut interrupted the program in the terminal"
+want 'terminal_alive=1' "the terminal ended"
+want 'clipboard_after_terminal=kept by the user' "the capture from the terminal changed the clipboard"
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
-echo "writing shortcut: selection captured and shown beside the pointer; region question answered"
+echo "writing shortcut: selection captured and shown beside the pointer; region question answered; terminal selection taken without an interrupt"

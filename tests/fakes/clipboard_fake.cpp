@@ -39,6 +39,22 @@ std::optional<std::string> FakeClipboard::image() const {
   return find(formats_, "image/png");
 }
 
+void FakeClipboard::set_selection(std::optional<host::NativeWindow> owner, std::string text) {
+  std::lock_guard lock(mutex_);
+  selection_owner_ = owner;
+  selection_ = std::move(text);
+}
+
+std::expected<std::optional<std::string>, std::string>
+FakeClipboard::do_read_selection_of(host::NativeWindow target) {
+  std::lock_guard lock(mutex_);
+  if (read_error_)
+    return std::unexpected(*read_error_);
+  if (selection_owner_ != target)
+    return std::nullopt;
+  return selection_;
+}
+
 std::vector<std::string> FakeClipboard::writes() const {
   std::lock_guard lock(mutex_);
   return writes_;

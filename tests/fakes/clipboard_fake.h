@@ -20,6 +20,8 @@ public:
   // Plays a clipboard that holds only an image ("image/png").
   void set_image(std::string png);
   std::optional<std::string> image() const;
+  // Plays `owner`'s application holding `text` selected (X11's PRIMARY); none: nobody does.
+  void set_selection(std::optional<host::NativeWindow> owner, std::string text = {});
   // Every text written, in order.
   std::vector<std::string> writes() const;
   std::size_t restores() const;
@@ -33,10 +35,14 @@ protected:
   std::expected<void, std::string> do_write_text(std::string_view text) override;
   std::expected<host::ClipboardSnapshot, std::string> do_snapshot() override;
   std::expected<void, std::string> do_restore(const host::ClipboardSnapshot &snapshot) override;
+  std::expected<std::optional<std::string>, std::string>
+  do_read_selection_of(host::NativeWindow target) override;
 
 private:
   mutable std::mutex mutex_;
   std::vector<host::ClipboardFormat> formats_;
+  std::optional<host::NativeWindow> selection_owner_;
+  std::string selection_;
   std::vector<std::string> writes_;
   std::size_t restores_ = 0;
   std::optional<std::string> read_error_;

@@ -68,6 +68,17 @@ std::optional<long> FakeDesktop::do_window_process(host::NativeWindow window) {
   return it->second;
 }
 
+void FakeDesktop::set_window_class(host::NativeWindow window, std::vector<std::string> names) {
+  std::lock_guard lock(mutex_);
+  classes_[window] = std::move(names);
+}
+
+std::vector<std::string> FakeDesktop::do_window_class_names(host::NativeWindow window) {
+  std::lock_guard lock(mutex_);
+  auto it = classes_.find(window);
+  return it == classes_.end() ? std::vector<std::string>{} : it->second;
+}
+
 std::vector<host::NativeWindow> FakeDesktop::raised() const {
   std::lock_guard lock(mutex_);
   return raised_;

@@ -29,6 +29,8 @@ public:
   void set_caret(host::NativeWindow window, bool shown);
   // The process that owns `window` (none: it does not say).
   void set_window_process(host::NativeWindow window, std::optional<long> pid);
+  // The class names of `window` (WM_CLASS on X11).
+  void set_window_class(host::NativeWindow window, std::vector<std::string> names);
   std::vector<host::NativeWindow> raised() const;
 
 protected:
@@ -38,8 +40,10 @@ protected:
   std::expected<host::ScreenPoint, std::string> do_cursor_position() override;
   bool do_shows_text_caret(host::NativeWindow window) override;
   std::optional<long> do_window_process(host::NativeWindow window) override;
+  std::vector<std::string> do_window_class_names(host::NativeWindow window) override;
 
 private:
+  std::map<host::NativeWindow, std::vector<std::string>> classes_;
   std::map<host::NativeWindow, long> processes_;
   std::set<host::NativeWindow> carets_;
   mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "fakes/secret_store_fake.h"
 
+#include <chrono>
+
 namespace tovk::fakes {
 
 void FakeSecretStore::set_available(bool available) {
@@ -28,6 +30,30 @@ std::size_t FakeSecretStore::get_calls() const {
   return get_calls_;
 }
 
+void FakeSecretStore::hold(bool held) {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = held;
+  }
+  changed_.notify_all();
+}
+
+std::size_t FakeSecretStore::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+bool FakeSecretStore::wait_for_calls(std::size_t n) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ >= n; });
+}
+
+void FakeSecretStore::begin_call(std::unique_lock<std::mutex> &lock) {
+  ++calls_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return !held_; });
+}
+
 bool FakeSecretStore::do_available() {
   std::lock_guard lock(mutex_);
   return available_;
@@ -35,7 +61,8 @@ bool FakeSecretStore::do_available() {
 
 std::expected<std::optional<std::string>, std::string>
 FakeSecretStore::do_get(std::string_view name) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  begin_call(lock);
   ++get_calls_;
   if (error_)
     return std::unexpected(*error_);
@@ -47,7 +74,8 @@ FakeSecretStore::do_get(std::string_view name) {
 
 std::expected<void, std::string> FakeSecretStore::do_set(std::string_view name,
                                                          std::string_view secret) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  begin_call(lock);
   if (error_)
     return std::unexpected(*error_);
   secrets_.insert_or_assign(std::string(name), std::string(secret));
@@ -55,7 +83,8 @@ std::expected<void, std::string> FakeSecretStore::do_set(std::string_view name,
 }
 
 std::expected<void, std::string> FakeSecretStore::do_remove(std::string_view name) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  begin_call(lock);
   if (error_)
     return std::unexpected(*error_);
   if (auto it = secrets_.find(name); it != secrets_.end())

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/event_recorder.h"
@@ -223,6 +224,91 @@ TEST_F(SettingsSaveTest, AKeyInALockedKeyringIsHiddenNeverCleared) {
   EXPECT_EQ(api_key_state(), ApiKeyState::readable);
   ASSERT_EQ(save(record), json(nullptr));
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);
+}
+
+// A secret service waiting on a prompt nobody answers (a keyring that must first be created
+// or unlocked): the pages get what is known at once and hear the rest when the lookup or
+// move ends; one that gives up keeps the key in the owner-only file and is not asked again
+// this run, so a save answers at once.
+TEST_F(SettingsSaveTest, TheSecretServiceNeverHoldsUpThePagesAndAGiveUpKeepsTheKeyInTheFile) {
+  struct Case {
+    const char *name;
+    std::optional<std::string> in_file;
+    std::optional<std::string> error; // of the service once it answers
+    std::string shown_at_once, told_after;
+    std::optional<std::string> stored; // in the secret store afterwards
+  };
+  const Case kCases[] = {
+      {"lookup", std::nullopt, std::nullopt, "", "gsk-stored", "gsk-stored"},
+      {"move", "gsk-plain", std::nullopt, "gsk-plain", "gsk-plain", "gsk-plain"},
+      {"move given up", "gsk-plain", std::string(host::SECRET_NO_ANSWER), "gsk-plain", "gsk-plain",
+       "gsk-stored"},
+      {"lookup given up", std::nullopt, std::string(host::SECRET_NO_ANSWER), "", "", "gsk-stored"},
+  };
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    reset_settings_for_tests();
+    store::reset_stores_for_tests(&clock_);
+    std::filesystem::remove_all(settings_file().parent_path());
+    if (c.in_file)
+      write_settings_file({{"groq_api_key", *c.in_file}});
+    auto secrets = std::make_shared<fakes::FakeSecretStore>();
+    secrets->put(std::string(API_KEY_SECRET_NAME), "gsk-stored");
+    secrets->fail_with(c.error);
+    std::vector<std::thread> lookups;
+    install_secret_store(
+        secrets, [&](std::function<void()> task) { lookups.emplace_back(std::move(task)); });
+    std::mutex told_mutex;
+    std::vector<std::string> told;
+    on_api_key_settled([&](const AppSettings &settings) {
+      std::lock_guard lock(told_mutex);
+      told.push_back(settings.groq_api_key);
+    });
+    log::Capture capture;
+
+    secrets->hold(true); // the prompt is up
+    EXPECT_EQ(json::parse(*get_settings())["groq_api_key"], c.shown_at_once);
+    EXPECT_EQ(api_key_state(), ApiKeyState::readable);
+    ASSERT_TRUE(secrets->wait_for_calls(1));
+    secrets->hold(false);
+    for (auto &t : lookups)
+      t.join();
+    lookups.clear();
+    EXPECT_EQ(told, std::vector<std::string>{c.told_after});
+    EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), c.stored);
+    if (c.in_file) {
+      EXPECT_EQ(read_settings_file()["groq_api_key"], c.error ? *c.in_file : "");
+      EXPECT_TRUE(testing::is_owner_only(settings_file()));
+    }
+
+    // A save answers; after a give-up it goes straight to the file, the service unasked.
+    const std::size_t calls = secrets->calls();
+    json record = json::parse(*get_settings());
+    record["groq_api_key"] = "gsk-typed";
+    EXPECT_EQ(save(record), json(nullptr));
+    if (c.error) {
+      EXPECT_EQ(secrets->calls(), calls);
+      EXPECT_EQ(api_key_state(), ApiKeyState::kept_in_file);
+      EXPECT_EQ(read_settings_file()["groq_api_key"], "gsk-typed");
+      EXPECT_TRUE(testing::is_owner_only(settings_file()));
+      EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
+      EXPECT_EQ(read_api_key(settings_store()), "gsk-typed");
+    } else {
+      EXPECT_EQ(read_settings_file()["groq_api_key"], "");
+      EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-typed");
+    }
+    int gave_up = 0;
+    for (const auto &r : capture.records()) {
+      EXPECT_EQ(r.message.find("gsk-"), std::string::npos) << r.message;
+      gave_up += r.message.find("did not") != std::string::npos &&
+                 r.message.find("in time") != std::string::npos &&
+                 r.message.find("stays where it was") != std::string::npos;
+    }
+    EXPECT_EQ(gave_up, c.error ? 1 : 0);
+    for (auto &t : lookups)
+      t.join();
+    on_api_key_settled(nullptr);
+  }
 }
 
 TEST_F(SettingsSaveTest, AFileThatCannotBeWrittenPutsBackTheRecordAndTheShortcuts) {

@@ -1,13 +1,18 @@
-// The clipboard's text through GTK (the CLIPBOARD selection), always touched on the loop
-// thread. Other threads hop there and wait with a bound; the loop thread itself spins its
-// own context until the owner answers, as gtk_clipboard_wait_for_text does, but bounded.
+// The clipboard's text through GTK (the CLIPBOARD selection, and PRIMARY for what one
+// application holds selected), always touched on the loop thread. Other threads hop there and wait
+// with a bound; the loop thread itself spins its own context until the owner answers, as
+// gtk_clipboard_wait_for_text does, but bounded.
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <X11/Xatom.h>
+#include <xcb/xcb.h>
 
 #include "host/platform.h"
 
@@ -63,6 +68,45 @@ std::expected<void, std::string> set_text_now(std::string text) {
 
 gboolean wake(gpointer) {
   return G_SOURCE_REMOVE;
+}
+
+// ---- The PRIMARY selection of one application ----------------------------------------
+
+// The bits of an X resource id that name the connection that made it: every window one
+// client makes carries the same ones, its hidden selection owner included. The server
+// gives each client the mask when it connects; an own short connection asks once.
+unsigned long x_client_bits(const char *display_name) {
+  static const unsigned long bits = [display_name] {
+    unsigned long b = 0;
+    xcb_connection_t *c = xcb_connect(display_name, nullptr);
+    if (c != nullptr && xcb_connection_has_error(c) == 0)
+      b = ~static_cast<unsigned long>(xcb_get_setup(c)->resource_id_mask);
+    if (c != nullptr)
+      xcb_disconnect(c);
+    return b;
+  }();
+  return bits;
+}
+
+// Whether the application that made `target` owns PRIMARY now: a selection another program
+// left behind is not the one the user means.
+bool target_owns_primary(NativeWindow target) {
+  GdkDisplay *display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+    return false;
+  Display *x = GDK_DISPLAY_XDISPLAY(display);
+  const Window owner = XGetSelectionOwner(x, XA_PRIMARY);
+  const unsigned long bits = x_client_bits(DisplayString(x));
+  return owner != None && bits != 0 && (owner & bits) == (static_cast<Window>(target) & bits);
+}
+
+void request_primary_of(NativeWindow target, std::shared_ptr<Promise> promise) {
+  if (!target_owns_primary(target)) {
+    promise->set_value(Reply());
+    return;
+  }
+  gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), on_text,
+                             new std::shared_ptr<Promise>(std::move(promise)));
 }
 
 // ---- Snapshots: every target the owner offers, read one after the other ---------------
@@ -193,7 +237,7 @@ public:
 
 protected:
   std::expected<std::string, std::string> do_read_text() override {
-    auto reply = ask_owner<Reply>(request_text);
+    auto reply = ask_owner<Reply>(&request_text);
     if (!reply)
       return std::unexpected(std::move(reply.error()));
     if (!*reply)
@@ -202,7 +246,14 @@ protected:
   }
 
   std::expected<ClipboardSnapshot, std::string> do_snapshot() override {
-    return ask_owner<ClipboardSnapshot>(request_snapshot);
+    return ask_owner<ClipboardSnapshot>(&request_snapshot);
+  }
+
+  std::expected<std::optional<std::string>, std::string>
+  do_read_selection_of(NativeWindow target) override {
+    return ask_owner<Reply>([target](std::shared_ptr<Promise> promise) {
+      request_primary_of(target, std::move(promise));
+    });
   }
 
   std::expected<void, std::string> do_restore(const ClipboardSnapshot &snapshot) override {
@@ -223,8 +274,7 @@ protected:
   // Starts `request` on the loop thread and waits, at most the bound, for the clipboard's
   // owner to answer through the promise. On the loop thread itself the loop's context is
   // spun meanwhile, as gtk_clipboard_wait_for_text does.
-  template <class R>
-  std::expected<R, std::string> ask_owner(void (*request)(std::shared_ptr<std::promise<R>>)) {
+  template <class R, class Request> std::expected<R, std::string> ask_owner(Request request) {
     auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
     const bool on_loop = loop_.on_loop_thread();

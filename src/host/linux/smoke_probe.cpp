@@ -21,6 +21,8 @@ const deadline = Date.now() + 60000;
 let screen = null;
 while (!(screen = document.querySelector('[data-slot="screen"]')) && Date.now() < deadline)
   await new Promise((resolve) => setTimeout(resolve, 50));
+// When the screen showed, on the wall clock the program's log lines carry.
+const screenAt = screen ? Date.now() : null;
 await document.fonts.ready;
 let csp = false;
 try { new Function("return 1")(); } catch (e) { csp = true; }
@@ -50,6 +52,7 @@ return JSON.stringify({
   stayed,
   bridge, saved, status, unknown, csp, storage,
   screen: screen ? screen.dataset.window : null,
+  screenAt,
   fonts: [...document.fonts].filter((f) => f.status === "loaded").map((f) => f.family.replace(/"/g, "") + ":" + f.weight).sort().join(",") || "none",
   fontStates: [...document.fonts].map((f) => f.family.replace(/"/g, "") + ":" + f.weight + ":" + f.status).join(","),
   styled: getComputedStyle(document.body).fontFamily.includes("Inter"),
@@ -91,12 +94,13 @@ void run_smoke_probe(WebWindow &window, const std::string &label, std::function<
       return it->is_string() ? it->get<std::string>() : it->dump();
     };
     write_report(report,
-                 fmt::format("ready window={} visible={} screen={} bridge={} saved={} "
+                 fmt::format("ready window={} visible={} screen={} screen_at={} bridge={} saved={} "
                              "status={} unknown=\"{}\" csp={} storage={} fonts=\"{}\" "
                              "styled={} stayed={}",
-                             label, is_visible(), field("screen"), field("bridge"), field("saved"),
-                             field("status"), field("unknown"), field("csp"), field("storage"),
-                             field("fonts"), field("styled"), field("stayed")));
+                             label, is_visible(), field("screen"), field("screenAt"),
+                             field("bridge"), field("saved"), field("status"), field("unknown"),
+                             field("csp"), field("storage"), field("fonts"), field("styled"),
+                             field("stayed")));
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "host/event_loop.h"
 #include "host/linux/atspi_focus.h"
@@ -109,6 +110,24 @@ protected:
     if (trap.sync_and_take() != 0 || !pid || *pid == 0)
       return std::nullopt;
     return static_cast<long>(*pid);
+  }
+
+  std::vector<std::string> do_window_class_names(NativeWindow window) override {
+    std::lock_guard lock(mutex_);
+    X11ErrorTrap trap(display_.get());
+    XClassHint hint{};
+    std::vector<std::string> names;
+    if (XGetClassHint(display_.get(), static_cast<Window>(window), &hint)) {
+      for (char *name : {hint.res_name, hint.res_class})
+        if (name != nullptr && *name != '\0')
+          names.emplace_back(name);
+      if (hint.res_name)
+        XFree(hint.res_name);
+      if (hint.res_class)
+        XFree(hint.res_class);
+    }
+    (void)trap.sync_and_take();
+    return names;
   }
 
   bool do_shows_text_caret(NativeWindow window) override {

@@ -37,7 +37,8 @@ CommandAnswer open_selection_window_body(const CommandCall &, const CommandServi
 }
 
 // What the settings screen shows beside the stored record: the shortcuts another program
-// holds (by their settings keys) and whether the key sits in a locked keyring.
+// holds (by their settings keys), whether the key sits in a locked keyring, and whether it
+// stays in the settings file because the secret service gave up on taking it.
 CommandAnswer get_settings_status_body(const CommandCall &, const CommandServices &services) {
   nlohmann::json taken = nlohmann::json::array();
   if (const hotkey::Hotkeys *hotkeys = services.shell.hotkeys)
@@ -48,6 +49,8 @@ CommandAnswer get_settings_status_body(const CommandCall &, const CommandService
     key = "locked";
   else if (state == ApiKeyState::unreadable)
     key = "unreadable";
+  else if (state == ApiKeyState::kept_in_file)
+    key = "kept_in_file";
   nlohmann::json status = nlohmann::json::object();
   status["taken_shortcuts"] = std::move(taken);
   status["api_key"] = key;

@@ -40,10 +40,11 @@ export interface AppSettings {
 }
 
 // What the settings screen shows beside the record: the shortcuts (by settings key) that
-// another program holds, and whether the stored key sits in a locked keyring.
+// another program holds, whether the stored key sits in a locked keyring, and whether it
+// stays in the settings file because the keyring did not take it in time.
 export interface SettingsStatus {
   taken_shortcuts: string[];
-  api_key: "readable" | "locked" | "unreadable";
+  api_key: "readable" | "locked" | "unreadable" | "kept_in_file";
 }
 
 export interface HumanizeFinding {

@@ -28,7 +28,7 @@ describe("settings status", () => {
   };
 
   // One render for both: the whole screen is slow to build in the test's page.
-  it("marks the taken shortcut as not working and says the key is locked, until a save", { timeout: 20000 }, async () => {
+  it("marks the taken shortcut as not working and says where the key is, until a save", { timeout: 20000 }, async () => {
     await open();
     fireEvent.click(screen.getByRole("button", { name: "Shortcuts" }));
     expect(screen.queryByText(/another app is using this shortcut/)).toBeNull();
@@ -42,5 +42,11 @@ describe("settings status", () => {
     expect(screen.queryByText(/locked keyring/)).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Quick Ask" }));
     expect(screen.queryByText(/another app is using this shortcut/)).toBeNull();
+
+    // The keyring did not take the key in time: it stays in the settings file, and the screen says so.
+    status = { taken_shortcuts: [], api_key: "kept_in_file" };
+    await act(async () => native.emit("settings-changed", SAVED));
+    fireEvent.click(screen.getByRole("button", { name: "AI engine" }));
+    expect(screen.getByText(/kept in Tovra's settings file, readable only by you/)).toBeInTheDocument();
   });
 });

@@ -51,8 +51,20 @@ export function TakenShortcutNote({
   );
 }
 
-// Under the key field: the key is stored but the keyring holding it is locked.
+// Under the key field: the key is stored but the keyring holding it is locked, or the keyring
+// did not take it in time and it stays in the settings file.
 export function LockedKeyNote({ status, language }: { status: SettingsStatus | null; language: UiLanguage }) {
+  if (status?.api_key === "kept_in_file")
+    return (
+      <p role="status" data-slot="key-in-file" className={note}>
+        <Icon name="error" size={14} />
+        {localize(
+          language,
+          "The keyring did not answer in time, so your key is kept in Tovra's settings file, readable only by you.",
+          "কীরিং সময়মতো সাড়া দেয়নি, তাই আপনার কী Tovra-র সেটিংস ফাইলে রাখা আছে, যা শুধু আপনিই পড়তে পারেন।",
+        )}
+      </p>
+    );
   if (status?.api_key !== "locked") return null;
   return (
     <p role="alert" data-slot="key-locked" className={note}>
