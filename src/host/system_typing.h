@@ -74,10 +74,6 @@ class KeystrokeInjector {
 public:
   virtual ~KeystrokeInjector() = default;
   virtual void inject(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
-  // The text typed for the word in progress is final. Where text is composed apart from the
-  // application (an input method's preedit) it is handed over now; elsewhere it is already
-  // there.
-  virtual void end_word() {}
   // Types a key the user pressed (HookKeyPress::native) that the hook kept back so that it
   // lands after the text typed before it.
   virtual void pass_key(std::uint32_t native) = 0;
@@ -86,7 +82,8 @@ public:
   virtual void edit_word(std::size_t backspaces, std::u32string_view text) {
     inject(backspaces, text, false);
   }
-  // The word in progress has ended: what is still owed of it goes out now.
+  // The word in progress has ended: what is still owed of it goes out now. Where text is
+  // composed apart from the application (an input method's preedit) it is handed over now.
   virtual void end_word() {}
 };
 
