@@ -19,9 +19,9 @@ paces=("$@")
 rounds=${TOVK_ROUNDS:-1}
 source "$(dirname "$0")/program_env.sh"
 
-# No input method: the program types through its own key grab, and the applications read
-# their keys plainly.
-unset IBUS_ADDRESS QT_IM_MODULE
+# No input method (IBus finds its daemon by either variable): the program types through its
+# own key grab, and the applications read their keys plainly.
+unset IBUS_ADDRESS IBUS_ADDRESS_FILE QT_IM_MODULE
 export GTK_IM_MODULE=gtk-im-context-simple XMODIFIERS=@im=none LANG=C.UTF-8
 
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
