@@ -210,6 +210,9 @@ int main(int argc, char **argv) {
   }
 
   Display *d = XOpenDisplay(nullptr);
+  // The walk reads other clients' windows, which may be gone by the time it asks (the
+  // previous round's browser closing): such a window is skipped, not a reason to exit.
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   Window app = 0;
   for (auto end = Clock::now() + 60s; !app && Clock::now() < end; sleep_for(200ms))
     app = find_titled(d, DefaultRootWindow(d), title);
