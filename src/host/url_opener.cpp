@@ -1,6 +1,7 @@
 #include "host/url_opener.h"
 
 #include "base/utf8.h"
+#include "support/text.h"
 #include "support/url.h"
 
 namespace tovk::host {
@@ -8,19 +9,7 @@ namespace {
 
 // Unicode's White_Space characters and the C0 and C1 controls.
 bool is_space_or_control(char32_t c) {
-  if (c <= 0x20 || (c >= 0x7F && c <= 0xA0))
-    return true;
-  switch (c) {
-  case 0x1680:
-  case 0x2028:
-  case 0x2029:
-  case 0x202F:
-  case 0x205F:
-  case 0x3000:
-    return true;
-  default:
-    return c >= 0x2000 && c <= 0x200A;
-  }
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || text::is_unicode_space(c);
 }
 
 } // namespace
