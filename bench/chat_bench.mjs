@@ -5,17 +5,7 @@
 // time to the next frame; the longest task the browser saw in each phase is given too.
 // Usage: node bench/chat_bench.mjs [ROUNDS] [MESSAGES]   (needs tovk_test_host of build/asan:
 // cmake --build --preset asan -t tovk_test_host; TOVK_TEST_HOST and TOVK_CHROMIUM override)
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-
-const root = fileURLToPath(new URL("..", import.meta.url));
-process.env.TOVK_TEST_HOST ??= `${root}build/asan/tests/e2e/tovk_test_host`;
-process.env.ASAN_OPTIONS ??= "detect_leaks=0";
-if (!existsSync(process.env.TOVK_TEST_HOST)) {
-  console.error(`missing ${process.env.TOVK_TEST_HOST}: build tovk_test_host first`);
-  process.exit(1);
-}
-const { openPage, startBrowser, startHost } = await import("../tests/e2e/harness.mjs");
+import { openPage, reportLine, startBrowser, startHost, takeTasks, typeInto, watchTasks } from "./screen_bench.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 5);
 const COUNT = Number(process.argv[3] ?? 100);
@@ -44,19 +34,6 @@ const thread = {
   pinned: false,
   messages,
 };
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const max = (xs) => Math.max(...xs);
-const fmt = (ms) => `${ms.toFixed(1)} ms`;
-
-// Long tasks (over 50 ms) as the browser reports them, collected from the page's start.
-const watchTasks = () => {
-  window.__longTasks = [];
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
-  }).observe({ type: "longtask", buffered: true });
-};
-const takeTasks = () => window.__longTasks.splice(0);
 
 const browser = await startBrowser();
 const host = await startHost({ settings: { ui_language: "en" } });
@@ -98,24 +75,8 @@ try {
     await page.waitForTimeout(500);
     openTasks.push(...(await page.evaluate(takeTasks)));
     // Keys: each as an input event on the field, timed to the next painted frame.
-    const times = await page.evaluate(async (text) => {
-      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-      const input = document.getElementById("chat-page-input");
-      const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
-      const out = [];
-      input.focus();
-      for (let i = 1; i <= text.length; i++) {
-        await frame();
-        const start = performance.now();
-        setValue.call(input, text.slice(0, i));
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        document.body.getBoundingClientRect();
-        const work = performance.now() - start;
-        await frame();
-        out.push([work, performance.now() - start]);
-      }
-      return out;
-    }, "Could you make the second point shorter");
+    const text = "Could you make the second point shorter";
+    const times = await typeInto(page, "#chat-page-input", Array.from(text, (_, i) => text.slice(0, i + 1)));
     keys.push(...times);
     keyTasks.push(...(await page.evaluate(takeTasks)));
     await context.close();
@@ -125,12 +86,6 @@ try {
   await browser.close();
 }
 console.log(`chat with ${COUNT} messages, ${ROUNDS} rounds`);
-const line = (name, xs, tasks) =>
-  console.log(
-    `${name} work median ${fmt(median(xs.map((x) => x[0])))}, max ${fmt(max(xs.map((x) => x[0])))}; ` +
-      `to frame median ${fmt(median(xs.map((x) => x[1])))}, max ${fmt(max(xs.map((x) => x[1])))}; ` +
-      `longest task ${tasks.length ? fmt(max(tasks)) : "under 50 ms"}`,
-  );
-line("open:", opens, openTasks);
-line("key: ", keys, keyTasks);
+reportLine("open:", opens, openTasks);
+reportLine("key: ", keys, keyTasks);
 console.log(`(${keys.length} keys typed)`);

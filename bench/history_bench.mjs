@@ -7,17 +7,7 @@
 // and the longest task the browser saw in each phase.
 // Usage: node bench/history_bench.mjs [ROUNDS] [ENTRIES]   (needs tovk_test_host of build/asan:
 // cmake --build --preset asan -t tovk_test_host; TOVK_TEST_HOST and TOVK_CHROMIUM override)
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-
-const root = fileURLToPath(new URL("..", import.meta.url));
-process.env.TOVK_TEST_HOST ??= `${root}build/asan/tests/e2e/tovk_test_host`;
-process.env.ASAN_OPTIONS ??= "detect_leaks=0";
-if (!existsSync(process.env.TOVK_TEST_HOST)) {
-  console.error(`missing ${process.env.TOVK_TEST_HOST}: build tovk_test_host first`);
-  process.exit(1);
-}
-const { openPage, startBrowser, startHost } = await import("../tests/e2e/harness.mjs");
+import { openPage, reportLine, startBrowser, startHost, takeTasks, typeInto, watchTasks } from "./screen_bench.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 5);
 const ENTRIES = Number(process.argv[3] ?? 2000);
@@ -36,19 +26,6 @@ const history = Array.from({ length: ENTRIES }, (_, i) => ({
     ? { humanize_report: { language: "en", before: [], after: [], input_issue_count: 3, remaining_issue_count: i % 3, applied_fix_count: 1, is_clean: i % 3 === 0, remaining_categories: [] } }
     : {}),
 }));
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const max = (xs) => Math.max(...xs);
-const fmt = (ms) => `${ms.toFixed(1)} ms`;
-
-// Long tasks (over 50 ms) as the browser reports them.
-const watchTasks = () => {
-  window.__longTasks = [];
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
-  }).observe({ type: "longtask", buffered: true });
-};
-const takeTasks = () => window.__longTasks.splice(0);
 
 const browser = await startBrowser();
 const host = await startHost({ settings: { history, ui_language: "en" } });
@@ -85,25 +62,11 @@ try {
     await page.waitForTimeout(500);
     openTasks.push(...(await page.evaluate(takeTasks)));
     // Search: each key as an input event, timed to the next painted frame.
-    const times = await page.evaluate(async (text) => {
-      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-      const input = document.querySelector('input[type="search"]');
-      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-      const out = [];
-      input.focus();
-      for (let i = 1; i <= text.length * 2; i++) {
-        const value = i <= text.length ? text.slice(0, i) : text.slice(0, text.length * 2 - i);
-        await frame();
-        const start = performance.now();
-        setValue.call(input, value);
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        document.body.getBoundingClientRect();
-        const work = performance.now() - start;
-        await frame();
-        out.push([work, performance.now() - start]);
-      }
-      return out;
-    }, "meeting");
+    const text = "meeting";
+    const values = Array.from({ length: text.length * 2 }, (_, i) =>
+      i < text.length ? text.slice(0, i + 1) : text.slice(0, text.length * 2 - i - 1),
+    );
+    const times = await typeInto(page, 'input[type="search"]', values);
     keys.push(...times);
     keyTasks.push(...(await page.evaluate(takeTasks)));
     await context.close();
@@ -113,12 +76,6 @@ try {
   await browser.close();
 }
 console.log(`history with ${history.length} entries, ${ROUNDS} rounds`);
-const line = (name, xs, tasks) =>
-  console.log(
-    `${name} work median ${fmt(median(xs.map((x) => x[0])))}, max ${fmt(max(xs.map((x) => x[0])))}; ` +
-      `to frame median ${fmt(median(xs.map((x) => x[1])))}, max ${fmt(max(xs.map((x) => x[1])))}; ` +
-      `longest task ${tasks.length ? fmt(max(tasks)) : "under 50 ms"}`,
-  );
-line("open:      ", opens, openTasks);
-line("search key:", keys, keyTasks);
+reportLine("open:      ", opens, openTasks);
+reportLine("search key:", keys, keyTasks);
 console.log(`(${keys.length} keys: typing and erasing "meeting")`);

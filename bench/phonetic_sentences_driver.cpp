@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "driver_support.h"
-#include "phonetic/engine_worker.h"
+#include "engine_choice.h"
 
 using namespace tovk::driver;
 using Clock = std::chrono::steady_clock;
@@ -79,22 +79,11 @@ int main(int argc, char **argv) {
   const int rounds = std::stoi(argv[2]);
   gtk_init(&argc, &argv);
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tovk-sentences-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto worker =
-      tovk::phonetic::PhoneticWorker::start(tovk::phonetic::real_engine_factory(dir.string()));
-  if (!worker) {
+  const EngineChoice choice("tovk-sentences");
+  if (!choice.ok()) {
     std::printf("engine=missing\n");
     return 1;
   }
-  auto choice = [&](const std::string &word) {
-    auto reply = (*worker)->suggest(word, Clock::now() + 60s);
-    if (!reply || !*reply || (**reply).suggestions.empty())
-      return word;
-    const auto &a = **reply;
-    return a.suggestions[std::min<std::size_t>(a.selected_index, a.suggestions.size() - 1)];
-  };
 
   EntryWindow w = open_entry_window("Notes", 300, 500);
   PangoFontDescription *font = pango_font_description_from_string("Noto Sans Bengali 16");
@@ -183,7 +172,5 @@ int main(int argc, char **argv) {
   key(d, XK_F12);
   pump(300ms);
   XCloseDisplay(d);
-  worker->reset();
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "driver_support.h"
-#include "phonetic/engine_worker.h"
+#include "engine_choice.h"
 
 using namespace tovk::driver;
 using Clock = std::chrono::steady_clock;
@@ -167,22 +167,11 @@ int main(int argc, char **argv) {
   const auto pace = std::chrono::milliseconds(std::stoi(argv[4]));
   std::vector<std::string> sentences(argv + 5, argv + argc);
 
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tovk-app-typing-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto worker =
-      tovk::phonetic::PhoneticWorker::start(tovk::phonetic::real_engine_factory(dir.string()));
-  if (!worker) {
+  const EngineChoice choice("tovk-app-typing");
+  if (!choice.ok()) {
     std::printf("engine=missing\n");
     return 1;
   }
-  auto choice = [&](const std::string &word) {
-    auto reply = (*worker)->suggest(word, Clock::now() + 60s);
-    if (!reply || !*reply || (**reply).suggestions.empty())
-      return word;
-    const auto &a = **reply;
-    return a.suggestions[std::min<std::size_t>(a.selected_index, a.suggestions.size() - 1)];
-  };
   // The line each sentence should give, and the text after each key (for the timing).
   std::vector<std::string> lines;
   std::vector<std::vector<std::string>> after_key;
@@ -326,7 +315,5 @@ int main(int argc, char **argv) {
     std::printf(" %.0f", us);
   std::printf("\n");
   XCloseDisplay(d);
-  worker->reset();
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -31,9 +31,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "phonetic/engine_worker.h"
+#include "engine_choice.h"
 
 using namespace std::chrono_literals;
+using tovk::driver::EngineChoice;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -73,9 +74,9 @@ std::string title_of(Window w) {
   return out;
 }
 
-// The client window whose title holds `part`.
-Window find_window(Window w, const std::string &part) {
-  if (title_of(w).find(part) != std::string::npos)
+// The first window at or below `w` whose title `fits`.
+template <class Fits> Window find_where(Window w, const Fits &fits) {
+  if (fits(title_of(w)))
     return w;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned n = 0;
@@ -83,10 +84,15 @@ Window find_window(Window w, const std::string &part) {
     return 0;
   Window found = 0;
   for (unsigned i = 0; i < n && !found; ++i)
-    found = find_window(children[i], part);
+    found = find_where(children[i], fits);
   if (children)
     XFree(children);
   return found;
+}
+
+// The client window whose title holds `part`.
+Window find_window(Window w, const std::string &part) {
+  return find_where(w, [&](const std::string &t) { return t.find(part) != std::string::npos; });
 }
 
 long pid_of(Window w) {
@@ -193,18 +199,7 @@ AtspiAccessible *editable_of_process(long pid, const std::string &named = {}) {
 
 // The client window titled exactly `title`.
 Window find_exact(Window w, const std::string &title) {
-  if (title_of(w) == title)
-    return w;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n))
-    return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i)
-    found = find_exact(children[i], title);
-  if (children)
-    XFree(children);
-  return found;
+  return find_where(w, [&](const std::string &t) { return t == title; });
 }
 
 std::string text_of(AtspiAccessible *object) {
@@ -348,22 +343,11 @@ int main(int argc, char **argv) {
   d = XOpenDisplay(nullptr);
   if (!d)
     return 1;
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tovk-apps-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto worker =
-      tovk::phonetic::PhoneticWorker::start(tovk::phonetic::real_engine_factory(dir.string()));
-  if (!worker) {
+  const EngineChoice choice("tovk-apps");
+  if (!choice.ok()) {
     std::printf("engine=missing\n");
     return 1;
   }
-  auto choice = [&](const std::string &word) {
-    auto reply = (*worker)->suggest(word, Clock::now() + 60s);
-    if (!reply || !*reply || (**reply).suggestions.empty())
-      return word;
-    const auto &a = **reply;
-    return a.suggestions[std::min<std::size_t>(a.selected_index, a.suggestions.size() - 1)];
-  };
 
   Window window = 0;
   for (auto end = Clock::now() + 60s; !window && Clock::now() < end;
@@ -571,7 +555,5 @@ int main(int argc, char **argv) {
   key(XK_F12);
   std::this_thread::sleep_for(300ms);
   XCloseDisplay(d);
-  worker->reset();
-  std::filesystem::remove_all(dir);
   return 0;
 }
