@@ -284,7 +284,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   void writing(const std::string &text) {
     TOVK_LOG_INFO(kTarget, "Hotkey matched active shortcut: {}", text);
     if (!features.writing_task) {
-      TOVK_LOG_INFO(kTarget, "The writing shortcut's task is not part of this build yet");
+      TOVK_LOG_INFO(kTarget, "No writing task is wired to the shortcut");
       return;
     }
     const auto front = foreground();
@@ -318,7 +318,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     if (!features.open_voice) {
-      TOVK_LOG_INFO(kTarget, "Voice input is not part of this build yet");
+      TOVK_LOG_INFO(kTarget, "No voice input is wired to the shortcut");
       return;
     }
     auto self = shared_from_this();
@@ -332,7 +332,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   void phonetic(const std::string &text) {
     TOVK_LOG_INFO(kTarget, "Phonetic hotkey matched: {}", text);
     if (!features.start_phonetic_typing || !features.stop_phonetic_typing) {
-      TOVK_LOG_INFO(kTarget, "System-wide phonetic typing is not part of this build yet");
+      TOVK_LOG_INFO(kTarget, "No system-wide typing is wired to the shortcut");
       return;
     }
     std::lock_guard lock(phonetic_mutex);
@@ -354,7 +354,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   void open_overlay() {
     TOVK_LOG_INFO(kTarget, "Vision hotkey matched!");
     if (!features.open_selection_overlay) {
-      TOVK_LOG_INFO(kTarget, "The selection overlay is not part of this build yet");
+      TOVK_LOG_INFO(kTarget, "No selection overlay is wired to the shortcut");
       return;
     }
     auto self = shared_from_this();

@@ -30,9 +30,10 @@ inline constexpr std::string_view NO_GLOBAL_SHORTCUTS =
 // use. Please choose a different shortcut." and the same for the other roles.
 std::string shortcut_in_use_text(Role role, std::string_view text);
 
-// The entry points of the features the shortcuts start. An unset one means the feature
-// is not part of this build yet: its shortcut logs that and does nothing else. Each may be
-// called on the shortcut thread, the key-hook thread or the async runtime.
+// The entry points of the features the shortcuts start. The program wires every one; a
+// host that leaves one unset (a test of the shortcuts alone) gets a log line from its
+// shortcut and nothing else. Each may be called on the shortcut thread, the key-hook thread
+// or the async runtime.
 struct ShortcutFeatures {
   // The writing shortcut's task: the matched text and the window in front (maybe none).
   std::function<void(const std::string &shortcut, std::optional<host::NativeWindow> front)>

@@ -374,19 +374,17 @@ TEST_F(HotkeysTest, ThePhoneticShortcutFollowsTheRealTypingState) {
   EXPECT_EQ(calls_.take(), std::vector<std::string>{"stop"});
 }
 
-TEST_F(HotkeysTest, FeaturesNotYetBuiltOnlyLog) {
+TEST_F(HotkeysTest, AShortcutWithNothingWiredOnlyLogs) {
   auto h = make({});
   ASSERT_TRUE(h->register_shortcuts(kAltV));
   log::Capture logs;
   for (std::string_view s : {"Alt+R", "Alt+V", "F12", "Alt+S"})
     EXPECT_TRUE(shortcuts_.press(acc(s))) << s;
-  EXPECT_TRUE(logs.contains(Level::info, kTarget,
-                            "The writing shortcut's task is not part of this build yet"));
-  EXPECT_TRUE(logs.contains(Level::info, kTarget, "Voice input is not part of this build yet"));
-  EXPECT_TRUE(logs.contains(Level::info, kTarget,
-                            "System-wide phonetic typing is not part of this build yet"));
+  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No writing task is wired to the shortcut"));
+  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No voice input is wired to the shortcut"));
   EXPECT_TRUE(
-      logs.contains(Level::info, kTarget, "The selection overlay is not part of this build yet"));
+      logs.contains(Level::info, kTarget, "No system-wide typing is wired to the shortcut"));
+  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No selection overlay is wired to the shortcut"));
   EXPECT_FALSE(h->phonetic_hotkey_on());
 }
 

@@ -17,7 +17,7 @@ import type {
 type NoArgs = undefined;
 
 // Commands the native side answers: the program's own commands (one row each, in the order
-// of the native command table), then the framework's. A command whose body is not built yet
+// of the native command table), then the framework's. A name the native side does not know
 // answers "Command {name} not found".
 export interface CommandMap {
   get_history: { args: NoArgs; result: TransformResult[] };
