@@ -166,7 +166,7 @@ def fold_final_o(counts: collections.Counter, lists: set[str], verb_forms: set[s
 
 def colloquial_counts(counts: collections.Counter, words: set[str],
                       consonants: set[str]) -> dict[str, int]:
-    """Each colloquial form of a verb in `words` whose polite imperative `counts` has, counted
+    """Each colloquial form in `words` of a verb whose polite imperative `counts` has, counted
     at least as often as that imperative: the raised counts. Only a verb whose infinitive
     (stem + তে) the texts use counts so."""
     raised = {}
@@ -205,7 +205,7 @@ def main() -> None:
                 counts[word] += 1
     read = sum(counts.values())
     lists, _ = dictionary.clean(dictionary.read_hunspell() + dictionary.read_aspell())
-    raised = colloquial_counts(counts, words, dictionary.CONSONANTS)
+    raised = colloquial_counts(counts, set(used), dictionary.CONSONANTS)
     folded = fold_final_o(counts, lists, set(raised))
     counts.update({w: n - counts[w] for w, n in raised.items()})
     rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
