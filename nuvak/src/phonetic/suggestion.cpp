@@ -178,7 +178,8 @@ std::string typed_reading(const PhoneticState &state, std::string_view middle) {
 }
 
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
-// scored by its distance to the transcription (and RARE_EXTRA when no running text uses it).
+// scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
+// and RARE_EXTRA when no running text uses it.
 std::vector<RankedCandidate>
 compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   std::vector<RankedCandidate> list;
