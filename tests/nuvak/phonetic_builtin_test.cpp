@@ -171,8 +171,8 @@ TEST_F(BuiltinPhonetic, EverydayWordsAreOfferedWithNoEmojiFirst) {
     top += at - shown.begin() < 5 && at != shown.end();
   }
   ASSERT_GE(rows, 400u);
-  EXPECT_GE(first * 100, rows * 91) << first << " of " << rows << " first";
-  EXPECT_GE(top * 1000, rows * 998) << top << " of " << rows << " among the first five";
+  EXPECT_GE(first * 1000, rows * 929) << first << " of " << rows << " first";
+  EXPECT_EQ(top, rows) << top << " of " << rows << " among the first five";
 }
 
 // What comes first: the word running text uses more where readings are about as close, the
@@ -190,6 +190,13 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"shob", "সব", "শব"},
       {"jonno", "জন্য", "জনন"},
       {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
+      // colloquial verb forms, which interface text hardly uses, and a typed final o
+      {"porbo", "প\u09DCব", "পর্ব"}, // ড় as the engine writes it
+      {"bolo", "বলো", "বল"},
+      {"koro", "করো", "কর"},
+      {"keno", "কেন", ""}, // the lists write it bare: কেনো is a slip
+      {"koto", "কত", ""},
+      {"bol", "বল", ""},
       // English words as Bangla writers spell them
       {"mobile", "মোবাইল", ""},
       {"email", "ইমেইল", ""},

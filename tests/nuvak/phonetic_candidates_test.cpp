@@ -202,6 +202,34 @@ TEST_F(Candidates, FrequentWordsWinOverUncountedReadingsOneEditNearer) {
   }
 }
 
+// A final o after a consonant transcribes as the inherent vowel (বল for *bolo*), but reads as ো
+// when running text counts the word so written: then the bare word is an edit further.
+TEST_F(Candidates, TypedFinalOReadsAsOKarWhenThatWordIsCounted) {
+  dict.words["bolo"] = {"বল", "বলো"};
+  const struct {
+    std::optional<std::uint8_t> bol, bolo; // frequency classes; none: not in use
+    Texts expected;
+  } kCases[] = {
+      {6, 2, {"বলো", "বল"}},
+      {6, 0, {"বল", "বলো"}}, // in use but never counted: the plain reading stays
+      {6, std::nullopt, {"বল", "বলো"}},
+  };
+  for (const auto &c : kCases) {
+    PhoneticState fresh{dict.search()};
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
+      return word == "বল" ? c.bol : word == "বলো" ? c.bolo : 0;
+    };
+    CandidateList last = CandidateList::empty();
+    for (std::string_view typed : {"b", "bo", "bol", "bolo"}) {
+      fresh.input = typed;
+      last = compute_phonetic_candidates(fresh, tables, config);
+    }
+    ASSERT_TRUE(last.many());
+    EXPECT_EQ(last.many()->candidates, c.expected) << (c.bolo ? int(*c.bolo) : -1);
+  }
+  EXPECT_EQ(texts("bolo"), (Texts{"বল", "বলো"})) << "no frequencies: distance alone";
+}
+
 TEST(JoinSuffix, Rules) {
   const struct {
     std::string_view base, suffix, joined;

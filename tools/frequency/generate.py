@@ -17,6 +17,13 @@ data/dictionary_used.txt (the dictionary words running text uses) with its count
 texts do not have it; a count of a word outside that list is dropped, since interface texts
 also name letters (ত) and use rare words (ছাঁদ), and the engine ranks such words as rare.
 
+Interface text addresses its reader politely and never speaks as "I" or to a friend, so it
+has next to none of the verb forms people write most (বলো, পড়ব, করছি). A verb it does use shows
+in its polite imperative (বলুন, পড়ুন); each such form of a verb that the dictionary holds is
+counted at least as often as that imperative (COLLOQUIAL_ENDINGS). And a final ো that the
+spelling lists (hunspell-bn, aspell-bn) do not write on a word they hold bare is counted as the
+bare word: কেনো in a catalogue is a slip for কেন, while বলো is a word of its own.
+
 Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)
 """
 import collections
@@ -74,6 +81,11 @@ CLDR_FILES = [
     "cldr-dates-full/main/bn/timeZoneNames.json",
     "cldr-units-full/main/bn/units.json",
 ]
+# Endings of the familiar and first-person forms of a verb whose stem ends in a consonant
+# (বল: বলো বলি বলব বলবো বললাম বলছি বলছো বলছ বলতাম বলেছি), beside its polite imperative ুন.
+COLLOQUIAL_ENDINGS = ["ো", "ি", "ব", "বো", "লাম", "ছি", "ছো", "ছ", "তাম", "েছি"]
+POLITE_IMPERATIVE = "ু" + "ন"
+O_KAR = "\u09cb"
 BANGLA_RUN = re.compile("[\u0980-\u09e5\u09f0-\u09ff\u200c\u200d]+")
 
 
@@ -140,6 +152,38 @@ def texts_of_cldr():
             yield name.split("/")[0], text
 
 
+def fold_final_o(counts: collections.Counter, lists: set[str], verb_forms: set[str]) -> int:
+    """Counts a final ো the spelling lists do not write on a listed bare word as that word,
+    unless it is the familiar form of a verb (রাখো)."""
+    folded = 0
+    for word in [w for w in counts if w.endswith(O_KAR)]:
+        bare = word[:-1]
+        if word not in lists and bare in lists and word not in verb_forms:
+            counts[bare] += counts.pop(word)
+            folded += 1
+    return folded
+
+
+def colloquial_counts(counts: collections.Counter, words: set[str],
+                      consonants: set[str]) -> dict[str, int]:
+    """Each colloquial form in `words` of a verb whose polite imperative `counts` has, counted
+    at least as often as that imperative: the raised counts. Only a verb whose infinitive
+    (stem + তে) the texts use counts so."""
+    raised = {}
+    for imperative, n in counts.items():
+        if not imperative.endswith(POLITE_IMPERATIVE) or len(imperative) < 4:
+            continue
+        stem = imperative[:-len(POLITE_IMPERATIVE)]
+        # The infinitive tells a verb from a noun ending so (নতুন, আগুন).
+        if stem[-1] not in consonants or not counts[stem + "তে"]:
+            continue
+        for ending in COLLOQUIAL_ENDINGS:
+            form = stem + ending
+            if form in words and counts[form] < n:
+                raised[form] = n
+    return raised
+
+
 def main() -> None:
     args = sys.argv[1:]
     workdir = pathlib.Path(args[args.index("--workdir") + 1]) if "--workdir" in args else None
@@ -159,14 +203,22 @@ def main() -> None:
             tokens[group] += 1
             if word in words:
                 counts[word] += 1
+    read = sum(counts.values())
+    lists, _ = dictionary.clean(dictionary.read_hunspell() + dictionary.read_aspell())
+    raised = colloquial_counts(counts, set(used), dictionary.CONSONANTS)
+    folded = fold_final_o(counts, lists, set(raised))
+    counts.update({w: n - counts[w] for w, n in raised.items()})
     rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
     dropped = {w for w in counts if w not in set(used)}
     out = ROOT / "data/word_frequency.tsv"
     out.write_text("".join(f"{w}\t{n}\n" for w, n in rows), encoding="utf-8")
     print(f"Bangla words read: {tokens['Debian']} from Debian's catalogues, {tokens['CLDR']} from "
-          f"CLDR; {sum(counts.values())} of them dictionary words, {len(counts)} distinct; "
+          f"CLDR; {read} of them dictionary words, {len(counts)} distinct; "
           f"{len(rows)} words in use written to {out}, {sum(1 for _, n in rows if n)} of them "
           f"counted ({len(dropped)} counted words not in use dropped)")
+    print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb forms "
+          f"counted as their polite imperative: "
+          + " ".join(sorted(raised, key=lambda w: -raised[w])[:20]))
     print("most frequent: " + " ".join(f"{w} {n}" for w, n in rows[:20]))
 
 

@@ -95,6 +95,7 @@ private:
 
 constexpr BanglaCharSet VOWELS_AND_KARS{BANGLA_VOWELS_AND_KARS};
 constexpr BanglaCharSet KARS{BANGLA_KARS};
+constexpr BanglaCharSet CONSONANTS{BANGLA_CONSONANTS};
 
 bool has_text(const std::vector<RankedCandidate> &ranked, std::string_view text) {
   return std::ranges::any_of(ranked, [&](const RankedCandidate &c) { return c.text == text; });
@@ -140,7 +141,7 @@ struct WordRank {
   int extra = 0;
   std::uint8_t frequency = 0;
 };
-WordRank rank_word(const PhoneticState &state, std::string_view word) {
+WordRank rank_word(const PhoneticState &state, std::string_view word, std::string_view reading) {
   WordRank r{uncounted_extra(state), 0};
   if (state.word_frequency) {
     if (const std::optional<std::uint8_t> f = state.word_frequency(word))
@@ -150,7 +151,7 @@ WordRank rank_word(const PhoneticState &state, std::string_view word) {
   } else if (state.word_in_use && !state.word_in_use(word)) {
     r.extra += RARE_EXTRA;
   }
-  const bool shorter = word.size() < state.conversion.size() && state.conversion.starts_with(word);
+  const bool shorter = word.size() < reading.size() && reading.starts_with(word);
   r.extra -=
       std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS, r.frequency * FREQUENCY_STEP);
   return r;
@@ -160,8 +161,25 @@ std::uint8_t add_score(int score, int extra) {
   return static_cast<std::uint8_t>(std::clamp(score + extra, 0, 255));
 }
 
+// A final o after a consonant transcribes as the inherent vowel (koto: কত), yet writers type it
+// for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
+// the words are measured against that reading, so the bare one (বল) is an edit further. The
+// counts hold no ো form that the spelling lists write bare (কেনো is counted as কেন).
+std::string typed_reading(const PhoneticState &state, std::string_view middle) {
+  constexpr std::string_view O_KAR = "\u09CB";
+  const std::string_view t = state.conversion;
+  if (!state.word_frequency || middle.size() < 2 || middle.back() != 'o' || t.size() < 3 ||
+      std::string_view("aeiouAEIOU").contains(middle[middle.size() - 2]) ||
+      !CONSONANTS.contains(t.substr(t.size() - 3)))
+    return state.conversion;
+  std::string with_o = state.conversion + std::string(O_KAR);
+  const std::optional<std::uint8_t> f = state.word_frequency(with_o);
+  return f && *f > 0 ? with_o : state.conversion;
+}
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
-// scored by its distance to the transcription (and RARE_EXTRA when no running text uses it).
+// scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
+// and RARE_EXTRA when no running text uses it.
 std::vector<RankedCandidate>
 compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   std::vector<RankedCandidate> list;
@@ -180,11 +198,12 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   list.reserve(words.size() + (correction ? 1 : 0));
   if (correction)
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-  const DistanceScorer scorer(state.conversion);
+  const std::string reading = typed_reading(state, middle);
+  const DistanceScorer scorer(reading);
   std::vector<std::uint8_t> frequencies;
   frequencies.reserve(words.size());
   for (std::string &word : words) {
-    const WordRank rank = rank_word(state, word);
+    const WordRank rank = rank_word(state, word, reading);
     RankedCandidate c = scorer.score(std::move(word));
     c.score = add_score(c.score, rank.extra);
     list.push_back(std::move(c));
