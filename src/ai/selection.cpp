@@ -128,16 +128,27 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
     return std::unexpected(std::move(sent.error()));
   }
 
+  bool second_copy_sent = false;
   for (std::size_t k = 0; k < timings.before_read.size(); ++k) {
     pause(timings.before_read[k]);
     auto read = clipboard.read_text();
     if (is_hit(read)) {
       std::string text(text::trim(*read));
+      // A slow application still has the second copy to handle: given back before it
+      // lands, the clipboard would end up holding the selection instead of the user's text.
+      if (second_copy_sent && clipboard.write_text(CAPTURE_SENTINEL))
+        for (const auto wait : timings.before_read) {
+          pause(wait);
+          if (is_hit(clipboard.read_text()))
+            break;
+        }
       give_back();
       return text;
     }
-    if (k == 1 && target_in_front(services, target))
-      (void)send_copy_shortcut(**keyboard, pause); // a slow application gets a second try
+    if (k == 1 && target_in_front(services, target)) {
+      second_copy_sent = true; // a slow application gets a second try
+      (void)send_copy_shortcut(**keyboard, pause);
+    }
   }
   give_back();
   return std::string();

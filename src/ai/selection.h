@@ -54,7 +54,8 @@ std::expected<void, std::string> write_clipboard_text(const AiServices &services
 // earlier contents again afterwards. From a terminal, the selection it owns, without a key
 // or a wait; the empty text when it holds none. Errors: a target that is gone or cannot be brought
 // to the front, the keyboard's or clipboard's failure to start, the first copy shortcut's error.
-// Blocks the calling thread for about 0.3 to 1.2 s.
+// Blocks the calling thread for about 0.3 to 1.2 s, up to 2 s when a slow application
+// needed the second copy shortcut (its late copy is waited out before the give-back).
 std::expected<std::string, std::string>
 capture_selected_text(const AiServices &services, std::optional<host::NativeWindow> target,
                       const CaptureTimings &timings = FAST_CAPTURE);

@@ -41,7 +41,7 @@ protected:
 };
 
 // When the copy lands decides which read catches it; the clipboard is the user's again
-// afterwards either way.
+// afterwards either way, also once every copy shortcut sent has landed.
 TEST_F(CaptureTest, ReadsUntilTheCopyLandsThenGivesTheClipboardBack) {
   const struct {
     const char *name;
@@ -53,7 +53,7 @@ TEST_F(CaptureTest, ReadsUntilTheCopyLandsThenGivesTheClipboardBack) {
   } kCases[] = {
       {"at once", 0ms, "  selected words \n", "selected words", 1, 300},
       {"before read 2", 200ms, "late", "late", 1, 475},
-      {"after the second copy", 400ms, "slow", "slow", 2, 765},
+      {"after the second copy", 400ms, "slow", "slow", 2, 1040}, // waits out the second
       {"only blanks", 0ms, " \n\t ", "", 1, 300},
       {"the marker itself", 0ms, std::string(CAPTURE_SENTINEL), "", 2, 1090},
       {"never", std::nullopt, "", "", 2, 1090},
@@ -63,20 +63,23 @@ TEST_F(CaptureTest, ReadsUntilTheCopyLandsThenGivesTheClipboardBack) {
     clipboard.set_text("earlier");
     keys->clear();
     start_ = clock_.now();
-    bool first = true;
+    // Each copy shortcut lands the same time after its key, as a slow application's do.
     keys->on_entry([&, c](const std::string &entry) {
-      if (entry != "click c" || !first || !c.lands)
+      if (entry != "click c" || !c.lands)
         return;
-      first = false;
       clock_.run_after(*c.lands, [&, c] { clipboard.set_text(c.copied); }).detach();
     });
     auto captured = capture_selected_text(desktop_services(), kEditor);
     ASSERT_TRUE(captured) << captured.error();
     EXPECT_EQ(*captured, c.expected);
+    const long ended = elapsed();
     EXPECT_EQ(clipboard.text(), "earlier");
+    clock_.advance(1s); // copies still on their way land
+    if (c.lands)
+      EXPECT_EQ(clipboard.text(), "earlier");
     const auto log = keys->entries();
     EXPECT_EQ(std::count(log.begin(), log.end(), "click c"), c.copy_shortcuts);
-    EXPECT_EQ(elapsed(), c.elapsed);
+    EXPECT_EQ(ended, c.elapsed);
   }
 }
 
