@@ -21,8 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mirvuk/little_endian.h"
-
 namespace mirvuk {
 
 // The low byte of every code point of a UTF-8 text.
@@ -66,15 +64,15 @@ public:
       return {};
     return {p + at, n, width, end};
   }
-  // The node that transition `i` of `t` leads to, or none. Without branches on the width:
-  // every word typed takes other widths, and a mispredicted branch costs more than the
-  // masking. The four bytes read stay inside the set, whose trailer follows the last node.
+  // The node that transition `i` of `t` leads to, or none.
   std::optional<Node> target(const Transitions &t, std::size_t i) const {
+    if (t.width == 0)
+      return static_cast<Node>(t.end);
     const unsigned char *b = t.labels + t.count + i * t.width;
-    const unsigned bits = 8 * t.width; // 0: the target follows the node
-    const std::uint32_t raw = detail::read_u32(reinterpret_cast<const char *>(b)) &
-                              static_cast<std::uint32_t>((std::uint64_t{1} << bits) - 1);
-    const std::uint32_t sign = (std::uint32_t{1} << bits) >> 1;
+    std::uint32_t raw = 0;
+    for (unsigned k = 0; k < t.width; ++k)
+      raw |= static_cast<std::uint32_t>(b[k]) << (8 * k);
+    const std::uint32_t sign = 1u << (8 * t.width - 1);
     const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
     const std::int64_t to = static_cast<std::int64_t>(t.end) + delta;
     if (to < static_cast<std::int64_t>(kHeaderBytes) || to >= body_end_)
@@ -82,32 +80,29 @@ public:
     return static_cast<Node>(to);
   }
 
-  // The first of `count` ascending labels that is not below `byte` (`count` when none), found
-  // by halving without a branch on the labels.
-  static std::size_t lower_bound(const unsigned char *labels, std::size_t count,
-                                 unsigned char byte) {
-    if (count == 0)
-      return 0;
-    const unsigned char *first = labels;
-    for (std::size_t len = count; len > 1;) {
-      const std::size_t half = len / 2;
-      first += half * static_cast<std::size_t>(first[half - 1] < byte);
-      len -= half;
-    }
-    return static_cast<std::size_t>(first - labels) + (*first < byte);
-  }
-
   // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
   [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
     const Transitions t = transitions(node);
-    const std::size_t i = lower_bound(t.labels, t.count, byte);
+    // Labels are ascending: a short list is scanned, a long one halved.
+    std::size_t i = 0;
+    if (t.count <= 8) {
+      while (i < t.count && t.labels[i] < byte)
+        ++i;
+    } else {
+      for (std::size_t len = t.count; len > 0;) {
+        const std::size_t half = len / 2;
+        if (t.labels[i + half] < byte) {
+          i += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
+        }
+      }
+    }
     if (i == t.count || t.labels[i] != byte)
       return std::nullopt;
     return target(t, i);
   }
-  // Asks the CPU to start reading `node`: a search that knows the next nodes it will read
-  // overlaps their cache misses instead of waiting on one after another.
-  void prefetch(Node node) const { __builtin_prefetch(bytes_.data() + node); }
   // Whether `node` ends a complete key.
   bool is_final(Node node) const {
     return node < body_end_ && (static_cast<unsigned char>(bytes_[node]) & 0x80) != 0;

@@ -1,7 +1,6 @@
 #include "mirvuk/velto/suggest.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -93,15 +92,8 @@ public:
               std::vector<std::uint32_t> &out) {
     const Walk walk{table, out};
     const std::uint32_t root = table.key_root(block);
-    // The states' dictionary nodes lie far apart: each is asked for a few states ahead.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < std::min(kAhead, from.size()); ++i)
-      dict_.prefetch(arena_[from[i]].node);
-    for (std::size_t i = 0; i < from.size(); ++i) {
-      if (i + kAhead < from.size())
-        dict_.prefetch(arena_[from[i + kAhead]].node);
-      descend(walk, from[i], arena_[from[i]].node, root);
-    }
+    for (std::uint32_t id : from)
+      descend(walk, id, arena_[id].node, root);
   }
 
   // The words the final states spell, sorted and unique.
@@ -143,39 +135,28 @@ private:
     if (here.child_count == 0)
       return;
     const WordSet::Transitions t = dict_.transitions(node);
-    // The children both sides share are found first and their dictionary nodes asked for
-    // together, then walked in order.
-    struct Next {
-      std::uint32_t key_node;
-      WordSet::Node dict_node;
-    };
-    std::array<Next, 16> found;
-    std::size_t count = 0;
     std::size_t cursor = 0;
     for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
       const auto byte = static_cast<unsigned char>(w.table.key_label(c));
       // Both run ascending, so each search starts where the last stopped.
-      cursor += WordSet::lower_bound(t.labels + cursor, t.count - cursor, byte);
-      if (cursor == t.count)
-        break;
-      if (t.labels[cursor] == byte) {
-        if (const auto child = dict_.target(t, cursor)) {
-          if (count == found.size()) {
-            walk_found(w, id, std::span(found.data(), count));
-            count = 0;
-          }
-          dict_.prefetch(*child);
-          found[count++] = {c, *child};
+      std::size_t len = t.count - cursor;
+      while (len > 0) {
+        const std::size_t half = len / 2;
+        if (t.labels[cursor + half] < byte) {
+          cursor += half + 1;
+          len -= half + 1;
+        } else {
+          len = half;
         }
+      }
+      if (cursor == t.count)
+        return;
+      if (t.labels[cursor] == byte) {
+        if (const auto child = dict_.target(t, cursor))
+          descend(w, id, *child, c);
         ++cursor;
       }
     }
-    walk_found(w, id, std::span(found.data(), count));
-  }
-
-  template <typename Next> void walk_found(const Walk &w, std::uint32_t id, std::span<Next> next) {
-    for (const Next &n : next)
-      descend(w, id, n.dict_node, n.key_node);
   }
 
   const WordSet &dict_;

@@ -46,9 +46,7 @@ struct TableRows {
   std::span<const PooledText> values;
   // A table of lists: row i's list is values[list_starts[i], list_starts[i + 1]).
   std::span<const std::uint32_t> list_starts;
-  // Open addressing by table_hash, linear probing, a power of two long: row + 1 in the low
-  // bits, the key's hash in the bits above (slot_tag_mask), 0 for none. Most look-ups are of
-  // texts the table does not hold, and the hash bits turn them away without reading a key.
+  // Open addressing by table_hash, linear probing, a power of two long: row + 1, 0 for none.
   std::span<const std::uint32_t> slots;
 
   std::string_view text(PooledText t) const { return pool.substr(t.at, t.size); }
@@ -80,13 +78,6 @@ inline std::uint32_t table_hash(std::string_view s) noexcept {
   h *= kMul;
   h ^= h >> 32;
   return static_cast<std::uint32_t>(h);
-}
-
-// The bits of a slot that hold the key's hash, in a table of `rows` rows: those above the
-// ones that row + 1 needs.
-constexpr std::uint32_t slot_tag_mask(std::size_t rows) noexcept {
-  const auto row_bits = static_cast<unsigned>(std::bit_width(rows));
-  return row_bits >= 32 ? 0 : ~((std::uint32_t{1} << row_bits) - 1);
 }
 
 // Rows made at run time, in the same form; a repeated key keeps its last value.

@@ -45,14 +45,13 @@ void index(OwnedRows &owned) {
   const std::size_t n = owned.keys.size();
   owned.slots.assign(n == 0 ? 0 : std::bit_ceil(n * 2), 0);
   const std::size_t mask = owned.slots.size() - 1;
-  const std::uint32_t tag_mask = slot_tag_mask(n);
   for (std::size_t row = 0; row < n; ++row) {
-    const std::uint32_t hash =
-        table_hash(std::string_view(owned.pool).substr(owned.keys[row].at, owned.keys[row].size));
-    std::size_t at = hash & mask;
+    std::size_t at = table_hash(std::string_view(owned.pool).substr(owned.keys[row].at,
+                                                                    owned.keys[row].size)) &
+                     mask;
     while (owned.slots[at] != 0)
       at = (at + 1) & mask;
-    owned.slots[at] = (hash & tag_mask) | static_cast<std::uint32_t>(row + 1);
+    owned.slots[at] = static_cast<std::uint32_t>(row + 1);
   }
   owned.view = TableRows{owned.pool, owned.keys, owned.values, owned.list_starts, owned.slots};
 }
@@ -63,17 +62,12 @@ std::optional<std::size_t> TableRows::find(std::string_view key) const {
   if (slots.empty())
     return std::nullopt;
   const std::size_t mask = slots.size() - 1;
-  const std::uint32_t tag_mask = slot_tag_mask(keys.size());
-  const std::uint32_t hash = table_hash(key);
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = table_hash(key) & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = slots[at];
     if (slot == 0)
       return std::nullopt;
-    if (((slot ^ hash) & tag_mask) != 0)
-      continue;
-    const std::uint32_t row = (slot & ~tag_mask) - 1;
-    if (text(keys[row]) == key)
-      return row;
+    if (text(keys[slot - 1]) == key)
+      return slot - 1;
   }
 }
 
