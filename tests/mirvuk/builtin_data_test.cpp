@@ -8,6 +8,8 @@
 
 #include <set>
 
+#include <mirvuk_wordsets.h>
+
 namespace {
 
 using ::testing::Contains;
@@ -41,6 +43,17 @@ TEST(BuiltinData, FixedTablesHaveTheirCountsAndOrder) {
   EXPECT_EQ(mirvuk::BANGLA_ALPHABET[0], U'অ');
   EXPECT_EQ(mirvuk::BANGLA_ALPHABET[56], U'\u09DF');
   EXPECT_EQ(mirvuk::BANGLA_ALPHABET[60], U'্');
+}
+
+// The program opens its compiled-in word-sets without summing them: they are whole, checksum
+// and all.
+TEST(BuiltinData, WordSetsPassTheFullCheck) {
+  for (const char *path : {"dictionary.mvws", "word_frequency.mvws", "chunk_keys.mvws"}) {
+    const tovk::embed::File *file = tovk::embed::find(mirvuk_wordsets(), path);
+    ASSERT_NE(file, nullptr) << path;
+    const auto set = mirvuk::WordSet::open(file->data);
+    EXPECT_TRUE(set.has_value()) << path << ": " << set.error();
+  }
 }
 
 TEST(BuiltinData, ChunkKeysAreTheBlockNames) {

@@ -33,6 +33,9 @@ public:
   // Checks the header, trailer and checksum; the bytes must outlive the set and
   // are not copied or parsed further. Error texts name what is wrong.
   static std::expected<WordSet, std::string> open(std::string_view bytes);
+  // `open` without the checksum, for bytes compiled into the program: the build checked them
+  // as it wrote them, and summing them again would make the first key read every page.
+  static std::expected<WordSet, std::string> open_compiled_in(std::string_view bytes);
 
   Node root() const { return root_; }
   // A node's transitions, read once for several lookups: labels ascending, `count` 0 for a
@@ -115,6 +118,7 @@ public:
 
 private:
   static constexpr std::size_t kHeaderBytes = 8;
+  static std::expected<WordSet, std::string> open(std::string_view bytes, bool checksum);
 
   std::string_view bytes_;
   std::uint32_t body_end_ = 0;

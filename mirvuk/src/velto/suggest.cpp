@@ -49,7 +49,7 @@ std::string_view embedded(std::span<const tovk::embed::File> files, std::string_
 }
 
 const WordSet &open_builtin(std::string_view path) {
-  auto set = WordSet::open(embedded(mirvuk_wordsets(), path));
+  auto set = WordSet::open_compiled_in(embedded(mirvuk_wordsets(), path));
   if (!set)
     broken_data(std::string(path) + ": " + set.error());
   return *new WordSet(*set); // lives for the whole process

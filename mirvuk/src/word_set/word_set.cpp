@@ -55,6 +55,14 @@ std::string word_set_key(std::string_view utf8) {
 }
 
 std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
+  return open(bytes, true);
+}
+
+std::expected<WordSet, std::string> WordSet::open_compiled_in(std::string_view bytes) {
+  return open(bytes, false);
+}
+
+std::expected<WordSet, std::string> WordSet::open(std::string_view bytes, bool sum) {
   if (bytes.size() < kHeaderSize + kTrailerSize)
     return std::unexpected("word-set is too short");
   if (bytes.substr(0, 4) != kMagic)
@@ -64,7 +72,7 @@ std::expected<WordSet, std::string> WordSet::open(std::string_view bytes) {
   if (static_cast<std::uint8_t>(bytes[5]) != kType)
     return std::unexpected("word-set has an unknown type");
   const std::size_t trailer = bytes.size() - kTrailerSize;
-  if (checksum(bytes.substr(0, trailer + 8)) != read_u32(bytes.data() + trailer + 8))
+  if (sum && checksum(bytes.substr(0, trailer + 8)) != read_u32(bytes.data() + trailer + 8))
     return std::unexpected("word-set checksum does not match");
   WordSet set;
   set.bytes_ = bytes;
