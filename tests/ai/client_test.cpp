@@ -24,9 +24,12 @@ constexpr std::string_view kKey = "gsk_secret_key_123";
 
 class ChatClientTest : public ::testing::Test {
 protected:
-  // The service outlives the client, so pooled connections close before it stops.
+  // The service outlives the client, so pooled connections close before it stops. The
+  // program's own bound: these cases are about what is sent and read, not about time (a
+  // 2 MiB answer under the sanitizers on a busy machine took over 2 s); the cases about
+  // time use quick clients of their own.
   FakeAiService service;
-  HttpClient client{HttpClientOptions{.timeout = 2s}};
+  HttpClient client{HttpClientOptions{.timeout = HTTP_TIMEOUT}};
   AiEndpoint endpoint{service.base_url(), &client};
 
   std::expected<CompletionResult, std::string> complete(CompletionRequest request = {}) {
