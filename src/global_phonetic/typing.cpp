@@ -1,6 +1,8 @@
 #include "global_phonetic/typing.h"
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include <pthread.h>
 
@@ -11,6 +13,10 @@ namespace tovk::global_phonetic {
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::global_phonetic";
+// How long switching off waits for the relay to hand over what it owes; past that the keys
+// go their own way. Well below the time the injector gives the loop thread to pick up an
+// edit: the bar's switch stops typing on that thread.
+constexpr auto kStopCatchUp = std::chrono::milliseconds(500);
 
 using host::HookKey;
 using host::HookVerdict;
@@ -127,7 +133,21 @@ void PhoneticTyping::stop() {
 }
 
 void PhoneticTyping::stop_locked() {
-  active_.store(false, std::memory_order_release);
+  if (active_.exchange(false, std::memory_order_acq_rel)) {
+    // The word in progress ends as it stands, and what the relay still owes goes out before
+    // the hook goes: keys pressed meanwhile queue behind it (see on_key), and keys pressed
+    // after it cannot overtake it.
+    end_word();
+    const auto deadline = std::chrono::steady_clock::now() + kStopCatchUp;
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        std::lock_guard lock(sender_mutex_);
+        if (!sender_ || sender_->idle())
+          break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   pass_in_order_.store(false, std::memory_order_release);
   hook_.reset();
   {
@@ -155,8 +175,15 @@ void PhoneticTyping::inject(std::string bangla, bool add_space) {
 }
 
 HookVerdict PhoneticTyping::on_key(const host::HookKeyPress &key) {
-  if (!active_.load(std::memory_order_acquire))
+  if (!active_.load(std::memory_order_acquire)) {
+    // Switched off while the relay still owes text: the key goes behind that text.
+    if (key.native != 0) {
+      std::lock_guard lock(sender_mutex_);
+      if (sender_ && !sender_->idle() && sender_->try_send(event::PassKey{key.native}))
+        return HookVerdict::swallow;
+    }
     return HookVerdict::pass;
+  }
   const HookVerdict verdict = decide(key);
   if (verdict == HookVerdict::pass && key.native != 0) {
     std::lock_guard buffer(buffer_mutex_);

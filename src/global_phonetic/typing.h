@@ -57,8 +57,10 @@ public:
   // and stop are serialised: whatever their order, at most one hook is installed. Any
   // thread but the hook's and the relay's.
   std::expected<void, std::string> start();
-  // Switches typing off: removes the hook, closes the queue (the relay ends once it has
-  // handled what is queued), empties the buffer. No text in any application changes.
+  // Switches typing off: ends the word as it stands, lets the relay hand over what it owes
+  // (bounded; keys pressed meanwhile go behind it), then removes the hook, closes the queue
+  // (the relay ends once it has handled what is queued) and empties the buffer. No text in
+  // any application changes.
   void stop();
   // Stops and waits for the relay to finish what was queued: before the services it
   // uses go away.

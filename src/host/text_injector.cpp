@@ -16,9 +16,12 @@ constexpr auto kFocusPoll = std::chrono::milliseconds(2);
 
 bool EditingInjector::send(std::size_t &backspaces, std::u32string_view &text,
                            bool over_selection) {
-  // A bus edit reads the caret when it arrives: keys typed before must be in first.
+  // A bus edit reads the caret when it arrives: keys typed before must be in first. Keys
+  // still on their way after the wait keep the text on their stream: the word is held
+  // back and typed whole, a passed character is typed.
   if (typed_) {
-    target_->wait_typed();
+    if (!target_->wait_typed())
+      return false;
     typed_ = false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;

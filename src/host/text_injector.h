@@ -32,8 +32,9 @@ public:
   virtual void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) = 0;
   // Types a key the user pressed (HookKeyPress::native).
   virtual void type_key(std::uint32_t native) = 0;
-  // Returns once the application has handled the keys typed before (bounded).
-  virtual void wait_typed() = 0;
+  // Returns once the application has handled the keys typed before (bounded): false when
+  // that was not seen in time, and an edit now could land before them.
+  virtual bool wait_typed() = 0;
   // Names the window that has the keyboard focus now (0: none or unknown).
   virtual std::uint64_t focus() = 0;
   // The character a key types (HookKeyPress::native), 0 for a key that is no character.

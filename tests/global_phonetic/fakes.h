@@ -76,6 +76,8 @@ public:
     int unfocused = 0; // the next this many edits find the text unfocused
     int late = 0;      // the next this many edits answer too late, though applied
     bool bus = true;   // whether the text is on the bus at all
+    bool slow = false; // keys typed are still unhandled when a wait for them runs out
+    int unavailable = 0; // the next this many edits find no text on the bus
   };
 
   Edit replace(std::size_t erase, std::u32string_view text, bool) override {
@@ -83,6 +85,10 @@ public:
     ++edits_;
     if (!script_.bus)
       return Edit::unavailable;
+    if (script_.unavailable > 0) {
+      --script_.unavailable;
+      return Edit::unavailable;
+    }
     if (script_.unfocused > 0) {
       --script_.unfocused;
       return Edit::unfocused;
@@ -114,9 +120,12 @@ public:
   char32_t character_of(std::uint32_t native) override {
     return native >= 0x20 ? char32_t(native) : 0;
   }
-  void wait_typed() override {
+  bool wait_typed() override {
     std::lock_guard lock(mutex_);
+    if (script_.slow)
+      return keys_.empty();
     handle_keys();
+    return true;
   }
 
   // A key the user typed that reached the application (the hook passed it).

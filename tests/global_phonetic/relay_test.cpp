@@ -257,6 +257,12 @@ TEST(RelayOnABusyDesktop, EveryLetterLandsOnceAndInOrder) {
       {"the bus is gone for one edit, then back", [](Script &s, std::size_t k) { s.bus = k != 2; }},
       {"the bus is gone from the middle of a word on",
        [](Script &s, std::size_t k) { s.bus = k < 8; }},
+      {"a word typed whole is slow to show when the bus is back",
+       [](Script &s, std::size_t k) {
+         s.bus = k >= 3;
+         s.unavailable = k == 3 ? 1 : 0;
+         s.slow = k < 10;
+       }},
   };
   for (const auto &c : conditions) {
     auto app = std::make_unique<FakeApplication>();

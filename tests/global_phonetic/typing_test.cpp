@@ -50,6 +50,7 @@ protected:
       while (auto e = channel.receive()) {
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(*e));
+        channel.finished(1);
       }
       ++relays_ended_;
     };
@@ -69,6 +70,9 @@ protected:
     std::lock_guard lock(mutex_);
     return std::exchange(events_, {});
   }
+
+  // The relay ends before the events it writes to go.
+  void TearDown() override { typing_.shutdown(); }
 
   PhoneticTyping typing_;
   HookCounter hooks_;
@@ -280,6 +284,53 @@ TEST(TypingInOrder, AKeyPassesUntouchedOnlyWhileNothingIsOwed) {
   typing.shutdown();
   EXPECT_EQ(handled, (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Reset{},
                                                  event::PassKey{','}, event::PassKey{','}}));
+}
+
+// Switching off while the relay still owes text: the word ends as it stands, keys pressed
+// before the switch is done go behind the owed text, and only then do keys pass untouched.
+TEST(TypingInOrder, SwitchingOffHandsOverWhatIsOwedFirst) {
+  PhoneticTyping typing;
+  host::KeyHookHandlers handlers;
+  std::mutex gate;
+  std::vector<PhoneticEvent> handled;
+  std::mutex handled_mutex;
+  TypingServices s;
+  s.make_hook =
+      [&](host::KeyHookHandlers h) -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+    handlers = std::move(h);
+    return std::make_unique<InOrderHook>();
+  };
+  s.make_injector = []() -> std::expected<std::unique_ptr<host::KeystrokeInjector>, std::string> {
+    return std::make_unique<RecordingInjector>();
+  };
+  s.relay_loop = [&](EventChannel &channel) {
+    while (auto e = channel.receive()) {
+      std::lock_guard hold(gate);
+      {
+        std::lock_guard lock(handled_mutex);
+        handled.push_back(std::move(*e));
+      }
+      channel.finished(1);
+    }
+  };
+  typing.init(std::move(s));
+  ASSERT_TRUE(typing.start());
+  const HookKeyPress comma{HookKey::other, 0, false, false, ','};
+  std::thread stopping;
+  {
+    std::lock_guard hold(gate); // the relay is busy
+    EXPECT_EQ(handlers.on_key(letter('a')), HookVerdict::swallow);
+    stopping = std::thread([&] { typing.stop(); });
+    while (typing.active())
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(handlers.on_key(comma), HookVerdict::swallow) << "the word is still owed";
+  }
+  stopping.join();
+  EXPECT_EQ(handlers.on_key(comma), HookVerdict::pass) << "off, nothing owed";
+  typing.shutdown();
+  std::lock_guard lock(handled_mutex);
+  EXPECT_EQ(handled, (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Reset{},
+                                                 event::PassKey{','}}));
 }
 
 TEST_F(TypingFixture, KeysPassUntouchedWhileOff) {

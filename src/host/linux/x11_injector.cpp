@@ -151,38 +151,47 @@ public:
 
   // Keys typed since the last wait are in once the caret has moved by them (and the text
   // before it ends with their text); a key whose effect is not known (Enter, an arrow,
-  // Tab) once the caret has moved at all. A wait that runs out lets the bus edit go.
-  void wait_typed() override {
+  // Tab) once the caret has moved at all. A wait that runs out says so, and the keys stay
+  // waited for: the next wait looks once more without waiting again.
+  bool wait_typed() override {
     XSync(display_.get(), False);
     Run run = std::exchange(run_, {});
     if (!loop_ || !run.caret_before)
-      return;
+      return true;
     const long pid = focused_pid();
     if (pid <= 0)
-      return;
+      return true;
     const int before = *run.caret_before;
     const std::size_t count = utf8::count_scalars(run.text);
     const int expected = before - static_cast<int>(run.backspaces) + static_cast<int>(count);
-    const auto deadline = std::chrono::steady_clock::now() + (run.other ? kKeyShown : kTypedShown);
-    while (std::chrono::steady_clock::now() < deadline) {
+    auto limit = run.other ? kKeyShown : kTypedShown;
+    if (run.ran_out)
+      limit = std::chrono::milliseconds(0);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
       const auto now = call_on_loop<std::optional<int>>(
           *loop_, [pid] { return linux_host::atspi_caret_offset(pid); }, std::nullopt);
       if (!now)
-        return;
+        return true;
       const bool moved = run.other ? *now != before : *now == expected;
       if (moved) {
         if (run.text.empty() || run.other)
-          return;
+          return true;
         const auto shown = call_on_loop<std::optional<std::string>>(
             *loop_, [count, pid] { return linux_host::atspi_text_before_caret(count, pid); },
             std::nullopt);
         if (shown && *shown == run.text) {
           typist_.keys_seen();
-          return;
+          return true;
         }
       }
+      if (std::chrono::steady_clock::now() >= deadline)
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    } while (true);
+    run.ran_out = true;
+    run_ = std::move(run);
+    return false;
   }
 
   void type_keys(std::size_t backspaces, std::u32string_view text, bool enter) override {
@@ -213,6 +222,7 @@ private:
     std::size_t backspaces = 0;
     std::string text;
     bool other = false;
+    bool ran_out = false; // a wait for these keys ran out before they showed
   };
 
   void begin_run() {

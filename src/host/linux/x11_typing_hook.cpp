@@ -93,7 +93,23 @@ private:
     loop();
     ungrab();
     XSync(d, False);
+    release_held_presses();
     trap.sync_and_take();
+  }
+
+  // A press that set off a grab before the grabs went is held by the frozen keyboard until
+  // the hook answers; closing the connection instead would drop it. With the grabs gone no
+  // new one can start, so after the sync every such press is in the queue: each goes on to
+  // the application untouched.
+  void release_held_presses() {
+    Display *d = display_.get();
+    while (XPending(d) > 0) {
+      XEvent event;
+      XNextEvent(d, &event);
+      if (event.type == KeyPress)
+        XAllowEvents(d, ReplayKeyboard, event.xkey.time);
+    }
+    XSync(d, False);
   }
 
   std::expected<void, std::string> grab(linux_host::X11ErrorTrap &trap) {
@@ -310,9 +326,10 @@ private:
                        (k.state & (ControlMask | alt_mask_)) != 0, static_cast<std::uint32_t>(sym)};
     const HookVerdict verdict = handlers_.on_key ? handlers_.on_key(press) : HookVerdict::pass;
     if (verdict == HookVerdict::swallow) {
-      // Drop the press and end the grab at once, so the release and any key pressed
-      // before it go their normal way (a press of a grabbed key starts a new grab).
-      XAllowEvents(d, AsyncKeyboard, k.time);
+      // Drop the press by ending the grab, which also thaws the keyboard: the keys queued
+      // behind it (the release, the user's next keys, the injector's text) go their normal
+      // way (a press of a grabbed key starts a new grab). Thawed first and ungrabbed after,
+      // they would reach this connection under the grab still active, and be lost.
       XUngrabKeyboard(d, k.time);
     } else {
       XAllowEvents(d, ReplayKeyboard, k.time);

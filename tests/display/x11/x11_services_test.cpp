@@ -495,12 +495,11 @@ protected:
     return a.suggestions.empty() ? "" : a.suggestions[a.selected_index];
   }
 
-  // At 20 ms a key: faster than anyone types, and slow enough that each key is a key of its
-  // own (a burst with no time between keys is not what a keyboard sends).
+  // With no time between keys: faster than anyone types, so that keys queue behind each
+  // grabbed press and behind the text the relay types.
   void press(KeySym sym) {
     user_.key(sym, true);
     user_.key(sym, false);
-    std::this_thread::sleep_for(20ms);
   }
   void type(std::string_view roman) {
     for (char c : roman) {
