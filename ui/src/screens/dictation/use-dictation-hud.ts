@@ -4,8 +4,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { localDigits } from "../../lib/i18n";
 import { invoke, listen } from "../../lib/native";
-import { mergeOverlappingTranscript } from "../voice/transcript";
-import { useVoiceSettings } from "../voice/voice-settings";
+import { mergeOverlappingTranscript } from "../../lib/transcript";
+import { useVoiceSettings } from "../../hooks/use-voice-settings";
 import {
   blobToBase64,
   DICTATION_BITRATE,

@@ -12,7 +12,7 @@ import type { TransformResult, UiLanguage } from "../../lib/records";
 import { useCopied } from "../../lib/use-copied";
 import { useWindowedList } from "../../hooks/use-windowed-list";
 import { useAppStore } from "../../store/app-store";
-import { useGuardedNavigate } from "../dashboard/navigation";
+import { useGuardedNavigate } from "../../components/navigation-guard";
 import { historyIcon, historyTime, indexHistory, savedTasksText, searchHistory } from "./history-logic";
 import { HISTORY_TEXT } from "./history-texts";
 

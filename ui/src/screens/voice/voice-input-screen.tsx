@@ -6,11 +6,11 @@ import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
 import { localDigits } from "../../lib/i18n";
 import { windowAction } from "../../lib/native";
-import { PhoneticSuggestionList } from "../phonetic/phonetic-suggestion-list";
-import { usePhoneticSuggestions } from "../phonetic/use-phonetic-suggestions";
-import { isTranslationReady } from "./transcript";
+import { PhoneticSuggestionList } from "../../components/phonetic-suggestion-list";
+import { usePhoneticSuggestions } from "../../hooks/use-phonetic-suggestions";
+import { isTranslationReady } from "../../lib/transcript";
 import { VOICE_TEXTS as T, voiceText, type UiLanguage } from "./texts";
-import { useVoiceSettings } from "./voice-settings";
+import { useVoiceSettings } from "../../hooks/use-voice-settings";
 import { useVoiceWindow, type VoiceWindow } from "./use-voice-window";
 
 // The footer's plain word buttons (fix, clear).

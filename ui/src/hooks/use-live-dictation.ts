@@ -1,8 +1,8 @@
 // Live dictation into one of the program's text fields: browser speech recognition
 // through the speech bridge, each settled piece written into the field at its caret.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
-import { invoke, listen } from "../../lib/native";
-import { insertAtCaret, readSegments, settledAndGuess, type Segment } from "../voice/transcript";
+import { invoke, listen } from "../lib/native";
+import { insertAtCaret, readSegments, settledAndGuess, type Segment } from "../lib/transcript";
 
 export const DICTATION_TEXTS = {
   micMissing: { en: "Microphone not found or not accessible.", bn: "মাইক্রোফোন পাওয়া যায়নি।" },
