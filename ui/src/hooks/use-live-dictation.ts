@@ -41,30 +41,18 @@ export interface LiveDictationOptions {
   languageHint?: "en" | "bn";
 }
 
-export function useLiveDictation({
-  field,
-  value,
-  onInsert,
-  uiLanguage,
-  languageHint = "bn",
-}: LiveDictationOptions): LiveDictationHandle {
-  const [isListening, setListening] = useState(false);
-  const [isStarting, setStarting] = useState(false);
-  const [interimText, setInterim] = useState("");
-  const [errorKey, setError] = useState<keyof typeof DICTATION_TEXTS | string>("");
-
+// Dictated text goes into the field at the caret the field had when dictation started, and
+// the caret moves on past each piece.
+function useCaretInsert(
+  field: RefObject<Field | null>,
+  value: string,
+  onInsert: (value: string, caret: number) => void,
+) {
   const valueRef = useRef(value);
   valueRef.current = value;
   const onInsertRef = useRef(onInsert);
   onInsertRef.current = onInsert;
   const selection = useRef({ start: 0, end: 0 });
-  const number = useRef<number | null>(null);
-  const lastSettled = useRef("");
-  const pending = useRef<Segment[] | null>(null);
-  const frame = useRef<number | null>(null);
-  const unlisten = useRef<(() => void) | null>(null);
-  const listeningRef = useRef(false);
-  const startingRef = useRef(false);
 
   const insert = useCallback(
     (text: string) => {
@@ -83,6 +71,24 @@ export function useLiveDictation({
     [field],
   );
 
+  // Takes the field's caret (or its end) as the place the next piece goes.
+  const takeCaret = useCallback(() => {
+    const el = field.current;
+    el?.focus({ preventScroll: true });
+    const length = valueRef.current.length;
+    selection.current = { start: el?.selectionStart ?? length, end: el?.selectionEnd ?? length };
+  }, [field]);
+
+  return { selection, insert, takeCaret };
+}
+
+// Recognition results, merged once a frame: each newly settled piece is inserted, the guess
+// still being heard is shown.
+function useSettledPieces(insert: (text: string) => void, setInterim: (text: string) => void) {
+  const lastSettled = useRef("");
+  const pending = useRef<Segment[] | null>(null);
+  const frame = useRef<number | null>(null);
+
   const handle = useCallback(
     (segments: Segment[]) => {
       const { settled, guess } = settledAndGuess(segments);
@@ -94,7 +100,7 @@ export function useLiveDictation({
       if (fresh !== "") insert(fresh);
       lastSettled.current = settled;
     },
-    [insert],
+    [insert, setInterim],
   );
 
   const flush = useCallback(() => {
@@ -106,6 +112,51 @@ export function useLiveDictation({
     pending.current = null;
     if (segments) handle(segments);
   }, [handle]);
+
+  const queue = useCallback(
+    (segments: Segment[]) => {
+      pending.current = segments;
+      frame.current ??= requestAnimationFrame(() => {
+        frame.current = null;
+        const latest = pending.current;
+        pending.current = null;
+        if (latest) handle(latest);
+      });
+    },
+    [handle],
+  );
+
+  // A new recognition cycle (or session) starts its settled text afresh.
+  const restart = useCallback(() => {
+    lastSettled.current = "";
+  }, []);
+
+  const drop = useCallback(() => {
+    lastSettled.current = "";
+    pending.current = null;
+  }, []);
+
+  return { flush, queue, restart, drop };
+}
+
+export function useLiveDictation({
+  field,
+  value,
+  onInsert,
+  uiLanguage,
+  languageHint = "bn",
+}: LiveDictationOptions): LiveDictationHandle {
+  const [isListening, setListening] = useState(false);
+  const [isStarting, setStarting] = useState(false);
+  const [interimText, setInterim] = useState("");
+  const [errorKey, setError] = useState<keyof typeof DICTATION_TEXTS | string>("");
+
+  const { selection, insert, takeCaret } = useCaretInsert(field, value, onInsert);
+  const { flush, queue, restart, drop } = useSettledPieces(insert, setInterim);
+  const number = useRef<number | null>(null);
+  const unlisten = useRef<(() => void) | null>(null);
+  const listeningRef = useRef(false);
+  const startingRef = useRef(false);
 
   const setListeningState = (listening: boolean, starting: boolean) => {
     listeningRef.current = listening;
@@ -122,21 +173,14 @@ export function useLiveDictation({
     unlisten.current = null;
     const id = number.current;
     number.current = null;
-    lastSettled.current = "";
+    restart();
     if (id !== null) void invoke("stop_web_speech", { sessionId: id }).catch(() => {});
-  }, [flush]);
+  }, [flush, restart]);
 
   const start = useCallback(() => {
     if (listeningRef.current) return;
-    const el = field.current;
-    el?.focus({ preventScroll: true });
-    const length = valueRef.current.length;
-    selection.current = {
-      start: el?.selectionStart ?? length,
-      end: el?.selectionEnd ?? length,
-    };
-    lastSettled.current = "";
-    pending.current = null;
+    takeCaret();
+    drop();
     setError("");
     setInterim("");
     setListeningState(false, true);
@@ -155,19 +199,12 @@ export function useLiveDictation({
         case "result": {
           const segments = readSegments(update.segments);
           if (!segments) return;
-          pending.current = segments;
-          if (frame.current === null)
-            frame.current = requestAnimationFrame(() => {
-              frame.current = null;
-              const latest = pending.current;
-              pending.current = null;
-              if (latest) handle(latest);
-            });
+          queue(segments);
           break;
         }
         case "cycle-end":
           flush();
-          lastSettled.current = "";
+          restart();
           setInterim("");
           break;
         case "error":
@@ -200,7 +237,7 @@ export function useLiveDictation({
         setError(error instanceof Error ? error.message : "startFailed");
       },
     );
-  }, [field, flush, handle, languageHint]);
+  }, [takeCaret, drop, flush, queue, restart, languageHint]);
 
   const toggle = useCallback(() => {
     if (listeningRef.current || startingRef.current) stop();
