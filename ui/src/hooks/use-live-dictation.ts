@@ -2,6 +2,7 @@
 // through the speech bridge, each settled piece written into the field at its caret.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { invoke, listen } from "../lib/native";
+import { useFrameBatch } from "./use-frame-batch";
 import { insertAtCaret, readSegments, settledAndGuess, type Segment } from "../lib/transcript";
 
 export const DICTATION_TEXTS = {
@@ -86,9 +87,6 @@ function useCaretInsert(
 // still being heard is shown.
 function useSettledPieces(insert: (text: string) => void, setInterim: (text: string) => void) {
   const lastSettled = useRef("");
-  const pending = useRef<Segment[] | null>(null);
-  const frame = useRef<number | null>(null);
-
   const handle = useCallback(
     (segments: Segment[]) => {
       const { settled, guess } = settledAndGuess(segments);
@@ -103,28 +101,7 @@ function useSettledPieces(insert: (text: string) => void, setInterim: (text: str
     [insert, setInterim],
   );
 
-  const flush = useCallback(() => {
-    if (frame.current !== null) {
-      cancelAnimationFrame(frame.current);
-      frame.current = null;
-    }
-    const segments = pending.current;
-    pending.current = null;
-    if (segments) handle(segments);
-  }, [handle]);
-
-  const queue = useCallback(
-    (segments: Segment[]) => {
-      pending.current = segments;
-      frame.current ??= requestAnimationFrame(() => {
-        frame.current = null;
-        const latest = pending.current;
-        pending.current = null;
-        if (latest) handle(latest);
-      });
-    },
-    [handle],
-  );
+  const { queue, flush, drop: dropPending } = useFrameBatch(handle);
 
   // A new recognition cycle (or session) starts its settled text afresh.
   const restart = useCallback(() => {
@@ -133,8 +110,8 @@ function useSettledPieces(insert: (text: string) => void, setInterim: (text: str
 
   const drop = useCallback(() => {
     lastSettled.current = "";
-    pending.current = null;
-  }, []);
+    dropPending();
+  }, [dropPending]);
 
   return { flush, queue, restart, drop };
 }

@@ -1,6 +1,7 @@
 // The speech browser of a voice session: starting and stopping it, and turning its updates
 // into the preview (results merged once a frame, each recognition cycle's text kept).
 import { useCallback, useRef, type RefObject } from "react";
+import { useFrameBatch } from "../../hooks/use-frame-batch";
 import { invoke, listen } from "../../lib/native";
 import { appendTranscript, readSegments, settledAndGuess, type Segment, type SpokenLanguage } from "../../lib/transcript";
 import { VOICE_TEXTS as T } from "./texts";
@@ -17,8 +18,6 @@ export function useSpeechListening(
   // What earlier recognition cycles settled, and what the running one has.
   const baseText = useRef("");
   const cycleText = useRef("");
-  const pending = useRef<Segment[] | null>(null);
-  const frame = useRef<number | null>(null);
   const unlisten = useRef<(() => void) | null>(null);
   // Whether a speech browser was started for the session and has not gone away.
   const browserLive = useRef(false);
@@ -36,15 +35,7 @@ export function useSpeechListening(
     [updatePreview, set],
   );
 
-  const flushPending = useCallback(() => {
-    if (frame.current !== null) {
-      cancelAnimationFrame(frame.current);
-      frame.current = null;
-    }
-    const segments = pending.current;
-    pending.current = null;
-    if (segments) handleSegments(segments);
-  }, [handleSegments]);
+  const { queue, flush: flushPending, drop: dropPending } = useFrameBatch(handleSegments);
 
   // Lets go of the running browser's updates; the browser itself runs on.
   const detachListening = useCallback(() => {
@@ -87,13 +78,7 @@ export function useSpeechListening(
         case "result": {
           const segments = readSegments(update.segments);
           if (!segments) return;
-          pending.current = segments;
-          frame.current ??= requestAnimationFrame(() => {
-            frame.current = null;
-            const latest = pending.current;
-            pending.current = null;
-            if (latest) handleSegments(latest);
-          });
+          queue(segments);
           break;
         }
         case "cycle-end":
@@ -118,7 +103,7 @@ export function useSpeechListening(
           break;
       }
     },
-    [flushPending, handleSegments, browserGone, set],
+    [flushPending, queue, browserGone, set],
   );
 
   // `keepText`: a reopen within the session, whose new browser adds to what was recognised.
@@ -131,7 +116,7 @@ export function useSpeechListening(
       set.voiceState("preparing");
       baseText.current = keepText ? previewRef.current.banglaText : "";
       cycleText.current = "";
-      pending.current = null;
+      dropPending();
       browserListened.current = false;
       const lang = language ?? spokenRef.current ?? "bangla";
       const stop = listen("web-speech-update", (payload) => onUpdate(payload, lang));
@@ -145,7 +130,7 @@ export function useSpeechListening(
         if (unlisten.current === stop) unlisten.current = null;
       });
     },
-    [detachListening, onUpdate, set, previewRef, spokenRef],
+    [detachListening, dropPending, onUpdate, set, previewRef, spokenRef],
   );
 
   // Text typed or fixed by the user stands as what was recognised so far.
