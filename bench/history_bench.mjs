@@ -1,7 +1,8 @@
 // History screen timing with a long history (2,000 entries by default: a file from an older
 // version or another tool may hold more than the 200 a new entry keeps), in the browser test
-// host's chromium: the time from the "Open history" click to the first frame that shows
-// the list, and the time from each search key to the frame that shows its result. Each is
+// host's chromium: the longest task while the dashboard reads the history at its start, the
+// time from the "Open history" click (once Home shows the history) to the first frame that
+// shows the list, and the time from each search key to the frame that shows its result. Each is
 // given twice: the page's own work (script, style and layout, forced at once) and the time
 // to the next frame, which adds the wait for the display's frame (up to 16.7 ms at 60 Hz),
 // and the longest task the browser saw in each phase.
@@ -32,6 +33,7 @@ const host = await startHost({ settings: { history, ui_language: "en" } });
 const opens = [];
 const keys = [];
 const openTasks = [];
+const loadTasks = [];
 const keyTasks = [];
 try {
   for (let round = 0; round < ROUNDS; round++) {
@@ -41,10 +43,12 @@ try {
       height: 800,
       storage: { tovk_onboarding_done: "true" },
     });
+    await page.evaluate(watchTasks);
     await page.waitForSelector('[data-slot="home-page"]');
     await page.evaluate(() => document.fonts.ready);
-    await page.evaluate(watchTasks);
-    await page.evaluate(takeTasks);
+    // The history is read once as the dashboard starts; Home lists its latest entries.
+    await page.waitForSelector('[data-slot="recent-item"]');
+    loadTasks.push(...(await page.evaluate(takeTasks)));
     // Open: click, then wait for a frame that has the rows laid out and painted.
     opens.push(
       await page.evaluate(async () => {
@@ -76,6 +80,7 @@ try {
   await browser.close();
 }
 console.log(`history with ${history.length} entries, ${ROUNDS} rounds`);
+console.log(`start:      longest task while the dashboard reads the history ${loadTasks.length ? `${Math.max(...loadTasks).toFixed(1)} ms` : "under 50 ms"}`);
 reportLine("open:      ", opens, openTasks);
 reportLine("search key:", keys, keyTasks);
 console.log(`(${keys.length} keys: typing and erasing "meeting")`);

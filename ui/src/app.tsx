@@ -21,7 +21,22 @@ const WINDOW_ELEMENTS: Partial<Record<WindowLabel, LazyScreen>> = {
   "tovk-bar": lazyScreen(() => import("./screens/phonetic/tovk-bar"), (m) => m.TovkBar),
 };
 
-const DASHBOARD = lazyScreen(() => import("./screens/dashboard/dashboard-layout"), (m) => m.DashboardLayout);
+// Once the dashboard's code is in, its other screens' code is fetched while the page is
+// idle: a screen whose code is still on its way opens through a Suspense boundary, whose
+// content React shows no sooner than 300 ms after its (empty) fallback.
+const DASHBOARD = lazyScreen(
+  () =>
+    import("./screens/dashboard/dashboard-layout").then((module) => {
+      whenIdle(() => DASHBOARD_SCREENS.forEach((s) => void s.screen.preload().catch(() => {})));
+      return module;
+    }),
+  (m) => m.DashboardLayout,
+);
+
+function whenIdle(run: () => void) {
+  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run, { timeout: 2000 });
+  else setTimeout(run, 200);
+}
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.
 const DASHBOARD_SCREENS = [

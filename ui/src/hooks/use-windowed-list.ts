@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 const OVERSCAN_PX = 600;
-// Rows shown before the list has been measured (and where there is no layout, as in tests).
+// Rows shown before the list has been measured where the window has no height.
 const FIRST_ROWS = 24;
 
 function scrollParent(node: HTMLElement): HTMLElement | null {
@@ -108,7 +108,8 @@ export function useWindowedList<T>(items: readonly T[], keyOf: (item: T) => stri
 
   const n = items.length;
   let start = 0;
-  let end = Math.min(n, FIRST_ROWS);
+  // Before the first measure, as many rows as the window could show with the margin.
+  let end = Math.min(n, window.innerHeight > 0 ? Math.ceil((window.innerHeight + OVERSCAN_PX) / (estimatePx + gapPx)) : FIRST_ROWS);
   if (view && n > 0) {
     start = firstEndingBelow(offsets, view.top);
     end = Math.min(n, firstEndingBelow(offsets, view.bottom) + 1);

@@ -173,6 +173,14 @@ export function invoke<K extends CommandName>(
   return bridge.invoke(cmd, args) as Promise<CommandResult<K>>;
 }
 
+// The same call with the arguments as one optional value, for code that passes a command's
+// arguments through (the store's dependencies).
+export function invokeCommand<K extends CommandName>(cmd: K, args?: CommandArgs<K>): Promise<CommandResult<K>> {
+  const bridge = shim();
+  if (!bridge) return Promise.reject(NOT_IN_APP_ERROR);
+  return bridge.invoke(cmd, (args ?? {}) as Record<string, unknown>) as Promise<CommandResult<K>>;
+}
+
 // What a page may do to its own window (a frameless title bar drags and maximises it).
 export type WindowAction =
   | "hide"

@@ -2,18 +2,15 @@
 // optimistic and go to the backend one after another (the save chain), and only the
 // latest save may put a record back after a failure.
 import { cacheAppearance, cacheUiLanguage } from "../lib/i18n";
-import {
-  errorText,
-  invoke as nativeInvoke,
-  listen as nativeListen,
-  type CommandMap,
-  type EventMap,
-} from "../lib/native";
+import { errorText } from "../lib/native";
 import type { AppSettings, TransformResult } from "../lib/records";
 import { readStored, STORAGE_KEYS, writeStored } from "../lib/storage";
 import { createStore, type BoundStore } from "../lib/create-store";
 import { createChatSlice, type ChatSlice } from "./chat-slice";
+import { defaultDeps, type StoreDeps } from "./store-deps";
 import { createWorkSlice, type WorkState } from "./work-slice";
+
+export type { StoreDeps } from "./store-deps";
 
 export const MONTHLY_TOKEN_LIMIT = 1_000_000;
 export const SETTINGS_NOT_READY = "Settings are not ready yet.";
@@ -37,24 +34,6 @@ export interface AppState extends WorkState, ChatSlice {
   loadHistory(): Promise<void>;
   syncTokenUsage(): Promise<void>;
 }
-
-// What the store needs from outside; tests pass their own.
-export interface StoreDeps {
-  invoke: <K extends keyof CommandMap>(
-    cmd: K,
-    args?: CommandMap[K]["args"],
-  ) => Promise<CommandMap[K]["result"]>;
-  // Backend events; outside the program (and when left out) nothing is delivered.
-  listen?: <E extends keyof EventMap>(event: E, handler: (payload: EventMap[E]) => void) => () => void;
-  now: () => number;
-  random?: () => number;
-}
-
-const defaultDeps: StoreDeps = {
-  invoke: (cmd, args) => (nativeInvoke as (c: string, a?: unknown) => Promise<never>)(cmd, args),
-  listen: nativeListen,
-  now: () => Date.now(),
-};
 
 export function monthOf(now: number): string {
   return new Date(now).toISOString().slice(0, 7);
@@ -93,9 +72,7 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
       tokenLimit: tokens.limit,
       history: [],
       ...createChatSlice(set, get, deps),
-      ...createWorkSlice(set, get, deps.invoke as (cmd: string, args?: unknown) => Promise<unknown>, () =>
-        monthOf(deps.now()),
-      ),
+      ...createWorkSlice(set, get, deps.invoke, () => monthOf(deps.now())),
 
       async loadSettings() {
         try {

@@ -2,9 +2,9 @@
 // shared with the other windows, streamed answers, and the Quick Ask conversation.
 import { say, uiLanguageOf, type Pair, type TextTable } from "../lib/i18n";
 import { errorText, listen as nativeListen } from "../lib/native";
-import type { ChatMessage } from "../lib/records";
+import type { AppSettings, ChatMessage } from "../lib/records";
 import { readStored, removeStored, STORAGE_KEYS, writeStored } from "../lib/storage";
-import type { AppState, StoreDeps } from "./app-store";
+import type { StoreDeps } from "./store-deps";
 import {
   mergeThreads,
   mergeTombstones,
@@ -60,8 +60,14 @@ export const CHAT_TEXTS = {
 // answers travel apart, so the answer can come first.
 export const STREAM_DONE_GRACE_MS = 3000;
 
-type Set = (partial: Partial<AppState>) => void;
-type Get = () => AppState;
+// What the slice reads of the rest of the store.
+interface Host {
+  settings: AppSettings | null;
+  addTokenUsage(tokens: number): void;
+}
+
+type Set = (partial: Partial<ChatSlice>) => void;
+type Get = () => ChatSlice & Host;
 
 export function createChatSlice(set: Set, get: Get, deps: StoreDeps): ChatSlice {
   const nowIso = () => new Date(deps.now()).toISOString();

@@ -5,6 +5,7 @@ import { localize, uiLanguageOf } from "../lib/i18n";
 import { errorText } from "../lib/native";
 import type { AppSettings, HumanizeReport, TransformMode, TransformResult } from "../lib/records";
 import { STORAGE_KEYS, writeStored } from "../lib/storage";
+import type { Invoke } from "./store-deps";
 
 export const HISTORY_LIMIT = 200;
 
@@ -35,8 +36,6 @@ interface Host {
   tokenLimit: number;
 }
 
-type Invoke = (cmd: string, args?: unknown) => Promise<unknown>;
-
 type Slice = Host & WorkState;
 
 export function createWorkSlice(
@@ -47,7 +46,7 @@ export function createWorkSlice(
 ): WorkState {
   const say = (en: string, bn: string) => localize(uiLanguageOf(get().settings), en, bn);
   const transform = (inputText: string, mode: string) =>
-    invoke("transform_text", { payload: { inputText, mode: mode as TransformMode } }) as Promise<TransformResult>;
+    invoke("transform_text", { payload: { inputText, mode: mode as TransformMode } });
 
   return {
     inputText: "",

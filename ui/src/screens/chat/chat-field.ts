@@ -8,9 +8,10 @@ export function fitField(field: HTMLTextAreaElement | null) {
   field.style.height = `${Math.min(FIELD_MAX_PX, Math.max(FIELD_MIN_PX, field.scrollHeight))}px`;
 }
 
-// How many messages a thread shows when it opens, and how many more each time the reader
-// scrolls up to the oldest one shown: a long thread opens as quickly as a short one.
-export const TAIL_FIRST = 12;
+// How many messages a thread shows when it opens (enough to fill a tall window; a taller
+// one fetches more at once), and how many more each time the reader scrolls up to the
+// oldest one shown: a long thread opens as quickly as a short one.
+export const TAIL_FIRST = 6;
 export const TAIL_STEP = 20;
 
 // The index of the first message shown, given how many the thread has and how many the

@@ -1,7 +1,7 @@
 // The open thread's messages. Each row re-renders only when its own message or state
 // changes, and a long thread shows its latest messages first and the older ones as the
 // reader scrolls up to them.
-import { memo, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { memo, startTransition, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { Icon } from "../../components/icon";
 import { Markdown } from "../../components/markdown";
 import { Button } from "../../components/ui/button";
@@ -163,7 +163,8 @@ function useTail(count: number, listRef: RefObject<HTMLDivElement | null>) {
   const more = () => {
     const list = listRef.current;
     if (list) fromBottom.current = list.scrollHeight - list.scrollTop;
-    setShown((n) => n + TAIL_STEP);
+    // A transition: the older messages render in slices between frames.
+    startTransition(() => setShown((n) => n + TAIL_STEP));
   };
   const moreRef = useRef(more);
   moreRef.current = more;

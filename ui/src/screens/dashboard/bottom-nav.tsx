@@ -3,7 +3,8 @@ import { cn } from "../../lib/cn";
 import { say, textsIn, uiLanguageOf } from "../../lib/i18n";
 import { useAppStore } from "../../store/app-store";
 import { NAV_TEXT } from "./dashboard-texts";
-import { GuardedLink, NAV_ITEMS } from "./navigation";
+import { GuardedLink } from "../../components/navigation-guard";
+import { NAV_ITEMS } from "./navigation";
 
 // Narrow windows (under 768 px) navigate from a bar along the bottom edge.
 export function BottomNav() {

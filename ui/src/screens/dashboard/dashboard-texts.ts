@@ -39,8 +39,6 @@ export const TITLE_BAR_TEXT = {
   back: { en: "Go back", bn: "পেছনে যান" },
   forward: { en: "Go forward", bn: "সামনে যান" },
   dictationLanguage: { en: "Voice dictation language", bn: "ভয়েস ডিকটেশনের ভাষা" },
-  dictateInBangla: { en: "Dictate in Bangla", bn: "বাংলায় ডিকটেশন" },
-  dictateInEnglish: { en: "Dictate in English", bn: "ইংরেজিতে ডিকটেশন" },
   minimize: { en: "Minimize", bn: "ছোট করুন" },
   maximize: { en: "Maximize", bn: "বড় করুন" },
   restore: { en: "Restore down", bn: "আগের আকারে ফেরান" },

@@ -8,8 +8,8 @@ import type { UiLanguage } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { NEW_CHAT_TITLE, type ChatThread } from "../../store/chat-threads";
 import { SIDEBAR_TEXT } from "./dashboard-texts";
-import { StudioModePicker } from "./mode-picker";
-import { GuardedLink, useGuardedNavigate } from "./navigation";
+import { StudioModePicker } from "../../components/mode-picker";
+import { GuardedLink, useGuardedNavigate } from "../../components/navigation-guard";
 
 export const DEFAULT_PROFILE_NAME = "Veltrin";
 const PINNED_SHOWN = 4;

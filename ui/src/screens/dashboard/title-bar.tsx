@@ -3,7 +3,7 @@ import { useNavigate } from "react-router";
 import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../lib/cn";
-import { SegmentedToggle } from "../../components/ui/segmented-toggle";
+import { DictationLanguageToggle } from "../../components/dictation-language-toggle";
 import { textsIn, uiLanguageOf } from "../../lib/i18n";
 import { isInWebView, isMaximized, listen, windowAction } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
@@ -40,18 +40,11 @@ const SEGMENT = "px-2 py-0.5 text-[11px]";
 // The frameless main window's own title bar, on every state of the dashboard.
 export function TitleBar() {
   const settings = useAppStore((s) => s.settings);
-  const updateSettings = useAppStore((s) => s.updateSettings);
   const t = textsIn(uiLanguageOf(settings), TITLE_BAR_TEXT);
   const navigate = useNavigate();
   const { maximized, toggle } = useMaximized();
   const inApp = isInWebView();
-  const english = settings?.voice_primary_language === "english";
 
-  const setVoiceLanguage = (value: "bangla" | "english") => {
-    updateSettings({ voice_primary_language: value }).catch((error: unknown) =>
-      console.error("Could not save the dictation language:", error),
-    );
-  };
 
   return (
     <header
@@ -87,16 +80,10 @@ export function TitleBar() {
           className="ml-2 hidden items-center gap-1 rounded-lg border border-border-hairline bg-surface-raised p-0.5 pl-2 md:flex"
         >
           <Icon name="mic" size={14} className="text-text-subtle" />
-          <SegmentedToggle
-            aria-label={t.dictationLanguage}
-            size="sm"
-            value={english ? "english" : "bangla"}
-            onValueChange={setVoiceLanguage}
+          <DictationLanguageToggle
+            language={uiLanguageOf(settings)}
             className="rounded-md bg-transparent p-0"
-            options={[
-              { value: "bangla", label: "বাং", title: t.dictateInBangla, className: SEGMENT },
-              { value: "english", label: "EN", title: t.dictateInEnglish, className: SEGMENT },
-            ]}
+            segmentClassName={SEGMENT}
           />
         </div>
       )}

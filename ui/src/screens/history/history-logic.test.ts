@@ -30,6 +30,8 @@ describe("history search", () => {
     ["  NOTE ", "en", ["c"]],
     ["professional", "en", ["b"]],
     ["chat", "en", ["d"]],
+    // Typed text is text, not a pattern: "." does not stand for the space after "Fix".
+    ["fix.", "en", []],
   ] as const)("%j in %s shows %j, newest first and stable", (search, language, ids) => {
     expect(visibleHistory(HISTORY, search, language).map((e) => e.id)).toEqual(ids);
   });

@@ -28,27 +28,32 @@ function timeOf(entry: TransformResult): number {
 export interface HistoryIndex {
   // Newest first; entries of one time keep their order.
   sorted: TransformResult[];
-  // Per sorted entry, its input, output and mode label, each lower-cased.
-  haystacks: Array<readonly [string, string, string]>;
+  language: UiLanguage;
 }
 
-// Sorting and lower-casing once per history and language, not once per search key.
+// Sorting once per history, not once per search key. The texts are not lower-cased up
+// front: for a long history that alone is a pause of tens of milliseconds as the screen
+// opens, while a case-blind pattern finds a word in all of them within a few.
 export function indexHistory(history: readonly TransformResult[], language: UiLanguage): HistoryIndex {
   const sorted = history
     .map((entry, index) => ({ entry, index, time: timeOf(entry) }))
     .sort((a, b) => (a.time === b.time ? a.index - b.index : b.time > a.time ? 1 : -1))
     .map(({ entry }) => entry);
-  const haystacks = sorted.map(
-    (entry) =>
-      [entry.input_text.toLowerCase(), entry.output_text.toLowerCase(), modeLabel(entry.mode, language).toLowerCase()] as const,
-  );
-  return { sorted, haystacks };
+  return { sorted, language };
 }
 
+// The entries whose input, output or mode name holds `search`, ignoring case.
 export function searchHistory(index: HistoryIndex, search: string): TransformResult[] {
-  const needle = search.trim().toLowerCase();
+  const needle = search.trim();
   if (needle === "") return index.sorted;
-  return index.sorted.filter((_, i) => index.haystacks[i]!.some((text) => text.includes(needle)));
+  const pattern = new RegExp(needle.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "iu");
+  const modeMatches = new Map<string, boolean>();
+  const modeMatch = (mode: string) => {
+    let match = modeMatches.get(mode);
+    if (match === undefined) modeMatches.set(mode, (match = pattern.test(modeLabel(mode, index.language))));
+    return match;
+  };
+  return index.sorted.filter((entry) => pattern.test(entry.input_text) || pattern.test(entry.output_text) || modeMatch(entry.mode));
 }
 
 // The entries a search shows, newest first; entries of one time keep their order.

@@ -1,5 +1,5 @@
 import { AnimatePresence, motion } from "motion/react";
-import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { PageHeader } from "../../components/page-header";
 import { Badge } from "../../components/ui/badge";
@@ -12,7 +12,7 @@ import type { TransformResult, UiLanguage } from "../../lib/records";
 import { useCopied } from "../../lib/use-copied";
 import { useWindowedList } from "../../hooks/use-windowed-list";
 import { useAppStore } from "../../store/app-store";
-import { useGuardedNavigate } from "../dashboard/navigation";
+import { useGuardedNavigate } from "../../components/navigation-guard";
 import { historyIcon, historyTime, indexHistory, savedTasksText, searchHistory } from "./history-logic";
 import { HISTORY_TEXT } from "./history-texts";
 
@@ -158,7 +158,10 @@ export function HistoryPage() {
   const [confirmClear, setConfirmClear] = useState(false);
 
   const index = useMemo(() => indexHistory(history, language), [history, language]);
-  const visible = useMemo(() => searchHistory(index, search), [index, search]);
+  // The list follows the field a step behind, in slices between frames, so each key shows
+  // at once however many rows change.
+  const shownSearch = useDeferredValue(search);
+  const visible = useMemo(() => searchHistory(index, shownSearch), [index, shownSearch]);
   const { listRef, rows, style, measure } = useWindowedList(visible, keyOfEntry, ROW_PX, GAP_PX);
 
   const [copiedId, copy] = useCopied(COPIED_MS, "Could not copy the result:");
@@ -250,7 +253,7 @@ export function HistoryPage() {
             />
           ))}
         </ul>
-      ) : search !== "" ? (
+      ) : shownSearch !== "" ? (
         <EmptyState icon="search_off" title={tx.noMatch}>
           {tx.noMatchText}
         </EmptyState>

@@ -3,7 +3,7 @@ import { MemoryRouter } from "react-router";
 import type { AppSettings, TransformResult } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { installBridge, removeBridge } from "../../test-bridge";
-import { NavigationGuardProvider } from "../dashboard/navigation";
+import { NavigationGuardProvider } from "../../components/navigation-guard";
 import { SAVED } from "../settings/test-fixture";
 import { HomePage } from "./home-page";
 

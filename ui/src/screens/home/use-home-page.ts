@@ -6,10 +6,10 @@ import { errorText } from "../../lib/native";
 import type { TransformResult } from "../../lib/records";
 import { useDismiss } from "../../lib/use-dismiss";
 import { useAppStore } from "../../store/app-store";
-import { useGuardedNavigate } from "../dashboard/navigation";
-import { useLiveDictation } from "../dictation/use-live-dictation";
-import { usePhoneticSwitch } from "../phonetic/phonetic-switch";
-import { useCaretSuggestions } from "../phonetic/use-phonetic-field";
+import { useGuardedNavigate } from "../../components/navigation-guard";
+import { useLiveDictation } from "../../hooks/use-live-dictation";
+import { usePhoneticSwitch } from "../../hooks/use-phonetic-switch";
+import { useCaretSuggestions } from "../../hooks/use-phonetic-field";
 import { writeModeOf, type ComposerMode, type Idea } from "./home-logic";
 import { monthlySummary } from "./summary";
 

@@ -1,177 +1,18 @@
 import { motion } from "motion/react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { cn } from "../../lib/cn";
-import { say, textsIn, uiLanguageOf } from "../../lib/i18n";
-import { errorText, invoke, listen } from "../../lib/native";
-import { useAppStore } from "../../store/app-store";
-import {
-  actionAccessibleLabel,
-  actionLabel,
-  autoRunDelayMs,
-  BLUR_CLOSE_MS,
-  buildRows,
-  CAPTURE_RETRY_WAITS_MS,
-  capturePreview,
-  isValidCapture,
-  type QuickAction,
-} from "./quick-actions-logic";
+import { say, textsIn } from "../../lib/i18n";
+import { actionAccessibleLabel, actionLabel, type QuickAction } from "./quick-actions-logic";
 import { QUICK_ACTIONS_TEXT } from "./quick-actions-texts";
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+import { useQuickActions } from "./use-quick-actions";
 
 // The Quick Actions menu of the "contextual-menu" window.
 export function QuickActionsScreen() {
-  const settings = useAppStore((s) => s.settings);
-  const loadSettings = useAppStore((s) => s.loadSettings);
-  const language = uiLanguageOf(settings);
-  const tx = textsIn(language, QUICK_ACTIONS_TEXT);
-
-  // Keyed by the order's text: a reload that brings the same order keeps the same rows.
-  const orderKey = (settings?.priority_order ?? []).join(",");
-  const rows = useMemo(() => buildRows(orderKey === "" ? [] : orderKey.split(",")), [orderKey]);
-  const delayMs = autoRunDelayMs(settings?.auto_select_delay);
-  const rowsKey = rows.map((r) => r.id).join(",");
-
-  const [captured, setCaptured] = useState("");
-  const [selected, setSelected] = useState(0);
-  const [running, setRunning] = useState(false);
-  const [pointerInside, setPointerInside] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
-  const [reversed, setReversed] = useState(false);
-  // Each showing of the menu counts as a new chance for the first action to run by itself.
-  const [openings, setOpenings] = useState(0);
-  // The page loads with the program while its window is hidden and may find a text captured
-  // for the result window: a menu nobody sees never acts on the user's program by itself.
-  const [shown, setShown] = useState(() => document.visibilityState === "visible");
-  const runningRef = useRef(false);
-  const capturedRef = useRef("");
-  const closeOnBlur = useRef(false);
-  capturedRef.current = captured;
-
-  const takeCapture = useCallback((text: unknown) => {
-    if (isValidCapture(text)) setCaptured(text);
-  }, []);
-
-  const reload = useCallback(() => {
-    void loadSettings();
-    invoke("get_captured_text").then(takeCapture, () => {});
-  }, [loadSettings, takeCapture]);
-
-  useEffect(() => {
-    reload();
-    const stopOpened = listen("menu-opened", () => {
-      closeOnBlur.current = false;
-      setOpenings((n) => n + 1);
-      reload();
-    });
-    const stopCaptured = listen("context-captured", (payload) => {
-      closeOnBlur.current = true;
-      takeCapture(payload);
-    });
-    return () => {
-      stopOpened();
-      stopCaptured();
-    };
-  }, [reload, takeCapture]);
-
-  useEffect(() => {
-    const onVisibility = () => setShown(document.visibilityState === "visible");
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => document.removeEventListener("visibilitychange", onVisibility);
-  }, []);
-
-  // A shorter list puts the selection back on the first row.
-  useEffect(() => {
-    if (selected >= rows.length) setSelected(0);
-  }, [rows.length, selected]);
-
-  const run = useCallback(
-    async (index: number) => {
-      const action = rows[index];
-      if (!action || runningRef.current) return;
-      runningRef.current = true;
-      setRunning(true);
-      setSelected(index);
-      try {
-        let text = capturedRef.current;
-        for (let attempt = 0; attempt <= CAPTURE_RETRY_WAITS_MS.length && !isValidCapture(text); attempt++) {
-          if (attempt > 0) await sleep(CAPTURE_RETRY_WAITS_MS[attempt - 1]!);
-          text = await invoke("get_captured_text").catch(() => "");
-        }
-        if (!isValidCapture(text)) {
-          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).noSelectedTextWas);
-          return;
-        }
-        setCaptured(text);
-        try {
-          if (action.id === "explain") await invoke("open_contextual_ask_ai", { text });
-          else if (action.resultType) await invoke("execute_contextual_mode_with_result", { text, mode: action.id });
-          else await invoke("execute_contextual_mode", { text, mode: action.id });
-        } catch (error) {
-          console.error("Could not run the selected action:", errorText(error));
-          setMessage(textsIn(language, QUICK_ACTIONS_TEXT).thisActionCouldNot);
-        }
-      } finally {
-        runningRef.current = false;
-        setRunning(false);
-      }
-    },
-    // The messages are chosen in the language of the moment.
-    [rows, language],
-  );
-
-  const autoRunArmed = shown && rows.length > 0 && isValidCapture(captured) && !pointerInside && selected === 0;
-
-  useEffect(() => {
-    if (!autoRunArmed || runningRef.current) return;
-    const timer = setTimeout(() => void run(0), delayMs);
-    return () => clearTimeout(timer);
-    // The start or end of a run sets up no new timer on purpose.
-  }, [autoRunArmed, delayMs, captured, rowsKey, selected, pointerInside, openings, shown, run]);
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      const count = rows.length;
-      if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-        event.preventDefault();
-        if (count === 0) return;
-        const step = event.key === "ArrowDown" ? 1 : -1;
-        setSelected((i) => (i + step + count) % count);
-      } else if (event.key === "Enter") {
-        event.preventDefault();
-        void run(selected);
-      } else if (event.key === "Escape") {
-        invoke("close_contextual_menu").catch(() => {});
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [rows.length, run, selected]);
-
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const onBlur = () => {
-      if (!closeOnBlur.current) return;
-      clearTimeout(timer);
-      timer = setTimeout(() => {
-        if (!runningRef.current) invoke("close_contextual_menu").catch(() => {});
-      }, BLUR_CLOSE_MS);
-    };
-    const onFocus = () => clearTimeout(timer);
-    window.addEventListener("blur", onBlur);
-    window.addEventListener("focus", onFocus);
-    return () => {
-      window.removeEventListener("blur", onBlur);
-      window.removeEventListener("focus", onFocus);
-      clearTimeout(timer);
-    };
-  }, []);
-
-  const preview =
-    message ?? (isValidCapture(captured) ? capturePreview(captured) : tx.readingSelectedText);
-
+  const {
+    language, tx, rows, rowsKey, delayMs, captured, selected, setSelected, running, setPointerInside, reversed,
+    setReversed, openings, autoRunArmed, run, preview, message,
+  } = useQuickActions();
   return (
     <main
       data-slot="screen"

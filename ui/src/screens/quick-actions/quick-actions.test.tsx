@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { AppSettings } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
 import { SAVED } from "../settings/test-fixture";
-import { FakeNative } from "../voice/fake-native";
+import { FakeNative } from "../../test-bridge";
 import { autoRunDelayMs, buildRows, capturePreview } from "./quick-actions-logic";
 import { QuickActionsScreen } from "./quick-actions-screen";
 

@@ -54,3 +54,16 @@ export function conversationText(messages: ChatMessage[], language: UiLanguage):
     .map((m) => `${m.role === "user" ? say(language, RESULT_TEXT.you) : "Tovra"}:\n${m.content}`)
     .join("\n\n");
 }
+
+// What the result window shows of the current result.
+export interface ResultState {
+  messages: ChatMessage[];
+  mode: string;
+  engine: string;
+  report: HumanizeReport | null;
+  loading: boolean;
+  error: boolean;
+  image: string | null;
+  // Raised by each result shown: the same text opened again is a new opening.
+  opening: number;
+}

@@ -1,31 +1,19 @@
 // The result window's state: the current result and its conversation, the translation
 // card, follow-up questions, humanize, and the window's focus and drag rules.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { say, uiLanguageOf } from "../../lib/i18n";
-import { errorText, invoke, listen, windowAction } from "../../lib/native";
-import type { ChatMessage, HumanizeReport } from "../../lib/records";
+import { uiLanguageOf } from "../../lib/i18n";
+import { errorText, invoke, listen } from "../../lib/native";
 import { useCopied } from "../../lib/use-copied";
 import { useAppStore } from "../../store/app-store";
-import { isRegionResult, payloadMessages, readPayload, splitContext } from "./result-logic";
-import { RESULT_TEXT } from "./result-texts";
+import { isRegionResult, payloadMessages, readPayload, splitContext, type ResultState } from "./result-logic";
+import { useResultReplies } from "./use-result-replies";
+import { useResultWindowRules, useTranslationCard } from "./use-result-window-rules";
+
+export { BLUR_CLOSE_MS, closeResultWindow } from "./use-result-window-rules";
 
 export const LOAD_TIMEOUT_MS = 4000;
-export const BLUR_CLOSE_MS = 180;
-const DRAG_GUARD_MS = 800;
-const DRAG_SETTLE_MS = 250;
 const COPIED_MS = 1500;
 
-interface ResultState {
-  messages: ChatMessage[];
-  mode: string;
-  engine: string;
-  report: HumanizeReport | null;
-  loading: boolean;
-  error: boolean;
-  image: string | null;
-  // Raised by each result shown: the same text opened again is a new opening.
-  opening: number;
-}
 
 const INITIAL: ResultState = {
   messages: [],
@@ -38,31 +26,17 @@ const INITIAL: ResultState = {
   opening: 0,
 };
 
-export function closeResultWindow() {
-  invoke("close_result_window").catch((error: unknown) =>
-    console.error("Could not close the result window:", errorText(error)),
-  );
-}
-
 export function useResultWindow() {
   const settings = useAppStore((s) => s.settings);
-  const addTokenUsage = useAppStore((s) => s.addTokenUsage);
   const language = uiLanguageOf(settings);
   const showTranslationCard = settings?.show_translation_card !== false;
 
   const [state, setState] = useState<ResultState>(INITIAL);
-  const [question, setQuestion] = useState("");
-  const [sending, setSending] = useState(false);
-  const [humanizing, setHumanizing] = useState(false);
-  const [translation, setTranslation] = useState("");
-  const [translating, setTranslating] = useState(false);
   const [copied, copy] = useCopied(COPIED_MS, "Could not copy result:");
 
   const loadTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  const closeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  const dragGuard = useRef(0);
-  const sendingRef = useRef(false);
   const modeRef = useRef("");
+  const { cancelClose, startDrag } = useResultWindowRules(modeRef);
   const loadingRef = useRef(true);
   const epoch = useRef(0); // a result's answers that come after the next result opened are dropped
   const bodyRef = useRef<HTMLDivElement>(null);
@@ -73,6 +47,11 @@ export function useResultWindow() {
   loadingRef.current = loading;
   const explain = mode === "explain";
   const { context, rest } = splitContext(messages);
+  // The translation card: only for text the user selected, never for a screen region.
+  const wantsTranslation = explain && context !== "" && !loading && showTranslationCard && !isRegionResult(engine, context);
+  const { translation, translating, clear: clearTranslation } = useTranslationCard(wantsTranslation, context, opening);
+  const replies = useResultReplies(state, setState, epoch, language);
+  const { reset: resetReplies, sending } = replies;
 
   const startTimer = useCallback(() => {
     clearTimeout(loadTimer.current);
@@ -109,15 +88,11 @@ export function useResultWindow() {
 
   const reset = useCallback(() => {
     epoch.current += 1;
-    sendingRef.current = false;
-    clearTimeout(closeTimer.current);
+    cancelClose();
     setState((s) => ({ ...INITIAL, opening: s.opening }));
-    setQuestion("");
-    setSending(false);
-    setHumanizing(false);
-    setTranslation("");
-    setTranslating(false);
-  }, []);
+    resetReplies();
+    clearTranslation();
+  }, [cancelClose, clearTranslation, resetReplies]);
 
   // The result that is current when the page loads, and each one opened after.
   useEffect(() => {
@@ -145,7 +120,6 @@ export function useResultWindow() {
     return () => {
       for (const stop of stops) stop();
       clearTimeout(loadTimer.current);
-      clearTimeout(closeTimer.current);
     };
   }, [apply, reset, startTimer]);
 
@@ -154,49 +128,6 @@ export function useResultWindow() {
     if (loadingRef.current) startTimer();
   }, [language, startTimer]);
 
-  // The translation card: only for text the user selected, never for a screen region. Each
-  // opening asks anew, even for the same text.
-  const wantsTranslation = explain && context !== "" && !loading && showTranslationCard && !isRegionResult(engine, context);
-  useEffect(() => {
-    if (!wantsTranslation) return;
-    let current = true;
-    setTranslating(true);
-    setTranslation("");
-    invoke("translate_to_bangla", { text: context })
-      .then(
-        (text) => current && setTranslation(text),
-        () => current && setTranslation(""),
-      )
-      .finally(() => current && setTranslating(false));
-    return () => {
-      current = false;
-    };
-  }, [wantsTranslation, context, opening]);
-
-  // Losing the focus closes contextual answers, not explain results, and not while dragging.
-  useEffect(() => {
-    const onBlur = () => {
-      if (Date.now() <= dragGuard.current || modeRef.current === "explain") return;
-      clearTimeout(closeTimer.current);
-      closeTimer.current = setTimeout(closeResultWindow, BLUR_CLOSE_MS);
-    };
-    const onFocus = () => clearTimeout(closeTimer.current);
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
-        event.preventDefault();
-        closeResultWindow();
-      }
-    };
-    window.addEventListener("blur", onBlur);
-    window.addEventListener("focus", onFocus);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("blur", onBlur);
-      window.removeEventListener("focus", onFocus);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, []);
-
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (body) body.scrollTop = body.scrollHeight;
@@ -204,61 +135,6 @@ export function useResultWindow() {
     const frame = requestAnimationFrame(() => inputRef.current?.focus({ preventScroll: true }));
     return () => cancelAnimationFrame(frame);
   }, [messages, sending, loading]);
-
-  const startDrag = (event: React.MouseEvent) => {
-    if (event.button !== 0 || (event.target as HTMLElement).closest("button")) return;
-    dragGuard.current = Date.now() + DRAG_GUARD_MS;
-    windowAction("start_dragging")
-      .catch(() => {})
-      .finally(() => {
-        dragGuard.current = Date.now() + DRAG_SETTLE_MS;
-      });
-  };
-
-  const submit = () => {
-    const text = question.trim();
-    if (!text || sendingRef.current || loading) return;
-    sendingRef.current = true;
-    const mine = epoch.current;
-    const asked = [...messages, { role: "user", content: text }];
-    setState((s) => ({ ...s, messages: asked }));
-    setQuestion("");
-    setSending(true);
-    invoke("ask_result_followup_question", { messages: asked })
-      .then(
-        (reply) => reply.content,
-        () => say(language, RESULT_TEXT.followupFailed),
-      )
-      .then((answer) => {
-        if (epoch.current !== mine) return;
-        setState((s) => ({ ...s, messages: [...s.messages, { role: "assistant", content: answer }] }));
-        sendingRef.current = false;
-        setSending(false);
-      });
-  };
-
-  const humanize = () => {
-    const index = messages.findIndex((m) => m.role === "assistant");
-    if (index < 0 || loading || humanizing) return;
-    const mine = epoch.current;
-    setHumanizing(true);
-    invoke("transform_text", { payload: { inputText: messages[index]!.content, mode: "humanize" } })
-      .then(
-        (result) => {
-          if (epoch.current !== mine) return;
-          setState((s) => ({
-            ...s,
-            messages: s.messages.map((m, i) => (i === index ? { ...m, content: result.output_text } : m)),
-            report: result.humanize_report ?? null,
-          }));
-          addTokenUsage(result.tokens_used);
-        },
-        (err: unknown) => console.error("Could not humanize result text:", errorText(err)),
-      )
-      .finally(() => {
-        if (epoch.current === mine) setHumanizing(false);
-      });
-  };
 
   return {
     ...state,
@@ -269,16 +145,16 @@ export function useResultWindow() {
     wantsTranslation,
     translation,
     translating,
-    question,
-    setQuestion,
+    question: replies.question,
+    setQuestion: replies.setQuestion,
     sending,
-    humanizing,
+    humanizing: replies.humanizing,
     copied,
     copy,
     bodyRef,
     inputRef,
     startDrag,
-    submit,
-    humanize,
+    submit: replies.submit,
+    humanize: replies.humanize,
   };
 }

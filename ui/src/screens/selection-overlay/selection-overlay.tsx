@@ -23,6 +23,61 @@ const CORNERS = [
   "right-0 bottom-0 border-r-2 border-b-2",
 ];
 
+type Tx = ReturnType<typeof textsIn<typeof SELECTION_OVERLAY_TEXT>>;
+
+// The hint in the corner, the prompt while nothing is chosen, and the chosen area's frame.
+function OverlayHints({ tx, failed, shown }: { tx: Tx; failed: boolean; shown: Region | null }) {
+  return (
+    <>
+    <div className="pointer-events-none absolute left-4 top-4 z-10 flex max-w-sm items-start gap-3 rounded-xl bg-surface-elevated/95 px-4 py-3 text-text-main shadow-lg">
+      <Icon name="crop_free" size={18} className="mt-0.5 shrink-0 text-brand" />
+      <div className="min-w-0">
+        <p className="text-sm font-semibold">{tx.captureWithTovra}</p>
+        <p data-slot="overlay-hint" className={cn("text-xs", failed ? "text-amber" : "text-text-muted")}>
+          {failed
+            ? tx.theSelectedAreaCould
+            : tx.dragAroundAnythingYou}
+        </p>
+      </div>
+      <kbd className="shrink-0 rounded-md border border-border-subtle px-1.5 py-0.5 font-mono text-[11px] text-text-subtle">Esc</kbd>
+    </div>
+
+    {!shown && (
+      <div className="pointer-events-none absolute left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-surface-elevated/95 px-6 py-5 text-center text-text-main shadow-xl">
+        <Icon name="center_focus_strong" size={26} className="mx-auto text-brand" />
+        <p className="mt-2 font-semibold">{tx.selectAnArea}</p>
+        <p className="text-sm text-text-muted">
+          {tx.clickAndDragTo}
+        </p>
+      </div>
+    )}
+
+    {shown && (
+      <div
+        data-slot="overlay-selection"
+        className="pointer-events-none absolute border border-white/90"
+        style={{
+          left: shown.x,
+          top: shown.y,
+          width: shown.width,
+          height: shown.height,
+          boxShadow: "0 0 0 100000px rgba(0, 0, 0, 0.4)",
+        }}
+      >
+        {CORNERS.map((corner) => (
+          <span key={corner} className={cn("absolute h-3 w-3 border-brand", corner)} />
+        ))}
+        {shown.width > 100 && shown.height > 50 && (
+          <span className="absolute left-1.5 top-1.5 rounded bg-black/60 px-1.5 py-0.5 font-mono text-[11px] text-white">
+            {shown.width} × {shown.height}
+          </span>
+        )}
+      </div>
+    )}
+    </>
+  );
+}
+
 export function SelectionOverlay() {
   const language = uiLanguageOf(useAppStore((s) => s.settings));
   const tx = textsIn(language, SELECTION_OVERLAY_TEXT);
@@ -104,51 +159,7 @@ export function SelectionOverlay() {
         shown ? "bg-transparent" : "bg-black/40",
       )}
     >
-      <div className="pointer-events-none absolute left-4 top-4 z-10 flex max-w-sm items-start gap-3 rounded-xl bg-surface-elevated/95 px-4 py-3 text-text-main shadow-lg">
-        <Icon name="crop_free" size={18} className="mt-0.5 shrink-0 text-brand" />
-        <div className="min-w-0">
-          <p className="text-sm font-semibold">{tx.captureWithTovra}</p>
-          <p data-slot="overlay-hint" className={cn("text-xs", failed ? "text-amber" : "text-text-muted")}>
-            {failed
-              ? tx.theSelectedAreaCould
-              : tx.dragAroundAnythingYou}
-          </p>
-        </div>
-        <kbd className="shrink-0 rounded-md border border-border-subtle px-1.5 py-0.5 font-mono text-[11px] text-text-subtle">Esc</kbd>
-      </div>
-
-      {!shown && (
-        <div className="pointer-events-none absolute left-1/2 top-1/2 -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-surface-elevated/95 px-6 py-5 text-center text-text-main shadow-xl">
-          <Icon name="center_focus_strong" size={26} className="mx-auto text-brand" />
-          <p className="mt-2 font-semibold">{tx.selectAnArea}</p>
-          <p className="text-sm text-text-muted">
-            {tx.clickAndDragTo}
-          </p>
-        </div>
-      )}
-
-      {shown && (
-        <div
-          data-slot="overlay-selection"
-          className="pointer-events-none absolute border border-white/90"
-          style={{
-            left: shown.x,
-            top: shown.y,
-            width: shown.width,
-            height: shown.height,
-            boxShadow: "0 0 0 100000px rgba(0, 0, 0, 0.4)",
-          }}
-        >
-          {CORNERS.map((corner) => (
-            <span key={corner} className={cn("absolute h-3 w-3 border-brand", corner)} />
-          ))}
-          {shown.width > 100 && shown.height > 50 && (
-            <span className="absolute left-1.5 top-1.5 rounded bg-black/60 px-1.5 py-0.5 font-mono text-[11px] text-white">
-              {shown.width} × {shown.height}
-            </span>
-          )}
-        </div>
-      )}
+      <OverlayHints tx={tx} failed={failed} shown={shown} />
 
       {toolbar && (
         <div

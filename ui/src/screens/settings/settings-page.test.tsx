@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { NavigationGuardProvider } from "../dashboard/navigation";
+import { NavigationGuardProvider } from "../../components/navigation-guard";
 import { useAppStore } from "../../store/app-store";
-import { FakeNative } from "../voice/fake-native";
+import { FakeNative } from "../../test-bridge";
 import { HotkeyRecorder } from "./hotkey-recorder";
 import { SAVED } from "./test-fixture";
 import { SettingsPage } from "./settings-page";

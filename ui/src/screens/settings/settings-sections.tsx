@@ -12,7 +12,7 @@ import { cn } from "../../lib/cn";
 import { formatDecimal, modeLabel, textsIn } from "../../lib/i18n";
 import type { AppSettings, SettingsStatus } from "../../lib/records";
 import { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL } from "../dashboard/onboarding";
-import { useGuardedNavigate } from "../dashboard/navigation";
+import { useGuardedNavigate } from "../../components/navigation-guard";
 import { DEFAULT_PROFILE_NAME } from "../dashboard/sidebar";
 import { HotkeyRecorder } from "./hotkey-recorder";
 import { LockedKeyNote, TakenShortcutNote } from "./settings-status";

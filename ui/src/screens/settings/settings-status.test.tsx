@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { SettingsStatus } from "../../lib/records";
 import { useAppStore } from "../../store/app-store";
-import { NavigationGuardProvider } from "../dashboard/navigation";
-import { FakeNative } from "../voice/fake-native";
+import { NavigationGuardProvider } from "../../components/navigation-guard";
+import { FakeNative } from "../../test-bridge";
 import { SettingsPage } from "./settings-page";
 import { SAVED } from "./test-fixture";
 

@@ -1,4 +1,4 @@
-import { MODE_PICKER_MODES, type PickerMode } from "../dashboard/mode-picker";
+import { MODE_PICKER_MODES, type PickerMode } from "../../components/mode-picker";
 
 export const AUTO_RUN_MS = 1200;
 

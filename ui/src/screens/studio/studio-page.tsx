@@ -3,12 +3,12 @@
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
-import { SegmentedToggle } from "../../components/ui/segmented-toggle";
+import { DictationLanguageToggle } from "../../components/dictation-language-toggle";
 import { cn } from "../../lib/cn";
 import { formatNumber, modeLabel } from "../../lib/i18n";
-import { categoryLabel } from "../dashboard/mode-picker";
-import { DictationButton } from "../dictation/dictation-button";
-import { PhoneticSwitch } from "../phonetic/phonetic-switch";
+import { categoryLabel } from "../../components/mode-picker";
+import { DictationButton } from "../../components/dictation-button";
+import { PhoneticSwitch } from "../../components/phonetic-switch";
 import { useStudioPage, type StudioState } from "./use-studio-page";
 
 const toolButton = "h-auto gap-1.5 rounded-lg py-1.5 text-text-muted";
@@ -80,8 +80,8 @@ export function StudioPage() {
 
 function StudioInput({ s }: { s: StudioState }) {
   const {
-       inputText, isLoading, setInputText, language, tx, mode, hint, phoneticOn, setPhoneticOn,
-       phonetic, dictation, setVoiceLanguage, paste, shownInput, field,
+       inputText, isLoading, setInputText, language, tx, mode, phoneticOn, setPhoneticOn,
+       phonetic, dictation, paste, shownInput, field,
   } = s;
   return (
     <div className="flex min-h-[260px] flex-col overflow-hidden rounded-2xl border border-border-subtle bg-surface-elevated">
@@ -151,16 +151,9 @@ function StudioInput({ s }: { s: StudioState }) {
             {tx.clearText}
           </Button>
         )}
-        <SegmentedToggle
-          aria-label={tx.voiceDictationLanguage}
-          size="sm"
-          value={hint === "en" ? "english" : "bangla"}
-          onValueChange={setVoiceLanguage}
+        <DictationLanguageToggle
+          language={language}
           className="ml-1 rounded-md [&>button]:px-2 [&>button]:py-0.5 [&>button]:text-[11px] [&>button]:font-semibold"
-          options={[
-            { value: "bangla", label: "বাং", title: tx.dictateInBangla },
-            { value: "english", label: "EN", title: tx.dictateInEnglish },
-          ]}
         />
         <PhoneticSwitch
           on={phoneticOn}

@@ -7,9 +7,10 @@ import { readText } from "../../lib/clipboard";
 import { errorText } from "../../lib/native";
 import { useCopied } from "../../lib/use-copied";
 import { useAppStore } from "../../store/app-store";
-import { useLiveDictation } from "../dictation/use-live-dictation";
-import { usePhoneticSwitch } from "../phonetic/phonetic-switch";
-import { useInPlaceComposition } from "../phonetic/use-phonetic-field";
+import { useDictationLanguage } from "../../hooks/use-dictation-language";
+import { useLiveDictation } from "../../hooks/use-live-dictation";
+import { usePhoneticSwitch } from "../../hooks/use-phonetic-switch";
+import { useInPlaceComposition } from "../../hooks/use-phonetic-field";
 import { AUTO_RUN_MS, scheduleAutoRun, studioMode } from "./studio-modes";
 import { STUDIO_TEXT } from "./studio-texts";
 
@@ -17,7 +18,6 @@ const COPIED_MS = 1600;
 
 export function useStudioPage() {
   const settings = useAppStore((s) => s.settings);
-  const updateSettings = useAppStore((s) => s.updateSettings);
   const inputText = useAppStore((s) => s.inputText);
   const outputText = useAppStore((s) => s.outputText);
   const humanizeReport = useAppStore((s) => s.humanizeReport);
@@ -31,7 +31,7 @@ export function useStudioPage() {
   const language = uiLanguageOf(settings);
   const tx = textsIn(language, STUDIO_TEXT);
   const mode = studioMode(activeMode);
-  const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
+  const { hint, save: setVoiceLanguage } = useDictationLanguage();
 
   const field = useRef<HTMLTextAreaElement | null>(null);
   const [copiedKey, copy] = useCopied(COPIED_MS, "Could not copy the result:");
@@ -67,12 +67,6 @@ export function useStudioPage() {
     uiLanguage: language,
     languageHint: hint,
   });
-
-  const setVoiceLanguage = (voice_primary_language: "bangla" | "english") => {
-    updateSettings({ voice_primary_language }).catch((failure: unknown) =>
-      console.error("Could not save the dictation language:", errorText(failure)),
-    );
-  };
 
   const swap = () => {
     phonetic.onOtherChange();

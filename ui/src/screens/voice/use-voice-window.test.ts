@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeNative, speechResult } from "./fake-native";
+import { FakeNative, speechResult } from "../../test-bridge";
 import { useVoiceWindow, type SpokenLanguage } from "./use-voice-window";
 
 const result = speechResult;

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetPhoneticCacheForTests } from "../phonetic/phonetic";
-import { FakeNative, speechResult } from "./fake-native";
+import { resetPhoneticCacheForTests } from "../../lib/phonetic/phonetic";
+import { FakeNative, speechResult } from "../../test-bridge";
 import { VoiceInputScreen } from "./voice-input-screen";
 
 describe("voice window screen", () => {

@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeNative, speechResult } from "../voice/fake-native";
+import { FakeNative, speechResult } from "../test-bridge";
 import { useLiveDictation } from "./use-live-dictation";
 
 describe("live dictation", () => {

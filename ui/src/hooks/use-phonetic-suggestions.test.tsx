@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useRef, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeNative } from "../voice/fake-native";
-import { resetPhoneticCacheForTests } from "./phonetic";
+import { FakeNative } from "../test-bridge";
+import { resetPhoneticCacheForTests } from "../lib/phonetic/phonetic";
 import { usePhoneticSuggestions } from "./use-phonetic-suggestions";
 
 function Field() {

@@ -2,10 +2,10 @@
 // composed in place (the Studio) and offered for the word before the caret (the home
 // composer, Quick Ask). Both draw the same candidate list.
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { caretListKey } from "./caret-suggestions";
-import { InPlaceComposer, type ComposerField, type ShownCandidates } from "./in-place-composer";
-import { applyPhoneticChoice, phoneticStateAtCaret, rememberPhoneticChoice } from "./phonetic";
-import { PhoneticSuggestionList } from "./phonetic-suggestion-list";
+import { caretListKey } from "../lib/phonetic/caret-suggestions";
+import { InPlaceComposer, type ComposerField, type ShownCandidates } from "../lib/phonetic/in-place-composer";
+import { applyPhoneticChoice, phoneticStateAtCaret, rememberPhoneticChoice } from "../lib/phonetic/phonetic";
+import { PhoneticSuggestionList } from "../components/phonetic-suggestion-list";
 
 type Field = HTMLInputElement | HTMLTextAreaElement;
 

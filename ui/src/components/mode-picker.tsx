@@ -1,9 +1,9 @@
-import { Icon } from "../../components/icon";
-import { Badge } from "../../components/ui/badge";
-import { Button } from "../../components/ui/button";
-import { formatNumber, modeLabel, say, uiLanguageOf, type Pair } from "../../lib/i18n";
-import type { UiLanguage } from "../../lib/records";
-import { useAppStore } from "../../store/app-store";
+import { Icon } from "./icon";
+import { Badge } from "./ui/badge";
+import { Button } from "./ui/button";
+import { formatNumber, modeLabel, say, uiLanguageOf, type Pair } from "../lib/i18n";
+import type { UiLanguage } from "../lib/records";
+import { useAppStore } from "../store/app-store";
 
 export type ModeCategory = "Refine" | "Format" | "Explore";
 

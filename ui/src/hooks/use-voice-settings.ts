@@ -1,9 +1,9 @@
 // The two settings the voice screens read, and saving the spoken language. Read from the
 // native settings and kept in step with "settings-changed".
 import { useCallback, useEffect, useState } from "react";
-import { invoke, listen } from "../../lib/native";
-import type { UiLanguage } from "./texts";
-import type { SpokenLanguage } from "./use-voice-window";
+import { invoke, listen } from "../lib/native";
+import type { UiLanguage } from "../lib/records";
+import type { SpokenLanguage } from "../lib/transcript";
 
 export interface VoiceSettings {
   spoken: SpokenLanguage;

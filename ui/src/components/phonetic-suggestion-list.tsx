@@ -1,5 +1,5 @@
 import { useLayoutEffect, useState } from "react";
-import { caretPopupPosition, type ListPlace, type PhoneticSuggestionState } from "./phonetic";
+import { caretPopupPosition, type ListPlace, type PhoneticSuggestionState } from "../lib/phonetic/phonetic";
 
 type Field = HTMLInputElement | HTMLTextAreaElement;
 

@@ -3,6 +3,8 @@
 // lengths are those of JavaScript strings (UTF-16 code units).
 
 export type SpokenPanel = "bangla" | "english";
+// The language the user speaks in: the panel that shows what was heard as said.
+export type SpokenLanguage = SpokenPanel;
 
 export interface VoicePreviewState {
   finalText: string;

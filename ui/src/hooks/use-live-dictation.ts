@@ -1,8 +1,9 @@
 // Live dictation into one of the program's text fields: browser speech recognition
 // through the speech bridge, each settled piece written into the field at its caret.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
-import { invoke, listen } from "../../lib/native";
-import { insertAtCaret, readSegments, settledAndGuess, type Segment } from "../voice/transcript";
+import { invoke, listen } from "../lib/native";
+import { useFrameBatch } from "./use-frame-batch";
+import { insertAtCaret, readSegments, settledAndGuess, type Segment } from "../lib/transcript";
 
 export const DICTATION_TEXTS = {
   micMissing: { en: "Microphone not found or not accessible.", bn: "মাইক্রোফোন পাওয়া যায়নি।" },
@@ -41,30 +42,18 @@ export interface LiveDictationOptions {
   languageHint?: "en" | "bn";
 }
 
-export function useLiveDictation({
-  field,
-  value,
-  onInsert,
-  uiLanguage,
-  languageHint = "bn",
-}: LiveDictationOptions): LiveDictationHandle {
-  const [isListening, setListening] = useState(false);
-  const [isStarting, setStarting] = useState(false);
-  const [interimText, setInterim] = useState("");
-  const [errorKey, setError] = useState<keyof typeof DICTATION_TEXTS | string>("");
-
+// Dictated text goes into the field at the caret the field had when dictation started, and
+// the caret moves on past each piece.
+function useCaretInsert(
+  field: RefObject<Field | null>,
+  value: string,
+  onInsert: (value: string, caret: number) => void,
+) {
   const valueRef = useRef(value);
   valueRef.current = value;
   const onInsertRef = useRef(onInsert);
   onInsertRef.current = onInsert;
   const selection = useRef({ start: 0, end: 0 });
-  const number = useRef<number | null>(null);
-  const lastSettled = useRef("");
-  const pending = useRef<Segment[] | null>(null);
-  const frame = useRef<number | null>(null);
-  const unlisten = useRef<(() => void) | null>(null);
-  const listeningRef = useRef(false);
-  const startingRef = useRef(false);
 
   const insert = useCallback(
     (text: string) => {
@@ -83,6 +72,21 @@ export function useLiveDictation({
     [field],
   );
 
+  // Takes the field's caret (or its end) as the place the next piece goes.
+  const takeCaret = useCallback(() => {
+    const el = field.current;
+    el?.focus({ preventScroll: true });
+    const length = valueRef.current.length;
+    selection.current = { start: el?.selectionStart ?? length, end: el?.selectionEnd ?? length };
+  }, [field]);
+
+  return { selection, insert, takeCaret };
+}
+
+// Recognition results, merged once a frame: each newly settled piece is inserted, the guess
+// still being heard is shown.
+function useSettledPieces(insert: (text: string) => void, setInterim: (text: string) => void) {
+  const lastSettled = useRef("");
   const handle = useCallback(
     (segments: Segment[]) => {
       const { settled, guess } = settledAndGuess(segments);
@@ -94,18 +98,42 @@ export function useLiveDictation({
       if (fresh !== "") insert(fresh);
       lastSettled.current = settled;
     },
-    [insert],
+    [insert, setInterim],
   );
 
-  const flush = useCallback(() => {
-    if (frame.current !== null) {
-      cancelAnimationFrame(frame.current);
-      frame.current = null;
-    }
-    const segments = pending.current;
-    pending.current = null;
-    if (segments) handle(segments);
-  }, [handle]);
+  const { queue, flush, drop: dropPending } = useFrameBatch(handle);
+
+  // A new recognition cycle (or session) starts its settled text afresh.
+  const restart = useCallback(() => {
+    lastSettled.current = "";
+  }, []);
+
+  const drop = useCallback(() => {
+    lastSettled.current = "";
+    dropPending();
+  }, [dropPending]);
+
+  return { flush, queue, restart, drop };
+}
+
+export function useLiveDictation({
+  field,
+  value,
+  onInsert,
+  uiLanguage,
+  languageHint = "bn",
+}: LiveDictationOptions): LiveDictationHandle {
+  const [isListening, setListening] = useState(false);
+  const [isStarting, setStarting] = useState(false);
+  const [interimText, setInterim] = useState("");
+  const [errorKey, setError] = useState<keyof typeof DICTATION_TEXTS | string>("");
+
+  const { selection, insert, takeCaret } = useCaretInsert(field, value, onInsert);
+  const { flush, queue, restart, drop } = useSettledPieces(insert, setInterim);
+  const number = useRef<number | null>(null);
+  const unlisten = useRef<(() => void) | null>(null);
+  const listeningRef = useRef(false);
+  const startingRef = useRef(false);
 
   const setListeningState = (listening: boolean, starting: boolean) => {
     listeningRef.current = listening;
@@ -122,21 +150,14 @@ export function useLiveDictation({
     unlisten.current = null;
     const id = number.current;
     number.current = null;
-    lastSettled.current = "";
+    restart();
     if (id !== null) void invoke("stop_web_speech", { sessionId: id }).catch(() => {});
-  }, [flush]);
+  }, [flush, restart]);
 
   const start = useCallback(() => {
     if (listeningRef.current) return;
-    const el = field.current;
-    el?.focus({ preventScroll: true });
-    const length = valueRef.current.length;
-    selection.current = {
-      start: el?.selectionStart ?? length,
-      end: el?.selectionEnd ?? length,
-    };
-    lastSettled.current = "";
-    pending.current = null;
+    takeCaret();
+    drop();
     setError("");
     setInterim("");
     setListeningState(false, true);
@@ -155,19 +176,12 @@ export function useLiveDictation({
         case "result": {
           const segments = readSegments(update.segments);
           if (!segments) return;
-          pending.current = segments;
-          if (frame.current === null)
-            frame.current = requestAnimationFrame(() => {
-              frame.current = null;
-              const latest = pending.current;
-              pending.current = null;
-              if (latest) handle(latest);
-            });
+          queue(segments);
           break;
         }
         case "cycle-end":
           flush();
-          lastSettled.current = "";
+          restart();
           setInterim("");
           break;
         case "error":
@@ -200,7 +214,7 @@ export function useLiveDictation({
         setError(error instanceof Error ? error.message : "startFailed");
       },
     );
-  }, [field, flush, handle, languageHint]);
+  }, [takeCaret, drop, flush, queue, restart, languageHint]);
 
   const toggle = useCallback(() => {
     if (listeningRef.current || startingRef.current) stop();

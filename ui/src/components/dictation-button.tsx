@@ -1,10 +1,10 @@
-import { Icon } from "../../components/icon";
-import { Button } from "../../components/ui/button";
-import { cn } from "../../lib/cn";
-import { textsIn } from "../../lib/i18n";
-import type { UiLanguage } from "../../lib/records";
-import type { LiveDictationHandle } from "./use-live-dictation";
-import { DICTATION_BUTTON_TEXT } from "./dictation-button-texts";
+import { Icon } from "./icon";
+import { Button } from "./ui/button";
+import { cn } from "../lib/cn";
+import { textsIn } from "../lib/i18n";
+import type { UiLanguage } from "../lib/records";
+import type { LiveDictationHandle } from "../hooks/use-live-dictation";
+import { DICTATION_BUTTON_TEXT } from "./dictation-texts";
 
 // The composer tools' voice button: starts or stops live dictation into its field.
 export function DictationButton({ dictation, language }: { dictation: LiveDictationHandle; language: UiLanguage }) {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { SHIM_GLOBAL } from "../../bridge/protocol";
+import { installBridge as installFakeBridge, removeBridge } from "../../test-bridge";
 import {
   PHONETIC_CACHE_LIMIT,
   applyPhoneticChoice,
@@ -14,14 +14,12 @@ import {
 
 // A bridge whose commands the test answers.
 function installBridge(answer: (cmd: string, args: Record<string, unknown>) => Promise<unknown>) {
-  const invoke = vi.fn(answer);
-  (window as unknown as Record<string, unknown>)[SHIM_GLOBAL] = { invoke, listen: () => () => {} };
-  return invoke;
+  return installFakeBridge((cmd, args) => answer(cmd, args as Record<string, unknown>)).invoke;
 }
 
 beforeEach(() => resetPhoneticCacheForTests());
 afterEach(() => {
-  delete (window as unknown as Record<string, unknown>)[SHIM_GLOBAL];
+  removeBridge();
   vi.restoreAllMocks();
 });
 

@@ -1,7 +1,7 @@
 // A conversation that the Quick Ask window hands over to the main window's chat. Windows
 // share local storage, so the request travels as a storage event.
 import { useEffect } from "react";
-import { readStored, writeStored } from "../../lib/storage";
+import { readStored, writeStored } from "../lib/storage";
 
 export const CHAT_HANDOFF_KEY = "tovk_chat_handoff";
 

@@ -1,6 +1,6 @@
 // In-app Bangla suggestions: the Roman word before a field's caret, its candidates from the
 // engine (cached per window), and where the list goes under the caret.
-import { invoke } from "../../lib/native";
+import { invoke } from "../native";
 
 export interface PhoneticSuggestions {
   suggestions: string[];

@@ -8,7 +8,7 @@ import {
   phoneticStateAtCaret,
   rememberPhoneticChoice,
   type PhoneticSuggestionState,
-} from "./phonetic";
+} from "../lib/phonetic/phonetic";
 
 type Field = HTMLInputElement | HTMLTextAreaElement;
 
