@@ -87,7 +87,9 @@ describe("voice window", () => {
     // Asking for English before the preview is ready leaves the screen paused with a notice.
     await page.keyboard.press("e");
     await page.getByTestId("voice-notice").filter({ hasText: "English is still catching up" }).waitFor();
-    assert.equal((await host.speech()).sessionId, null); // the browser was stopped
+    // The browser is stopped: the page asks for it as it shows the notice, and the ask
+    // travels on a connection of its own.
+    assert.equal(await runningSpeech(host, (id) => id === null), null);
 
     await page.getByTestId("translation-ready").filter({ hasText: "Ready" }).waitFor();
     assert.equal(ai.lastMessages().at(-1), "আমি তোমাকে ভালোবাসি");
