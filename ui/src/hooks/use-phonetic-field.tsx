@@ -4,7 +4,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { caretListKey } from "../lib/phonetic/caret-suggestions";
 import { InPlaceComposer, type ComposerField, type ShownCandidates } from "../lib/phonetic/in-place-composer";
-import { applyPhoneticChoice, phoneticStateAtCaret, rememberPhoneticChoice } from "../lib/phonetic/phonetic";
+import {
+  applyPhoneticChoice,
+  phoneticStateAtCaret,
+  rememberPhoneticChoice,
+  romanWordBefore,
+} from "../lib/phonetic/phonetic";
 import { PhoneticSuggestionList } from "../components/phonetic-suggestion-list";
 
 type Field = HTMLInputElement | HTMLTextAreaElement;
@@ -94,6 +99,65 @@ export function useInPlaceComposition({ field, enabled, setText }: PhoneticField
   };
 }
 
+// A Space that ends a word whose list has not come back yet (a busy machine) waits for it,
+// and the keys typed meanwhile wait behind it, so the word is never left in Roman letters
+// and no later key lands inside it.
+function useSpaceAfterLookup({
+  field,
+  enabledRef,
+  dismissed,
+  setText,
+  refresh,
+}: {
+  field: RefObject<Field | null>;
+  enabledRef: RefObject<boolean>;
+  dismissed: RefObject<string | null>;
+  setText: (text: string) => void;
+  refresh: () => Promise<void>;
+}) {
+  const held = useRef<string[] | null>(null);
+  const typeAtCaret = useCallback(
+    (el: Field, key: string) => {
+      const start = el.selectionStart ?? el.value.length;
+      const end = el.selectionEnd ?? start;
+      if (key === "Backspace") {
+        if (start === end && start === 0) return;
+        const from = start === end ? start - 1 : start;
+        writeField(el, el.value.slice(0, from) + el.value.slice(end), from, setText);
+        return;
+      }
+      writeField(el, el.value.slice(0, start) + key + el.value.slice(end), start + key.length, setText);
+    },
+    [setText],
+  );
+  const endWordAfterLookup = useCallback(async () => {
+    const el = field.current;
+    if (!el) return;
+    const caret = el.selectionStart ?? el.value.length;
+    const state = enabledRef.current ? await phoneticStateAtCaret(el.value, caret) : undefined;
+    if (el !== field.current) return;
+    const current = el.selectionStart === caret && el.selectionEnd === caret;
+    if (state && current && state.word !== dismissed.current && el.value.slice(state.start, state.end) === state.word) {
+      rememberPhoneticChoice(state.word, state.preferredIndex);
+      const next = applyPhoneticChoice(el.value, state, state.suggestions[state.preferredIndex]!, true);
+      writeField(el, next.text, next.caret, setText);
+      return;
+    }
+    typeAtCaret(el, " ");
+  }, [dismissed, enabledRef, field, setText, typeAtCaret]);
+  const releaseHeld = useCallback(async () => {
+    const queue = held.current;
+    while (queue && queue.length > 0 && field.current) {
+      const key = queue.shift()!;
+      if (key === " ") await endWordAfterLookup();
+      else typeAtCaret(field.current, key);
+    }
+    held.current = null;
+    void refresh();
+  }, [endWordAfterLookup, field, refresh, typeAtCaret]);
+  return { held, release: releaseHeld };
+}
+
 // The home composer's and Quick Ask's way: the Roman word stays until a candidate is taken
 // with Space, Enter, a digit or a click; the arrows move the highlight, Tab keeps English.
 export function useCaretSuggestions({ field, enabled, setText }: PhoneticFieldOptions) {
@@ -160,13 +224,38 @@ export function useCaretSuggestions({ field, enabled, setText }: PhoneticFieldOp
     [field, hide, setText],
   );
 
+  const spaces = useSpaceAfterLookup({ field, enabledRef, dismissed, setText, refresh });
+  const held = spaces.held;
+  const releaseHeld = spaces.release;
+
   return {
     shown,
     hide,
     refresh,
     // True when the list took the key; the caller then does nothing more with it.
     onKeyDown(event: React.KeyboardEvent<Field>): boolean {
+      const input = keyInput(event);
+      const plain = !input.ctrlKey && !input.altKey && !input.metaKey && !input.isComposing;
+      if (held.current) {
+        if (!plain || (event.key.length !== 1 && event.key !== "Backspace")) return false;
+        event.preventDefault();
+        held.current.push(event.key);
+        return true;
+      }
       const s = shownRef.current;
+      const el = field.current;
+      if (event.key === " " && plain && enabledRef.current && el && !el.readOnly && el.selectionStart === el.selectionEnd) {
+        const caret = el.selectionStart ?? el.value.length;
+        const word = romanWordBefore(el.value, caret);
+        const listIsForWord = s !== null && s.end === caret && s.word === word;
+        if (word !== "" && !listIsForWord && word !== dismissed.current) {
+          event.preventDefault();
+          hide();
+          held.current = [" "];
+          void releaseHeld();
+          return true;
+        }
+      }
       if (!s) return false;
       const action = caretListKey(keyInput(event), s.suggestions.length, s.activeIndex);
       if (!action) return false;
@@ -181,6 +270,7 @@ export function useCaretSuggestions({ field, enabled, setText }: PhoneticFieldOp
     },
     // Key releases refresh the list for where the caret now is (not those the list took).
     onKeyUp(event: React.KeyboardEvent<Field>) {
+      if (held.current) return; // the held keys' release looks up once they are typed
       if (consumed.current === event.key) {
         consumed.current = null;
         return;

@@ -72,13 +72,24 @@ export async function lookupPhoneticWord(word: string): Promise<PhoneticSuggesti
   return fetchPhoneticSuggestions(word);
 }
 
+function romanWordStart(text: string, end: number): number {
+  let start = end;
+  while (start > 0 && ROMAN_CHAR.test(text[start - 1]!)) start--;
+  return start;
+}
+
+// The Roman word that ends at the caret ("" for none).
+export function romanWordBefore(text: string, caret: number): string {
+  const end = Math.max(0, Math.min(caret, text.length));
+  return text.slice(romanWordStart(text, end), end);
+}
+
 export async function phoneticStateAtCaret(
   text: string,
   caret: number,
 ): Promise<PhoneticSuggestionState | undefined> {
   const end = Math.max(0, Math.min(caret, text.length));
-  let start = end;
-  while (start > 0 && ROMAN_CHAR.test(text[start - 1]!)) start--;
+  const start = romanWordStart(text, end);
   if (start === end) return undefined;
   const word = text.slice(start, end);
   const answer = await fetchPhoneticSuggestions(word);
