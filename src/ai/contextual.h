@@ -38,10 +38,4 @@ std::expected<void, std::string> execute_contextual_mode_with_result(const AiSer
                                                                      std::string_view text,
                                                                      std::string_view mode_name);
 
-// Commands (spawned): "text", "mode" -> null.
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_with_result_command(const AiServices &services, const nlohmann::json &args);
-
 } // namespace tovk::ai

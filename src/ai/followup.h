@@ -97,16 +97,4 @@ std::expected<void, std::string> stream_chat(const AiServices &services,
                                              std::string_view window_label,
                                              const std::vector<ChatMessage> &messages);
 
-// ---- JSON entries: "messages" (array of ChatMessage) ---------------------------------------
-
-// -> {"content": ..., "tokens_used": ...}
-std::expected<nlohmann::json, std::string>
-ask_followup_question_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-ask_result_followup_question_command(const AiServices &services, const nlohmann::json &args);
-// -> null once the stream has ended. `window_label` is the calling window's.
-std::expected<nlohmann::json, std::string> stream_chat_command(const AiServices &services,
-                                                               std::string_view window_label,
-                                                               const nlohmann::json &args);
-
 } // namespace tovk::ai

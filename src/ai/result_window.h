@@ -89,9 +89,4 @@ void capture_selection_task_slow(const AiServices &services,
 // Hides "result-window" when it exists; never fails.
 void close_result_window(const AiServices &services);
 
-// Commands (inline): "text" -> null / nothing -> null.
-std::expected<nlohmann::json, std::string>
-open_contextual_ask_ai_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string> close_result_window_command(const AiServices &services);
-
 } // namespace tovk::ai

@@ -95,7 +95,7 @@ HistoryRead read_history_value(const json::Value &value) {
 json::Value history_to_value(const std::vector<TransformResult> &history) {
   json::Value out = json::Value::array();
   for (const auto &r : history)
-    out.push_back(transform_result_to_value(r));
+    out.push_back(to_json(r));
   return out;
 }
 
