@@ -21,9 +21,9 @@ constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 struct WritingShortcutState {
   std::mutex cursor_mutex;
-  host::ScreenPoint cursor; // CURSOR_POSITION
+  host::ScreenPoint cursor;
   std::mutex target_mutex;
-  std::optional<host::NativeWindow> target; // TARGET_WINDOW
+  std::optional<host::NativeWindow> target;
 };
 
 WritingShortcutState &state() {

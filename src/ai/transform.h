@@ -123,7 +123,7 @@ TransformMode contextual_mode_from_name(std::string_view name);
 // ---- Commands (spawned on the async runtime) ---------------------------------------------
 
 // Runs the transform with the stored settings, adds the result to the history and its
-// tokens to SESSION_TOKENS. Errors: INPUT_TEXT_EMPTY (before the store is opened), the
+// tokens to this run's token count. Errors: INPUT_TEXT_EMPTY (before the store is opened), the
 // store's text, transform_with_ai's texts (then nothing is recorded).
 std::expected<TransformResult, std::string> transform_text(const AiServices &services,
                                                            const TransformPayload &payload);
