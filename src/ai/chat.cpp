@@ -48,6 +48,10 @@ std::optional<std::uint32_t> read_count(const json &usage, const char *key) {
 
 } // namespace
 
+nlohmann::ordered_json to_json(const ChatReply &reply) {
+  return {{"content", reply.content}, {"tokens_used", reply.tokens_used}};
+}
+
 json chat_message_to_value(const ChatMessage &m) {
   return json{{"content", m.content}, {"role", m.role}};
 }

@@ -38,6 +38,8 @@ struct ChatReply {
   std::uint32_t tokens_used = 0;
   bool operator==(const ChatReply &) const = default;
 };
+// {"content": ..., "tokens_used": ...}
+nlohmann::ordered_json to_json(const ChatReply &reply);
 
 struct TokenUsage {
   std::uint32_t prompt_tokens = 0;

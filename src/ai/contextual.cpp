@@ -143,36 +143,4 @@ std::expected<void, std::string> execute_contextual_mode_with_result(const AiSer
   return open_result_window(services, height, result_payload_snapshot());
 }
 
-namespace {
-
-template <class Body>
-std::expected<nlohmann::json, std::string> run_mode_command(const AiServices &services,
-                                                            std::string_view command,
-                                                            const nlohmann::json &args, Body body) {
-  const json::CommandArgs reader(command, args);
-  auto text = reader.get("text", json::read_string);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  auto mode = reader.get("mode", json::read_string);
-  if (!mode)
-    return std::unexpected(std::move(mode.error()));
-  if (auto done = body(services, *text, *mode); !done)
-    return std::unexpected(std::move(done.error()));
-  return nlohmann::json(nullptr);
-}
-
-} // namespace
-
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_command(const AiServices &services, const nlohmann::json &args) {
-  return run_mode_command(services, "execute_contextual_mode", args, execute_contextual_mode);
-}
-
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_with_result_command(const AiServices &services,
-                                            const nlohmann::json &args) {
-  return run_mode_command(services, "execute_contextual_mode_with_result", args,
-                          execute_contextual_mode_with_result);
-}
-
 } // namespace tovk::ai

@@ -25,7 +25,8 @@ std::size_t answer_display_rows(std::string_view answer);
 // 190 + 22 x rows, in logical pixels. Pure.
 double result_window_height(std::string_view answer);
 
-// Transforms `text` in mode `mode_name` and pastes the answer into TARGET_WINDOW. Errors:
+// Transforms `text` in mode `mode_name` and pastes the answer into the
+// writing shortcut's target window. Errors:
 // the store's, the transform's (also notified), the clipboard's, the paste's.
 std::expected<void, std::string> execute_contextual_mode(const AiServices &services,
                                                          std::string_view text,
@@ -37,11 +38,5 @@ std::expected<void, std::string> execute_contextual_mode(const AiServices &servi
 std::expected<void, std::string> execute_contextual_mode_with_result(const AiServices &services,
                                                                      std::string_view text,
                                                                      std::string_view mode_name);
-
-// Commands (spawned): "text", "mode" -> null.
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-execute_contextual_mode_with_result_command(const AiServices &services, const nlohmann::json &args);
 
 } // namespace tovk::ai

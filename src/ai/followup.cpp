@@ -113,18 +113,6 @@ std::expected<ChatReply, std::string> followup_reply(const AiServices &services,
   return ChatReply{std::move(answer->content), tokens};
 }
 
-std::expected<json, std::string> followup_command(const AiServices &services, const json &args,
-                                                  std::string_view command, bool with_image) {
-  const tovk::json::CommandArgs reader(command, args);
-  auto messages = reader.get("messages", chat_messages_from_value);
-  if (!messages)
-    return std::unexpected(std::move(messages.error()));
-  auto reply = followup_reply(services, *messages, with_image);
-  if (!reply)
-    return std::unexpected(std::move(reply.error()));
-  return json{{"content", std::move(reply->content)}, {"tokens_used", reply->tokens_used}};
-}
-
 } // namespace
 
 std::expected<std::vector<ChatMessage>, std::string>
@@ -270,27 +258,6 @@ std::expected<void, std::string> stream_chat(const AiServices &services,
     add_session_tokens(total);
   emit_to_caller(services, window_label, CHAT_STREAM_DONE_EVENT, std::to_string(total));
   return {};
-}
-
-std::expected<json, std::string> ask_followup_question_command(const AiServices &services,
-                                                               const json &args) {
-  return followup_command(services, args, "ask_followup_question", false);
-}
-
-std::expected<json, std::string> ask_result_followup_question_command(const AiServices &services,
-                                                                      const json &args) {
-  return followup_command(services, args, "ask_result_followup_question", true);
-}
-
-std::expected<json, std::string>
-stream_chat_command(const AiServices &services, std::string_view window_label, const json &args) {
-  const tovk::json::CommandArgs reader("stream_chat", args);
-  auto messages = reader.get("messages", chat_messages_from_value);
-  if (!messages)
-    return std::unexpected(std::move(messages.error()));
-  if (auto streamed = stream_chat(services, window_label, *messages); !streamed)
-    return std::unexpected(std::move(streamed.error()));
-  return json(nullptr);
 }
 
 } // namespace tovk::ai

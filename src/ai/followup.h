@@ -81,7 +81,7 @@ private:
 // ---- Commands (spawned on the async runtime) ---------------------------------------------
 
 // ask_followup_question: ask_followup without an image; the reported tokens are added to
-// SESSION_TOKENS. Errors: the store's text, ask_followup's.
+// this run's token count. Errors: the store's text, ask_followup's.
 std::expected<ChatReply, std::string>
 ask_followup_question(const AiServices &services, const std::vector<ChatMessage> &messages);
 // ask_result_followup_question: the same with the captured screen image, when one is held.
@@ -90,23 +90,11 @@ ask_result_followup_question(const AiServices &services, const std::vector<ChatM
 
 // stream_chat: streams the answer to the window `window_label` only, as
 // "chat-stream-chunk" (each piece), then "chat-stream-done" (the total tokens, added to
-// SESSION_TOKENS) once the body has ended. Every failure after the store was opened is
+// this run's token count) once the body has ended. Every failure after the store was opened is
 // also sent as "chat-stream-error"; the store's own failure is only returned. Failed
 // emits are ignored. Blocks until the stream ends; any thread.
 std::expected<void, std::string> stream_chat(const AiServices &services,
                                              std::string_view window_label,
                                              const std::vector<ChatMessage> &messages);
-
-// ---- JSON entries: "messages" (array of ChatMessage) ---------------------------------------
-
-// -> {"content": ..., "tokens_used": ...}
-std::expected<nlohmann::json, std::string>
-ask_followup_question_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-ask_result_followup_question_command(const AiServices &services, const nlohmann::json &args);
-// -> null once the stream has ended. `window_label` is the calling window's.
-std::expected<nlohmann::json, std::string> stream_chat_command(const AiServices &services,
-                                                               std::string_view window_label,
-                                                               const nlohmann::json &args);
 
 } // namespace tovk::ai

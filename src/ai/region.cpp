@@ -215,21 +215,4 @@ std::expected<void, std::string> ask_ai_about_region(const AiServices &services,
   return {};
 }
 
-std::expected<json, std::string> capture_region_and_ask_ai_command(const AiServices &services,
-                                                                   const json &args) {
-  const tovk::json::CommandArgs reader("capture_region_and_ask_ai", args);
-  auto region = reader.get("region", region_from_value);
-  if (!region)
-    return std::unexpected(std::move(region.error()));
-  if (auto asked = ask_ai_about_region(services, *region); !asked)
-    return std::unexpected(std::move(asked.error()));
-  return json(nullptr);
-}
-
-std::expected<json, std::string> close_selection_window_command(const AiServices &services) {
-  if (auto closed = close_selection_overlay(services); !closed)
-    return std::unexpected(std::move(closed.error()));
-  return json(nullptr);
-}
-
 } // namespace tovk::ai

@@ -59,10 +59,4 @@ std::expected<void, std::string> close_selection_overlay(const AiServices &servi
 std::expected<void, std::string> ask_ai_about_region(const AiServices &services,
                                                      const Region &region);
 
-// Commands: "region" -> null (spawned); nothing -> null (inline).
-std::expected<nlohmann::json, std::string>
-capture_region_and_ask_ai_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-close_selection_window_command(const AiServices &services);
-
 } // namespace tovk::ai

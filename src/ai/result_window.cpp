@@ -21,9 +21,9 @@ constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
 
 struct WritingShortcutState {
   std::mutex cursor_mutex;
-  host::ScreenPoint cursor; // CURSOR_POSITION
+  host::ScreenPoint cursor;
   std::mutex target_mutex;
-  std::optional<host::NativeWindow> target; // TARGET_WINDOW
+  std::optional<host::NativeWindow> target;
 };
 
 WritingShortcutState &state() {
@@ -222,22 +222,6 @@ void run_selection_hotkey_task(const AiServices &services,
 
 void close_result_window(const AiServices &services) {
   hide_if_present(services, RESULT_WINDOW);
-}
-
-std::expected<nlohmann::json, std::string>
-open_contextual_ask_ai_command(const AiServices &services, const nlohmann::json &args) {
-  const json::CommandArgs reader("open_contextual_ask_ai", args);
-  auto text = reader.get("text", json::read_string);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  if (auto opened = open_explain_result(services, *text); !opened)
-    return std::unexpected(std::move(opened.error()));
-  return nlohmann::json(nullptr);
-}
-
-std::expected<nlohmann::json, std::string> close_result_window_command(const AiServices &services) {
-  close_result_window(services);
-  return nlohmann::json(nullptr);
 }
 
 } // namespace tovk::ai

@@ -36,8 +36,8 @@ inline constexpr double EXPLAIN_HEIGHT = 520;
 inline constexpr int RESULT_GAP = 6;
 inline constexpr int RESULT_FREE_HEIGHT = 12;
 
-// CURSOR_POSITION and TARGET_WINDOW: the cursor and the window in front at the last press
-// of the writing shortcut. Each behind its own lock; the capture holds CAPTURED_TEXT's lock
+// The cursor and the window in front at the last press of the writing shortcut. Each
+// behind its own lock; the capture holds the captured text's lock
 // while it sets the target.
 host::ScreenPoint cursor_position();
 void set_cursor_position(host::ScreenPoint point);
@@ -80,7 +80,7 @@ void run_selection_hotkey_task(const AiServices &services,
                                std::optional<host::NativeWindow> target);
 
 // The capture and what follows it: a non-empty text becomes the explain result; the fast
-// variant also stores it as CAPTURED_TEXT with the target window. Blocks; nothing is
+// variant also stores it as the captured text with the target window. Blocks; nothing is
 // reported.
 void capture_selection_task(const AiServices &services, std::optional<host::NativeWindow> target);
 void capture_selection_task_slow(const AiServices &services,
@@ -88,10 +88,5 @@ void capture_selection_task_slow(const AiServices &services,
 
 // Hides "result-window" when it exists; never fails.
 void close_result_window(const AiServices &services);
-
-// Commands (inline): "text" -> null / nothing -> null.
-std::expected<nlohmann::json, std::string>
-open_contextual_ask_ai_command(const AiServices &services, const nlohmann::json &args);
-std::expected<nlohmann::json, std::string> close_result_window_command(const AiServices &services);
 
 } // namespace tovk::ai

@@ -180,45 +180,4 @@ void apply_transformation(const AiServices &services, std::string text, ApplyDon
       .detach();
 }
 
-std::expected<json, std::string> transform_text_command(const AiServices &services,
-                                                        const json &args) {
-  const tovk::json::CommandArgs reader("transform_text", args);
-  auto payload = reader.get("payload", transform_payload_from_value);
-  if (!payload)
-    return std::unexpected(std::move(payload.error()));
-  auto result = transform_text(services, *payload);
-  if (!result)
-    return std::unexpected(std::move(result.error()));
-  return transform_result_to_value(*result);
-}
-
-std::expected<json, std::string> translate_to_bangla_command(const AiServices &services,
-                                                             const json &args) {
-  const tovk::json::CommandArgs reader("translate_to_bangla", args);
-  auto text = reader.get("text", tovk::json::read_string);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  auto translated = translate_to_bangla(services, *text);
-  if (!translated)
-    return std::unexpected(std::move(translated.error()));
-  return json(std::move(*translated));
-}
-
-void apply_transformation_command(const AiServices &services, const json &args,
-                                  host::CommandReply reply) {
-  const tovk::json::CommandArgs reader("apply_transformation", args);
-  auto text = reader.get("text", tovk::json::read_string);
-  if (!text) {
-    reply(std::unexpected(std::move(text.error())));
-    return;
-  }
-  apply_transformation(services, std::move(*text),
-                       [reply = std::move(reply)](std::expected<void, std::string> done) {
-                         if (done)
-                           reply(json(nullptr));
-                         else
-                           reply(std::unexpected(std::move(done.error())));
-                       });
-}
-
 } // namespace tovk::ai

@@ -1,11 +1,8 @@
 #pragma once
 // Transforms: one mode's system prompt and the user's text sent to the AI service,
 // answered as a TransformResult (with a humanize report for the humanize mode); the
-// English-to-Bangla translation; and the command bodies of `transform_text`,
-// `translate_to_bangla` and `apply_transformation`.
-//
-// Command bodies take their parsed arguments and an AiServices; the `*_command` entries
-// take the request's JSON argument object and answer a JSON value or an error text.
+// English-to-Bangla translation; and the paste of a chosen text. Each takes its parsed
+// arguments and an AiServices.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -126,7 +123,7 @@ TransformMode contextual_mode_from_name(std::string_view name);
 // ---- Commands (spawned on the async runtime) ---------------------------------------------
 
 // Runs the transform with the stored settings, adds the result to the history and its
-// tokens to SESSION_TOKENS. Errors: INPUT_TEXT_EMPTY (before the store is opened), the
+// tokens to this run's token count. Errors: INPUT_TEXT_EMPTY (before the store is opened), the
 // store's text, transform_with_ai's texts (then nothing is recorded).
 std::expected<TransformResult, std::string> transform_text(const AiServices &services,
                                                            const TransformPayload &payload);
@@ -145,17 +142,5 @@ using ApplyDone = std::function<void(std::expected<void, std::string>)>;
 // release), else success; it runs exactly once, on the clock's thread or, for a failure
 // before the wait, on the calling thread.
 void apply_transformation(const AiServices &services, std::string text, ApplyDone done);
-
-// ---- JSON entries ------------------------------------------------------------------------
-
-// "payload": TransformPayload -> the TransformResult's JSON value.
-std::expected<nlohmann::json, std::string> transform_text_command(const AiServices &services,
-                                                                  const nlohmann::json &args);
-// "text": string -> a JSON string.
-std::expected<nlohmann::json, std::string> translate_to_bangla_command(const AiServices &services,
-                                                                       const nlohmann::json &args);
-// "text": string -> null; answers through `reply`, once.
-void apply_transformation_command(const AiServices &services, const nlohmann::json &args,
-                                  host::CommandReply reply);
 
 } // namespace tovk::ai

@@ -88,66 +88,23 @@ PopupPlacement place_popup(std::int32_t x_in, std::int32_t y_in, std::uint32_t n
   return {{POPUP_WIDTH, h}, {to_i32(x), to_i32(y)}};
 }
 
-Answer get_bangla_phonetic_suggestions_command(PhoneticEngineService &engine,
-                                               const nlohmann::json &args) {
-  const json::CommandArgs reader("get_bangla_phonetic_suggestions", args);
-  auto word = reader.get("word", json::read_string);
-  if (!word)
-    return std::unexpected(word.error());
-  auto answer = engine.request_suggestions(std::move(*word));
-  if (!answer)
-    return std::unexpected(answer.error());
-  // Keys in their order: the page reads the object as written.
-  return nlohmann::json::parse(to_json(*answer).dump());
-}
-
-Answer remember_bangla_phonetic_selection_command(PhoneticEngineService &engine,
-                                                  const nlohmann::json &args) {
-  const json::CommandArgs reader("remember_bangla_phonetic_selection", args);
-  auto word = reader.get("word", json::read_string);
-  if (!word)
-    return std::unexpected(word.error());
-  auto index = reader.get("selectedIndex", json::read_usize);
-  if (!index)
-    return std::unexpected(index.error());
-  if (auto done = engine.record_choice(std::move(*word), *index); !done)
-    return std::unexpected(done.error());
-  return nullptr;
-}
-
-Answer get_caret_pos_command(host::CaretLocator *locator, host::Desktop *desktop) {
-  return nlohmann::json::parse(to_json(caret_position(locator, desktop)).dump());
-}
-
-Answer show_phonetic_popup_command(host::WindowHost &windows, host::Monitors &monitors,
-                                   const nlohmann::json &args) {
-  const json::CommandArgs reader("show_phonetic_popup", args);
-  auto x = reader.get("x", json::read_i32);
-  if (!x)
-    return std::unexpected(x.error());
-  auto y = reader.get("y", json::read_i32);
-  if (!y)
-    return std::unexpected(y.error());
-  auto n = reader.get("suggestionCount", json::read_u32);
-  if (!n)
-    return std::unexpected(n.error());
+void show_phonetic_popup(host::WindowHost &windows, host::Monitors &monitors, std::int32_t x,
+                         std::int32_t y, std::uint32_t n) {
   if (!windows.exists(POPUP_WINDOW))
-    return nullptr;
+    return;
   const double scale = windows.scale_factor(POPUP_WINDOW).value_or(1.0);
   std::vector<host::Monitor> list;
   if (auto all = monitors.all())
     list = std::move(*all);
-  const PopupPlacement place = place_popup(*x, *y, *n, scale, list);
+  const PopupPlacement place = place_popup(x, y, n, scale, list);
   ignore("resize", windows.set_size(POPUP_WINDOW, place.size, host::Unit::logical));
   ignore("move", windows.set_position(POPUP_WINDOW, place.position, host::Unit::physical));
   ignore("show", windows.show(POPUP_WINDOW));
-  return nullptr;
 }
 
-Answer hide_phonetic_popup_command(host::WindowHost &windows) {
+void hide_phonetic_popup(host::WindowHost &windows) {
   if (windows.exists(POPUP_WINDOW))
     ignore("hide", windows.hide(POPUP_WINDOW));
-  return nullptr;
 }
 
 } // namespace tovk::phonetic

@@ -54,23 +54,10 @@ struct PopupPlacement {
 PopupPlacement place_popup(std::int32_t x, std::int32_t y, std::uint32_t n, double scale,
                            const std::vector<host::Monitor> &monitors);
 
-using Answer = std::expected<nlohmann::json, std::string>;
-
-// get_bangla_phonetic_suggestions {"word"} and remember_bangla_phonetic_selection {"word",
-// "selectedIndex"}: the command path of the engine.
-Answer get_bangla_phonetic_suggestions_command(PhoneticEngineService &engine,
-                                               const nlohmann::json &args);
-Answer remember_bangla_phonetic_selection_command(PhoneticEngineService &engine,
-                                                  const nlohmann::json &args);
-
-// get_caret_pos: the caret as JSON.
-Answer get_caret_pos_command(host::CaretLocator *locator, host::Desktop *desktop);
-
-// show_phonetic_popup {"x","y","suggestionCount"}: sizes, places and shows the popup
-// without focusing it; window failures are ignored. hide_phonetic_popup: hides it. Both
-// answer null; only a missing or mistyped argument is an error.
-Answer show_phonetic_popup_command(host::WindowHost &windows, host::Monitors &monitors,
-                                   const nlohmann::json &args);
-Answer hide_phonetic_popup_command(host::WindowHost &windows);
+// Sizes, places and shows the popup for the point (x, y) and n candidates without focusing
+// it; hide_phonetic_popup hides it. Nothing without the popup; window failures are ignored.
+void show_phonetic_popup(host::WindowHost &windows, host::Monitors &monitors, std::int32_t x,
+                         std::int32_t y, std::uint32_t n);
+void hide_phonetic_popup(host::WindowHost &windows);
 
 } // namespace tovk::phonetic

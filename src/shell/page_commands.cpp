@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "shell/page_commands/rows.h"
+#include "shell/permissions.h"
 #include "support/log.h"
 #include "support/runtime.h"
 
@@ -22,11 +23,8 @@ constexpr std::string_view kTarget = "tovk_lib::commands";
 
 // Every module's rows. A module with commands adds its list here.
 constexpr std::array kModules = {
-    page_commands::state_rows,
-    page_commands::ai_rows,
-    page_commands::voice_rows,
-    page_commands::shell_rows,
-    page_commands::phonetic_rows,
+    page_commands::state_rows, page_commands::ai_rows,       page_commands::voice_rows,
+    page_commands::shell_rows, page_commands::phonetic_rows, page_commands::framework_rows,
 };
 
 // All rows sorted by name, built once. Two rows of one name are a programming error that
@@ -113,9 +111,28 @@ std::string command_not_found(std::string_view name) {
   return fmt::format("Command {} not found", name);
 }
 
+bool is_framework_command(std::string_view command) {
+  return command.find(':') != std::string_view::npos;
+}
+
 bool dispatch_command(host::CommandCall &call, host::CommandReply &reply,
                       const CommandServices &services) {
   const CommandRow *row = find_command(call.command);
+  if (is_framework_command(call.command)) {
+    const std::string_view full = call.command;
+    const auto colon = full.find(':');
+    if (!shell::framework_command_allowed(call.window_label, full.substr(0, colon),
+                                          full.substr(colon + 1))) {
+      send(full, reply,
+           std::unexpected(
+               fmt::format("Command {} not allowed on window {}", full, call.window_label)));
+      return true;
+    }
+    if (!row) {
+      send(full, reply, std::unexpected(fmt::format("Command {} is not available", full)));
+      return true;
+    }
+  }
   if (!row)
     return false;
   if (row->run == CommandRun::inline_on_loop) {
@@ -133,15 +150,6 @@ void answer_command(host::CommandCall call, host::CommandReply reply,
                     const CommandServices &services) {
   if (!dispatch_command(call, reply, services))
     reply(std::unexpected(command_not_found(call.command)));
-}
-
-void answer_page_command(const PageServices &services, host::CommandCall call,
-                         host::CommandReply reply) {
-  if (shell::is_framework_command(call.command)) {
-    shell::answer_framework_command(services.framework, call, reply);
-    return;
-  }
-  answer_command(std::move(call), std::move(reply), services.commands);
 }
 
 } // namespace tovk

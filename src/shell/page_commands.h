@@ -1,11 +1,17 @@
 #pragma once
 // The one router of the pages' commands and the one command table behind it.
 //
-// A command is one row: its name, where its body runs and the body. Inline bodies run at
-// once on the loop thread; spawned ones get the whole request moved into a task on the
-// async runtime, whose body reads the arguments and answers later. A command whose body
-// is not built has no row and is answered like an unknown name. Every request taken is
-// answered exactly once, with a JSON value (null for no result) or the error text.
+// A command is one row: its name, where its body runs and the body, which names the typed
+// function and its argument readers (shell/command_row.h). Inline bodies run at once on the
+// loop thread; spawned ones get the whole request moved into a task on the async runtime,
+// whose body reads the arguments and answers later. Every request taken is answered
+// exactly once, with a JSON value (null for no result) or the error text.
+//
+// The framework's own commands ("group:command") are rows of the same table; only the
+// declared windows may call them, and only those in the permission set
+// (shell/permissions.h): any other call is refused with "Command {name} not allowed on
+// window {label}", and an allowed name without a row answers "Command {name} is not
+// available".
 //
 // The rows are grouped by the module they serve, one file each under page_commands/.
 #include <cstdint>
@@ -18,9 +24,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/transform.h"
+#include "global_phonetic/typing.h"
+#include "host/autostart.h"
 #include "host/ipc.h"
+#include "host/notifier.h"
 #include "host/system_typing.h"
-#include "shell/framework_commands.h"
+#include "host/url_opener.h"
+#include "phonetic/engine_worker.h"
 #include "shell/windows.h"
 #include "speech_bridge/launcher.h"
 #include "state/settings_save.h"
@@ -34,8 +44,6 @@ namespace tovk {
 struct CommandServices {
   shell::ShellServices &shell;
   ai::AiServices ai;
-  // The shortcut registration and the tray a settings save updates.
-  SettingsSaveHooks settings;
   // How voice and dictation text reaches its target application.
   voice::VoiceDelivery voice_delivery{};
   // The dictation screen's session slot; none: its commands answer NO_DICTATION.
@@ -43,8 +51,16 @@ struct CommandServices {
   // The hidden speech browser and its bridge; none: the web speech commands answer
   // speech::NO_SPEECH_BROWSER.
   speech::SpeechServices *speech = nullptr;
+  // The input engine and system-wide typing: the program's own unless a test gives others.
+  phonetic::PhoneticEngineService *engine = &phonetic::phonetic_engine();
+  global_phonetic::PhoneticTyping *typing = &global_phonetic::phonetic_typing();
   // The caret of the application in front, for the phonetic popup; may be null.
   host::CaretLocator *caret = nullptr;
+  // The framework commands' services; none: their commands are not available. The
+  // clipboard is the AI flows' (ai.clipboard).
+  host::LaunchAtLogin *launch_at_login = nullptr;
+  host::UrlOpener *url_opener = nullptr;
+  host::Notifier *notifier = nullptr;
 };
 
 // A body's answer; objects keep the order their members were written in.
@@ -86,24 +102,20 @@ std::string command_not_found(std::string_view name);
 
 // Takes the request when its name has a row: inline bodies answer before this returns,
 // spawned ones get `call` and `reply` moved into their task (both are then moved from).
-// Returns false, leaving `call` and `reply` untouched and unanswered, for any other name.
+// A framework command the calling window may not call, or one without a row, is answered
+// here. Returns false, leaving `call` and `reply` untouched and unanswered, for any other
+// name.
 // Never throws. Loop thread (inline bodies issue window operations directly).
 bool dispatch_command(host::CommandCall &call, host::CommandReply &reply,
                       const CommandServices &services);
 
-// dispatch_command, answering the names it does not take with command_not_found.
+// Whether `command` is named as a framework command ("group:command"); the program's own
+// command names never hold ':'. Pure.
+bool is_framework_command(std::string_view command);
+
+// Every call a page makes: dispatch_command, answering the names it does not take with
+// command_not_found. Loop thread.
 void answer_command(host::CommandCall call, host::CommandReply reply,
                     const CommandServices &services);
-
-// The services behind every page command.
-struct PageServices {
-  CommandServices commands;
-  shell::FrameworkServices framework;
-};
-
-// Every call a page makes: "group:command" names are the framework's own commands and
-// every other name goes to the command table. Loop thread.
-void answer_page_command(const PageServices &services, host::CommandCall call,
-                         host::CommandReply reply);
 
 } // namespace tovk

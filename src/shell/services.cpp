@@ -137,11 +137,11 @@ void AppServices::start(ServiceFactories factories) {
   p.caret = make_service(factories.caret, "The text caret cannot be found");
   shell_.screens = p.screen_capture.get();
 
-  page_ = std::make_unique<PageServices>(
-      PageServices{CommandServices{shell_, {}, {}},
-                   FrameworkServices{shell_, p.launch_at_login.get(), p.url_opener.get(),
-                                     p.clipboard.get(), p.notifier.get()}});
-  CommandServices &commands = page_->commands;
+  page_ = std::make_unique<CommandServices>(CommandServices{shell_, {}});
+  CommandServices &commands = *page_;
+  commands.launch_at_login = p.launch_at_login.get();
+  commands.url_opener = p.url_opener.get();
+  commands.notifier = p.notifier.get();
   ai::AiServices &ai = commands.ai;
   ai.events = &shell_.events;
   ai.clipboard = p.clipboard.get();
@@ -183,7 +183,7 @@ void AppServices::start(ServiceFactories factories) {
   p.hotkeys =
       make_hotkeys(shell_, ai, p.shortcuts.get(), p.desktop.get(), std::move(factories.key_hook));
   shell_.hotkeys = p.hotkeys.get();
-  commands.settings.register_shortcuts =
+  shell_.settings_hooks.register_shortcuts =
       [&hotkeys = *p.hotkeys](const ShortcutTexts &texts) -> std::expected<void, std::string> {
     return hotkeys.register_shortcuts(hotkey::ShortcutSet{texts[0], texts[1], texts[2], texts[3]});
   };
@@ -196,21 +196,22 @@ void AppServices::start(ServiceFactories factories) {
     p.typing = true;
   }
   p.hotkeys->init_voice_key_hook();
+  // A save runs on the async runtime or the tray's handler; the tray and the bar are
+  // brought in line on the loop thread.
+  shell_.settings_hooks.after_save = [this](const AppSettings &before, const AppSettings &after) {
+    host::call_on_loop<bool>(
+        host_.loop(),
+        [this, &before, &after] {
+          if (parts_->tray)
+            if (auto relabelled = set_tray_language(*parts_->tray, after.ui_language); !relabelled)
+              TOVK_LOG_WARN(kTarget, "Could not update tray language: {}", relabelled.error());
+          if (before.show_tovk_bar != after.show_tovk_bar)
+            apply_bar_switch(shell_.windows, shell_.monitors, after.show_tovk_bar);
+          return true;
+        },
+        false);
+  };
   if (factories.tray) {
-    // A save runs on the async runtime; the tray lives on the loop thread.
-    commands.settings.relabel_tray =
-        [this](std::string_view ui_language) -> std::expected<void, std::string> {
-      using Done = std::expected<void, std::string>;
-      return host::call_on_loop<Done>(
-          host_.loop(),
-          [this, language = std::string(ui_language)]() -> Done {
-            if (!parts_->tray)
-              return {};
-            return set_tray_language(*parts_->tray, language);
-          },
-          Done{});
-    };
-
     host::TrayHandlers handlers;
     handlers.on_menu = [this](const std::string &id) {
       handle_tray_menu_event(shell_, lifetime_, id);
@@ -255,6 +256,7 @@ void AppServices::stop() {
   bar_snap_.cancel();
   // No shortcut or key hook starts work once the loop has ended.
   shell_.hotkeys = nullptr;
+  shell_.settings_hooks.register_shortcuts = nullptr;
   p.hotkeys.reset();
   // Before the window host whose events the relay sends goes.
   if (p.typing)

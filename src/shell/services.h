@@ -92,7 +92,7 @@ public:
 
   ShellServices &shell() { return shell_; }
   // What every page command acts on; complete once start() has returned.
-  const PageServices &page() const { return *page_; }
+  const CommandServices &page() const { return *page_; }
   // How the loop was ended from the tray.
   const Lifetime &lifetime() const { return lifetime_; }
   Lifetime &lifetime() { return lifetime_; }
@@ -107,7 +107,7 @@ private:
   ShellServices shell_;
   Lifetime lifetime_;
   std::unique_ptr<Parts> parts_;
-  std::unique_ptr<PageServices> page_;
+  std::unique_ptr<CommandServices> page_;
   bool running_ = false; // between start() and stop()
 };
 

@@ -139,10 +139,10 @@ int start_application(int argc, char **argv) {
   install_secret_store(host::make_platform_secret_store(), rt::spawn_blocking);
 
   // Set once the host exists; commands arrive only after the loop runs.
-  const PageServices *page_services = nullptr;
+  const CommandServices *page_services = nullptr;
   host::HostOptions options;
   options.on_command = [&page_services](host::CommandCall call, host::CommandReply reply) {
-    answer_page_command(*page_services, std::move(call), std::move(reply));
+    answer_command(std::move(call), std::move(reply), *page_services);
   };
   set_web_dirs(options);
   if (const char *console = std::getenv("TOVK_WEB_CONSOLE"); console && *console == '1')

@@ -4,7 +4,6 @@
 
 #include "state/events.h"
 #include "state/settings.h"
-#include "state/settings_save.h"
 #include "support/store.h"
 
 namespace tovk::shell {
@@ -33,25 +32,25 @@ void show_main(ShellServices &app) {
   (void)app.windows.focus(MAIN_WINDOW);
 }
 
+// Turns the bar's switch over from what the screen shows and saves it as a settings save
+// does, whose after-save hook moves the bar; unlike the bar command, the bar comes back at its
+// home place. Without a readable store, or with a switch that already said so, the bar is
+// moved here.
 void toggle_bar(ShellServices &app) {
   host::WindowHost &w = app.windows;
   if (!w.exists(BAR_WINDOW))
     return;
-  bool visible = w.is_visible(BAR_WINDOW);
-  if (visible) {
-    (void)w.hide(BAR_WINDOW);
-  } else {
-    // Unlike the bar command, the tray brings the bar back at its home place.
-    bring_bar_home(w, app.monitors, BarFocus::take);
-  }
-  visible = !visible;
-
+  const bool shown = !w.is_visible(BAR_WINDOW);
   auto settings = store::open_store(app.settings_store);
-  if (!settings)
+  if (!settings) {
+    apply_bar_switch(w, app.monitors, shown);
     return;
-  (*settings)->set("show_tovk_bar", nlohmann::json(visible));
-  (void)(*settings)->save();
-  (void)emit_settings_changed(app.events, load_settings_from(**settings));
+  }
+  AppSettings record = load_settings_from(**settings);
+  if (record.show_tovk_bar == shown || !app.settings_hooks.after_save)
+    apply_bar_switch(w, app.monitors, shown);
+  record.show_tovk_bar = shown;
+  (void)save_settings(app, std::move(record));
 }
 
 } // namespace

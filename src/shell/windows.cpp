@@ -305,14 +305,19 @@ void bring_bar_home(host::WindowHost &windows, host::Monitors &monitors, BarFocu
   (void)windows.focus(BAR_WINDOW);
 }
 
-std::function<void(bool shown)> settings_bar_hook(host::WindowHost &windows,
-                                                  host::Monitors &monitors) {
-  return [&windows, &monitors](bool shown) {
-    if (shown)
-      bring_bar_home(windows, monitors, BarFocus::take);
-    else if (windows.exists(BAR_WINDOW))
-      (void)windows.hide(BAR_WINDOW);
-  };
+void apply_bar_switch(host::WindowHost &windows, host::Monitors &monitors, bool shown) {
+  if (shown)
+    bring_bar_home(windows, monitors, BarFocus::take);
+  else if (windows.exists(BAR_WINDOW))
+    (void)windows.hide(BAR_WINDOW);
+}
+
+SettingsSaveServices ShellServices::settings_save() const {
+  return {events, settings_hooks, settings_store};
+}
+
+std::expected<void, std::string> save_settings(const ShellServices &app, AppSettings settings) {
+  return persist_settings(app.settings_save(), std::move(settings));
 }
 
 bool launched_silently(int argc, const char *const *argv) {

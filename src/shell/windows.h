@@ -20,6 +20,7 @@
 #include "host/window_host.h"
 #include "host/window_labels.h"
 #include "shell/permissions.h"
+#include "state/settings_save.h"
 #include "support/runtime.h"
 #include "support/store.h"
 #include "voice/voice_session.h"
@@ -75,7 +76,9 @@ struct ShellServices {
   BarSnap &bar_snap;
   std::string settings_store = "settings.json";
   std::string window_state_store = std::string(WINDOW_STATE_STORE);
-  // The global shortcuts, for the settings save; none until start-up made them.
+  // What a settings save changes beyond the file (start-up sets them).
+  SettingsSaveHooks settings_hooks{};
+  // The global shortcuts, for the settings screen; none until start-up made them.
   hotkey::Hotkeys *hotkeys = nullptr;
   // The screen's pixels, kept from under the selection overlay before it shows; none: the
   // overlay covers the screen without a copy.
@@ -88,7 +91,12 @@ struct ShellServices {
 
   // The voice features' view of the program; they bring the bar home through bring_bar_home.
   voice::VoiceServices voice() const;
+  // How a save of "settings.json" reaches the shortcuts, the tray, the bar and the pages.
+  SettingsSaveServices settings_save() const;
 };
+
+// Saves the whole record through persist_settings (command save_settings). Any thread.
+std::expected<void, std::string> save_settings(const ShellServices &app, AppSettings settings);
 
 // The main window's logical size and place from the stored geometry on a screen of the
 // given logical size. Pure.
@@ -124,9 +132,9 @@ enum class BarFocus : bool { keep, take };
 // when there is no bar; failures are ignored. Loop thread.
 void bring_bar_home(host::WindowHost &windows, host::Monitors &monitors, BarFocus focus);
 
-// The settings save's hook: the bar brought home and focused (true) or hidden (false).
-std::function<void(bool shown)> settings_bar_hook(host::WindowHost &windows,
-                                                  host::Monitors &monitors);
+// The bar's switch turned on (brought home and focused) or off (hidden). Nothing when there
+// is no bar; failures are ignored. Loop thread.
+void apply_bar_switch(host::WindowHost &windows, host::Monitors &monitors, bool shown);
 
 // Command `open_main_dashboard`: hides the Quick Actions window and brings "main" up.
 std::expected<nlohmann::json, std::string> open_main_dashboard(ShellServices &app);

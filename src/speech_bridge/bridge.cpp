@@ -516,19 +516,4 @@ SpeechBridge &speech_bridge() {
 
 // ---- Commands ----------------------------------------------------------------------------
 
-std::expected<nlohmann::json, std::string>
-set_web_speech_running_command(SpeechBridge &bridge, const nlohmann::json &args) {
-  const json::CommandArgs in("set_web_speech_running", args);
-  auto running = in.get("running", json::read_bool);
-  if (!running)
-    return std::unexpected(running.error());
-  bridge.set_running(*running);
-  return nlohmann::json(nullptr);
-}
-
-std::expected<nlohmann::json, std::string> clear_web_speech_command(SpeechBridge &bridge) {
-  bridge.request_clear();
-  return nlohmann::json(nullptr);
-}
-
 } // namespace tovk::speech

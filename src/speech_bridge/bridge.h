@@ -168,10 +168,4 @@ std::string_view embedded_speech_page();
 // The process-wide bridge, serving the embedded page.
 SpeechBridge &speech_bridge();
 
-// Command `set_web_speech_running` {"running": bool}: null.
-std::expected<nlohmann::json, std::string>
-set_web_speech_running_command(SpeechBridge &bridge, const nlohmann::json &args);
-// Command `clear_web_speech`: null.
-std::expected<nlohmann::json, std::string> clear_web_speech_command(SpeechBridge &bridge);
-
 } // namespace tovk::speech

@@ -171,29 +171,4 @@ void stop_web_speech_of_window(SpeechServices &app, std::string_view label) {
   });
 }
 
-std::expected<nlohmann::json, std::string>
-start_web_speech_command(SpeechServices &app, const nlohmann::json &args, std::string_view owner) {
-  const json::CommandArgs in("start_web_speech", args);
-  auto id = in.get("sessionId", json::read_u64);
-  if (!id)
-    return std::unexpected(id.error());
-  auto language = in.get("language", json::read_string);
-  if (!language)
-    return std::unexpected(language.error());
-  auto kind = start_web_speech(app, *id, *language, owner);
-  if (!kind)
-    return std::unexpected(kind.error());
-  return nlohmann::json(*kind);
-}
-
-std::expected<nlohmann::json, std::string> stop_web_speech_command(SpeechServices &app,
-                                                                   const nlohmann::json &args) {
-  const json::CommandArgs in("stop_web_speech", args);
-  auto id = in.get_optional("sessionId", json::read_u64);
-  if (!id)
-    return std::unexpected(id.error());
-  stop_web_speech_session(app, *id);
-  return nlohmann::json(nullptr);
-}
-
 } // namespace tovk::speech

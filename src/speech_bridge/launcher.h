@@ -90,13 +90,4 @@ void stop_web_speech_session(SpeechServices &app, std::optional<std::uint64_t> i
 // waits. Any thread.
 void stop_web_speech_of_window(SpeechServices &app, std::string_view label);
 
-// Command `start_web_speech` {"sessionId", "language"} from window `owner`: the kind as a
-// JSON string.
-std::expected<nlohmann::json, std::string> start_web_speech_command(SpeechServices &app,
-                                                                    const nlohmann::json &args,
-                                                                    std::string_view owner = {});
-// Command `stop_web_speech` {"sessionId": number or null, optional}: null.
-std::expected<nlohmann::json, std::string> stop_web_speech_command(SpeechServices &app,
-                                                                   const nlohmann::json &args);
-
 } // namespace tovk::speech

@@ -95,7 +95,7 @@ HistoryRead read_history_value(const json::Value &value) {
 json::Value history_to_value(const std::vector<TransformResult> &history) {
   json::Value out = json::Value::array();
   for (const auto &r : history)
-    out.push_back(transform_result_to_value(r));
+    out.push_back(to_json(r));
   return out;
 }
 
@@ -176,7 +176,7 @@ std::expected<void, std::string> report_token_usage(std::uint32_t tokens) {
     return std::unexpected(std::move(store.error()));
   const auto total = saturating_add(read_total_tokens_from(**store), tokens);
   (*store)->set(TOTAL_TOKENS_KEY, total);
-  // These tokens came from answers this run already counted in SESSION_TOKENS: move
+  // These tokens came from answers this run already counted in session_tokens: move
   // them over rather than count them twice.
   auto &session = history_state().session_tokens;
   auto current = session.load();

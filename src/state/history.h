@@ -26,12 +26,12 @@ inline constexpr std::string_view TOTAL_TOKENS_KEY = "total_tokens_used";
 inline constexpr std::string_view HISTORY_BACKUP_INFIX = ".history";
 
 // Process-wide history state. `cache` is none until first loaded; the mutex is held
-// across a whole read-change-write-save. `session_tokens` (SESSION_TOKENS) counts the
+// across a whole read-change-write-save. `session_tokens` counts the
 // tokens of this run's AI answers that the interface has not reported yet.
 struct HistoryState {
   std::mutex mutex;
-  std::optional<std::vector<TransformResult>> cache; // HISTORY_CACHE
-  std::atomic<std::uint64_t> session_tokens{0};      // SESSION_TOKENS
+  std::optional<std::vector<TransformResult>> cache;
+  std::atomic<std::uint64_t> session_tokens{0};
 };
 HistoryState &history_state();
 // Tests: cache back to not loaded, session counter 0.
@@ -63,10 +63,10 @@ std::expected<void, std::string> delete_history_item(std::string_view id);
 // clear_history: an empty history, stored and saved.
 std::expected<void, std::string> clear_history();
 // report_token_usage: adds `tokens` to the stored total (saturating) and saves; the
-// same number of this run's tokens is taken off SESSION_TOKENS, which already holds
+// same number of this run's tokens is taken off session_tokens, which already holds
 // them, so get_token_usage counts each answer once. 0 does nothing.
 std::expected<void, std::string> report_token_usage(std::uint32_t tokens);
-// get_token_usage: the stored total plus SESSION_TOKENS (saturating). Never fails.
+// get_token_usage: the stored total plus session_tokens (saturating). Never fails.
 std::uint64_t get_token_usage();
 
 // The stored total: a JSON integer 0..2^64-1, else 0 (also when the store cannot be
@@ -74,7 +74,7 @@ std::uint64_t get_token_usage();
 std::uint64_t read_total_tokens();
 std::uint64_t read_total_tokens_from(const store::Store &store);
 
-// Adds the tokens of one AI answer to SESSION_TOKENS (saturating). Any thread.
+// Adds the tokens of one AI answer to session_tokens (saturating). Any thread.
 void add_session_tokens(std::uint64_t tokens);
 std::uint64_t session_tokens();
 

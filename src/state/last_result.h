@@ -25,7 +25,7 @@ struct LastResultState {
   std::mutex report_mutex;
   std::optional<HumanizeReport> report; // RESULT_HUMANIZE_REPORT
   std::mutex captured_mutex;
-  std::string captured_text; // CAPTURED_TEXT
+  std::string captured_text;
 };
 LastResultState &last_result_state();
 // Tests: every value back to empty.
@@ -38,7 +38,7 @@ void set_result_engine(std::string engine);
 void set_result_humanize_report(std::optional<HumanizeReport> report);
 void set_captured_text(std::string text);
 
-// Runs `fn(captured_text&)` with CAPTURED_TEXT's lock held, for a writer that must
+// Runs `fn(captured_text&)` with the captured text's lock held, for a writer that must
 // take another lock (the target window's) while holding it.
 template <class F> decltype(auto) with_captured_text(F &&fn) {
   auto &st = last_result_state();

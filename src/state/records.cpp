@@ -317,7 +317,7 @@ nlohmann::json humanize_report_to_value(const HumanizeReport &r) {
   return record_to_value(r, REPORT_MEMBERS);
 }
 
-nlohmann::json transform_result_to_value(const TransformResult &r) {
+nlohmann::json to_json(const TransformResult &r) {
   return record_to_value(r, RESULT_MEMBERS);
 }
 

@@ -91,7 +91,7 @@ void write_remaining_categories_json(std::string &out, const std::vector<std::st
 
 nlohmann::json humanize_finding_to_value(const HumanizeFinding &f);
 nlohmann::json humanize_report_to_value(const HumanizeReport &r);
-nlohmann::json transform_result_to_value(const TransformResult &r);
+nlohmann::json to_json(const TransformResult &r);
 
 // ---- Readers: an object or an array of member values; the first error ends the read ----
 

@@ -1,5 +1,7 @@
 #include "state/settings_save.h"
 
+#include <fmt/format.h>
+
 #include "state/events.h"
 #include "support/json_read.h"
 #include "support/log.h"
@@ -53,28 +55,22 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
     return std::unexpected(std::move(saved.error()));
   }
 
-  if (services.hooks.relabel_tray) {
-    if (auto relabelled = services.hooks.relabel_tray(settings.ui_language); !relabelled)
-      TOVK_LOG_WARN(kTarget, "Could not update tray language: {}", relabelled.error());
-  }
-
-  if (settings.show_tovk_bar != previous.show_tovk_bar && services.hooks.show_bar)
-    services.hooks.show_bar(settings.show_tovk_bar);
+  if (services.hooks.after_save)
+    services.hooks.after_save(previous, settings);
 
   if (auto emitted = emit_settings_changed(services.events, std::move(settings)); !emitted)
     TOVK_LOG_DEBUG(kTarget, "Could not emit settings-changed: {}", emitted.error());
   return {};
 }
 
-std::expected<nlohmann::json, std::string>
-save_settings_command(const SettingsSaveServices &services, const nlohmann::json &args) {
-  const json::CommandArgs reader("save_settings", args);
-  auto settings = reader.get("settings", app_settings_from_value);
-  if (!settings)
-    return std::unexpected(std::move(settings.error()));
-  if (auto saved = persist_settings(services, std::move(*settings)); !saved)
-    return std::unexpected(std::move(saved.error()));
-  return nlohmann::json(nullptr);
+json::Read<AppSettings> with_setting(const AppSettings &settings, std::string_view key,
+                                     const json::Value &value) {
+  auto record = json::Value::parse(write_settings_json(settings));
+  const auto member = record.find(std::string(key));
+  if (member == record.end())
+    return std::unexpected(fmt::format("unknown setting `{}`", key));
+  *member = value;
+  return app_settings_from_value(record);
 }
 
 } // namespace tovk

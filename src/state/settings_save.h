@@ -1,8 +1,8 @@
 #pragma once
-// Saving the whole settings record the settings screen sends: normalising it, moving the
-// global shortcuts to the new texts when they changed, writing and saving "settings.json"
-// with an undo when the file cannot be written, then bringing the running program in line
-// (the tray's language, the floating bar, every window through "settings-changed").
+// Saving the settings record (the whole record the settings screen sends, or one member):
+// normalising it, moving the global shortcuts to the new texts when they changed, writing and
+// saving "settings.json" with an undo when the file cannot be written, then bringing the running
+// program in line (the tray's language, the floating bar, every window through "settings-changed").
 #include <array>
 #include <expected>
 #include <functional>
@@ -19,17 +19,16 @@ namespace tovk {
 // The four shortcut texts in the order writing, Quick Ask, voice, phonetic.
 using ShortcutTexts = std::array<std::string, 4>;
 
-// What a save changes outside the store and the windows.
+// What a save changes beyond the file and the "settings-changed" event. Set once by
+// start-up.
 struct SettingsSaveHooks {
-  // Replaces the registered shortcuts by the four texts as one set: on failure the
-  // previous set is in force again and the error is the user's sentence. Unset: this
-  // build registers no shortcuts, and every set is taken.
+  // Replaces the registered shortcuts by the four texts as one set, before the file is
+  // written: on failure the previous set is in force again, the save stops and the error is
+  // the user's sentence. Unset: no shortcuts are registered.
   std::function<std::expected<void, std::string>(const ShortcutTexts &)> register_shortcuts;
-  // Gives the tray icon the menu in this interface language; unset: there is no tray.
-  std::function<std::expected<void, std::string>(std::string_view ui_language)> relabel_tray;
-  // Brings the floating bar home and shows it (true) or hides it (false), after a save
-  // changed its switch; unset: there is no bar. Loop thread.
-  std::function<void(bool shown)> show_bar;
+  // After every save that reached the file, with the record as it was and as saved: the
+  // tray's language and the floating bar are brought in line. Runs on the saving thread.
+  std::function<void(const AppSettings &before, const AppSettings &after)> after_save;
 };
 
 // What a save reaches beyond the store. The referenced objects outlive every call.
@@ -42,17 +41,18 @@ struct SettingsSaveServices {
 // The four shortcut texts as stored: each key's string value, else its default.
 ShortcutTexts stored_shortcut_texts(const store::Store &store);
 
-// Saves `settings` as above. Errors, with nothing stored and the shortcuts as they were:
-// the store's error text, the shortcut registration's text; with the previous values set
-// back (unsaved) and the previous shortcuts registered again: the file's write error.
-// Tray, floating bar and event failures are logged or ignored. Loop thread (the window
-// operations run there).
+// Saves `settings` as above; every write of "settings.json" goes through here. Errors, with
+// nothing stored and the shortcuts as they were: the store's error text, the shortcut
+// registration's text; with the previous values set back (unsaved) and the previous
+// shortcuts registered again: the file's write error. After-save and event failures are
+// logged or ignored. The normalised record reaches the pages only by "settings-changed".
+// Any thread (the save command runs on the async runtime, the tray on the loop thread).
 std::expected<void, std::string> persist_settings(const SettingsSaveServices &services,
                                                   AppSettings settings);
 
-// Command `save_settings` {"settings": AppSettings}: null, or the argument error or the
-// save's error text. The normalised record reaches the pages only by "settings-changed".
-std::expected<nlohmann::json, std::string>
-save_settings_command(const SettingsSaveServices &services, const nlohmann::json &args);
+// `settings` with its member `key` ("theme", "show_tovk_bar", ...) set to `value`, read as
+// the page's record is read. Errors: "unknown setting `KEY`", the reader's message. Pure.
+json::Read<AppSettings> with_setting(const AppSettings &settings, std::string_view key,
+                                     const json::Value &value);
 
 } // namespace tovk

@@ -62,9 +62,6 @@ Read<std::uint64_t> read_usize(const Value &v) {
 Read<std::int32_t> read_i32(const Value &v) {
   return read_integer<std::int32_t>(v, "i32");
 }
-Read<std::int64_t> read_i64(const Value &v) {
-  return read_integer<std::int64_t>(v, "i64");
-}
 
 Read<double> read_f64(const Value &v) {
   if (!v.is_number())

@@ -34,7 +34,6 @@ Read<std::uint32_t> read_u32(const Value &v);   // "expected u32"
 Read<std::uint64_t> read_u64(const Value &v);   // "expected u64"
 Read<std::uint64_t> read_usize(const Value &v); // "expected usize" (64-bit)
 Read<std::int32_t> read_i32(const Value &v);    // "expected i32"
-Read<std::int64_t> read_i64(const Value &v);    // "expected i64"
 Read<double> read_f64(const Value &v);          // "expected f64"
 // The float nearest to d, rounding to infinity past the float range (a plain cast
 // would be undefined there).

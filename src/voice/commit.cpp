@@ -111,38 +111,4 @@ std::expected<std::string, std::string> translate_voice_preview(std::string_view
   return std::move(english->content);
 }
 
-std::expected<nlohmann::json, std::string> commit_voice_text_command(VoiceServices &app,
-                                                                     const VoiceDelivery &delivery,
-                                                                     const nlohmann::json &args) {
-  const json::CommandArgs in("commit_voice_text", args);
-  auto id = in.get("sessionId", json::read_u64);
-  if (!id)
-    return std::unexpected(id.error());
-  auto text = in.get("text", json::read_string);
-  if (!text)
-    return std::unexpected(text.error());
-  auto language = in.get("language", json::read_string);
-  if (!language)
-    return std::unexpected(language.error());
-  if (auto done = commit_voice_text(app, delivery, *id, *text, *language); !done)
-    return std::unexpected(done.error());
-  return nlohmann::json(nullptr);
-}
-
-std::expected<nlohmann::json, std::string>
-translate_voice_preview_command(std::string_view settings_store, const ai::AiEndpoint &endpoint,
-                                const nlohmann::json &args) {
-  const json::CommandArgs in("translate_voice_preview", args);
-  auto text = in.get("text", json::read_string);
-  if (!text)
-    return std::unexpected(text.error());
-  auto source = in.get("sourceLang", json::read_string);
-  if (!source)
-    return std::unexpected(source.error());
-  auto translated = translate_voice_preview(settings_store, endpoint, *text, *source);
-  if (!translated)
-    return std::unexpected(translated.error());
-  return nlohmann::json(*translated);
-}
-
 } // namespace tovk::voice

@@ -75,13 +75,4 @@ std::expected<std::string, std::string> translate_voice_preview(std::string_view
                                                                 std::string_view text,
                                                                 std::string_view source_lang);
 
-// Command `commit_voice_text` {"sessionId","text","language"}: null.
-std::expected<nlohmann::json, std::string> commit_voice_text_command(VoiceServices &app,
-                                                                     const VoiceDelivery &delivery,
-                                                                     const nlohmann::json &args);
-// Command `translate_voice_preview` {"text","sourceLang"}: the translation.
-std::expected<nlohmann::json, std::string>
-translate_voice_preview_command(std::string_view settings_store, const ai::AiEndpoint &endpoint,
-                                const nlohmann::json &args);
-
 } // namespace tovk::voice

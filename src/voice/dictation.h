@@ -93,14 +93,4 @@ std::expected<void, std::string> dictation_append_text(DictationSessions &slot,
 std::expected<void, std::string> stop_dictation(VoiceServices &app, DictationSessions &slot,
                                                 std::uint64_t id);
 
-// Commands.
-std::expected<nlohmann::json, std::string> transcribe_audio_command(std::string_view settings_store,
-                                                                    const ai::AiEndpoint &endpoint,
-                                                                    const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-dictation_append_text_command(DictationSessions &slot, const VoiceDelivery &delivery,
-                              const nlohmann::json &args);
-std::expected<nlohmann::json, std::string>
-stop_dictation_command(VoiceServices &app, DictationSessions &slot, const nlohmann::json &args);
-
 } // namespace tovk::voice

@@ -170,33 +170,18 @@ std::expected<std::string, std::string> normalize_voice_text(std::string_view te
 
 // ---- Commands ------------------------------------------------------------------------
 
-std::expected<nlohmann::json, std::string> open_voice_input_command(VoiceServices &app,
-                                                                    const nlohmann::json &args) {
-  const json::CommandArgs in("open_voice_input", args);
-  auto window = in.get("targetWindow", json::read_string);
-  if (!window)
-    return std::unexpected(window.error());
-  auto id = in.get("targetId", json::read_string);
-  if (!id)
-    return std::unexpected(id.error());
-  if (*window == VOICE_WINDOW || !app.windows.exists(*window))
+std::expected<std::uint64_t, std::string>
+open_voice_input(VoiceServices &app, const std::string &window, std::string_view id) {
+  if (window == VOICE_WINDOW || !app.windows.exists(window))
     return std::unexpected(std::string(NOT_FROM_APP_WINDOW));
-  const std::string_view target_id = utf8::take_scalars(text::trim(*id), TARGET_ID_MAX_CHARS);
+  const std::string_view target_id = utf8::take_scalars(text::trim(id), TARGET_ID_MAX_CHARS);
   if (target_id.empty())
     return std::unexpected(std::string(TARGET_INPUT_MISSING));
-  auto number = open_voice_session(app, AppWindow{*window, std::string(target_id)});
-  if (!number)
-    return std::unexpected(number.error());
-  return nlohmann::json(*number);
+  return open_voice_session(app, AppWindow{window, std::string(target_id)});
 }
 
-std::expected<nlohmann::json, std::string> cancel_voice_input_command(VoiceServices &app,
-                                                                      const nlohmann::json &args) {
-  const json::CommandArgs in("cancel_voice_input", args);
-  auto id = in.get("sessionId", json::read_u64);
-  if (!id)
-    return std::unexpected(id.error());
-  auto target = app.sessions.take(*id);
+std::expected<void, std::string> cancel_voice_input(VoiceServices &app, std::uint64_t id) {
+  auto target = app.sessions.take(id);
   if (!target)
     return std::unexpected(target.error());
   if (auto closed = close_voice_window(app); !closed)
@@ -204,7 +189,7 @@ std::expected<nlohmann::json, std::string> cancel_voice_input_command(VoiceServi
   if (const auto *window = std::get_if<AppWindow>(&*target))
     if (auto shown = show_window_by_label(app.windows, window->label); !shown)
       return std::unexpected(shown.error());
-  return nlohmann::json(nullptr);
+  return {};
 }
 
 } // namespace tovk::voice

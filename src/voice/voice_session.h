@@ -139,11 +139,12 @@ std::expected<void, std::string> cancel_active_voice_session(VoiceServices &app)
 std::expected<std::string, std::string> normalize_voice_text(std::string_view text,
                                                              std::size_t limit);
 
-// Command `open_voice_input` {"targetWindow", "targetId"}: the session number.
-std::expected<nlohmann::json, std::string> open_voice_input_command(VoiceServices &app,
-                                                                    const nlohmann::json &args);
-// Command `cancel_voice_input` {"sessionId"}: null.
-std::expected<nlohmann::json, std::string> cancel_voice_input_command(VoiceServices &app,
-                                                                      const nlohmann::json &args);
+// Opens a voice session for the input `id` (trimmed, at most TARGET_ID_MAX_CHARS) of the
+// program's window `window`: the session number. Errors: NOT_FROM_APP_WINDOW (the voice
+// window or no such window), TARGET_INPUT_MISSING, open_voice_session's.
+std::expected<std::uint64_t, std::string>
+open_voice_input(VoiceServices &app, const std::string &window, std::string_view id);
+// Ends session `id`, closes the voice window and shows the session's window target again.
+std::expected<void, std::string> cancel_voice_input(VoiceServices &app, std::uint64_t id);
 
 } // namespace tovk::voice

@@ -1,12 +1,13 @@
 // The Quick Actions modes: transform, then paste into the program in front or show the
 // answer in the result window, with their notifications and history entries.
 #include "ai/contextual.h"
+#include "fakes/command_call.h"
 
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
-#include "state/last_result.h"
 #include "desktop_fixture.h"
+#include "state/last_result.h"
 
 namespace tovk::ai {
 namespace {
@@ -59,8 +60,8 @@ protected:
 TEST_F(ContextualTest, PastesTheAnswerIntoTheTargetAndConfirms) {
   store_key();
   service.script(fakes::completion_answer("Better text.", fakes::usage_value(9, 3)));
-  auto done = execute_contextual_mode_command(desktop_services(),
-                                              {{"text", " rough text "}, {"mode", "polish"}});
+  auto done = fakes::call_ai_command(desktop_services(), "execute_contextual_mode",
+                                     {{"text", " rough text "}, {"mode", "polish"}});
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(*done, nullptr);
 
@@ -124,8 +125,8 @@ TEST_F(ContextualTest, WithResultShowsTheAnswerInTheResultWindow) {
   store_key();
   set_captured_image("iVBORw0KGgo=");
   service.script(fakes::completion_answer("Line one\n\nLine three"));
-  auto done = execute_contextual_mode_with_result_command(
-      desktop_services(), {{"text", "source words"}, {"mode", "translate_bn"}});
+  auto done = fakes::call_ai_command(desktop_services(), "execute_contextual_mode_with_result",
+                                     {{"text", "source words"}, {"mode", "translate_bn"}});
   ASSERT_TRUE(done) << done.error();
 
   EXPECT_EQ(
@@ -189,11 +190,11 @@ TEST_F(ContextualTest, WithResultFailures) {
   EXPECT_EQ(execute_contextual_mode_with_result(desktop_services(), "x", "polish").error(),
             RESULT_WINDOW_UNAVAILABLE);
   EXPECT_EQ(history_size(), 1u);
-  EXPECT_EQ(
-      execute_contextual_mode_with_result_command(desktop_services(), {{"text", "x"}, {"mode", 3}})
-          .error(),
-      "invalid args `mode` for command `execute_contextual_mode_with_result`: invalid type: "
-      "integer `3`, expected a string");
+  EXPECT_EQ(fakes::call_ai_command(desktop_services(), "execute_contextual_mode_with_result",
+                                   {{"text", "x"}, {"mode", 3}})
+                .error(),
+            "invalid args `mode` for command `execute_contextual_mode_with_result`: invalid type: "
+            "integer `3`, expected a string");
 }
 
 } // namespace

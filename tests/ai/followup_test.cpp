@@ -1,5 +1,6 @@
 // Follow-up questions: the conversation rules, the whole answer and the captured image.
 #include "ai/followup.h"
+#include "fakes/command_call.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,10 +90,10 @@ TEST_F(FollowupTest, AsksWithTheFollowupPromptAndCountsTokens) {
   set_captured_image("QUJD"); // never sent by the Quick Ask command
   service.script(fakes::completion_answer("<think>x</think>Answer.", fakes::usage_value(20, 5)));
 
-  auto r = ask_followup_question_command(services(),
-                                         json{{"messages",
-                                               {{{"role", "user"}, {"content", " ctx "}},
-                                                {{"role", "assistant"}, {"content", "a"}}}}});
+  auto r = fakes::call_ai_command(services(), "ask_followup_question",
+                                  json{{"messages",
+                                        {{{"role", "user"}, {"content", " ctx "}},
+                                         {{"role", "assistant"}, {"content", "a"}}}}});
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(*r, (json{{"content", "Answer."}, {"tokens_used", 25}}));
   EXPECT_EQ(session_tokens(), 25u);
@@ -116,12 +117,12 @@ TEST_F(FollowupTest, ResultFollowupSendsTheCapturedImageOnTheFirstMessage) {
                        {{"role", "user"}, {"content", "what is this?"}}}}};
 
   // Without a capture the messages stay plain.
-  ASSERT_TRUE(ask_result_followup_question_command(services(), args));
+  ASSERT_TRUE(fakes::call_ai_command(services(), "ask_result_followup_question", args));
   EXPECT_THAT(service.last_request().image_urls(), IsEmpty());
 
   set_captured_image("iVBORw0KGgo=");
   for (int question = 0; question < 2; ++question) { // repeated with every question
-    auto r = ask_result_followup_question_command(services(), args);
+    auto r = fakes::call_ai_command(services(), "ask_result_followup_question", args);
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_EQ((*r)["tokens_used"], 0); // no usage: nothing counted
     const auto req = service.last_request();
@@ -155,7 +156,8 @@ TEST_F(FollowupTest, FailuresCarryTheirTexts) {
 
   // A malformed argument and a missing key fail before anything is sent.
   const auto sent = service.request_count();
-  auto bad = ask_followup_question_command(services(), json{{"messages", {{{"role", "user"}}}}});
+  auto bad = fakes::call_ai_command(services(), "ask_followup_question",
+                                    json{{"messages", {{{"role", "user"}}}}});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(),
             "invalid args `messages` for command `ask_followup_question`: missing field `content`");

@@ -1,6 +1,7 @@
 // The screen-region question: checks, capture and encoding, the vision request against the
 // fake service, the answer in the result window, and every failure row.
 #include "ai/region.h"
+#include "fakes/command_call.h"
 
 #include <gmock/gmock.h>
 
@@ -53,8 +54,9 @@ TEST_F(RegionTest, AsksAboutTheCapturedAreaAndShowsTheAnswerBesideIt) {
   service.script(fakes::completion_answer("<think>look</think> A chart of sales.",
                                           fakes::usage_value(900, 20)));
   const auto before = session_tokens();
-  auto done = capture_region_and_ask_ai_command(
-      desktop_services(), {{"region", {{"x", 100}, {"y", 200}, {"width", 300}, {"height", 150}}}});
+  auto done = fakes::call_ai_command(
+      desktop_services(), "capture_region_and_ask_ai",
+      {{"region", {{"x", 100}, {"y", 200}, {"width", 300}, {"height", 150}}}});
   ASSERT_TRUE(done) << done.error();
 
   ASSERT_EQ(screens.captures().size(), 1u);
@@ -240,7 +242,7 @@ TEST_F(RegionTest, WithoutTheResultWindowTheAnswerIsOnlyStored) {
   EXPECT_EQ(result_text(), "Stored.");
   clock_.advance(100ms);
   EXPECT_TRUE(events.events().empty());
-  EXPECT_EQ(close_selection_window_command(desktop_services()).value(), nullptr);
+  EXPECT_EQ(fakes::call_ai_command(desktop_services(), "close_selection_window").value(), nullptr);
 }
 
 } // namespace

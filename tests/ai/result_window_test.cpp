@@ -1,12 +1,13 @@
 // The writing shortcut and the result window: placement beside the cursor, the explain
 // result, and the shortcut's flow over scripted desktop, clipboard and windows.
 #include "ai/result_window.h"
+#include "fakes/command_call.h"
 
 #include <gmock/gmock.h>
 
 #include "ai/captured_image.h"
-#include "state/last_result.h"
 #include "desktop_fixture.h"
+#include "state/last_result.h"
 
 namespace tovk::ai {
 namespace {
@@ -116,11 +117,11 @@ TEST_F(ResultWindowTest, FailuresOfTheExplainResult) {
 
   // Once the window is gone for good.
   ASSERT_TRUE(windows.destroy(RESULT_WINDOW).has_value());
-  EXPECT_EQ(open_contextual_ask_ai_command(s, {{"text", "later"}}).error(),
+  EXPECT_EQ(fakes::call_ai_command(s, "open_contextual_ask_ai", {{"text", "later"}}).error(),
             RESULT_WINDOW_UNAVAILABLE);
   EXPECT_EQ(result_input(), "later");
-  EXPECT_EQ(close_result_window_command(s).value(), nullptr);
-  EXPECT_EQ(open_contextual_ask_ai_command(s, nlohmann::json::object()).error(),
+  EXPECT_EQ(fakes::call_ai_command(s, "close_result_window").value(), nullptr);
+  EXPECT_EQ(fakes::call_ai_command(s, "open_contextual_ask_ai", nlohmann::json::object()).error(),
             "invalid args `text` for command `open_contextual_ask_ai`: command "
             "open_contextual_ask_ai missing required key text");
 }

@@ -6,6 +6,7 @@
 #include "ai/followup.h"
 #include "ai/services_fixture.h"
 #include "ai/sse.h"
+#include "fakes/command_call.h"
 
 namespace tovk::ai {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(StreamChatTest, StreamsPiecesToTheCallingWindowThenDone) {
     pieces.push_back(body.substr(i, 7));
   service.script(fakes::stream_answer(pieces, 1ms));
 
-  auto r = stream_chat_command(services(), "quick-ask", kArgs);
+  auto r = fakes::call_ai_command(services(), "stream_chat", kArgs, "quick-ask");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_TRUE(r->is_null());
   EXPECT_THAT(names(), ElementsAre(CHAT_STREAM_CHUNK_EVENT, CHAT_STREAM_CHUNK_EVENT,
@@ -127,7 +128,7 @@ TEST_F(StreamChatTest, StreamsPiecesToTheCallingWindowThenDone) {
 TEST_F(StreamChatTest, WithoutUsageDoneCarriesZero) {
   store_key();
   service.script(fakes::stream_answer({fakes::stream_delta_event("x"), "data: [DONE]\n\n"}));
-  ASSERT_TRUE(stream_chat_command(services(), "quick-ask", kArgs));
+  ASSERT_TRUE(fakes::call_ai_command(services(), "stream_chat", kArgs, "quick-ask"));
   EXPECT_THAT(events.payloads(std::string(CHAT_STREAM_DONE_EVENT)), ElementsAre("0"));
   EXPECT_EQ(session_tokens(), 0u);
 }
@@ -140,7 +141,7 @@ TEST_F(StreamChatTest, CutOffMidLineIsAnErrorAfterThePiecesSent) {
   answer.cut_off = true;
   service.script(answer);
 
-  auto r = stream_chat_command(services(), "quick-ask", kArgs);
+  auto r = fakes::call_ai_command(services(), "stream_chat", kArgs, "quick-ask");
   ASSERT_FALSE(r.has_value());
   EXPECT_FALSE(r.error().empty());
   EXPECT_THAT(names(), ElementsAre(CHAT_STREAM_CHUNK_EVENT, CHAT_STREAM_ERROR_EVENT));
@@ -168,7 +169,7 @@ TEST_F(StreamChatTest, FailuresAreSentAsErrorEvents) {
     if (c.answer)
       service.script(*c.answer);
     const auto sent = service.request_count();
-    auto r = stream_chat_command(services(), "quick-ask", kArgs);
+    auto r = fakes::call_ai_command(services(), "stream_chat", kArgs, "quick-ask");
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(service.request_count(), sent + (c.answer ? 1 : 0));
@@ -181,8 +182,9 @@ TEST_F(StreamChatTest, FailuresAreSentAsErrorEvents) {
   // The conversation is examined only after the key, and also reported as an event.
   events.clear();
   store_key();
-  auto empty = stream_chat_command(services(), "quick-ask",
-                                   json{{"messages", {{{"role", "system"}, {"content", "x"}}}}});
+  auto empty = fakes::call_ai_command(services(), "stream_chat",
+                                      json{{"messages", {{{"role", "system"}, {"content", "x"}}}}},
+                                      "quick-ask");
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(empty.error(), EMPTY_CONVERSATION);
   EXPECT_THAT(names(), ElementsAre(CHAT_STREAM_ERROR_EVENT));
@@ -191,12 +193,12 @@ TEST_F(StreamChatTest, FailuresAreSentAsErrorEvents) {
 TEST_F(StreamChatTest, AChunkNestedTooDeeplyEndsTheStreamWithAnError) {
   store_key();
   // 10,000 levels inside one chunk; nothing after it is read.
-  const std::string deep = "data: {\"choices\":" + std::string(10'000, '[') +
-                           std::string(10'000, ']') + "}\n\n";
+  const std::string deep =
+      "data: {\"choices\":" + std::string(10'000, '[') + std::string(10'000, ']') + "}\n\n";
   service.script(fakes::stream_answer(
       {fakes::stream_delta_event("before"), deep, fakes::stream_delta_event("after")}));
 
-  auto r = stream_chat_command(services(), "quick-ask", kArgs);
+  auto r = fakes::call_ai_command(services(), "stream_chat", kArgs, "quick-ask");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "The AI service's answer is not valid JSON: recursion limit exceeded at "
                        "line 1 column 139.");
@@ -207,7 +209,7 @@ TEST_F(StreamChatTest, AChunkNestedTooDeeplyEndsTheStreamWithAnError) {
 TEST_F(StreamChatTest, StoreFailureIsReturnedWithoutAnEvent) {
   auto s = services();
   s.store_name = "nested/settings.json";
-  auto r = stream_chat_command(s, "quick-ask", kArgs);
+  auto r = fakes::call_ai_command(s, "stream_chat", kArgs, "quick-ask");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "Invalid store name: nested/settings.json");
   EXPECT_THAT(events.events(), IsEmpty());

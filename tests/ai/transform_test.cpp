@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ai/services_fixture.h"
+#include "fakes/command_call.h"
 #include "fakes/window_host_fake.h"
 #include "humanize/humanize.h"
 
@@ -65,7 +66,7 @@ TEST(TransformPayload, ReadsObjectOrPairWithExactErrors) {
       continue;
     }
     // Errors are checked through the command entry, which adds the argument wrapping.
-    auto r = transform_text_command(AiServices{}, args);
+    auto r = fakes::call_ai_command(AiServices{}, "transform_text", args);
     ASSERT_FALSE(r.has_value()) << c.args;
     EXPECT_EQ(r.error(), c.error);
   }
@@ -96,8 +97,9 @@ TEST_F(TransformTest, PolishSendsTwoMessagesAndRecordsTheResult) {
   store_key("  " + std::string(kKey) + "\n");
   service.script(fakes::completion_answer("<think>x</think> Polished. ", fakes::usage_value(7, 5)));
 
-  auto r = transform_text_command(
-      services(), json{{"payload", {{"inputText", "  fix me \n"}, {"mode", "polish"}}}});
+  auto r =
+      fakes::call_ai_command(services(), "transform_text",
+                             json{{"payload", {{"inputText", "  fix me \n"}, {"mode", "polish"}}}});
   ASSERT_TRUE(r.has_value()) << r.error();
   const json &v = *r;
   EXPECT_EQ(v["input_text"], "  fix me \n"); // never trimmed
@@ -232,16 +234,16 @@ TEST_F(TransformTest, TranslationChecksKeyThenTextAndRecordsNothing) {
   EXPECT_EQ(no_text.error(), NO_SPEECH_TO_TRANSLATE);
 
   // The command refuses a blank text whatever the key.
-  auto blank = translate_to_bangla_command(services(), json{{"text", "  "}});
+  auto blank = fakes::call_ai_command(services(), "translate_to_bangla", json{{"text", "  "}});
   ASSERT_FALSE(blank.has_value());
   EXPECT_EQ(blank.error(), NO_TEXT_TO_TRANSLATE);
-  auto no_key = translate_to_bangla_command(services(), json{{"text", "Hello"}});
+  auto no_key = fakes::call_ai_command(services(), "translate_to_bangla", json{{"text", "Hello"}});
   ASSERT_FALSE(no_key.has_value());
   EXPECT_EQ(no_key.error(), TRANSLATION_NEEDS_KEY);
 
   store_key();
   service.script(fakes::completion_answer("হ্যালো", fakes::usage_value(3, 4)));
-  auto r = translate_to_bangla_command(services(), json{{"text", "  Hello \n"}});
+  auto r = fakes::call_ai_command(services(), "translate_to_bangla", json{{"text", "  Hello \n"}});
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(*r, json("হ্যালো"));
   EXPECT_THAT(contents(service.last_request().json()),
@@ -262,11 +264,11 @@ protected:
   void apply(std::string_view text) {
     auto s = services();
     s.windows = &windows;
-    apply_transformation_command(s, json{{"text", text}},
-                                 [this](std::expected<json, std::string> r) {
-                                   ASSERT_FALSE(answer.has_value()) << "answered twice";
-                                   answer = std::move(r);
-                                 });
+    fakes::start_ai_command(s, "apply_transformation", json{{"text", text}},
+                            [this](std::expected<json, std::string> r) {
+                              ASSERT_FALSE(answer.has_value()) << "answered twice";
+                              answer = std::move(r);
+                            });
   }
 };
 
@@ -340,8 +342,8 @@ TEST_F(ApplyTest, FailuresAreReportedNeverSuccess) {
 TEST_F(ApplyTest, RefusesANonStringText) {
   auto s = services();
   std::optional<std::expected<json, std::string>> r;
-  apply_transformation_command(s, json{{"text", 5}},
-                               [&](std::expected<json, std::string> a) { r = std::move(a); });
+  fakes::start_ai_command(s, "apply_transformation", json{{"text", 5}},
+                          [&](std::expected<json, std::string> a) { r = std::move(a); });
   ASSERT_TRUE(r && !r->has_value());
   EXPECT_EQ(r->error(), "invalid args `text` for command `apply_transformation`: invalid type: "
                         "integer `5`, expected a string");

@@ -6,11 +6,21 @@
 #include <thread>
 
 #include "fakes.h"
-#include "global_phonetic/commands.h"
+#include "fakes/command_call.h"
 #include "global_phonetic/typing.h"
 
 namespace tovk::global_phonetic {
 namespace {
+
+using Answer = fakes::CommandResult;
+
+// A row of system-wide typing's commands, acting on `typing`.
+Answer call_typing(PhoneticTyping &typing, std::string_view name,
+                   nlohmann::json args = nlohmann::json::object()) {
+  fakes::CommandScope scope;
+  scope.services.typing = &typing;
+  return scope.call(name, std::move(args));
+}
 
 using namespace std::chrono_literals;
 using host::HookKey;
@@ -346,8 +356,8 @@ TEST_F(TypingFixture, InjectCommandEndsTheWordAndChecksItsArguments) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());
   handlers_.on_key(letter('a'));
-  EXPECT_EQ(inject_phonetic_text_command(typing_,
-                                         {{"bangla", "আমি"}, {"wordLen", 3}, {"addSpace", true}}),
+  EXPECT_EQ(call_typing(typing_, "inject_phonetic_text",
+                        {{"bangla", "আমি"}, {"wordLen", 3}, {"addSpace", true}}),
             Answer(nullptr));
   EXPECT_EQ(events(2),
             (std::vector<PhoneticEvent>{event::BufferChanged{"a"}, event::Inject{"আমি", true}}));
@@ -362,29 +372,32 @@ TEST_F(TypingFixture, InjectCommandEndsTheWordAndChecksItsArguments) {
       {{"bangla", "x"}, {"wordLen", 1}, {"addSpace", 1}},
   };
   for (const auto &args : bad)
-    EXPECT_FALSE(inject_phonetic_text_command(typing_, args)) << args.dump();
-  EXPECT_EQ(inject_phonetic_text_command(typing_, {{"bangla", "x"}, {"wordLen", -1}}).error(),
-            "invalid args `wordLen` for command `inject_phonetic_text`: invalid value: integer "
-            "`-1`, expected usize");
+    EXPECT_FALSE(call_typing(typing_, "inject_phonetic_text", args)) << args.dump();
+  EXPECT_EQ(
+      call_typing(typing_, "inject_phonetic_text", {{"bangla", "x"}, {"wordLen", -1}}).error(),
+      "invalid args `wordLen` for command `inject_phonetic_text`: invalid value: integer "
+      "`-1`, expected usize");
   EXPECT_EQ(events(0), std::vector<PhoneticEvent>{});
 
   typing_.stop();
-  EXPECT_EQ(
-      inject_phonetic_text_command(typing_, {{"bangla", "x"}, {"wordLen", 0}, {"addSpace", false}}),
-      Answer(nullptr));
+  EXPECT_EQ(call_typing(typing_, "inject_phonetic_text",
+                        {{"bangla", "x"}, {"wordLen", 0}, {"addSpace", false}}),
+            Answer(nullptr));
 }
 
 TEST(GlobalPhoneticCommands, SetCandidateOnlyReadsItsArguments) {
-  EXPECT_EQ(set_phonetic_candidate_command({{"word", "ami"}, {"bangla", "আমি"}}), Answer(nullptr));
-  EXPECT_EQ(set_phonetic_candidate_command({{"word", "ami"}}).error(),
+  EXPECT_EQ(
+      fakes::CommandScope().call("set_phonetic_candidate", {{"word", "ami"}, {"bangla", "আমি"}}),
+      Answer(nullptr));
+  EXPECT_EQ(fakes::CommandScope().call("set_phonetic_candidate", {{"word", "ami"}}).error(),
             "invalid args `bangla` for command `set_phonetic_candidate`: command "
             "set_phonetic_candidate missing required key bangla");
 }
 
 TEST(GlobalPhoneticCommands, StartAnswersTheStartError) {
   PhoneticTyping typing;
-  EXPECT_EQ(start_global_phonetic_command(typing).error(), kNotInitialised);
-  EXPECT_EQ(stop_global_phonetic_command(typing), Answer(nullptr));
+  EXPECT_EQ(call_typing(typing, "start_global_phonetic").error(), kNotInitialised);
+  EXPECT_EQ(call_typing(typing, "stop_global_phonetic"), Answer(nullptr));
 }
 
 } // namespace

@@ -1,12 +1,22 @@
 // The caret lookup's sources, the popup's size and place, and the popup and engine commands.
 #include <gtest/gtest.h>
 
+#include "fakes/command_call.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/window_host_fake.h"
 #include "phonetic/popup.h"
 
 namespace tovk::phonetic {
 namespace {
+
+using Answer = fakes::CommandResult;
+
+// A row of the engine's commands, answered by `engine`.
+Answer call_engine(PhoneticEngineService &engine, std::string_view name, nlohmann::json args) {
+  fakes::CommandScope scope;
+  scope.services.engine = &engine;
+  return scope.call(name, std::move(args));
+}
 
 class FixedCaret final : public host::CaretLocator {
 public:
@@ -69,14 +79,14 @@ TEST(PopupCommands, ShowSizesPlacesAndShowsWithoutFocus) {
   fakes::FakeMonitors monitors;
   monitors.set_single(1920, 1080, 1.0);
   fakes::FakeWindowHost windows(loop, monitors);
-  EXPECT_EQ(
-      show_phonetic_popup_command(windows, monitors, {{"x", 1}, {"y", 2}, {"suggestionCount", 1}}),
-      Answer(nullptr))
+  EXPECT_EQ(fakes::CommandScope(windows, monitors)
+                .call("show_phonetic_popup", {{"x", 1}, {"y", 2}, {"suggestionCount", 1}}),
+            Answer(nullptr))
       << "no popup window: nothing to do";
   ASSERT_TRUE(windows.declare({.label = "phonetic-popup"}));
   windows.clear_ops();
-  EXPECT_EQ(show_phonetic_popup_command(windows, monitors,
-                                        {{"x", 500}, {"y", 980}, {"suggestionCount", 5}}),
+  EXPECT_EQ(fakes::CommandScope(windows, monitors)
+                .call("show_phonetic_popup", {{"x", 500}, {"y", 980}, {"suggestionCount", 5}}),
             Answer(nullptr));
   const auto ops = windows.ops_of("phonetic-popup");
   ASSERT_GE(ops.size(), 3u);
@@ -93,14 +103,15 @@ TEST(PopupCommands, ShowSizesPlacesAndShowsWithoutFocus) {
       {{"x", 1}, {"y", 2}, {"suggestionCount", -1}},
   };
   for (const auto &args : bad)
-    EXPECT_FALSE(show_phonetic_popup_command(windows, monitors, args)) << args.dump();
+    EXPECT_FALSE(fakes::CommandScope(windows, monitors).call("show_phonetic_popup", args))
+        << args.dump();
 
   windows.fail("show", "phonetic-popup", "refused");
-  EXPECT_EQ(
-      show_phonetic_popup_command(windows, monitors, {{"x", 1}, {"y", 2}, {"suggestionCount", 1}}),
-      Answer(nullptr))
+  EXPECT_EQ(fakes::CommandScope(windows, monitors)
+                .call("show_phonetic_popup", {{"x", 1}, {"y", 2}, {"suggestionCount", 1}}),
+            Answer(nullptr))
       << "window failures are ignored";
-  EXPECT_EQ(hide_phonetic_popup_command(windows), Answer(nullptr));
+  EXPECT_EQ(fakes::CommandScope(windows, monitors).call("hide_phonetic_popup"), Answer(nullptr));
   EXPECT_EQ(windows.ops_of("phonetic-popup").back(), "hide");
 }
 
@@ -109,14 +120,14 @@ TEST(EngineCommands, ReadArgumentsAndPassErrorsOn) {
       []() -> std::expected<std::shared_ptr<PhoneticWorker>, std::string> {
         return std::unexpected(std::string("unknown path"));
       });
-  EXPECT_EQ(get_bangla_phonetic_suggestions_command(service, {{"word", "ami"}}).error(),
+  EXPECT_EQ(call_engine(service, "get_bangla_phonetic_suggestions", {{"word", "ami"}}).error(),
             "unknown path");
-  EXPECT_FALSE(get_bangla_phonetic_suggestions_command(service, {{"word", 5}}));
-  EXPECT_EQ(
-      remember_bangla_phonetic_selection_command(service, {{"word", "ami"}, {"selectedIndex", 1}})
-          .error(),
-      "unknown path");
-  EXPECT_FALSE(remember_bangla_phonetic_selection_command(service, {{"word", "ami"}}));
+  EXPECT_FALSE(call_engine(service, "get_bangla_phonetic_suggestions", {{"word", 5}}));
+  EXPECT_EQ(call_engine(service, "remember_bangla_phonetic_selection",
+                        {{"word", "ami"}, {"selectedIndex", 1}})
+                .error(),
+            "unknown path");
+  EXPECT_FALSE(call_engine(service, "remember_bangla_phonetic_selection", {{"word", "ami"}}));
 }
 
 } // namespace

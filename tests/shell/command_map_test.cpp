@@ -1,6 +1,9 @@
-// The page calls commands through one typed map (ui/src/lib/native.ts); it and the
-// native command table must name the same commands, or a page call fails at run time.
+// The page calls commands and hears events through two typed maps (ui/src/lib/native.ts);
+// they and the native command and event tables must name the same commands and events (and
+// the events' payloads the same types), or a page call or a subscription fails at run time.
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/event_table.h"
 #include "shell/page_commands.h"
 #include "shell/permissions.h"
 
@@ -57,6 +61,24 @@ std::set<std::string> command_map_keys(const std::string &source) {
   return keys;
 }
 
+// The members of `interface EventMap ... { ... }`, one a line, each with its type's text.
+std::map<std::string, std::string> event_map_members(const std::string &source) {
+  const auto start = source.find("export interface EventMap");
+  if (start == std::string::npos)
+    return {};
+  const auto open = source.find('{', start);
+  const auto close = source.find("\n}", open);
+  std::map<std::string, std::string> members;
+  const std::regex member(R"re(^\s*"?([A-Za-z_][\w-]*)"?\s*:\s*(.+?)\s*;\s*$)re");
+  std::istringstream lines(source.substr(open + 1, close - open - 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, member))
+      members.emplace(m[1], m[2]);
+  }
+  return members;
+}
+
 std::string read_text(const std::string &path) {
   std::ifstream in(path);
   std::ostringstream text;
@@ -101,12 +123,45 @@ TEST(CommandMap, PageMapAndCommandTableAgree) {
       page.insert(key);
     }
   }
-  // The page and the table name the same commands, so a name that differs on the two sides
-  // is caught either way.
-  for (const std::string &name : table)
+  // The page and the table name the same commands, the framework's included, so a name that
+  // differs on the two sides is caught either way.
+  for (const std::string &key : keys)
+    page.insert(key);
+  for (const std::string &name : table) {
     EXPECT_TRUE(page.contains(name)) << name << " is served but not in the page's map";
+    const auto colon = name.find(':');
+    if (colon != std::string::npos) {
+      EXPECT_TRUE(shell::framework_command_allowed("main", std::string_view(name).substr(0, colon),
+                                                   std::string_view(name).substr(colon + 1)))
+          << name << " has a row outside the permission set";
+    }
+  }
   for (const std::string &name : page)
     EXPECT_TRUE(table.contains(name)) << name << " is in the page's map but has no row";
+}
+
+TEST(EventMap, ReaderFindsEachMemberAndItsType) {
+  const std::string source = R"(
+export interface EventMap extends PageOnlyEventMap {
+  "settings-changed": AppSettings;
+  // a comment: not_a_member: string;
+  navigate: string;
+  "result-opened": null;
+}
+)";
+  EXPECT_EQ(event_map_members(source),
+            (std::map<std::string, std::string>{{"settings-changed", "AppSettings"},
+                                                {"navigate", "string"},
+                                                {"result-opened", "null"}}));
+}
+
+TEST(EventMap, PageMapAndEventTableAgree) {
+  const auto page = event_map_members(read_text(TOVK_SOURCE_DIR "/ui/src/lib/native.ts"));
+  ASSERT_FALSE(page.empty());
+  std::map<std::string, std::string> table;
+  for (const EventRow &row : event_rows())
+    EXPECT_TRUE(table.emplace(row.name, row.payload).second) << row.name << " has two rows";
+  EXPECT_EQ(page, table);
 }
 
 } // namespace

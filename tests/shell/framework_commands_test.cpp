@@ -1,5 +1,3 @@
-#include "shell/framework_commands.h"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include "fakes/secret_store_fake.h"
 #include "fakes/shell_fixture.h"
 #include "fakes/shell_services_fake.h"
+#include "shell/page_commands.h"
 #include "state/settings.h"
 
 namespace tovk::shell {
@@ -20,11 +19,13 @@ protected:
   Answer call(std::string label, std::string command, json args = json::object()) {
     std::optional<Answer> answer;
     int replies = 0;
-    answer_framework_command(*current, {std::move(label), std::move(command), std::move(args)},
-                             [&](Answer a) {
-                               ++replies;
-                               answer = std::move(a);
-                             });
+    answer_command(
+        {std::move(label), std::move(command), std::move(args)},
+        [&](std::expected<host::AnswerValue, std::string> a) {
+          ++replies;
+          answer = a ? Answer(json(std::move(*a))) : std::unexpected(a.error());
+        },
+        *current);
     EXPECT_EQ(replies, 1);
     return answer.value_or(std::unexpected(std::string("no answer")));
   }
@@ -33,8 +34,15 @@ protected:
   fakes::FakeUrlOpener opener;
   fakes::FakeClipboard clipboard;
   fakes::FakeNotifier notifier;
-  FrameworkServices services{app, &launch_at_login, &opener, &clipboard, &notifier};
-  const FrameworkServices *current = &services;
+  CommandServices services = [this] {
+    CommandServices s{app, {}};
+    s.ai.clipboard = &clipboard;
+    s.launch_at_login = &launch_at_login;
+    s.url_opener = &opener;
+    s.notifier = &notifier;
+    return s;
+  }();
+  const CommandServices *current = &services;
 };
 
 TEST(FrameworkCommandNames, OnlyNamesWithAColonAreFrameworkCommands) {
@@ -184,8 +192,41 @@ TEST_F(FrameworkCommandsTest, TheApiKeySetThroughTheStoreGoesWhereASaveWouldPutI
   reset_settings_for_tests();
 }
 
+TEST_F(FrameworkCommandsTest, StoreSetOnTheSettingsFileIsASettingsSave) {
+  std::vector<std::pair<std::string, std::string>> saves; // the theme before and after
+  app.settings_hooks.after_save = [&](const AppSettings &before, const AppSettings &after) {
+    saves.emplace_back(before.theme, after.theme);
+  };
+  const auto set = [&](std::string key, json value) {
+    return call("main", "store:set",
+                {{"store", "settings.json"}, {"key", std::move(key)}, {"value", std::move(value)}});
+  };
+  EXPECT_EQ(set("theme", "dark"), json(nullptr));
+  // Saved at once as the whole record, the after-save hook and every window told.
+  const json file = read_store("settings.json");
+  EXPECT_EQ(file["theme"], "dark");
+  EXPECT_EQ(file["profile_name"], "Veltrin");
+  const auto changed = events.payloads("settings-changed");
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(json::parse(changed[0])["theme"], "dark");
+  EXPECT_EQ(saves, (std::vector<std::pair<std::string, std::string>>{{"auto", "dark"}}));
+
+  // Normalised as a save normalises; a value of the wrong type or an unknown key changes
+  // nothing.
+  EXPECT_EQ(set("theme", "Sepia"), json(nullptr));
+  EXPECT_EQ(read_store("settings.json")["theme"], "auto");
+  EXPECT_EQ(set("theme", 5).error(), "invalid args `value` for command `store:set`: invalid type: "
+                                     "integer `5`, expected a string");
+  EXPECT_EQ(set("no_such_setting", true).error(),
+            "invalid args `value` for command `store:set`: unknown setting `no_such_setting`");
+  EXPECT_EQ(read_store("settings.json")["theme"], "auto");
+  EXPECT_EQ(events.payloads("settings-changed").size(), 2u);
+  EXPECT_EQ(saves.size(), 2u);
+  reset_settings_for_tests();
+}
+
 TEST_F(FrameworkCommandsTest, AllowedButUnbuiltCommandsSaySo) {
-  FrameworkServices bare{app};
+  CommandServices bare{app, {}};
   for (const char *command :
        {"window:destroy", "tray:set_icon", "notification:cancel", "global-shortcut:register"})
     EXPECT_EQ(call("main", command).error(), fmt::format("Command {} is not available", command));

@@ -166,7 +166,10 @@ TEST(CommandTable, ServesExactlyTheWiredPageCommandsEachRunningWhereItShould) {
       missing.push_back(c.name);
   }
   EXPECT_EQ(listed.size(), 51u);
+  // The framework's "group:command" rows share the table; the map test checks them.
   for (const CommandRow *row : command_rows()) {
+    if (is_framework_command(row->name))
+      continue;
     EXPECT_TRUE(listed.contains(row->name)) << "not a page command: " << row->name;
     EXPECT_EQ(find_command(row->name), row) << row->name;
   }

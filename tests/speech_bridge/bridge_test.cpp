@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "fakes/command_call.h"
 #include "fakes/event_recorder.h"
+#include "fakes/shell_services_fake.h"
+#include "speech_bridge/launcher.h"
 
 namespace tovk::speech {
 namespace {
@@ -480,17 +483,22 @@ TEST(BridgeStart, StartsOneServerAndKeepsItsPort) {
 
 TEST(SpeechCommands, SetTheRunFlagAndRequestAClear) {
   SpeechBridge bridge(kPage);
+  fakes::EventRecorder events;
+  fakes::FakeProcessLauncher launcher;
+  SpeechServices speech{bridge, events, launcher, {}, {}};
+  fakes::CommandScope scope;
+  scope.services.speech = &speech;
   EXPECT_TRUE(bridge.running());
-  EXPECT_EQ(set_web_speech_running_command(bridge, json{{"running", false}}), json(nullptr));
+  EXPECT_EQ(scope.call("set_web_speech_running", json{{"running", false}}), json(nullptr));
   EXPECT_FALSE(bridge.running());
-  EXPECT_EQ(set_web_speech_running_command(bridge, json{{"running", "true"}}).error(),
+  EXPECT_EQ(scope.call("set_web_speech_running", json{{"running", "true"}}).error(),
             "invalid args `running` for command `set_web_speech_running`: invalid type: string "
             "\"true\", expected a boolean");
-  EXPECT_EQ(set_web_speech_running_command(bridge, json::object()).error(),
+  EXPECT_EQ(scope.call("set_web_speech_running", json::object()).error(),
             "invalid args `running` for command `set_web_speech_running`: command "
             "set_web_speech_running missing required key running");
   EXPECT_FALSE(bridge.running());
-  EXPECT_EQ(clear_web_speech_command(bridge), json(nullptr));
+  EXPECT_EQ(scope.call("clear_web_speech"), json(nullptr));
   EXPECT_TRUE(bridge.clear_pending());
 }
 

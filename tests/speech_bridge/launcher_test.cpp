@@ -13,12 +13,21 @@
 #include <httplib.h>
 
 #include "base/os.h"
+#include "fakes/command_call.h"
 #include "fakes/event_recorder.h"
 #include "fakes/temp_data_dir.h"
 #include "host/platform.h"
 
 namespace tovk::speech {
 namespace {
+
+// A speech row of the command table, with `app` as the speech browser's services.
+fakes::CommandResult call(SpeechServices &app, std::string_view name, nlohmann::json args,
+                          std::string_view label) {
+  fakes::CommandScope scope;
+  scope.services.speech = &app;
+  return scope.call(name, std::move(args), label);
+}
 
 using nlohmann::json;
 using std::chrono::milliseconds;
@@ -250,7 +259,8 @@ TEST_F(LauncherTest, LaunchesTheStubOnTheSpeechPageWithAGrantedProfile) {
   candidates = {{dir / "missing" / "chrome", "chrome"}, {stub, "edge"}};
   bridge.set_running(false);
 
-  auto kind = start_web_speech_command(app, json{{"sessionId", 9}, {"language", "english"}});
+  auto kind =
+      call(app, "start_web_speech", json{{"sessionId", 9}, {"language", "english"}}, "main");
   ASSERT_TRUE(kind) << kind.error();
   EXPECT_EQ(*kind, json("edge"));
   EXPECT_TRUE(bridge.running());
@@ -293,13 +303,13 @@ TEST_F(LauncherTest, AStartEndsThePreviousBrowserAndReusesThePort) {
 
   // Another session's number stops nothing; none stops whatever runs.
   const long second = *running_pid();
-  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", 1}}), json(nullptr));
+  EXPECT_EQ(call(app, "stop_web_speech", json{{"sessionId", 1}}, "main"), json(nullptr));
   EXPECT_TRUE(process_alive(second));
-  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", -1}}).error(),
+  EXPECT_EQ(call(app, "stop_web_speech", json{{"sessionId", -1}}, "main").error(),
             "invalid args `sessionId` for command `stop_web_speech`: invalid value: integer `-1`, "
             "expected u64");
   EXPECT_TRUE(process_alive(second));
-  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", nullptr}}), json(nullptr));
+  EXPECT_EQ(call(app, "stop_web_speech", json{{"sessionId", nullptr}}, "main"), json(nullptr));
   EXPECT_FALSE(process_alive(second));
   EXPECT_EQ(bridge.session_id(), std::nullopt);
 }
@@ -310,7 +320,7 @@ TEST_F(LauncherTest, AStopIsBoundedEvenWhenTheBrowserIgnoresIt) {
   ASSERT_TRUE(start_web_speech(app, 5, "bangla"));
   stub_args(stub);
   const long pid = *running_pid();
-  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", 5}}), json(nullptr));
+  EXPECT_EQ(call(app, "stop_web_speech", json{{"sessionId", 5}}, "main"), json(nullptr));
   EXPECT_FALSE(process_alive(pid));
 }
 
@@ -338,7 +348,7 @@ TEST_F(LauncherTest, ABrowserThatEndsByItselfIsReportedAsExited) {
   candidates = {{stub, "chrome"}};
   ASSERT_TRUE(start_web_speech(app, 6, "bangla"));
   stub_args(stub);
-  EXPECT_EQ(stop_web_speech_command(app, json{{"sessionId", 6}}), json(nullptr));
+  EXPECT_EQ(call(app, "stop_web_speech", json{{"sessionId", 6}}, "main"), json(nullptr));
   std::this_thread::sleep_for(2 * EXIT_CHECK_INTERVAL);
   EXPECT_EQ(events.payloads("web-speech-update"), std::vector<std::string>{exited});
 }
@@ -347,7 +357,7 @@ TEST_F(LauncherTest, HidingTheWindowThatStartedTheBrowserStopsIt) {
   const fs::path stub = write_stub_browser(dir, true); // even one that ignores the request
   candidates = {{stub, "chrome"}};
   ASSERT_TRUE(
-      start_web_speech_command(app, json{{"sessionId", 8}, {"language", "bangla"}}, "quick-ask"));
+      call(app, "start_web_speech", json{{"sessionId", 8}, {"language", "bangla"}}, "quick-ask"));
   stub_args(stub);
   const long pid = *running_pid();
 
@@ -392,7 +402,7 @@ TEST_F(LauncherTest, FailuresLeaveNoBrowserRunning) {
   candidates = {{stub, "chrome"}};
   EXPECT_EQ(start_web_speech(app, 4, "bangla").error(), "unknown path");
 
-  EXPECT_EQ(start_web_speech_command(app, json{{"sessionId", 4}}).error(),
+  EXPECT_EQ(call(app, "start_web_speech", json{{"sessionId", 4}}, "main").error(),
             "invalid args `language` for command `start_web_speech`: command start_web_speech "
             "missing required key language");
 }

@@ -29,7 +29,7 @@ TransformResult entry(std::string id) {
 json stored_entries(int from, int count) {
   json out = json::array();
   for (int i = from; i < from + count; ++i)
-    out.push_back(transform_result_to_value(entry("e" + std::to_string(i))));
+    out.push_back(to_json(entry("e" + std::to_string(i))));
   return out;
 }
 
@@ -73,8 +73,8 @@ TEST_F(StoreTest, GetHistoryReadsTheStoreInDeclarationOrder) {
 TEST_F(StoreTest, DeleteRemovesEveryMatchAndClearEmpties) {
   write_settings_file(
       {{"history",
-        {transform_result_to_value(entry("x")), transform_result_to_value(entry("y")),
-         transform_result_to_value(entry("x"))}}});
+        {to_json(entry("x")), to_json(entry("y")),
+         to_json(entry("x"))}}});
   ASSERT_TRUE(delete_history_item("x").has_value());
   EXPECT_EQ(ids_on_disk(read_settings_file()), std::vector<std::string>{"y"});
   ASSERT_TRUE(delete_history_item("unknown").has_value());

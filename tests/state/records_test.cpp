@@ -103,19 +103,19 @@ TEST(RecordsText, ReadsBackWhatItWrites) {
   const auto back = transform_result_from_value(parse(write_transform_result_json(r)));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, r);
-  const auto from_value = transform_result_from_value(transform_result_to_value(r));
+  const auto from_value = transform_result_from_value(to_json(r));
   ASSERT_TRUE(from_value) << from_value.error();
   EXPECT_EQ(*from_value, r);
 }
 
 TEST(RecordsValue, ObjectsAreSortedByKey) {
-  const auto v = transform_result_to_value(sample_result());
+  const auto v = to_json(sample_result());
   EXPECT_TRUE(v.dump().starts_with(
       R"({"engine_used":"groq","humanize_report":{"after":[],"applied_fix_count":1,"before":[{"category":"Filler","code":"en.filler","column":5,"language":"en","line":1,)"));
   EXPECT_NE(v.dump().find(R"("mode":"humanize","output_text")"), std::string::npos);
   TransformResult plain = sample_result();
   plain.humanize_report.reset();
-  EXPECT_TRUE(transform_result_to_value(plain)["humanize_report"].is_null());
+  EXPECT_TRUE(to_json(plain)["humanize_report"].is_null());
 }
 
 TEST(RecordsRead, TransformResultShapesDefaultsAndErrors) {

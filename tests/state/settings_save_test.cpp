@@ -54,19 +54,27 @@ protected:
 
   SettingsSaveServices services() {
     SettingsSaveServices s{events};
-    // The bar moves as the program's save moves it.
-    s.hooks.show_bar = shell::settings_bar_hook(windows, monitors);
     s.hooks.register_shortcuts = [this](const ShortcutTexts &t) { return registrar(t); };
-    s.hooks.relabel_tray = [this](std::string_view language) -> std::expected<void, std::string> {
-      tray_languages.emplace_back(language);
-      if (tray_error)
-        return std::unexpected(*tray_error);
-      return {};
+    // The tray is told every save; the bar moves as the program's after-save hook moves it.
+    s.hooks.after_save = [this](const AppSettings &before, const AppSettings &after) {
+      tray_languages.push_back(after.ui_language);
+      if (before.show_tovk_bar != after.show_tovk_bar)
+        shell::apply_bar_switch(windows, monitors, after.show_tovk_bar);
     };
     return s;
   }
+  // The save_settings command: its argument read as the command table reads it, then saved.
   std::expected<json, std::string> save(json record) {
-    return save_settings_command(services(), {{"settings", std::move(record)}});
+    return save_args({{"settings", std::move(record)}});
+  }
+  std::expected<json, std::string> save_args(const json &args) {
+    auto settings =
+        tovk::json::CommandArgs("save_settings", args).get("settings", app_settings_from_value);
+    if (!settings)
+      return std::unexpected(settings.error());
+    if (auto saved = persist_settings(services(), std::move(*settings)); !saved)
+      return std::unexpected(saved.error());
+    return json(nullptr);
   }
   // The file can no longer be replaced: a folder stands in its place.
   void break_the_file() {
@@ -80,7 +88,6 @@ protected:
   fakes::EventRecorder events;
   FakeRegistrar registrar;
   std::vector<std::string> tray_languages;
-  std::optional<std::string> tray_error;
 };
 
 TEST(NormalizeForSave, TrimsClampsAndKeepsValuesWithinTheirSets) {
@@ -159,16 +166,12 @@ TEST_F(SettingsSaveTest, ASaveStoresTheNormalisedRecordAndTellsEveryWindow) {
   EXPECT_TRUE(windows.ops().empty());                        // the bar's switch did not change
 }
 
-TEST_F(SettingsSaveTest, TrayAndEventFailuresDoNotFailTheSave) {
-  tray_error = "no menu";
+TEST_F(SettingsSaveTest, EventFailuresDoNotFailTheSave) {
   events.fail_with("no pages");
-  log::Capture capture;
   json record = screen_record();
   record["ui_language"] = "bn";
   EXPECT_EQ(save(record), json(nullptr));
   EXPECT_EQ(tray_languages, std::vector<std::string>{"bn"});
-  EXPECT_TRUE(capture.contains(log::Level::warn, "tovk_lib::commands",
-                               "Could not update tray language: no menu"));
   EXPECT_EQ(load_settings()->ui_language, "bn");
 }
 
@@ -412,8 +415,7 @@ TEST_F(SettingsSaveTest, BadArgumentsAreRefusedWithTheirTextAndWriteNothing) {
        "invalid length 1, expected struct AppSettings with 18 elements"},
   };
   for (const auto &c : kCases)
-    EXPECT_EQ(save_settings_command(services(), c.args), std::unexpected(prefix + c.reason))
-        << c.args.dump();
+    EXPECT_EQ(save_args(c.args), std::unexpected(prefix + c.reason)) << c.args.dump();
   EXPECT_FALSE(std::filesystem::exists(settings_file()));
   EXPECT_TRUE(events.events().empty());
   EXPECT_TRUE(registrar.calls.empty());

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
+#include "fakes/command_call.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/shell_fixture.h"
+#include "state/settings.h"
 
 namespace tovk::voice {
 namespace {
@@ -17,6 +18,19 @@ using Ops = std::vector<std::string>;
 
 class CommitTest : public testing::ShellFixture {
 protected:
+  // A voice row of the command table, acting on these fakes.
+  fakes::CommandResult call_voice(std::string_view name, json args) {
+    fakes::CommandScope scope(voice);
+    scope.services.voice_delivery = delivery;
+    return scope.call(name, std::move(args));
+  }
+  // A voice row that asks the AI service at `endpoint`.
+  fakes::CommandResult call_ai(std::string_view name, const ai::AiEndpoint &endpoint, json args) {
+    fakes::CommandScope scope(voice);
+    scope.services.ai.store_name = "settings.json";
+    scope.services.ai.endpoint = endpoint;
+    return scope.call(name, std::move(args));
+  }
   void SetUp() override {
     ShellFixture::SetUp();
     reset_settings_for_tests();
@@ -36,8 +50,8 @@ protected:
   }
   std::expected<json, std::string> commit(std::uint64_t id, std::string_view text,
                                           std::string_view language = "bangla") {
-    return commit_voice_text_command(
-        voice, delivery, json{{"sessionId", id}, {"text", text}, {"language", language}});
+    return call_voice("commit_voice_text",
+                      json{{"sessionId", id}, {"text", text}, {"language", language}});
   }
 
   VoiceServices voice = app.voice();
@@ -114,10 +128,9 @@ TEST_F(CommitTest, RefusesBeforeTouchingAnything) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(commit(id, c.text, c.language).error(), c.error) << c.language;
-  EXPECT_EQ(
-      commit_voice_text_command(voice, delivery, json{{"sessionId", id}, {"text", "x"}}).error(),
-      "invalid args `language` for command `commit_voice_text`: command commit_voice_text "
-      "missing required key language");
+  EXPECT_EQ(call_voice("commit_voice_text", json{{"sessionId", id}, {"text", "x"}}).error(),
+            "invalid args `language` for command `commit_voice_text`: command commit_voice_text "
+            "missing required key language");
   EXPECT_TRUE(clipboard.writes().empty());
   EXPECT_TRUE(windows.ops().empty());
   EXPECT_EQ(sessions.active()->id, id);
@@ -163,9 +176,8 @@ TEST_F(CommitTest, AFailedDeliveryBringsTheVoiceWindowBackAndKeepsTheSession) {
 class PreviewTest : public CommitTest {
 protected:
   std::expected<json, std::string> preview(std::string_view text, std::string_view source) {
-    return translate_voice_preview_command("settings.json",
-                                           ai::AiEndpoint{service.base_url(), &client},
-                                           json{{"text", text}, {"sourceLang", source}});
+    return call_ai("translate_voice_preview", ai::AiEndpoint{service.base_url(), &client},
+                   json{{"text", text}, {"sourceLang", source}});
   }
   void store_key() { open("settings.json").set("groq_api_key", "gsk_voice_key"); }
 

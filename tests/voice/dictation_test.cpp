@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "state/settings.h"
 #include "fakes/clipboard_fake.h"
+#include "fakes/command_call.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/fake_ai_service.h"
 #include "fakes/shell_fixture.h"
+#include "state/settings.h"
 #include "support/base64.h"
 
 namespace tovk::voice {
@@ -17,6 +18,20 @@ using Ops = std::vector<std::string>;
 
 class DictationTest : public testing::ShellFixture {
 protected:
+  // A dictation row of the command table, with `slot` as the dictation screen's.
+  fakes::CommandResult call_dictation(DictationSessions &slot, std::string_view name, json args) {
+    fakes::CommandScope scope(voice);
+    scope.services.voice_delivery = delivery;
+    scope.services.dictation = &slot;
+    return scope.call(name, std::move(args));
+  }
+  // A row that asks the AI service at `endpoint`.
+  fakes::CommandResult call_ai(std::string_view name, const ai::AiEndpoint &endpoint, json args) {
+    fakes::CommandScope scope(voice);
+    scope.services.ai.store_name = "settings.json";
+    scope.services.ai.endpoint = endpoint;
+    return scope.call(name, std::move(args));
+  }
   void SetUp() override {
     ShellFixture::SetUp();
     reset_settings_for_tests();
@@ -27,8 +42,7 @@ protected:
   }
 
   std::expected<json, std::string> transcribe(json args) {
-    return transcribe_audio_command("settings.json", ai::AiEndpoint{service.base_url(), &client},
-                                    args);
+    return call_ai("transcribe_audio", ai::AiEndpoint{service.base_url(), &client}, args);
   }
   static std::string clip(std::size_t bytes) { return base64::encode(std::string(bytes, 'a')); }
   void store_key() { open("settings.json").set("groq_api_key", "gsk_voice_key"); }
@@ -140,7 +154,7 @@ TEST_F(DictationTest, AFailedFloatingDictationBringsTheBarBack) {
 TEST_F(DictationTest, AppendingNeedsTheDictationsOwnNumber) {
   DictationSessions slot;
   const auto append = [&](json args) {
-    return dictation_append_text_command(slot, delivery, args);
+    return call_dictation(slot, "dictation_append_text", args);
   };
   EXPECT_EQ(append({{"sessionId", 4}, {"text", "  \n"}}), json(nullptr));
   EXPECT_EQ(append({{"sessionId", 4}, {"text", "word"}}).error(), "No active dictation session.");
@@ -159,15 +173,15 @@ TEST_F(DictationTest, StoppingHidesTheDictationWindowAndReturnsTheBar) {
   show_bar_setting();
   DictationSessions slot;
   slot.begin({4, 0x99});
-  EXPECT_EQ(stop_dictation_command(voice, slot, json{{"sessionId", 3}}), json(nullptr));
+  EXPECT_EQ(call_dictation(slot, "stop_dictation", json{{"sessionId", 3}}), json(nullptr));
   EXPECT_EQ(slot.active(), (DictationSession{4, 0x99}));
-  EXPECT_EQ(stop_dictation_command(voice, slot, json{{"sessionId", 4}}), json(nullptr));
+  EXPECT_EQ(call_dictation(slot, "stop_dictation", json{{"sessionId", 4}}), json(nullptr));
   EXPECT_EQ(slot.active(), std::nullopt);
   EXPECT_EQ(windows.ops_of("dictation-hud"), (Ops{"hide", "hide"}));
 
   windows.clear_ops();
   windows.fail("hide", "dictation-hud", "hide refused");
-  EXPECT_EQ(stop_dictation_command(voice, slot, json{{"sessionId", 4}}).error(), "hide refused");
+  EXPECT_EQ(call_dictation(slot, "stop_dictation", json{{"sessionId", 4}}).error(), "hide refused");
   EXPECT_TRUE(windows.ops_of("tovk-bar").empty());
 }
 

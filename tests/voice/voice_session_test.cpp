@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/command_call.h"
 #include "fakes/shell_fixture.h"
 
 namespace tovk::voice {
@@ -13,6 +14,10 @@ using std::chrono::milliseconds;
 
 class VoiceTest : public testing::ShellFixture {
 protected:
+  // A voice row of the command table, acting on these windows and sessions.
+  fakes::CommandResult call_voice(std::string_view name, json args) {
+    return fakes::CommandScope(voice).call(name, std::move(args));
+  }
   VoiceServices voice = app.voice();
 };
 
@@ -37,7 +42,7 @@ TEST_F(VoiceTest, ASessionEndedBeforeItsAnnouncementIsNeverAnnounced) {
   clock.advance(milliseconds(30));
   ASSERT_TRUE(cancel_active_voice_session(voice));
   ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 2u);
-  ASSERT_TRUE(cancel_voice_input_command(voice, {{"sessionId", 2}}));
+  ASSERT_TRUE(call_voice("cancel_voice_input", {{"sessionId", 2}}));
   ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 3u);
   clock.advance(VOICE_ANNOUNCE_DELAY);
   EXPECT_EQ(events.events(),
@@ -107,7 +112,7 @@ TEST_F(VoiceTest, OpenVoiceInputChecksItsWindowAndTarget) {
     SCOPED_TRACE(c.args.dump());
     sessions.take_any();
     events.clear();
-    auto answer = open_voice_input_command(voice, c.args);
+    auto answer = call_voice("open_voice_input", c.args);
     if (!c.error.empty()) {
       EXPECT_EQ(answer.error(), c.error);
       EXPECT_FALSE(sessions.active());
@@ -124,41 +129,41 @@ TEST_F(VoiceTest, OpenVoiceInputKeepsTheFirst80CharactersOfTheTargetId) {
   std::string id;
   for (int i = 0; i < 200; ++i)
     id += "অ";
-  ASSERT_TRUE(open_voice_input_command(voice, {{"targetWindow", "main"}, {"targetId", id}}));
+  ASSERT_TRUE(call_voice("open_voice_input", {{"targetWindow", "main"}, {"targetId", id}}));
   const auto target = std::get<AppWindow>(sessions.active()->target);
   EXPECT_EQ(target.target_id, id.substr(0, 80 * 3));
 }
 
 TEST_F(VoiceTest, CancelChecksTheNumberThenClosesAndShowsTheTargetWindow) {
-  auto opened = open_voice_input_command(voice, {{"targetWindow", "quick-ask"}, {"targetId", "q"}});
+  auto opened = call_voice("open_voice_input", {{"targetWindow", "quick-ask"}, {"targetId", "q"}});
   ASSERT_TRUE(opened);
   const auto n = opened->get<std::uint64_t>();
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", n + 1}}).error(),
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", n + 1}}).error(),
             "This voice preview is no longer the active session.");
   EXPECT_TRUE(sessions.active());
   EXPECT_TRUE(windows.state("voice-input")->visible);
 
   ASSERT_TRUE(windows.hide("quick-ask"));
   windows.clear_ops();
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", n}}), json(nullptr));
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", n}}), json(nullptr));
   EXPECT_FALSE(sessions.active());
   EXPECT_EQ(windows.ops_of("voice-input"), (Ops{"hide"}));
   EXPECT_EQ(windows.ops_of("quick-ask"), (Ops{"show", "unminimize", "focus"}));
 
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", n}}).error(),
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", n}}).error(),
             "There is no active voice session.");
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", -1}}).error(),
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", -1}}).error(),
             "invalid args `sessionId` for command `cancel_voice_input`: invalid value: integer "
             "`-1`, expected u64");
 }
 
 TEST_F(VoiceTest, CancelForAWindowThatIsGoneEndsTheSessionAndSaysSo) {
   auto opened =
-      open_voice_input_command(voice, {{"targetWindow", "result-window"}, {"targetId", "r"}});
+      call_voice("open_voice_input", {{"targetWindow", "result-window"}, {"targetId", "r"}});
   ASSERT_TRUE(opened);
   const auto n = opened->get<std::uint64_t>();
   ASSERT_TRUE(windows.destroy("result-window"));
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", n}}).error(),
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", n}}).error(),
             "The target window 'result-window' is unavailable.");
   EXPECT_FALSE(sessions.active());
   EXPECT_FALSE(windows.state("voice-input")->visible);
@@ -167,7 +172,7 @@ TEST_F(VoiceTest, CancelForAWindowThatIsGoneEndsTheSessionAndSaysSo) {
 TEST_F(VoiceTest, CancelOfAForegroundSessionLeavesThatApplicationAlone) {
   ASSERT_EQ(open_voice_session(voice, ForegroundApp{7}), 1u);
   windows.clear_ops();
-  EXPECT_EQ(cancel_voice_input_command(voice, {{"sessionId", 1}}), json(nullptr));
+  EXPECT_EQ(call_voice("cancel_voice_input", {{"sessionId", 1}}), json(nullptr));
   EXPECT_EQ(windows.ops(), (Ops{"hide voice-input"}));
 }
 

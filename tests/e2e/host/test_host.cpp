@@ -283,7 +283,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "test host: set-up failed\n");
     return 1;
   }
-  const PageServices &page = services.page();
+  const CommandServices &page = services.page();
   speech::SpeechBridge &speech_bridge = services.speech_bridge();
   SseEvents &events = host.sse();
 
@@ -323,7 +323,7 @@ int main(int argc, char **argv) {
         std::call_once(*once, [&] { done->set_value(std::move(a)); });
       };
       host.loop().post([&, c = std::move(*call), reply]() mutable {
-        answer_page_command(page, std::move(c), reply);
+        answer_command(std::move(c), reply, page);
       });
       if (future.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
         answer = future.get();

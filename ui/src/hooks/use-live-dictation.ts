@@ -166,7 +166,7 @@ export function useLiveDictation({
     unlisten.current?.();
     const off = listen("web-speech-update", (payload) => {
       if (!payload || typeof payload !== "object") return;
-      const update = payload as Record<string, unknown>;
+      const update = payload;
       if (update.sessionId !== id || number.current !== id) return;
       switch (update.kind) {
         case "listening":

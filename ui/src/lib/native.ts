@@ -115,29 +115,60 @@ export interface CommandMap {
 export type FrameworkCommandName = Extract<keyof CommandMap, `${string}:${string}`>;
 export type ProgramCommandName = Exclude<keyof CommandMap, FrameworkCommandName>;
 
-// Backend events; payloads are validated where they are used.
-export interface EventMap {
-  "settings-changed": unknown;
-  navigate: unknown;
-  "result-opened": unknown;
-  "result-ready": unknown;
-  "voice-session-start": unknown;
-  "voice-text-selected": unknown;
-  "web-speech-update": unknown;
-  "phonetic-global-update": unknown;
-  // System-wide typing went on or off (the shortcut, the bar, the desktop's input source).
-  "phonetic-typing-state": unknown;
-  "chat-stream-chunk": unknown;
-  "chat-stream-done": unknown;
-  "chat-stream-error": unknown;
-  // Sent to a window after its inner size changed.
-  "window-resized": unknown;
-  // Listened to by the dictation screen; nothing in the program sends them yet.
+// The payloads of the backend events that are not records of ./records.
+export interface VoiceSessionStart {
+  sessionId: number;
+  targetLabel: string;
+}
+export interface VoiceTextSelected {
+  sessionId: number;
+  targetId: string;
+  text: string;
+  language: string;
+}
+// What the speech page posted, passed on as posted; "bye" and "exited" carry nulls.
+export interface WebSpeechUpdate {
+  sessionId: number;
+  kind: string;
+  segments: unknown;
+  error: unknown;
+  fatal: unknown;
+}
+export interface PhoneticGlobalUpdate {
+  word: string;
+  bangla_len: number;
+  suggestions: string[];
+  selected_index: number;
+}
+export interface PhoneticTypingState {
+  on: boolean;
+}
+
+// Events pages listen for that no native code sends.
+interface PageOnlyEventMap {
   "dictation-session-start": unknown;
   "dictation-session-stop": unknown;
-  // The Quick Actions window listens for them; whoever shows that window sends them.
   "menu-opened": unknown;
   "context-captured": unknown;
+}
+
+// Backend events with their payloads: one row each, in the order of the native event table.
+export interface EventMap extends PageOnlyEventMap {
+  "settings-changed": AppSettings;
+  navigate: string;
+  "result-opened": null;
+  "result-ready": ResultReadyPayload;
+  "voice-session-start": VoiceSessionStart;
+  "voice-text-selected": VoiceTextSelected;
+  "web-speech-update": WebSpeechUpdate;
+  "phonetic-global-update": PhoneticGlobalUpdate;
+  // System-wide typing went on or off (the shortcut, the bar, the desktop's input source).
+  "phonetic-typing-state": PhoneticTypingState;
+  "chat-stream-chunk": string;
+  "chat-stream-done": number;
+  "chat-stream-error": string;
+  // Sent to a window after its inner size changed.
+  "window-resized": null;
 }
 
 export type CommandName = keyof CommandMap;

@@ -51,7 +51,7 @@ export function useVoiceWindow({ spoken, uiLanguage, saveSpoken }: VoiceWindowOp
   useEffect(() => {
     return listen("voice-session-start", (payload) => {
       if (!payload || typeof payload !== "object") return;
-      const id = (payload as Record<string, unknown>).sessionId;
+      const id: unknown = payload.sessionId;
       if (typeof id !== "number") return;
       listeningId.current = id;
       busy.current = false;

@@ -1,8 +1,8 @@
-#include "shell/page_commands/rows.h"
+#include "shell/command_row.h"
 
-namespace tovk::page_commands {
+namespace tovk::command::detail {
 
-CommandAnswer from_json_text(std::expected<std::string, std::string> text) {
+CommandAnswer parse_text(std::expected<std::string, std::string> text) {
   if (!text)
     return std::unexpected(std::move(text.error()));
   // Parsed keeping the writer's member order, which the page is promised.
@@ -12,10 +12,4 @@ CommandAnswer from_json_text(std::expected<std::string, std::string> text) {
   return value;
 }
 
-CommandAnswer null_or_error(std::expected<void, std::string> done) {
-  if (!done)
-    return std::unexpected(std::move(done.error()));
-  return host::AnswerValue(nullptr);
-}
-
-} // namespace tovk::page_commands
+} // namespace tovk::command::detail
