@@ -154,6 +154,11 @@ TEST_F(ChatClientTest, SlowServiceTimesOutOnceWithoutLeakingTheKey) {
   ASSERT_FALSE(r.has_value());
   EXPECT_THAT(r.error(), HasSubstr("timed out after 300 ms"));
   EXPECT_THAT(r.error(), Not(HasSubstr(kKey)));
+  // Sent once and not again: on a busy machine the service may read the request only after
+  // the client has given up on it.
+  for (int i = 0; i < 500 && service.request_count() == 0; ++i)
+    std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(service.request_count(), 1u);
 }
 
