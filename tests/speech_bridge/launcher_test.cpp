@@ -5,8 +5,9 @@
 #include <sstream>
 #include <thread>
 
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
+#endif
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -183,6 +184,10 @@ TEST(MicrophoneGrant, ABrokenOrUnreadableFileIsKeptAsideBeforeItIsReplaced) {
   EXPECT_TRUE(granted(8001));
   fs::remove_all(profile);
 }
+
+// The launcher's own cases start stub browsers, shell scripts, through the Linux host's
+// process launcher; a Windows host to start browsers there is not written yet.
+#ifndef _WIN32
 
 bool process_alive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0;
@@ -396,6 +401,8 @@ TEST_F(LauncherTest, FailuresLeaveNoBrowserRunning) {
             "invalid args `language` for command `start_web_speech`: command start_web_speech "
             "missing required key language");
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace tovk::speech
