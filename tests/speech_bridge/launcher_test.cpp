@@ -80,22 +80,24 @@ TEST(BrowserCandidates, FollowTheWindowsFoldersInOrder) {
                 "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe edge",
                 "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe edge",
             }));
+#ifndef _WIN32 // the search path's form on Linux, where its host looks there
   EXPECT_EQ(paths(host::path_browser_candidates("/a::/b")),
             (std::vector<std::string>{"/a/chromium chrome", "/b/chromium chrome",
                                       "/a/chromium-browser chrome", "/b/chromium-browser chrome",
                                       "/a/google-chrome chrome", "/b/google-chrome chrome",
                                       "/a/microsoft-edge edge", "/b/microsoft-edge edge"}));
+#endif
 }
 
 TEST(BrowserCandidates, TheFirstThatExistsWins) {
   const fs::path dir = fresh_dir("find");
   write_text(dir / "b" / "google-chrome", "");
   write_text(dir / "a" / "microsoft-edge", "");
-  const auto list =
-      host::path_browser_candidates((dir / "a").string() + ":" + (dir / "b").string());
+  const std::vector<host::BrowserCandidate> list = {{dir / "a" / "google-chrome", "chrome"},
+                                                    {dir / "b" / "google-chrome", "chrome"},
+                                                    {dir / "a" / "microsoft-edge", "edge"}};
   EXPECT_EQ(find_speech_browser(list), (SpeechBrowser{dir / "b" / "google-chrome", "chrome"}));
-  EXPECT_EQ(find_speech_browser(host::path_browser_candidates((dir / "none").string())),
-            std::nullopt);
+  EXPECT_EQ(find_speech_browser({{dir / "none" / "chromium", "chrome"}}), std::nullopt);
   fs::remove_all(dir);
 }
 
