@@ -10,7 +10,7 @@ test: setup
 build: setup
 	cmake --preset release >/dev/null && cmake --build --preset release
 
-# The portable libraries cross-built for Windows (MinGW-w64), their tests run under Wine;
+# The libraries cross-built for Windows (MinGW-w64), their unit tests run under Wine;
 # `make test` runs it too.
 windows-test:
 	scripts/windows-test

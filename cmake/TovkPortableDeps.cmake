@@ -1,7 +1,8 @@
-# The dependencies of the portable libraries alone (TOVK_PORTABLE_ONLY), for the Windows
-# cross-build: header-only libraries from Debian's packages, copied by scripts/windows-test
-# into TOVK_MINGW_DEPS/include, and the compiled ones (PCRE2, libidn2) that it built there
-# from Debian's source packages. GoogleTest is built from Debian's /usr/src sources.
+# The dependencies of the libraries (TOVK_PORTABLE_ONLY), for the Windows cross-build:
+# header-only libraries from Debian's packages, copied by scripts/windows-test into
+# TOVK_MINGW_DEPS/include, and the compiled ones (PCRE2, libidn2, libcurl, libpng, with
+# Debian's zlib for MinGW under it, libmicrohttpd) and cpp-httplib's whole header that it
+# built or took there from Debian's source packages. GoogleTest is built from Debian's /usr/src sources.
 if(NOT TOVK_MINGW_DEPS)
   message(FATAL_ERROR "TOVK_PORTABLE_ONLY needs TOVK_MINGW_DEPS (set by cmake/mingw-w64.cmake)")
 endif()
@@ -36,6 +37,31 @@ set_target_properties(PkgConfig::IDN2 PROPERTIES
   IMPORTED_LOCATION ${TOVK_MINGW_DEPS}/lib/libidn2.a
   INTERFACE_INCLUDE_DIRECTORIES ${deps_include}
   INTERFACE_COMPILE_DEFINITIONS IDN2_STATIC)
+
+add_library(CURL::libcurl STATIC IMPORTED)
+set_target_properties(CURL::libcurl PROPERTIES
+  IMPORTED_LOCATION ${TOVK_MINGW_DEPS}/lib/libcurl.a
+  INTERFACE_INCLUDE_DIRECTORIES ${deps_include}
+  INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
+  INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;secur32;bcrypt;advapi32")
+
+find_package(ZLIB REQUIRED)
+add_library(PkgConfig::PNG STATIC IMPORTED)
+set_target_properties(PkgConfig::PNG PROPERTIES
+  IMPORTED_LOCATION ${TOVK_MINGW_DEPS}/lib/libpng16.a
+  INTERFACE_INCLUDE_DIRECTORIES ${deps_include}
+  INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+
+add_library(PkgConfig::MHD STATIC IMPORTED)
+set_target_properties(PkgConfig::MHD PROPERTIES
+  IMPORTED_LOCATION ${TOVK_MINGW_DEPS}/lib/libmicrohttpd.a
+  INTERFACE_INCLUDE_DIRECTORIES ${deps_include}
+  INTERFACE_LINK_LIBRARIES ws2_32)
+
+# The whole header (Debian's own is split from a compiled library built for Linux).
+add_library(tovk_httplib INTERFACE)
+target_include_directories(tovk_httplib SYSTEM INTERFACE ${deps_include})
+target_link_libraries(tovk_httplib INTERFACE ws2_32)
 
 if(TOVK_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,16 +1,10 @@
 #include "speech_bridge/bridge.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -20,6 +14,7 @@
 #include "fakes/event_recorder.h"
 #include "fakes/shell_services_fake.h"
 #include "speech_bridge/launcher.h"
+#include "speech_bridge/raw_client.h"
 
 namespace tovk::speech {
 namespace {
@@ -124,56 +119,7 @@ protected:
   std::uint16_t port = 0;
 };
 
-// A raw loopback connection to the bridge, for clients no browser would be.
-class RawClient {
-public:
-  explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-    // A send the bridge never takes must fail the test, not hang it.
-    timeval wait{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-  }
-  ~RawClient() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  RawClient(const RawClient &) = delete;
-  RawClient &operator=(const RawClient &) = delete;
-
-  bool connected() const { return connected_; }
-  // False once the bridge has closed the connection (or a send timed out).
-  bool send_all(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0)
-        return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // Reads what has arrived without waiting; true once the bridge has closed the connection.
-  bool closed() {
-    char buffer[4096];
-    while (true) {
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) {
-        received_.append(buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-  }
-  const std::string &received() const { return received_; }
-
-private:
-  int fd_;
-  bool connected_ = false;
-  std::string received_;
-};
+using testing::RawClient;
 
 std::string chunk(std::string_view data) {
   return fmt::format("{:x}\r\n{}\r\n", data.size(), data);
@@ -428,13 +374,8 @@ TEST_F(BridgeTest, ARequestThatTricklesIsCutAtItsDeadline) {
 
 TEST_F(BridgeTest, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {
   // An idle connection that never sends a request must not hold up the others...
-  const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(idle, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  RawClient idle(port);
+  ASSERT_TRUE(idle.connected());
 
   constexpr int kClients = 6;
   constexpr int kRounds = 40;
@@ -458,11 +399,8 @@ TEST_F(BridgeTest, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {
   EXPECT_EQ(events.payloads("web-speech-update").size(), std::size_t(kClients * kRounds));
 
   // ...and is closed by the bridge once its idle time is up.
-  timeval wait{10, 0};
-  ASSERT_EQ(::setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait), 0);
-  char byte = 0;
-  EXPECT_EQ(::recv(idle, &byte, 1, 0), 0);
-  ::close(idle);
+  EXPECT_TRUE(idle.closed_within(std::chrono::seconds(10)));
+  EXPECT_EQ(idle.received(), "");
 }
 
 TEST(BridgeStart, StartsOneServerAndKeepsItsPort) {

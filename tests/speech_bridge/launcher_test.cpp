@@ -5,8 +5,9 @@
 #include <sstream>
 #include <thread>
 
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
+#endif
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -88,22 +89,24 @@ TEST(BrowserCandidates, FollowTheWindowsFoldersInOrder) {
                 "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe edge",
                 "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe edge",
             }));
+#ifndef _WIN32 // the search path's form on Linux, where its host looks there
   EXPECT_EQ(paths(host::path_browser_candidates("/a::/b")),
             (std::vector<std::string>{"/a/chromium chrome", "/b/chromium chrome",
                                       "/a/chromium-browser chrome", "/b/chromium-browser chrome",
                                       "/a/google-chrome chrome", "/b/google-chrome chrome",
                                       "/a/microsoft-edge edge", "/b/microsoft-edge edge"}));
+#endif
 }
 
 TEST(BrowserCandidates, TheFirstThatExistsWins) {
   const fs::path dir = fresh_dir("find");
   write_text(dir / "b" / "google-chrome", "");
   write_text(dir / "a" / "microsoft-edge", "");
-  const auto list =
-      host::path_browser_candidates((dir / "a").string() + ":" + (dir / "b").string());
+  const std::vector<host::BrowserCandidate> list = {{dir / "a" / "google-chrome", "chrome"},
+                                                    {dir / "b" / "google-chrome", "chrome"},
+                                                    {dir / "a" / "microsoft-edge", "edge"}};
   EXPECT_EQ(find_speech_browser(list), (SpeechBrowser{dir / "b" / "google-chrome", "chrome"}));
-  EXPECT_EQ(find_speech_browser(host::path_browser_candidates((dir / "none").string())),
-            std::nullopt);
+  EXPECT_EQ(find_speech_browser({{dir / "none" / "chromium", "chrome"}}), std::nullopt);
   fs::remove_all(dir);
 }
 
@@ -192,6 +195,10 @@ TEST(MicrophoneGrant, ABrokenOrUnreadableFileIsKeptAsideBeforeItIsReplaced) {
   EXPECT_TRUE(granted(8001));
   fs::remove_all(profile);
 }
+
+// The launcher's own cases start stub browsers, shell scripts, through the Linux host's
+// process launcher; a Windows host to start browsers there is not written yet.
+#ifndef _WIN32
 
 bool process_alive(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0;
@@ -406,6 +413,8 @@ TEST_F(LauncherTest, FailuresLeaveNoBrowserRunning) {
             "invalid args `language` for command `start_web_speech`: command start_web_speech "
             "missing required key language");
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace tovk::speech

@@ -104,9 +104,11 @@ TEST_F(StoreTest, UnreadableEntriesAreSkippedAndTheRawHistoryKeptAside) {
   const auto backup = files::read_file_if_exists(copies[0]);
   ASSERT_TRUE(backup.has_value() && backup->has_value());
   EXPECT_EQ(json::parse(**backup), history);
+#ifndef _WIN32 // no mode bits there: the profile folder's access list keeps the copy private
   // The copy sits beside the file that may hold the key, and holds the user's texts.
   EXPECT_EQ(std::filesystem::status(copies[0]).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST_F(StoreTest, HistoryThatIsNoArrayIsReplacedAfterBeingKeptAside) {
