@@ -3,9 +3,12 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tovk::humanize {
 namespace {
@@ -199,6 +202,122 @@ bool Regex::find_groups(std::string_view subject, std::size_t from, MatchScratch
   for (std::size_t i = 0; i < groups.size(); ++i)
     groups[i] = MatchRange{ov[2 * i], ov[2 * i + 1]};
   return true;
+}
+
+} // namespace tovk::humanize
+
+namespace tovk::humanize {
+namespace {
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
+LiteralStartRegex::LiteralStartRegex(std::string_view pattern,
+                                     std::span<const std::string_view> starts, bool caseless,
+                                     const char *abort_message)
+    : anchored_("\\G(?:" + std::string(pattern) + ")", abort_message), starts_(starts),
+      caseless_(caseless) {
+  for (std::size_t i = 0; i < kMaxPairs; ++i) {
+    first_[i] = Bytes16{} | 0xFF;
+    second_[i] = Bytes16{} | 0xFF;
+  }
+  std::size_t pair_count = 0;
+  for (std::string_view start : starts) {
+    const bool usable =
+        start.size() >= 2 && std::ranges::all_of(start, [&](char c) {
+          const auto b = static_cast<unsigned char>(c);
+          return b < 0x80 && (!caseless || (ascii_lower(c) == c && c != 'k' && c != 's'));
+        });
+    const unsigned char fold = caseless ? 0x20 : 0;
+    const auto c0 = static_cast<unsigned char>(static_cast<unsigned char>(start[0]) | fold);
+    const auto c1 = static_cast<unsigned char>(static_cast<unsigned char>(start[1]) | fold);
+    bool known = false;
+    for (std::size_t i = 0; i < pair_count; ++i)
+      known = known || (first_[i][0] == c0 && second_[i][0] == c1);
+    if (!usable || (!known && pair_count == kMaxPairs)) {
+      std::fprintf(stderr, "%s: literal start \"%.*s\" of /%.*s/\n", abort_message,
+                   static_cast<int>(start.size()), start.data(), static_cast<int>(pattern.size()),
+                   pattern.data());
+      std::abort();
+    }
+    if (known)
+      continue;
+    first_[pair_count] = Bytes16{} | c0;
+    second_[pair_count] = Bytes16{} | c1;
+    ++pair_count;
+  }
+}
+
+bool LiteralStartRegex::starts_at(std::string_view subject, std::size_t at) const {
+  return std::ranges::any_of(starts_, [&](std::string_view start) {
+    if (subject.size() - at < start.size())
+      return false;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      const char c = caseless_ ? ascii_lower(subject[at + i]) : subject[at + i];
+      if (c != start[i])
+        return false;
+    }
+    return true;
+  });
+}
+
+inline LiteralStartRegex::Bytes16 LiteralStartRegex::pair_hits(const unsigned char *block) const {
+  Bytes16 here, next;
+  std::memcpy(&here, block, 16);
+  std::memcpy(&next, block + 1, 16);
+  if (caseless_) {
+    // Sets bit 0x20 of letters and of some other bytes: only more places to check exactly.
+    here |= 0x20;
+    next |= 0x20;
+  }
+  Bytes16 hits = {};
+  for (std::size_t i = 0; i < kMaxPairs; ++i)
+    hits |= reinterpret_cast<Bytes16>((here == first_[i]) & (next == second_[i]));
+  return hits;
+}
+
+static_assert(std::endian::native == std::endian::little, "try_hits reads lanes little-endian");
+
+std::optional<MatchRange> LiteralStartRegex::try_hits(std::string_view subject, std::size_t at,
+                                                      Bytes16 hits, MatchScratch &scratch) const {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, 16);
+  for (std::size_t half = 0; half < 2; ++half)
+    for (std::uint64_t lanes = halves[half]; lanes != 0;) {
+      // A hit lane is a byte of ones; on little-endian byte k of a word is bits 8k to 8k+7.
+      const int bit = std::countr_zero(lanes);
+      lanes &= ~(std::uint64_t{0xFF} << bit);
+      const std::size_t pos = at + half * 8 + static_cast<std::size_t>(bit) / 8;
+      if (pos + 1 >= subject.size() || !starts_at(subject, pos))
+        continue;
+      if (auto match = anchored_.find(subject, pos, scratch))
+        return match;
+    }
+  return std::nullopt;
+}
+
+std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std::size_t from,
+                                                  MatchScratch &scratch) const {
+  // The starts are ASCII, so every place tried begins a character.
+  const auto *bytes = reinterpret_cast<const unsigned char *>(subject.data());
+  std::size_t at = from;
+  for (; at + 17 <= subject.size(); at += 16) {
+    const Bytes16 hits = pair_hits(bytes + at);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, 16);
+    if ((halves[0] | halves[1]) == 0)
+      continue;
+    if (auto match = try_hits(subject, at, hits, scratch))
+      return match;
+  }
+  if (at + 1 >= subject.size())
+    return std::nullopt;
+  unsigned char tail[17] = {};
+  std::memcpy(tail, bytes + at, subject.size() - at);
+  return try_hits(subject, at, pair_hits(tail), scratch);
 }
 
 } // namespace tovk::humanize
