@@ -299,19 +299,72 @@ std::optional<MatchRange> LiteralStartRegex::try_hits(std::string_view subject, 
   return std::nullopt;
 }
 
+namespace {
+
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+
+// Where the first 32 bytes from `at` on (with a 33rd after them) may hold one of the pairs, or
+// the place where fewer than 33 bytes are left: the same test as pair_hits, twice as wide.
+__attribute__((target("avx2"))) std::size_t
+skip_without_pairs_avx2(const unsigned char *bytes, std::size_t at, std::size_t size,
+                        const unsigned char *firsts, const unsigned char *seconds,
+                        std::size_t pairs, bool caseless) {
+  Bytes32 first[8], second[8];
+  for (std::size_t i = 0; i < pairs; ++i) {
+    first[i] = Bytes32{} | firsts[i];
+    second[i] = Bytes32{} | seconds[i];
+  }
+  for (; at + 33 <= size; at += 32) {
+    Bytes32 here, next;
+    std::memcpy(&here, bytes + at, 32);
+    std::memcpy(&next, bytes + at + 1, 32);
+    if (caseless) {
+      here |= 0x20;
+      next |= 0x20;
+    }
+    Bytes32 hits = {};
+    for (std::size_t i = 0; i < pairs; ++i)
+      hits |= reinterpret_cast<Bytes32>((here == first[i]) & (next == second[i]));
+    std::uint64_t quarters[4];
+    std::memcpy(quarters, &hits, 32);
+    if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) != 0)
+      break;
+  }
+  return at;
+}
+
+} // namespace
+
 std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std::size_t from,
                                                   MatchScratch &scratch) const {
+  static_assert(kMaxPairs <= 8);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  unsigned char firsts[kMaxPairs], seconds[kMaxPairs];
+  for (std::size_t i = 0; i < kMaxPairs; ++i) {
+    firsts[i] = first_[i][0];
+    seconds[i] = second_[i][0];
+  }
   // The starts are ASCII, so every place tried begins a character.
   const auto *bytes = reinterpret_cast<const unsigned char *>(subject.data());
   std::size_t at = from;
-  for (; at + 17 <= subject.size(); at += 16) {
-    const Bytes16 hits = pair_hits(bytes + at);
-    std::uint64_t halves[2];
-    std::memcpy(halves, &hits, 16);
-    if ((halves[0] | halves[1]) == 0)
-      continue;
-    if (auto match = try_hits(subject, at, hits, scratch))
-      return match;
+  while (at + 17 <= subject.size()) {
+    // Wide blocks passed over first where the processor has them; the two narrow blocks of a
+    // wide one that may hold a pair are then checked place by place.
+    std::size_t blocks = subject.size();
+    if (avx2) {
+      at =
+          skip_without_pairs_avx2(bytes, at, subject.size(), firsts, seconds, kMaxPairs, caseless_);
+      blocks = 2;
+    }
+    for (; blocks > 0 && at + 17 <= subject.size(); --blocks, at += 16) {
+      const Bytes16 hits = pair_hits(bytes + at);
+      std::uint64_t halves[2];
+      std::memcpy(halves, &hits, 16);
+      if ((halves[0] | halves[1]) == 0)
+        continue;
+      if (auto match = try_hits(subject, at, hits, scratch))
+        return match;
+    }
   }
   if (at + 1 >= subject.size())
     return std::nullopt;

@@ -130,7 +130,7 @@ private:
   std::optional<MatchRange> try_hits(std::string_view subject, std::size_t at, Bytes16 hits,
                                      MatchScratch &scratch) const;
 
-  static constexpr std::size_t kMaxPairs = 8;
+  static constexpr std::size_t kMaxPairs = 6;
   // The distinct first two bytes of the starts (with bit 0x20 set when caseless), compared
   // sixteen places at a time; unused pairs are two 0xFF bytes, which UTF-8 never holds.
   Bytes16 first_[kMaxPairs];

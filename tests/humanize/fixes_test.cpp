@@ -191,8 +191,13 @@ TEST(ApplyHumanizeFixes, MarkupFoundFromItsStartsAsByTheWholePattern) {
       ":::::writing ::::writing at attached attached_file_ attached_file.",
       "\u09b8\u09ac oaicite \u0964 contentReference[oaicite:3] grok_card\n",
   };
+  std::vector<std::string> texts(std::begin(kTexts), std::end(kTexts));
+  // Every offset against the 16- and 32-byte blocks, after prose full of near misses.
+  for (std::size_t offset = 0; offset < 70; ++offset)
+    texts.push_back("that data at a cost, great turns; " + std::string(offset, 'x') +
+                    " Oaicite attached_file" + std::string(offset % 7, ' ') + "grok_card");
   const Regex whole(ARTIFACT_PATTERN_SOURCE, "test pattern");
-  for (std::string_view text : kTexts) {
+  for (const std::string &text : texts) {
     MatchScratch scratch;
     std::vector<std::pair<std::size_t, std::size_t>> expected, found;
     whole.for_each(text, scratch, [&](MatchRange m) { expected.emplace_back(m.start, m.end); });
