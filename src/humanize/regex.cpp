@@ -299,6 +299,7 @@ std::optional<MatchRange> LiteralStartRegex::try_hits(std::string_view subject, 
   return std::nullopt;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 namespace {
 
 using Bytes32 = unsigned char __attribute__((vector_size(32)));
@@ -334,16 +335,19 @@ skip_without_pairs_avx2(const unsigned char *bytes, std::size_t at, std::size_t 
 }
 
 } // namespace
+#endif
 
 std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std::size_t from,
                                                   MatchScratch &scratch) const {
   static_assert(kMaxPairs <= 8);
+#if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
   unsigned char firsts[kMaxPairs], seconds[kMaxPairs];
   for (std::size_t i = 0; i < kMaxPairs; ++i) {
     firsts[i] = first_[i][0];
     seconds[i] = second_[i][0];
   }
+#endif
   // The starts are ASCII, so every place tried begins a character.
   const auto *bytes = reinterpret_cast<const unsigned char *>(subject.data());
   std::size_t at = from;
@@ -351,11 +355,13 @@ std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std:
     // Wide blocks passed over first where the processor has them; the two narrow blocks of a
     // wide one that may hold a pair are then checked place by place.
     std::size_t blocks = subject.size();
+#if defined(__x86_64__) || defined(__i386__)
     if (avx2) {
       at =
           skip_without_pairs_avx2(bytes, at, subject.size(), firsts, seconds, kMaxPairs, caseless_);
       blocks = 2;
     }
+#endif
     for (; blocks > 0 && at + 17 <= subject.size(); --blocks, at += 16) {
       const Bytes16 hits = pair_hits(bytes + at);
       std::uint64_t halves[2];
