@@ -220,24 +220,26 @@ LiteralStartRegex::LiteralStartRegex(std::string_view pattern,
                                      const char *abort_message)
     : anchored_("\\G(?:" + std::string(pattern) + ")", abort_message), starts_(starts),
       caseless_(caseless) {
-  for (std::size_t i = 0; i < kMaxPairs; ++i) {
+  for (std::size_t i = 0; i < kMaxLeads; ++i) {
     first_[i] = Bytes16{} | 0xFF;
     second_[i] = Bytes16{} | 0xFF;
+    third_[i] = Bytes16{} | 0xFF;
   }
-  std::size_t pair_count = 0;
+  std::size_t lead_count = 0;
   for (std::string_view start : starts) {
     const bool usable =
-        start.size() >= 2 && std::ranges::all_of(start, [&](char c) {
+        start.size() >= 3 && std::ranges::all_of(start, [&](char c) {
           const auto b = static_cast<unsigned char>(c);
           return b < 0x80 && (!caseless || (ascii_lower(c) == c && c != 'k' && c != 's'));
         });
     const unsigned char fold = caseless ? 0x20 : 0;
     const auto c0 = static_cast<unsigned char>(static_cast<unsigned char>(start[0]) | fold);
     const auto c1 = static_cast<unsigned char>(static_cast<unsigned char>(start[1]) | fold);
+    const auto c2 = static_cast<unsigned char>(static_cast<unsigned char>(start[2]) | fold);
     bool known = false;
-    for (std::size_t i = 0; i < pair_count; ++i)
-      known = known || (first_[i][0] == c0 && second_[i][0] == c1);
-    if (!usable || (!known && pair_count == kMaxPairs)) {
+    for (std::size_t i = 0; i < lead_count; ++i)
+      known = known || (first_[i][0] == c0 && second_[i][0] == c1 && third_[i][0] == c2);
+    if (!usable || (!known && lead_count == kMaxLeads)) {
       std::fprintf(stderr, "%s: literal start \"%.*s\" of /%.*s/\n", abort_message,
                    static_cast<int>(start.size()), start.data(), static_cast<int>(pattern.size()),
                    pattern.data());
@@ -245,9 +247,10 @@ LiteralStartRegex::LiteralStartRegex(std::string_view pattern,
     }
     if (known)
       continue;
-    first_[pair_count] = Bytes16{} | c0;
-    second_[pair_count] = Bytes16{} | c1;
-    ++pair_count;
+    first_[lead_count] = Bytes16{} | c0;
+    second_[lead_count] = Bytes16{} | c1;
+    third_[lead_count] = Bytes16{} | c2;
+    ++lead_count;
   }
 }
 
@@ -264,18 +267,21 @@ bool LiteralStartRegex::starts_at(std::string_view subject, std::size_t at) cons
   });
 }
 
-inline LiteralStartRegex::Bytes16 LiteralStartRegex::pair_hits(const unsigned char *block) const {
-  Bytes16 here, next;
+inline LiteralStartRegex::Bytes16 LiteralStartRegex::lead_hits(const unsigned char *block) const {
+  Bytes16 here, next, after;
   std::memcpy(&here, block, 16);
   std::memcpy(&next, block + 1, 16);
+  std::memcpy(&after, block + 2, 16);
   if (caseless_) {
     // Sets bit 0x20 of letters and of some other bytes: only more places to check exactly.
     here |= 0x20;
     next |= 0x20;
+    after |= 0x20;
   }
   Bytes16 hits = {};
-  for (std::size_t i = 0; i < kMaxPairs; ++i)
-    hits |= reinterpret_cast<Bytes16>((here == first_[i]) & (next == second_[i]));
+  for (std::size_t i = 0; i < kMaxLeads; ++i)
+    hits |= reinterpret_cast<Bytes16>((here == first_[i]) & (next == second_[i]) &
+                                      (after == third_[i]));
   return hits;
 }
 
@@ -304,28 +310,31 @@ namespace {
 
 using Bytes32 = unsigned char __attribute__((vector_size(32)));
 
-// Where the first 32 bytes from `at` on (with a 33rd after them) may hold one of the pairs, or
-// the place where fewer than 33 bytes are left: the same test as pair_hits, twice as wide.
+// Where the first 32 bytes from `at` on (with two more after them) may hold a start's first
+// three bytes, or the place where fewer than 34 bytes are left: lead_hits twice as wide.
 __attribute__((target("avx2"))) std::size_t
-skip_without_pairs_avx2(const unsigned char *bytes, std::size_t at, std::size_t size,
-                        const unsigned char *firsts, const unsigned char *seconds,
-                        std::size_t pairs, bool caseless) {
-  Bytes32 first[8], second[8];
-  for (std::size_t i = 0; i < pairs; ++i) {
-    first[i] = Bytes32{} | firsts[i];
-    second[i] = Bytes32{} | seconds[i];
+skip_without_leads_avx2(const unsigned char *bytes, std::size_t at, std::size_t size,
+                        const unsigned char (*leads)[3], std::size_t count, bool caseless) {
+  Bytes32 first[8], second[8], third[8];
+  for (std::size_t i = 0; i < count; ++i) {
+    first[i] = Bytes32{} | leads[i][0];
+    second[i] = Bytes32{} | leads[i][1];
+    third[i] = Bytes32{} | leads[i][2];
   }
-  for (; at + 33 <= size; at += 32) {
-    Bytes32 here, next;
+  for (; at + 34 <= size; at += 32) {
+    Bytes32 here, next, after;
     std::memcpy(&here, bytes + at, 32);
     std::memcpy(&next, bytes + at + 1, 32);
+    std::memcpy(&after, bytes + at + 2, 32);
     if (caseless) {
       here |= 0x20;
       next |= 0x20;
+      after |= 0x20;
     }
     Bytes32 hits = {};
-    for (std::size_t i = 0; i < pairs; ++i)
-      hits |= reinterpret_cast<Bytes32>((here == first[i]) & (next == second[i]));
+    for (std::size_t i = 0; i < count; ++i)
+      hits |=
+          reinterpret_cast<Bytes32>((here == first[i]) & (next == second[i]) & (after == third[i]));
     std::uint64_t quarters[4];
     std::memcpy(quarters, &hits, 32);
     if ((quarters[0] | quarters[1] | quarters[2] | quarters[3]) != 0)
@@ -339,31 +348,31 @@ skip_without_pairs_avx2(const unsigned char *bytes, std::size_t at, std::size_t 
 
 std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std::size_t from,
                                                   MatchScratch &scratch) const {
-  static_assert(kMaxPairs <= 8);
+  static_assert(kMaxLeads <= 8);
 #if defined(__x86_64__) || defined(__i386__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  unsigned char firsts[kMaxPairs], seconds[kMaxPairs];
-  for (std::size_t i = 0; i < kMaxPairs; ++i) {
-    firsts[i] = first_[i][0];
-    seconds[i] = second_[i][0];
+  unsigned char leads[kMaxLeads][3];
+  for (std::size_t i = 0; i < kMaxLeads; ++i) {
+    leads[i][0] = first_[i][0];
+    leads[i][1] = second_[i][0];
+    leads[i][2] = third_[i][0];
   }
 #endif
   // The starts are ASCII, so every place tried begins a character.
   const auto *bytes = reinterpret_cast<const unsigned char *>(subject.data());
   std::size_t at = from;
-  while (at + 17 <= subject.size()) {
+  while (at + 18 <= subject.size()) {
     // Wide blocks passed over first where the processor has them; the two narrow blocks of a
-    // wide one that may hold a pair are then checked place by place.
+    // wide one that may hold a start are then checked place by place.
     std::size_t blocks = subject.size();
 #if defined(__x86_64__) || defined(__i386__)
     if (avx2) {
-      at =
-          skip_without_pairs_avx2(bytes, at, subject.size(), firsts, seconds, kMaxPairs, caseless_);
+      at = skip_without_leads_avx2(bytes, at, subject.size(), leads, kMaxLeads, caseless_);
       blocks = 2;
     }
 #endif
-    for (; blocks > 0 && at + 17 <= subject.size(); --blocks, at += 16) {
-      const Bytes16 hits = pair_hits(bytes + at);
+    for (; blocks > 0 && at + 18 <= subject.size(); --blocks, at += 16) {
+      const Bytes16 hits = lead_hits(bytes + at);
       std::uint64_t halves[2];
       std::memcpy(halves, &hits, 16);
       if ((halves[0] | halves[1]) == 0)
@@ -374,9 +383,9 @@ std::optional<MatchRange> LiteralStartRegex::find(std::string_view subject, std:
   }
   if (at + 1 >= subject.size())
     return std::nullopt;
-  unsigned char tail[17] = {};
+  unsigned char tail[18] = {};
   std::memcpy(tail, bytes + at, subject.size() - at);
-  return try_hits(subject, at, pair_hits(tail), scratch);
+  return try_hits(subject, at, lead_hits(tail), scratch);
 }
 
 } // namespace tovk::humanize
