@@ -106,7 +106,8 @@ class LiteralStartRegex {
 public:
   // `starts` are ASCII, at least three bytes, lower-case when `caseless` (the pattern's "(?i)"),
   // and hold no "k" or "s": U+212A and U+017F fold to those, so a literal with them could miss
-  // a match. Aborts otherwise, as for a pattern that does not compile.
+  // a match; six different first three bytes at most. Aborts otherwise, as for a pattern that
+  // does not compile.
   LiteralStartRegex(std::string_view pattern, std::span<const std::string_view> starts,
                     bool caseless, const char *abort_message);
 
@@ -118,21 +119,21 @@ public:
   }
 
 private:
-  bool starts_at(std::string_view subject, std::size_t at) const;
-
-  Regex anchored_;
-  std::span<const std::string_view> starts_;
-  bool caseless_;
   using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  static constexpr std::size_t kMaxLeads = 6;
+
+  bool starts_at(std::string_view subject, std::size_t at) const;
   // Lanes of ones where a start's first three bytes may stand in the 16 bytes from `block`.
   Bytes16 lead_hits(const unsigned char *block) const;
   // The first match from a place among `hits`, which lie `at` bytes into the subject.
   std::optional<MatchRange> try_hits(std::string_view subject, std::size_t at, Bytes16 hits,
                                      MatchScratch &scratch) const;
 
-  static constexpr std::size_t kMaxLeads = 6;
+  Regex anchored_;
+  std::span<const std::string_view> starts_;
+  bool caseless_;
   // The distinct first three bytes of the starts (with bit 0x20 set when caseless), compared
-  // sixteen places at a time; unused ones are 0xFF bytes, which UTF-8 never holds.
+  // sixteen places at a time; unused ones are 0xFF bytes, which valid UTF-8 never holds.
   Bytes16 first_[kMaxLeads];
   Bytes16 second_[kMaxLeads];
   Bytes16 third_[kMaxLeads];

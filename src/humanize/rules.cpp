@@ -89,10 +89,6 @@ namespace {
 constexpr std::string_view kArtifactStarts[] = {
     "contentreference", "oaicite", "oai_citation", "turn", "gro", "attached_file", ":::writing"};
 
-} // namespace
-
-namespace {
-
 constexpr const char *kRuleAbort = "humanize rule must be valid";
 constexpr const char *kProtectedAbort = "protected-range regex must be valid";
 
