@@ -13,10 +13,17 @@ using detail::Sequence;
 namespace {
 
 // `v` as read from little-endian bytes.
-std::uint32_t little_endian(std::uint32_t v) {
+template <class T> T little_endian(T v) {
   if constexpr (std::endian::native == std::endian::big)
     return std::byteswap(v);
   return v;
+}
+
+// Whether the low three bytes of `v`, a lead E0..EF and two continuation bytes already checked,
+// are no overlong form or surrogate: E0 needs a second byte of A0 or more, ED one below A0.
+bool three_bytes_allowed(std::uint64_t v) {
+  const std::uint64_t lead = v & 0x0F, high_second = v & 0x2000;
+  return !((lead == 0x0 && high_second == 0) || (lead == 0xD && high_second != 0));
 }
 
 // Where the well-formed prefix of `s` from `pos` ends. Runs of ASCII, the bulk of most
@@ -33,22 +40,29 @@ std::size_t valid_prefix_end(std::string_view s, std::size_t pos) noexcept {
     }
     if (pos == size)
       break;
+    // The few ASCII bytes before a word of another script (a space) one at a time.
     const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + pos;
-    if (p[0] < 0x80) {
-      ++pos;
-      continue;
+    while (p[0] < 0x80) {
+      if (++pos == size)
+        return pos;
+      ++p;
     }
-    // Runs of three-byte letters (Bangla, punctuation) are read without their scalar, four
-    // bytes at a load while a fourth byte is there: E0 needs a second byte of A0 or more
-    // (shorter forms are overlong), ED one below A0 (above are surrogates).
+    // Runs of three-byte letters (Bangla, punctuation) are read without their scalar: two at an
+    // eight-byte load, then one at a four-byte load while a fourth byte is there.
+    while (size - pos >= 8) {
+      std::uint64_t two;
+      std::memcpy(&two, s.data() + pos, 8);
+      two = little_endian(two);
+      if ((two & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull || !three_bytes_allowed(two) ||
+          !three_bytes_allowed(two >> 24))
+        break;
+      pos += 6;
+    }
     while (size - pos >= 4) {
       std::uint32_t word;
       std::memcpy(&word, s.data() + pos, 4);
       word = little_endian(word);
-      if ((word & 0xC0C0F0u) != 0x8080E0u)
-        break;
-      const std::uint32_t lead = word & 0x0F, high_second = word & 0x2000;
-      if ((lead == 0x0 && high_second == 0) || (lead == 0xD && high_second != 0))
+      if ((word & 0xC0C0F0u) != 0x8080E0u || !three_bytes_allowed(word))
         break;
       pos += 3;
     }

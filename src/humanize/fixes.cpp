@@ -42,8 +42,9 @@ std::optional<std::string> without_tracking(std::string_view address) {
   // A key can only read "utm_" when the address spells it (in any case) or percent-encodes
   // something: most addresses need no parsing.
   bool may_track = address.find('%') != std::string_view::npos;
-  for (std::size_t i = 0; !may_track && i + 4 <= address.size(); ++i)
-    may_track = is_tracking_key(address.substr(i, 4));
+  for (std::size_t sign = address.find('_', 3); !may_track && sign != std::string_view::npos;
+       sign = address.find('_', sign + 1))
+    may_track = is_tracking_key(address.substr(sign - 3, 4));
   if (!may_track)
     return std::nullopt;
   auto url = parse_url(address);

@@ -84,6 +84,11 @@ const std::string_view ARTIFACT_PATTERN_SOURCE =
 
 namespace {
 
+// What every match of the markup pattern begins with ("gro": grok_card's "k" may be written
+// U+212A, the Kelvin sign).
+constexpr std::string_view kArtifactStarts[] = {
+    "contentreference", "oaicite", "oai_citation", "turn", "gro", "attached_file", ":::writing"};
+
 constexpr const char *kRuleAbort = "humanize rule must be valid";
 constexpr const char *kProtectedAbort = "protected-range regex must be valid";
 
@@ -169,8 +174,9 @@ const Regex &url_pattern() {
   static const Regex &re = leaked<Regex>(URL_PATTERN_SOURCE, kRuleAbort);
   return re;
 }
-const Regex &artifact_pattern() {
-  static const Regex &re = leaked<Regex>(ARTIFACT_PATTERN_SOURCE, kRuleAbort);
+const LiteralStartRegex &artifact_pattern() {
+  static const LiteralStartRegex &re =
+      leaked<LiteralStartRegex>(ARTIFACT_PATTERN_SOURCE, kArtifactStarts, true, kRuleAbort);
   return re;
 }
 

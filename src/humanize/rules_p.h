@@ -62,6 +62,7 @@ const Regex &opening_pattern();
 const Regex &address_at_pattern();
 const Regex &sentence_pattern();
 const Regex &url_pattern();
-const Regex &artifact_pattern();
+// Searched from the literals its matches begin with.
+const LiteralStartRegex &artifact_pattern();
 
 } // namespace tovk::humanize

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "humanize/humanize.h"
+#include "humanize/rules_p.h"
 
 namespace tovk::humanize {
 namespace {
@@ -167,6 +171,40 @@ TEST(BuildHumanizeReport, CountsAndDistinctCategoriesInByteOrder) {
   EXPECT_TRUE(clean.is_clean);
   EXPECT_EQ(clean.remaining_issue_count, 0u);
   EXPECT_TRUE(clean.remaining_categories.empty());
+}
+
+// The markup pattern is tried only where one of its literal starts stands, sixteen bytes at a
+// time: it must find what the whole pattern finds at every position, wherever the matches fall
+// against those blocks and in any case or folding.
+TEST(ApplyHumanizeFixes, MarkupFoundFromItsStartsAsByTheWholePattern) {
+  const std::string_view kTexts[] = {
+      "",
+      "o",
+      "oaicite",
+      "xx oaicite",
+      "0123456789abcdeoaicite",           // across the first block's end
+      "0123456789abcdefoaicite 12345",    // a block's first byte
+      "0123456789abcdefghijklmnooaicite", // in the tail after the last whole block
+      "OAICITE oAiCiTe oai_CITATION ContentReference :::WRITING turn12SEARCH3 TURN0view0",
+      "gro\u212A_card GROK_CARD attached_FILE turn0\u017Fearch1", // letters folding into k and s
+      "xoaicite oaicites oaicite_ \u0995oaicite oaicite\u0301 turn0search",
+      ":::::writing ::::writing at attached attached_file_ attached_file.",
+      "\u09b8\u09ac oaicite \u0964 contentReference[oaicite:3] grok_card\n",
+  };
+  std::vector<std::string> texts(std::begin(kTexts), std::end(kTexts));
+  // Every offset against the 16- and 32-byte blocks, after prose full of near misses.
+  for (std::size_t offset = 0; offset < 70; ++offset)
+    texts.push_back("that data at a cost, great turns; " + std::string(offset, 'x') +
+                    " Oaicite attached_file" + std::string(offset % 7, ' ') + "grok_card");
+  const Regex whole(ARTIFACT_PATTERN_SOURCE, "test pattern");
+  for (const std::string &text : texts) {
+    MatchScratch scratch;
+    std::vector<std::pair<std::size_t, std::size_t>> expected, found;
+    whole.for_each(text, scratch, [&](MatchRange m) { expected.emplace_back(m.start, m.end); });
+    artifact_pattern().for_each(text, scratch,
+                                [&](MatchRange m) { found.emplace_back(m.start, m.end); });
+    EXPECT_EQ(found, expected) << text;
+  }
 }
 
 } // namespace
