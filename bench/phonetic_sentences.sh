@@ -9,9 +9,13 @@
 # tests, where typing goes through ibus-daemon: the sentences that came out wrong, and the
 # time from a key's press to its text where the application's text can be watched as it
 # changes (the terminal and the browser; the editors' text is read once, when saved).
+# Then the same applications where no input method runs (the key grab with accessibility
+# edits and typed keys), through the fallback typing test: there the text is read from the
+# accessibility bus or the terminal's output as it changes. The browser is measured on the
+# IBus path only: the fallback driver does not read a page's text.
 # Usage: bench/phonetic_sentences.sh [ROUNDS] [BUSY] [PACES_MS...]
 #   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build;
-#   BENCH_APPS="" leaves the applications out)
+#   BENCH_APPS="" leaves the applications out; BENCH_PATHS="ibus" or "fallback" one path)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-4}
@@ -24,6 +28,7 @@ program=${BENCH_PROGRAM:-$bin/app/tovk}
 driver=$bin/bench/phonetic_sentences_driver
 app_driver=$bin/tests/display/app_typing_driver
 apps=(${BENCH_APPS-mousepad gnome-text-editor featherpad xterm chromium})
+paths=(${BENCH_PATHS-ibus fallback})
 for f in "$program" "$driver"; do
   [[ -x $f ]] || { echo "missing $f: run make build" >&2; exit 1; }
 done
@@ -39,8 +44,9 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
   done
   ((${#apps[@]})) || exit 0
   [[ -x $app_driver ]] || { echo "missing $app_driver: build the tests" >&2; exit 1; }
-  printf '\n%-18s %-8s %-10s %-12s %-12s %s\n' application pace wrong median_ms p99_ms keys
+  printf '\n%-18s %-9s %-8s %-10s %-12s %-12s %s\n' application path pace wrong median_ms p99_ms keys
   for app in "${apps[@]}"; do
+    [[ " ${paths[*]} " == *" ibus "* ]] || continue
     for pace in "${paces[@]}"; do
       env BENCH_INSIDE_X=1 BENCH_APP="$app" TOVK_DESKTOP_TOOL="$bin/tests/display/desktop_tool" \
         xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
@@ -48,6 +54,19 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
         tests/display/desktop_session.sh "$0" "$rounds" "$busy" "$pace" 2>&1 |
         grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
     done
+  done
+  [[ " ${paths[*]} " == *" fallback "* ]] || exit 0
+  for app in "${apps[@]}"; do
+    [[ $app == chromium ]] && continue
+    # One session for every pace; its table rows: app pace busy wrong median p99.
+    env TOVK_ROUNDS="$rounds" TOVK_DESKTOP_TOOL="$bin/tests/display/desktop_tool" \
+      xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
+      dbus-run-session --config-file=tests/display/session-bus.conf -- \
+      tests/display/desktop_session.sh tests/display/fallback_typing_test.sh "$app" "$program" \
+      "$bin/tests/display/typing_apps_driver" "$busy" "${paces[@]}" 2>&1 |
+      awk -v app="$app" '$1 == app && $4 ~ /\// {
+             printf "%-18s %-9s %-8s %-10s %-12s %-12s %s\n", app, "fallback", $2 "ms", $4, $5, $6, "-" }
+           /^  sentence/ { print > "/dev/stderr" }' || true
   done
   exit 0
 fi
@@ -120,7 +139,7 @@ if [[ -n ${BENCH_APP:-} ]]; then
   wrong=$(grep -c '^sentence ok=0' <<<"$out" || true)
   grep '^sentence ok=0\|^typing=\|^window=' <<<"$out" | sed 's/^/  /' >&2 || true
   read -r median p99 n < <(latencies "$out")
-  printf '%-18s %-8s %-10s %-12s %-12s %s\n' "$app" "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
+  printf '%-18s %-9s %-8s %-10s %-12s %-12s %s\n' "$app" ibus "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
   exit 0
 fi
 

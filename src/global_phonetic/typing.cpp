@@ -116,7 +116,8 @@ std::expected<void, std::string> PhoneticTyping::start() {
 void PhoneticTyping::on_hook_closed() {
   // The hook cannot be dropped from its own thread.
   std::thread([this] {
-    TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop switched to another input method");
+    TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop's input method let go of the keys: "
+                           "typing is off");
     stop();
   }).detach();
 }

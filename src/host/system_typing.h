@@ -44,8 +44,9 @@ struct KeyHookHandlers {
   // The word being typed has ended outside the keys above: another key, a mouse click
   // outside the program's own windows, or the keyboard focus moving elsewhere. Hook thread.
   std::function<void()> on_word_break;
-  // The desktop gave the keys to another input method (the user switched input source):
-  // typing is off from now on. Never called from inside on_key. Hook thread.
+  // The desktop gave the keys to another input method (the user switched input source),
+  // or its input method went away for good: typing is off from now on. Never called from
+  // inside on_key. Hook thread.
   std::function<void()> on_closed;
   // Whether keys already handed over are still being worked on (the relay owes text).
   // Any thread.

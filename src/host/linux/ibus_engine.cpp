@@ -28,6 +28,7 @@
 #include <pthread.h>
 
 #include "base/utf8.h"
+#include "host/input_source.h"
 #include "support/log.h"
 
 namespace tovk::host::linux_host {
@@ -41,6 +42,12 @@ constexpr const char *kIbusPath = "/org/freedesktop/IBus";
 // A job the relay hands the engine's thread runs at once unless the daemon hangs.
 constexpr auto kJobLimit = std::chrono::milliseconds(2000);
 constexpr auto kConnectLimit = std::chrono::milliseconds(3000);
+// After the daemon went away: how often and how long to look for the next one. A restart
+// takes well under a second; a desktop whose daemon is gone for good costs nothing after.
+// Typing that is on shows off once the wait is over: keys reach the applications untouched
+// then, and the next switch-on takes the other path.
+constexpr guint kReconnectEveryMs = 250;
+constexpr int kReconnectTries = 32;
 // Keys kept back for the relay, by token; more than this many in flight is past any queue.
 constexpr std::size_t kKeyRing = 1024;
 // Evdev's Enter, as IBus numbers hardware keys.
@@ -193,15 +200,17 @@ public:
       handlers_ = std::make_shared<KeyHookHandlers>(std::move(handlers));
     }
     call([this] {
-      typing_on_ = true;
-      make_global();
+      if (source_.typing_on() == InputSourceOwner::Action::select)
+        make_global();
     });
   }
 
   void detach() {
-    std::lock_guard lock(handlers_mutex_);
-    handlers_.reset();
-    typing_on_ = false;
+    {
+      std::lock_guard lock(handlers_mutex_);
+      handlers_.reset();
+    }
+    call([this] { source_.typing_off(); });
   }
 
   std::optional<CaretRect> caret() {
@@ -309,11 +318,7 @@ public:
     current_ = engine;
     if ((state & IBUS_RELEASE_MASK) || is_modifier(keyval))
       return FALSE;
-    std::shared_ptr<KeyHookHandlers> handlers;
-    {
-      std::lock_guard lock(handlers_mutex_);
-      handlers = handlers_;
-    }
+    const std::shared_ptr<KeyHookHandlers> handlers = current_handlers();
     if (!handlers || !handlers->on_key)
       return FALSE; // typing is off: every key passes untouched
     HookKeyPress press = press_of(keyval, state);
@@ -432,12 +437,19 @@ public:
   void on_engine_made(IBusEngine *engine) { engines_.insert(engine); }
 
 private:
+  std::shared_ptr<KeyHookHandlers> current_handlers() {
+    std::lock_guard lock(handlers_mutex_);
+    return handlers_;
+  }
+
+  // Typing is off from here: the keys no longer come to the engine.
+  void typing_let_go() {
+    if (const auto handlers = current_handlers(); handlers && handlers->on_closed)
+      handlers->on_closed();
+  }
+
   void word_break() {
-    std::shared_ptr<KeyHookHandlers> handlers;
-    {
-      std::lock_guard lock(handlers_mutex_);
-      handlers = handlers_;
-    }
+    const std::shared_ptr<KeyHookHandlers> handlers = current_handlers();
     if (handlers && handlers->on_word_break)
       handlers->on_word_break();
   }
@@ -467,10 +479,14 @@ private:
   bool register_engine();
   void make_global();
   void watch_address();
+  void reconnect_soon();
+  void daemon_gone();
 
-  static void on_closed(GDBusConnection *, gboolean, GError *, gpointer self) {
+  static void on_closed(GDBusConnection *, gboolean, GError *, gpointer data) {
     TOVK_LOG_INFO(kTarget, "ibus: the daemon's connection closed");
-    static_cast<IbusTyping *>(self)->disconnect();
+    auto *self = static_cast<IbusTyping *>(data);
+    self->disconnect();
+    self->reconnect_soon();
   }
 
   static void on_global_engine(GDBusConnection *, const gchar *, const gchar *, const gchar *,
@@ -478,15 +494,19 @@ private:
     auto *self = static_cast<IbusTyping *>(data);
     const gchar *name = nullptr;
     g_variant_get(parameters, "(&s)", &name);
-    if (!name || std::string_view(name) == kEngineName || !self->typing_on_)
+    if (!name)
       return;
-    std::shared_ptr<KeyHookHandlers> handlers;
-    {
-      std::lock_guard lock(self->handlers_mutex_);
-      handlers = self->handlers_;
+    switch (self->source_.source_changed(std::string_view(name) == kEngineName)) {
+    case InputSourceOwner::Action::none:
+      return;
+    case InputSourceOwner::Action::select:
+      self->make_global();
+      return;
+    case InputSourceOwner::Action::switched_away:
+      break;
     }
-    if (handlers && handlers->on_closed)
-      handlers->on_closed();
+    TOVK_LOG_INFO(kTarget, "ibus: the desktop switched to another input source");
+    self->typing_let_go();
   }
 
   std::thread thread_;
@@ -500,7 +520,6 @@ private:
 
   std::mutex handlers_mutex_;
   std::shared_ptr<KeyHookHandlers> handlers_;
-  std::atomic<bool> typing_on_{false};
 
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
@@ -511,6 +530,10 @@ private:
 
   // Engine thread only.
   GDBusConnection *connection_ = nullptr;
+  std::string address_; // the daemon's address connection_ was made to
+  InputSourceOwner source_;
+  guint reconnect_source_ = 0;
+  int reconnect_tries_ = 0;
   IBusFactory *factory_ = nullptr;
   guint closed_handler_ = 0;
   guint engine_signal_ = 0;
@@ -596,6 +619,7 @@ void IbusTyping::connect() {
   const gchar *address = ibus_get_address();
   if (!address)
     return;
+  address_ = address;
   GError *error = nullptr;
   connection_ = g_dbus_connection_new_for_address_sync(
       address,
@@ -619,9 +643,36 @@ void IbusTyping::connect() {
       connection_, nullptr, kIbusService, "GlobalEngineChanged", kIbusPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, &IbusTyping::on_global_engine, this, nullptr);
   registered_ = true;
+  reconnect_tries_ = 0;
   TOVK_LOG_INFO(kTarget, "ibus: the typing engine is registered");
-  if (typing_on_)
+  if (source_.registered() == InputSourceOwner::Action::select)
     make_global();
+}
+
+// The daemon went away: look for the next one for a while. Where its address file is
+// watched, the file's change usually comes first; this covers a daemon restarted at a
+// fixed address, and a file written before the daemon answers.
+void IbusTyping::reconnect_soon() {
+  if (reconnect_source_ || connection_)
+    return;
+  reconnect_tries_ = 0;
+  GSource *timer = g_timeout_source_new(kReconnectEveryMs);
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        auto *self = static_cast<IbusTyping *>(data);
+        self->connect();
+        if (self->connection_ || ++self->reconnect_tries_ >= kReconnectTries) {
+          self->reconnect_source_ = 0;
+          if (!self->connection_)
+            self->daemon_gone();
+          return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      this, nullptr);
+  reconnect_source_ = g_source_attach(timer, ctx_);
+  g_source_unref(timer);
 }
 
 bool IbusTyping::register_engine() {
@@ -655,12 +706,16 @@ bool IbusTyping::register_engine() {
 }
 
 void IbusTyping::disconnect() {
-  registered_ = false;
+  const bool was_registered = registered_.exchange(false);
+  source_.lost();
   if (engine_signal_ && connection_)
     g_dbus_connection_signal_unsubscribe(connection_, engine_signal_);
   engine_signal_ = 0;
   current_ = nullptr;
   preedit_.clear();
+  // The application lost the preedit with the daemon: the word starts afresh.
+  if (was_registered)
+    word_break();
   if (factory_) {
     ibus_object_destroy(IBUS_OBJECT(factory_));
     g_object_unref(factory_);
@@ -694,10 +749,22 @@ void IbusTyping::watch_address() {
             event != G_FILE_MONITOR_EVENT_CREATED)
           return;
         auto *self = static_cast<IbusTyping *>(data);
+        // The same daemon rewriting its file keeps the engine it has.
+        const gchar *address = ibus_get_address();
+        if (self->connection_ && address && self->address_ == address)
+          return;
         self->disconnect();
         self->connect();
+        if (!self->connection_)
+          self->reconnect_soon();
       }),
       this);
+}
+
+void IbusTyping::daemon_gone() {
+  TOVK_LOG_INFO(kTarget, "ibus: no daemon came back");
+  if (source_.on())
+    typing_let_go();
 }
 
 // Asynchronous: the daemon creates the engine by calling this process's factory, which a
@@ -708,17 +775,21 @@ void IbusTyping::make_global() {
   g_dbus_connection_call(
       connection_, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
       g_variant_new("(s)", kEngineName), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-      [](GObject *source, GAsyncResult *result, gpointer) {
+      [](GObject *source, GAsyncResult *result, gpointer data) {
         GError *error = nullptr;
         GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (reply)
+        // The daemon says nothing when the engine was its source already: its answer is the
+        // sign that a later change of source is the user's.
+        if (reply) {
           g_variant_unref(reply);
+          static_cast<IbusTyping *>(data)->source_.selected();
+        }
         if (error) {
           TOVK_LOG_WARN(kTarget, "ibus: could not select the engine: {}", error->message);
           g_error_free(error);
         }
       },
-      nullptr);
+      this);
 }
 
 namespace {

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Run by CTest inside xvfb-run and dbus-run-session, in the desktop session (ibus-daemon
+# running): the desktop's IBus changes under the running program, as a user's desktop does,
+# and Bangla typing into mousepad (GTK 3) must follow without restarting the program.
+#   ibus_desktop_test.sh restart|crash PROGRAM DRIVER
+#     typing on, then `ibus restart` (or the daemon killed and the desktop starting a new
+#     one) while the application keeps the focus: the program registers its engine again
+#     and selects it over the new daemon's default, and typing works again (the
+#     applications find the new daemon by its address file, as on a desktop that exports no
+#     fixed address).
+#   ibus_desktop_test.sh gone PROGRAM DRIVER
+#     typing on, then the daemon killed and none started again: after a few seconds' wait
+#     for a new one the program shows typing off, and stays up.
+#   ibus_desktop_test.sh switch_away PROGRAM DRIVER
+#     typing on, then the input source switched to a keyboard layout (`ibus engine`, as the
+#     desktop's switcher does): the program shows typing off and passes keys untouched,
+#     and F12 selects its engine again.
+set -uo pipefail
+case=$1
+program=$2
+driver=$3
+app=mousepad
+source "$(dirname "$0")/program_env.sh"
+app_pid=
+new_daemon=
+stop_all() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  # A restarted daemon is no longer the one the session will stop.
+  [[ -n $new_daemon ]] && kill "$new_daemon" 2>/dev/null
+  cleanup
+}
+trap stop_all EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"
+  cat "$work/log"
+  [[ -f $work/app.log ]] && { echo "--- $app output"; tail -20 "$work/app.log"; }
+  exit 1
+}
+
+[[ -n ${IBUS_ADDRESS:-} && -n ${IBUS_ADDRESS_FILE:-} ]] || fail "the desktop session runs no ibus-daemon"
+# A fixed address would outlive the daemon: everyone reads the address file instead.
+[[ $case != switch_away ]] && unset IBUS_ADDRESS
+mkdir -p "$XDG_DATA_HOME/com.tovk.app"
+printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
+start_program --shown "TOVK Bar" --silently
+source "$(dirname "$0")/typing_apps.sh"
+
+# Types the sentence into a fresh mousepad (F12 first when $1 is 1); fails on a wrong line.
+# The application stays open, with the focus, until the next round starts another.
+type_round() {
+  local previous=$app_pid
+  start_app "$2"
+  local out
+  out=$(TOVK_DRIVER_SWITCH=$1 "$driver" "$title" "$source" "$file" 60 "ami tomake bhalobashi")
+  echo "$out" | grep -v '^latency_us'
+  [[ -n $previous ]] && kill "$previous" 2>/dev/null
+  grep -q '^sentence ok=1' <<<"$out" || fail "round $2: the sentence did not come out as chosen"
+}
+
+engine() { ibus engine 2>/dev/null; }
+
+# Waits up to $2 seconds (what a user waits for a switch to show) for the log to hold $1.
+wait_log() {
+  local deadline=$((SECONDS + $2))
+  until grep -q "$1" "$work/log"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+type_round 1 before
+case $case in
+  restart | crash)
+    old=$(ibus address)
+    if [[ $case == restart ]]; then
+      ibus restart >/dev/null 2>&1 || fail "ibus restart failed"
+    else
+      kill -KILL "$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")"
+      sleep 0.5
+      ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
+        >"$work/ibus.log" 2>&1 || fail "ibus-daemon did not start again"
+    fi
+    for ((i = 0; i < 100; i++)); do
+      addr=$(ibus address 2>/dev/null) && [[ $addr != "$old" && $addr == unix:* ]] &&
+        ibus list-engine >/dev/null 2>&1 && break
+      addr=
+      sleep 0.1
+    done
+    [[ -n $addr ]] || fail "ibus-daemon did not come back"
+    new_daemon=$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")
+    for ((i = 0; i < 50; i++)); do
+      [[ $(engine) == tovra ]] && break
+      sleep 0.1
+    done
+    [[ $(engine) == tovra ]] || fail "typing did not come back on the new daemon (engine: $(engine))"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    type_round 0 after
+    ;;
+  gone)
+    kill -KILL "$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")"
+    # The wait for a restarted daemon, and a little more.
+    wait_log "typing is off" 12 || fail "typing still shows on with no input method running"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ;;
+  switch_away)
+    ibus engine xkb:us::eng || fail "could not switch the input source"
+    wait_log "typing is off" 3 || fail "the program did not show typing off"
+    [[ $(engine) == xkb:us::eng ]] || fail "the program took the input source back (engine: $(engine))"
+    # F12 selects the program's engine again and typing goes on.
+    type_round 1 again
+    ;;
+  *) fail "unknown case $case" ;;
+esac
+grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
+echo "typing through IBus after $case: as chosen"
