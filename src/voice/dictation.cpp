@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/os.h"
+
 #include "host/window_labels.h"
 #include "state/settings.h"
 #include "support/base64.h"
@@ -87,6 +89,41 @@ std::expected<std::string, std::string> transcribe_audio(std::string_view settin
   return transcript;
 }
 
+namespace {
+
+// An application's window in front: not none, and not one of ours (the clicked bar keeps
+// the keyboard until the window manager hands it back, later on a busy desktop).
+bool app_in_front(host::Desktop &desktop) {
+  const auto front = desktop.foreground_window();
+  if (!front)
+    return false;
+  const auto pid = desktop.window_process(*front);
+  return !pid || static_cast<unsigned long>(*pid) != os::process_id();
+}
+
+void open_for_app_in_front(VoiceServices services, host::Desktop &desktop, DictationDone done,
+                           std::chrono::milliseconds waited) {
+  if (!app_in_front(desktop) && waited < FLOATING_DICTATION_LIMIT) {
+    services.clock
+        .run_after(FLOATING_DICTATION_POLL,
+                   [services, &desktop, done = std::move(done), waited]() mutable {
+                     open_for_app_in_front(std::move(services), desktop, std::move(done),
+                                           waited + FLOATING_DICTATION_POLL);
+                   })
+        .detach();
+    return;
+  }
+  std::expected<std::uint64_t, std::string> opened = std::unexpected(std::string(NO_TARGET_APP));
+  if (auto front = desktop.foreground_window())
+    opened = open_voice_session(services, ForegroundApp{*front, desktop.window_process(*front)});
+  // The bar was hidden for this: a failure must not leave it gone.
+  if (!opened)
+    return_floating_bar(services);
+  done(std::move(opened));
+}
+
+} // namespace
+
 void start_floating_dictation(VoiceServices &app, host::Desktop &desktop, DictationDone done) {
   if (app.windows.exists(kBarWindow))
     (void)app.windows.hide(kBarWindow);
@@ -94,15 +131,8 @@ void start_floating_dictation(VoiceServices &app, host::Desktop &desktop, Dictat
   app.clock
       .run_after(FLOATING_DICTATION_DELAY,
                  [services, &desktop, done = std::move(done)]() mutable {
-                   std::expected<std::uint64_t, std::string> opened =
-                       std::unexpected(std::string(NO_TARGET_APP));
-                   if (auto front = desktop.foreground_window())
-                     opened = open_voice_session(
-                         services, ForegroundApp{*front, desktop.window_process(*front)});
-                   // The bar was hidden for this: a failure must not leave it gone.
-                   if (!opened)
-                     return_floating_bar(services);
-                   done(std::move(opened));
+                   open_for_app_in_front(std::move(services), desktop, std::move(done),
+                                         FLOATING_DICTATION_DELAY);
                  })
       .detach();
 }

@@ -27,6 +27,9 @@ inline constexpr std::size_t MIN_CLIP_BYTES = 1000;
 inline constexpr std::string_view DICTATION_WINDOW = host::windows::DICTATION_HUD;
 // The bar is hidden first, so that the application behind it has the focus again.
 inline constexpr std::chrono::milliseconds FLOATING_DICTATION_DELAY{180};
+// Until then, every POLL, it waits for an application's window to be in front again.
+inline constexpr std::chrono::milliseconds FLOATING_DICTATION_POLL{30};
+inline constexpr std::chrono::milliseconds FLOATING_DICTATION_LIMIT{1200};
 
 inline constexpr std::string_view TRANSCRIPTION_NEEDS_KEY =
     "Add a Groq API key in Settings to enable voice transcription.";
@@ -77,7 +80,8 @@ std::expected<std::string, std::string> transcribe_audio(std::string_view settin
 using DictationDone = std::function<void(std::expected<std::uint64_t, std::string>)>;
 
 // Hides the floating bar, waits FLOATING_DICTATION_DELAY on the services' clock (no thread
-// held), then opens a voice session for the window in front. A failure brings the bar back
+// held), and longer (up to FLOATING_DICTATION_LIMIT) while no application's window is in
+// front, then opens a voice session for the window in front. A failure brings the bar back
 // (when it is to be shown). `done` runs once, on the clock's thread.
 void start_floating_dictation(VoiceServices &app, host::Desktop &desktop, DictationDone done);
 

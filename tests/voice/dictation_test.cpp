@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/os.h"
 #include "fakes/clipboard_fake.h"
 #include "fakes/command_call.h"
 #include "fakes/desktop_fake.h"
@@ -127,12 +128,32 @@ TEST_F(DictationTest, FloatingDictationOpensASessionForTheAppInFront) {
   EXPECT_EQ(windows.ops_of("voice-input"), (Ops{"center", "show", "unminimize", "focus"}));
 }
 
+// The clicked bar keeps the keyboard until the window manager gives it back to the
+// application, which on a busy desktop can come after the first look.
+TEST_F(DictationTest, FloatingDictationWaitsForTheAppToComeBackInFront) {
+  std::optional<std::expected<std::uint64_t, std::string>> answer;
+  desktop.add_window(0x55);
+  desktop.set_window_process(0x55, static_cast<long>(os::process_id()));
+  desktop.set_foreground(0x55);
+  desktop.add_window(0x77);
+  desktop.set_window_process(0x77, 4242);
+  start_floating_dictation(voice, desktop, [&](auto result) { answer = std::move(result); });
+  clock.advance(FLOATING_DICTATION_DELAY + 2 * FLOATING_DICTATION_POLL);
+  EXPECT_FALSE(answer);
+  desktop.set_foreground(0x77);
+  clock.advance(FLOATING_DICTATION_POLL);
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ(sessions.active(), (VoiceSession{ForegroundApp{0x77, 4242}, **answer}));
+}
+
 TEST_F(DictationTest, AFailedFloatingDictationBringsTheBarBack) {
   show_bar_setting();
   std::optional<std::expected<std::uint64_t, std::string>> answer;
   desktop.set_foreground(std::nullopt);
   start_floating_dictation(voice, desktop, [&](auto result) { answer = std::move(result); });
-  clock.advance(FLOATING_DICTATION_DELAY);
+  clock.advance(FLOATING_DICTATION_LIMIT - std::chrono::milliseconds(1));
+  EXPECT_FALSE(answer); // no window in front yet: it waits for one
+  clock.advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->error(),
             "Tovra could not identify the app that should receive the voice text.");
