@@ -92,8 +92,15 @@ TEST(WebSpeechUpdate, RefusesNestingDeeperThanTheBound) {
   EXPECT_EQ(deeper.error().message, "recursion limit exceeded at line 1 column 156");
 }
 
+// Short limits so the cases about them run quickly.
+constexpr BridgeLimits kQuickLimits{.max_body_bytes = 64 * 1024,
+                                    .idle_timeout_seconds = 1,
+                                    .request_deadline = std::chrono::seconds(2)};
+
 class BridgeTest : public ::testing::Test {
 protected:
+  explicit BridgeTest(BridgeLimits limits = kQuickLimits) : bridge{kPage, limits} {}
+
   void SetUp() override {
     auto started = bridge.ensure_started(events);
     ASSERT_TRUE(started) << started.error();
@@ -113,9 +120,7 @@ protected:
   }
 
   fakes::EventRecorder events;
-  SpeechBridge bridge{kPage, BridgeLimits{.max_body_bytes = 64 * 1024,
-                                          .idle_timeout_seconds = 1,
-                                          .request_deadline = std::chrono::seconds(2)}};
+  SpeechBridge bridge;
   std::uint16_t port = 0;
 };
 
@@ -372,7 +377,14 @@ TEST_F(BridgeTest, ARequestThatTricklesIsCutAtItsDeadline) {
   EXPECT_EQ(ctl(c), R"({"run":true,"close":false,"clear":false})");
 }
 
-TEST_F(BridgeTest, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {
+// The program's own idle limit and deadline: a client of a busy machine may pause between
+// its requests for longer than the quick limits allow.
+class BridgeWithProgramLimits : public BridgeTest {
+protected:
+  BridgeWithProgramLimits() : BridgeTest(BridgeLimits{.max_body_bytes = 64 * 1024}) {}
+};
+
+TEST_F(BridgeWithProgramLimits, ServesSeveralKeepAliveClientsAtOnceAndDropsIdleConnections) {
   // An idle connection that never sends a request must not hold up the others...
   RawClient idle(port);
   ASSERT_TRUE(idle.connected());

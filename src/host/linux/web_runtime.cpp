@@ -1,5 +1,6 @@
 #include "host/linux/web_runtime_p.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,6 +83,17 @@ void WebRuntime::Impl::load_after_lead(std::weak_ptr<const void> owner,
   waiting.emplace_back(std::move(owner), std::move(load));
   if (!lead_timer)
     lead_timer = g_timeout_add(kLeadWaitMs, &Impl::on_lead_timeout, this);
+}
+
+void WebRuntime::Impl::load_now(const void *owner) {
+  auto it = std::ranges::find_if(waiting, [owner](const auto &entry) {
+    return entry.first.lock().get() == owner;
+  });
+  if (it == waiting.end())
+    return;
+  auto load = std::move(it->second);
+  waiting.erase(it);
+  load();
 }
 
 WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {

@@ -13,14 +13,15 @@ namespace tovk::host::linux_host {
 
 // The first window's view leads: every later view shares its web process (a related
 // view), and later pages load only once the lead's page has loaded, so the first window
-// the user sees is not slowed by pages that are hidden. A lead that never loads lets the
-// others go after kLeadWaitMs.
+// the user sees is not slowed by pages that are hidden (on a busy machine the lead can
+// take several seconds). A lead that never loads lets the others go after kLeadWaitMs; a
+// window the user shows meanwhile loads its page at once.
 struct WebRuntime::Impl {
   WebKitWebContext *context = nullptr;
   WebKitUserScript *bridge_script = nullptr; // null when the build embeds no bridge
   bool console_to_stdout = false;
 
-  static constexpr guint kLeadWaitMs = 5000;
+  static constexpr guint kLeadWaitMs = 20000;
   WebKitWebView *lead = nullptr; // weak: cleared when the view goes
   bool lead_loaded = false;
   guint lead_timer = 0;
@@ -34,6 +35,8 @@ struct WebRuntime::Impl {
   bool leads(WebKitWebView *view) const { return lead == view && !lead_loaded; }
   // Runs `load` now, or once the lead's page has loaded if `owner` still exists then.
   void load_after_lead(std::weak_ptr<const void> owner, std::function<void()> load);
+  // Runs the load `owner` has waiting now, if it has one.
+  void load_now(const void *owner);
 
   static gboolean on_lead_timeout(gpointer data);
 };

@@ -220,6 +220,9 @@ void WebWindow::show() {
     return;
   if (!d.url_on_show.empty())
     d.load_after_lead(std::exchange(d.url_on_show, {}));
+  // Shown, its page no longer waits for the lead's.
+  if (d.runtime)
+    d.runtime->load_now(d.life.get());
   const bool was_visible = gtk_widget_get_visible(d.window);
   if (!was_visible && d.place_on_show)
     gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);
