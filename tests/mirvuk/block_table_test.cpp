@@ -60,6 +60,33 @@ TEST(BlockTable, KeepsBlocksByNameWithSpellingsInFileOrder) {
     EXPECT_FALSE(table->find(name).has_value()) << name;
 }
 
+// Names of up to eight bytes are found by their packed form, longer ones by comparing them:
+// both ways find every name and nothing else, the empty name (the suffixes' block) included.
+TEST(BlockTable, FindsNamesOfEveryLength) {
+  const std::vector<std::vector<std::string>> kNameSets = {
+      {"", "a", "ab", "abcdefgh", "b"},
+      {"", "abcdefgh", "abcdefghi", "abcdefghj", "b"},
+  };
+  for (const auto &names : kNameSets) {
+    std::vector<BlockSource> blocks;
+    for (const std::string &name : names)
+      blocks.push_back({name, {"ক"}, std::nullopt});
+    const std::string bytes = build(blocks);
+    const auto table = BlockTable::open(bytes);
+    ASSERT_TRUE(table.has_value()) << table.error();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const auto found = table->find(names[i]);
+      ASSERT_TRUE(found.has_value()) << names[i];
+      EXPECT_EQ(found->name, names[i]);
+      EXPECT_EQ(found->index, i);
+    }
+    const std::string_view kAbsent[] = {
+        "A", "aa", "abcdefg", "abcdefghij", "abcdefgi", "c", std::string_view("a\0", 2), "\xFF"};
+    for (std::string_view absent : kAbsent)
+      EXPECT_FALSE(table->find(absent).has_value()) << absent;
+  }
+}
+
 TEST(BlockTable, SpellingsAreSortedByKeyWithTheirSharedPrefix) {
   const std::string bytes = build(sample());
   const auto table = BlockTable::open(bytes);

@@ -44,12 +44,14 @@ void write_array(std::ostream &out, std::string_view type, std::string_view name
   out << (count == 0 ? "{}" : "\n") << "};\n\n";
 }
 
-void write_texts(std::ostream &out, std::string_view name, std::span<const nuvak::PooledText> texts) {
+void write_texts(std::ostream &out, std::string_view name,
+                 std::span<const nuvak::PooledText> texts) {
   write_array(out, "nuvak::PooledText", name, texts.size(),
               [&](std::size_t i) { out << "{" << texts[i].at << "u, " << texts[i].size << "u}"; });
 }
 
-void write_numbers(std::ostream &out, std::string_view name, std::span<const std::uint32_t> numbers) {
+void write_numbers(std::ostream &out, std::string_view name,
+                   std::span<const std::uint32_t> numbers) {
   write_array(out, "std::uint32_t", name, numbers.size(),
               [&](std::size_t i) { out << numbers[i] << "u"; });
 }
@@ -98,12 +100,15 @@ int main(int argc, char **argv) {
   write_texts(out, "kValues", rows.values);
   write_numbers(out, "kListStarts", rows.list_starts);
   write_numbers(out, "kSlots", rows.slots);
+  write_array(out, "std::uint64_t", "kFilter", rows.filter.size(),
+              [&](std::size_t i) { out << rows.filter[i] << "ull"; });
   out << "constexpr nuvak::TableRows kRows{\n"
       << "    {kPool, sizeof kPool - 1},\n"
       << "    {kKeys, " << rows.keys.size() << "u},\n"
       << "    {kValues, " << rows.values.size() << "u},\n"
       << "    {kListStarts, " << rows.list_starts.size() << "u},\n"
-      << "    {kSlots, " << rows.slots.size() << "u}};\n\n} // namespace\n\n"
+      << "    {kSlots, " << rows.slots.size() << "u},\n"
+      << "    {kFilter, " << rows.filter.size() << "u}};\n\n} // namespace\n\n"
       << "const nuvak::TableRows &nuvak::detail::" << symbol << "() {\n  return kRows;\n}\n";
 
   // Written only when changed, so an unchanged table does not rebuild the engine.

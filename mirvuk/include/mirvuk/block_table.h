@@ -15,7 +15,7 @@
 //   spellings  per spelling: text offset (u32), text length (u16), key length
 //              (u16, the key follows the text in the pool), shared key prefix
 //              (u16), position in the block's file order (u16)
-//   pool       the name, text and key bytes
+//   pool       the names' bytes, together, then the texts' and keys'
 //   key tries  per block its first node (u32); node count (u32); per node: first
 //              spelling ending there (u32), their count (u32), first child (u32),
 //              child count (u16), the key byte leading there (u8), zero (u8)
@@ -125,6 +125,9 @@ public:
 private:
   static constexpr std::size_t kSpellingSize = 12;
   static constexpr std::size_t kNodeSize = 16;
+  // The first eight bytes of a name, big-endian and padded with zeros: names without a zero
+  // byte compare as their numbers do.
+  static std::uint64_t packed_name(std::string_view name);
   const char *spelling_record(std::uint32_t index) const {
     return bytes_.data() + spellings_at_ + std::size_t{index} * kSpellingSize;
   }
@@ -138,6 +141,9 @@ private:
   std::uint32_t node_count_ = 0;
   std::size_t roots_at_ = 0;
   std::size_t nodes_at_ = 0;
+  // Every name packed, in order, when all are of one to eight bytes without a zero: `find`
+  // then halves over these.
+  std::vector<std::uint64_t> packed_names_;
 };
 
 } // namespace mirvuk

@@ -14,12 +14,19 @@
 //           ascending order, then n targets of w bytes each: signed offsets from
 //           the end of the node. w = 0 only when n = 1 and the target follows.
 //   trailer key count (u32), root offset (u32), FNV-1a of everything before it (u32)
+#include <bit>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "mirvuk/little_endian.h"
 
 namespace mirvuk {
 
@@ -64,15 +71,15 @@ public:
       return {};
     return {p + at, n, width, end};
   }
-  // The node that transition `i` of `t` leads to, or none.
+  // The node that transition `i` of `t` leads to, or none. The target is read as four bytes
+  // and masked to its width (zero: the node that follows), with no branch on the width: a
+  // node's end lies at least the trailer's twelve bytes before the end of the bytes.
   std::optional<Node> target(const Transitions &t, std::size_t i) const {
-    if (t.width == 0)
-      return static_cast<Node>(t.end);
     const unsigned char *b = t.labels + t.count + i * t.width;
-    std::uint32_t raw = 0;
-    for (unsigned k = 0; k < t.width; ++k)
-      raw |= static_cast<std::uint32_t>(b[k]) << (8 * k);
-    const std::uint32_t sign = 1u << (8 * t.width - 1);
+    const unsigned bits = 8 * t.width;
+    const std::uint32_t mask = static_cast<std::uint32_t>((std::uint64_t{1} << bits) - 1);
+    const std::uint32_t sign = static_cast<std::uint32_t>((std::uint64_t{1} << bits) >> 1);
+    const std::uint32_t raw = detail::read_u32(reinterpret_cast<const char *>(b)) & mask;
     const std::int64_t delta = static_cast<std::int64_t>(raw ^ sign) - sign;
     const std::int64_t to = static_cast<std::int64_t>(t.end) + delta;
     if (to < static_cast<std::int64_t>(kHeaderBytes) || to >= body_end_)
@@ -80,9 +87,27 @@ public:
     return static_cast<Node>(to);
   }
 
-  // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
-  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
-    const Transitions t = transitions(node);
+  // The place of `byte` among `t`'s labels, or `t.count` when none is it. Sixteen labels are
+  // compared at once: a search meets most nodes cold, where the branches of halving or
+  // scanning a label list are mispredicted at nearly every step.
+  [[gnu::always_inline]] std::size_t find_label(const Transitions &t, std::uint8_t byte) const {
+#if defined(__SSE2__)
+    // Whole groups of sixteen are read, so only where they lie inside the bytes.
+    const auto from = reinterpret_cast<std::uintptr_t>(t.labels);
+    const auto limit = reinterpret_cast<std::uintptr_t>(bytes_.data()) + bytes_.size();
+    if (from + ((t.count + 15) & ~std::size_t{15}) <= limit) {
+      const __m128i want = _mm_set1_epi8(static_cast<char>(byte));
+      for (std::size_t i = 0; i < t.count; i += 16) {
+        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t.labels + i));
+        auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)));
+        if (t.count - i < 16)
+          hits &= (std::uint32_t{1} << (t.count - i)) - 1;
+        if (hits != 0)
+          return i + static_cast<std::size_t>(std::countr_zero(hits));
+      }
+      return t.count;
+    }
+#endif
     // Labels are ascending: a short list is scanned, a long one halved.
     std::size_t i = 0;
     if (t.count <= 8) {
@@ -99,7 +124,14 @@ public:
         }
       }
     }
-    if (i == t.count || t.labels[i] != byte)
+    return i < t.count && t.labels[i] == byte ? i : t.count;
+  }
+
+  // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
+  [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
+    const Transitions t = transitions(node);
+    const std::size_t i = find_label(t, byte);
+    if (i == t.count)
       return std::nullopt;
     return target(t, i);
   }
@@ -113,8 +145,12 @@ public:
   // `contains(word_set_key(utf8))` without building the key: checked once per candidate word.
   bool contains_text(std::string_view utf8) const;
 
-  std::uint32_t key_count() const { return key_count_; }
-  std::size_t byte_size() const { return bytes_.size(); }
+  std::uint32_t key_count() const {
+    return key_count_;
+  }
+  std::size_t byte_size() const {
+    return bytes_.size();
+  }
 
 private:
   static constexpr std::size_t kHeaderBytes = 8;

@@ -99,6 +99,7 @@ public:
   // The words the final states spell, sorted and unique.
   std::vector<std::string> collect(const std::vector<std::uint32_t> &ids) {
     std::vector<std::string> found;
+    found.reserve(ids.size());
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node))
         continue;
@@ -135,27 +136,12 @@ private:
     if (here.child_count == 0)
       return;
     const WordSet::Transitions t = dict_.transitions(node);
-    std::size_t cursor = 0;
     for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
-      const auto byte = static_cast<unsigned char>(w.table.key_label(c));
-      // Both run ascending, so each search starts where the last stopped.
-      std::size_t len = t.count - cursor;
-      while (len > 0) {
-        const std::size_t half = len / 2;
-        if (t.labels[cursor + half] < byte) {
-          cursor += half + 1;
-          len -= half + 1;
-        } else {
-          len = half;
-        }
-      }
-      if (cursor == t.count)
-        return;
-      if (t.labels[cursor] == byte) {
-        if (const auto child = dict_.target(t, cursor))
-          descend(w, id, *child, c);
-        ++cursor;
-      }
+      const std::size_t i = dict_.find_label(t, static_cast<std::uint8_t>(w.table.key_label(c)));
+      if (i == t.count)
+        continue;
+      if (const auto child = dict_.target(t, i))
+        descend(w, id, *child, c);
     }
   }
 

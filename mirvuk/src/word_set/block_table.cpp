@@ -107,7 +107,16 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
   std::string entries, spellings, roots;
   std::vector<BlockTable::KeyNode> nodes;
   std::uint32_t spelling_count = 0;
+  // The names first, together: finding a chunk's block halves over them, and spread among the
+  // spellings each halving step would read a line of its own.
+  std::vector<std::uint32_t> name_at;
+  name_at.reserve(unique.size());
   for (const BlockSource &block : unique) {
+    name_at.push_back(static_cast<std::uint32_t>(pool.size()));
+    pool += block.name;
+  }
+  for (std::size_t b = 0; b < unique.size(); ++b) {
+    const BlockSource &block = unique[b];
     const std::size_t n = block.transliterate.size();
     if (n > kMax16 || block.name.size() > kMax16)
       return std::unexpected("block " + block.name + " is too large");
@@ -125,12 +134,11 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
     std::stable_sort(items.begin(), items.end(),
                      [](const Item &a, const Item &b) { return a.key < b.key; });
 
-    put_u32(entries, static_cast<std::uint32_t>(pool.size()));
+    put_u32(entries, name_at[b]);
     put_u16(entries, static_cast<std::uint32_t>(block.name.size()));
     put_u16(entries, block.entire_block_optional ? (*block.entire_block_optional ? 2 : 1) : 0);
     put_u32(entries, spelling_count);
     put_u32(entries, static_cast<std::uint32_t>(n));
-    pool += block.name;
 
     for (std::size_t i = 0; i < n; ++i) {
       const std::string &text = block.transliterate[items[i].order];
@@ -266,6 +274,16 @@ std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) 
   }
   if (next_root != t.node_count_)
     return std::unexpected("block table has key nodes outside its blocks");
+
+  t.packed_names_.reserve(t.block_count_);
+  for (std::uint32_t b = 0; b < t.block_count_; ++b) {
+    const std::string_view name = t.entry(b).name;
+    if (name.size() > 8 || name.find('\0') != std::string_view::npos) {
+      t.packed_names_.clear();
+      break;
+    }
+    t.packed_names_.push_back(packed_name(name));
+  }
   return t;
 }
 
@@ -276,7 +294,29 @@ BlockTable::Entry BlockTable::entry(std::uint32_t index) const {
           flag == 0 ? std::nullopt : std::optional<bool>(flag == 2), index};
 }
 
+std::uint64_t BlockTable::packed_name(std::string_view name) {
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    packed = (packed << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+  return packed;
+}
+
 std::optional<BlockTable::Entry> BlockTable::find(std::string_view name) const {
+  if (!packed_names_.empty()) {
+    if (name.size() > 8 || name.find('\0') != std::string_view::npos)
+      return std::nullopt;
+    // A halving of fixed length over numbers, which compiles without a branch on the names.
+    const std::uint64_t want = packed_name(name);
+    const std::uint64_t *at = packed_names_.data();
+    for (std::size_t n = packed_names_.size(); n > 1;) {
+      const std::size_t half = n / 2;
+      at = at[half] <= want ? at + half : at;
+      n -= half;
+    }
+    if (*at != want)
+      return std::nullopt;
+    return entry(static_cast<std::uint32_t>(at - packed_names_.data()));
+  }
   // Names alone are compared; the entry is read once, when found.
   std::uint32_t lo = 0, hi = block_count_;
   while (lo < hi) {

@@ -48,6 +48,10 @@ struct TableRows {
   std::span<const std::uint32_t> list_starts;
   // Open addressing by table_hash, linear probing, a power of two long: row + 1, 0 for none.
   std::span<const std::uint32_t> slots;
+  // Two bits a key (table_filter_bits) in a bit set a sixteenth as many words as slots: most
+  // looked-up texts are in no table, and this answers them without touching the slots, whose
+  // lines a typed word finds cold.
+  std::span<const std::uint64_t> filter;
 
   std::string_view text(PooledText t) const { return pool.substr(t.at, t.size); }
   // The row of `key`, or nothing.
@@ -78,6 +82,18 @@ inline std::uint32_t table_hash(std::string_view s) noexcept {
   h *= kMul;
   h ^= h >> 32;
   return static_cast<std::uint32_t>(h);
+}
+
+// The filter word of a key's hash in a filter of `words` words (a power of two), and the two
+// bits it sets there. The slot comes from the hash's low bits, these from its high ones.
+struct FilterBits {
+  std::size_t word;
+  std::uint64_t bits;
+};
+inline FilterBits table_filter_bits(std::uint32_t hash, std::size_t words) noexcept {
+  const std::uint64_t mixed = std::uint64_t{hash} * 0x9E3779B97F4A7C15ull;
+  return {static_cast<std::size_t>(mixed >> 40) & (words - 1),
+          (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63))};
 }
 
 // Rows made at run time, in the same form; a repeated key keeps its last value.

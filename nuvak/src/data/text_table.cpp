@@ -10,6 +10,7 @@ struct OwnedRows {
   std::string pool;
   std::vector<PooledText> keys, values;
   std::vector<std::uint32_t> list_starts, slots;
+  std::vector<std::uint64_t> filter;
   TableRows view;
 };
 
@@ -44,16 +45,20 @@ template <typename Row> std::vector<const Row *> in_key_order(std::span<const Ro
 void index(OwnedRows &owned) {
   const std::size_t n = owned.keys.size();
   owned.slots.assign(n == 0 ? 0 : std::bit_ceil(n * 2), 0);
+  owned.filter.assign(n == 0 ? 0 : std::max<std::size_t>(1, owned.slots.size() / 16), 0);
   const std::size_t mask = owned.slots.size() - 1;
   for (std::size_t row = 0; row < n; ++row) {
-    std::size_t at = table_hash(std::string_view(owned.pool).substr(owned.keys[row].at,
-                                                                    owned.keys[row].size)) &
-                     mask;
+    const std::uint32_t hash =
+        table_hash(std::string_view(owned.pool).substr(owned.keys[row].at, owned.keys[row].size));
+    const FilterBits f = table_filter_bits(hash, owned.filter.size());
+    owned.filter[f.word] |= f.bits;
+    std::size_t at = hash & mask;
     while (owned.slots[at] != 0)
       at = (at + 1) & mask;
     owned.slots[at] = static_cast<std::uint32_t>(row + 1);
   }
-  owned.view = TableRows{owned.pool, owned.keys, owned.values, owned.list_starts, owned.slots};
+  owned.view =
+      TableRows{owned.pool, owned.keys, owned.values, owned.list_starts, owned.slots, owned.filter};
 }
 
 } // namespace
@@ -61,8 +66,14 @@ void index(OwnedRows &owned) {
 std::optional<std::size_t> TableRows::find(std::string_view key) const {
   if (slots.empty())
     return std::nullopt;
+  const std::uint32_t hash = table_hash(key);
+  if (!filter.empty()) {
+    const FilterBits f = table_filter_bits(hash, filter.size());
+    if ((filter[f.word] & f.bits) != f.bits)
+      return std::nullopt;
+  }
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t at = table_hash(key) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = slots[at];
     if (slot == 0)
       return std::nullopt;

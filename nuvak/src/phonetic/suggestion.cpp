@@ -140,6 +140,7 @@ int uncounted_extra(const PhoneticState &state) {
 struct WordRank {
   int extra = 0;
   std::uint8_t frequency = 0;
+  bool rare = false;
 };
 WordRank rank_word(const PhoneticState &state, std::string_view word, std::string_view reading) {
   WordRank r{uncounted_extra(state), 0};
@@ -147,10 +148,11 @@ WordRank rank_word(const PhoneticState &state, std::string_view word, std::strin
     if (const std::optional<std::uint8_t> f = state.word_frequency(word))
       r.frequency = std::min(*f, mirvuk::MAX_FREQUENCY_CLASS);
     else
-      r.extra += RARE_EXTRA;
-  } else if (state.word_in_use && !state.word_in_use(word)) {
-    r.extra += RARE_EXTRA;
+      r.rare = true;
+  } else {
+    r.rare = state.word_in_use && !state.word_in_use(word);
   }
+  r.extra += r.rare ? RARE_EXTRA : 0;
   const bool shorter = word.size() < reading.size() && reading.starts_with(word);
   r.extra -=
       std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS, r.frequency * FREQUENCY_STEP);
@@ -180,9 +182,10 @@ std::string typed_reading(const PhoneticState &state, std::string_view middle) {
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
 // scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
 // and RARE_EXTRA when no running text uses it.
-std::vector<RankedCandidate>
-compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
+WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTables &tables,
+                                         std::string_view middle) {
   std::vector<RankedCandidate> list;
+  std::vector<bool> rare;
   std::optional<std::string_view> correction;
   if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
     correction = it->second;
@@ -196,8 +199,11 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
   if (!std::ranges::is_sorted(words))
     std::ranges::sort(words);
   list.reserve(words.size() + (correction ? 1 : 0));
-  if (correction)
+  rare.reserve(words.size() + (correction ? 1 : 0));
+  if (correction) {
     list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
+    rare.push_back(false);
+  }
   const std::string reading = typed_reading(state, middle);
   const DistanceScorer scorer(reading);
   std::vector<std::uint8_t> frequencies;
@@ -207,6 +213,7 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
     RankedCandidate c = scorer.score(std::move(word));
     c.score = add_score(c.score, rank.extra);
     list.push_back(std::move(c));
+    rare.push_back(rank.rare);
     frequencies.push_back(rank.frequency);
   }
   // Equal scores keep the order of adding: the more frequent word first, then byte order. The
@@ -220,13 +227,18 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
     for (std::size_t c = at.size(); c-- > 0;)
       next += std::exchange(at[c], next);
     std::vector<RankedCandidate> sorted(list.size());
+    std::vector<bool> sorted_rare(rare.size());
     if (correction)
       sorted.front() = std::move(list.front());
-    for (std::size_t i = 0; i < frequencies.size(); ++i)
-      sorted[at[frequencies[i]]++] = std::move(list[first + i]);
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+      const std::uint32_t to = at[frequencies[i]]++;
+      sorted[to] = std::move(list[first + i]);
+      sorted_rare[to] = rare[first + i];
+    }
     list = std::move(sorted);
+    rare = std::move(sorted_rare);
   }
-  return list;
+  return {std::move(list), std::move(rare)};
 }
 
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
@@ -237,14 +249,17 @@ compute_word_candidates(PhoneticState &state, const EngineTables &tables, std::s
 // correction: *mishti* is মিষ্টি more often than the English *mist* + ই.
 constexpr int JOINED_EXTRA = 20;
 
+// `head_rare` is whether no running text uses the head, when its cache entry says.
 RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScorer &scorer,
-                                 const RankedCandidate &head, std::string joined) {
+                                 const RankedCandidate &head, std::optional<bool> head_rare,
+                                 std::string joined) {
   RankedCandidate c = scorer.score(std::move(joined));
   // A joined form takes none of its head's frequency: a frequent head says little of the form.
   int extra = JOINED_EXTRA + uncounted_extra(state);
   if (head.kind == K::Dictionary) {
-    const bool rare = state.word_frequency ? !state.word_frequency(head.text)
-                                           : state.word_in_use && !state.word_in_use(head.text);
+    const bool rare = head_rare              ? *head_rare
+                      : state.word_frequency ? !state.word_frequency(head.text)
+                                             : state.word_in_use && !state.word_in_use(head.text);
     extra += rare ? RARE_EXTRA : 0;
   }
   c.score = add_score(c.score, extra);
@@ -262,13 +277,17 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     const auto suffix = tables.suffix_map.find(middle.substr(s));
     if (!suffix)
       continue;
-    const std::vector<RankedCandidate> *head = state.word_cache.find(middle.substr(0, s));
+    const WordCache::Words *head = state.word_cache.find_words(middle.substr(0, s));
     if (head == nullptr)
       continue;
     if (!scorer)
       scorer.emplace(state.conversion);
-    for (const RankedCandidate &c : *head)
-      list.push_back(joined_candidate(state, *scorer, c, join_suffix(c.text, *suffix)));
+    const std::vector<RankedCandidate> &heads = head->candidates;
+    for (std::size_t i = 0; i < heads.size(); ++i)
+      list.push_back(
+          joined_candidate(state, *scorer, heads[i],
+                           head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
+                           join_suffix(heads[i].text, *suffix)));
   }
 }
 
@@ -343,6 +362,11 @@ std::string join_suffix(std::string_view base, std::string_view suffix) {
 }
 
 const std::vector<RankedCandidate> *WordCache::find(std::string_view word) {
+  const Words *words = find_words(word);
+  return words == nullptr ? nullptr : &words->candidates;
+}
+
+const WordCache::Words *WordCache::find_words(std::string_view word) {
   auto it = index_.find(word);
   if (it == index_.end())
     return nullptr;
@@ -351,14 +375,17 @@ const std::vector<RankedCandidate> *WordCache::find(std::string_view word) {
 }
 
 const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
-                                                      std::vector<RankedCandidate> candidates) {
-  order_.emplace_front(std::string(word), std::move(candidates));
+                                                      std::vector<RankedCandidate> candidates,
+                                                      std::vector<bool> rare) {
+  if (!rare.empty() && rare.size() != candidates.size())
+    rare.clear();
+  order_.emplace_front(std::string(word), Words{std::move(candidates), std::move(rare)});
   index_.emplace(order_.front().first, order_.begin());
   while (order_.size() > capacity_ && order_.size() > 1) {
     index_.erase(order_.back().first);
     order_.pop_back();
   }
-  return order_.front().second;
+  return order_.front().second.candidates;
 }
 
 CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,
@@ -384,8 +411,10 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
   if (!middle.empty()) {
     state.transcriber.transcribe(middle, state.conversion);
     const std::vector<RankedCandidate> *words = state.word_cache.find(middle);
-    if (words == nullptr)
-      words = &state.word_cache.insert(middle, compute_word_candidates(state, tables, middle));
+    if (words == nullptr) {
+      WordCache::Words found = compute_word_candidates(state, tables, middle);
+      words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare));
+    }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
     std::vector<RankedCandidate> joined;
     add_suffix_candidates(state, tables, middle, joined);

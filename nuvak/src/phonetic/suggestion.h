@@ -37,18 +37,27 @@ public:
   WordCache(const WordCache &) = delete;
   WordCache &operator=(const WordCache &) = delete;
 
+  // A word's candidates and, when known, which of them are dictionary words that no running
+  // text uses (one flag a candidate), so that forms joined to them need not look again.
+  struct Words {
+    std::vector<RankedCandidate> candidates;
+    std::vector<bool> rare;
+  };
+
   // The word's candidates, marked as just used; nullptr when not cached. Valid until the next
   // `insert`.
   const std::vector<RankedCandidate> *find(std::string_view word);
+  const Words *find_words(std::string_view word);
   // Caches the word's candidates (the word must not be cached), evicting the least recently
-  // used entry beyond the capacity.
+  // used entry beyond the capacity. `rare` is empty or holds a flag for every candidate.
   const std::vector<RankedCandidate> &insert(std::string_view word,
-                                             std::vector<RankedCandidate> candidates);
+                                             std::vector<RankedCandidate> candidates,
+                                             std::vector<bool> rare = {});
   std::size_t size() const { return order_.size(); }
   bool contains(std::string_view word) const { return index_.contains(word); }
 
 private:
-  using Entry = std::pair<std::string, std::vector<RankedCandidate>>;
+  using Entry = std::pair<std::string, Words>;
   std::size_t capacity_;
   std::list<Entry> order_; // most recently used first; nodes never move, so keys stay valid
   std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>>
