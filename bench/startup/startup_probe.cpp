@@ -171,11 +171,10 @@ int main(int argc, char **argv) {
   for (pid_t pid : tree)
     kill(pid, SIGKILL);
   waitpid(child, nullptr, 0);
-  std::printf(
-      "mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld anon_kib=%ld processes=%zu "
-      "main_anon_kib=%ld network_anon_kib=%ld web_anon_kib=%ld\n",
-      mapped.value_or(-1), answered.value_or(-1), pss, uss, anon, tree.size(), main_anon,
-      network_anon, web_anon);
+  std::printf("mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld anon_kib=%ld processes=%zu "
+              "main_anon_kib=%ld network_anon_kib=%ld web_anon_kib=%ld\n",
+              mapped.value_or(-1), answered.value_or(-1), pss, uss, anon, tree.size(), main_anon,
+              network_anon, web_anon);
   XCloseDisplay(d);
   return mapped && answered ? 0 : 1;
 }
