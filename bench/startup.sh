@@ -3,9 +3,10 @@
 # the same way in the same run under one Xvfb. For each, ROUNDS starts (alternating) give
 # the median time from exec to the main window mapped, from exec to the page answering
 # the program, and the summed PSS, private memory (USS) and anonymous memory of the process
-# tree WAIT seconds after the start; then the ratios Tovra / one view. PSS and USS move with
-# whatever else on the machine maps the same libraries; anonymous memory does not. Each start
-# gets a fresh home (a first run).
+# tree WAIT seconds after the start, and that anonymous memory split between the program,
+# WebKit's network process and its web process; then the ratios Tovra / one view. PSS and
+# USS move with whatever else on the machine maps the same libraries; anonymous memory does
+# not. Each start gets a fresh home (a first run).
 # Usage: bench/startup.sh [ROUNDS] [WAIT_SECONDS]   (uses build/release, from `make build`;
 # BENCH_BUILD=build/asan measures the sanitizer build, both programs built alike;
 # BENCH_BEFORE=PROGRAM also starts another build of Tovra in the same rounds, as "before",
@@ -58,7 +59,8 @@ done
 
 median() { # name field
   for ((i = 1; i <= rounds; i++)); do
-    sed -n "s/.*$2=\([-0-9]*\).*/\1/p" <<<"${results[$1,$i]}"
+    # Whole names only: "anon_kib" is also the end of "web_anon_kib".
+    sed -n "s/\(^\|.* \)$2=\([-0-9]*\).*/\2/p" <<<"${results[$1,$i]}"
   done | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'
 }
 
@@ -70,7 +72,8 @@ if [[ -n $before ]]; then
 else
   printf '%-22s %12s %12s %8s\n' measure "one view" tovra ratio
 fi
-for field in mapped_ms answered_ms pss_kib uss_kib anon_kib processes; do
+for field in mapped_ms answered_ms pss_kib uss_kib anon_kib main_anon_kib network_anon_kib web_anon_kib \
+  processes; do
   a=$(median one $field)
   b=$(median tovk $field)
   if [[ -n $before ]]; then

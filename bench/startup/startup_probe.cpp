@@ -2,7 +2,9 @@
 // when REPORT (a file the program writes once its page answers) appears, and the summed
 // proportional set size, the private memory and the anonymous memory of the program and all
 // its descendants WAIT seconds after the start. Prints one line: "mapped_ms=... answered_ms=...
-// pss_kib=... uss_kib=... anon_kib=... processes=...".
+// pss_kib=... uss_kib=... anon_kib=... processes=... main_anon_kib=... network_anon_kib=...
+// web_anon_kib=...": the last three split the anonymous memory between the program itself,
+// WebKit's network process and its web processes.
 // Usage: tovk_startup_probe TITLE REPORT WAIT_SECONDS PROGRAM [ARGS...]
 #include <chrono>
 #include <csignal>
@@ -89,6 +91,13 @@ Memory memory_of(pid_t pid) {
   return m;
 }
 
+std::string name_of(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 bool titled(Display *d, Window w, const char *title) {
   char *name = nullptr;
   if (!XFetchName(d, w, &name) || !name)
@@ -141,19 +150,31 @@ int main(int argc, char **argv) {
   long pss = 0;
   long uss = 0;
   long anon = 0;
+  long main_anon = 0;
+  long network_anon = 0;
+  long web_anon = 0;
   const auto tree = tree_of(child);
   for (pid_t pid : tree) {
     const Memory m = memory_of(pid);
     pss += m.pss_kib;
     uss += m.uss_kib;
     anon += m.anon_kib;
+    // The kernel keeps 15 characters of a name: "WebKitNetworkPr", "WebKitWebProces".
+    const std::string name = name_of(pid);
+    if (pid == child)
+      main_anon += m.anon_kib;
+    else if (name.starts_with("WebKitNetwork"))
+      network_anon += m.anon_kib;
+    else if (name.starts_with("WebKitWebProc"))
+      web_anon += m.anon_kib;
   }
   for (pid_t pid : tree)
     kill(pid, SIGKILL);
   waitpid(child, nullptr, 0);
-  std::printf(
-      "mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld anon_kib=%ld processes=%zu\n",
-      mapped.value_or(-1), answered.value_or(-1), pss, uss, anon, tree.size());
+  std::printf("mapped_ms=%.0f answered_ms=%.0f pss_kib=%ld uss_kib=%ld anon_kib=%ld processes=%zu "
+              "main_anon_kib=%ld network_anon_kib=%ld web_anon_kib=%ld\n",
+              mapped.value_or(-1), answered.value_or(-1), pss, uss, anon, tree.size(), main_anon,
+              network_anon, web_anon);
   XCloseDisplay(d);
   return mapped && answered ? 0 : 1;
 }

@@ -34,6 +34,15 @@ describe("monthly summary", () => {
     });
   });
 
+  it.each([
+    ["বাংলা লেখা", 10],
+    ["😀 ok", 4],
+    ["a\ud83d", 2],
+    ["\ude00b", 2],
+  ])("counts %j as %i characters (a surrogate pair is one)", (text, count) => {
+    expect(monthlySummary([entry("polish", text)], 0, 1).characters).toBe(count);
+  });
+
   it("caps the gauge at 100 and reads 0 without a limit", () => {
     expect(monthlySummary([], 2_500_000, 1_000_000).percent).toBe(100);
     expect(monthlySummary([], 5, 0).percent).toBe(0);

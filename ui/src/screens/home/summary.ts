@@ -20,8 +20,22 @@ export interface MonthlySummary {
   mostUsed: string | null;
 }
 
+// Characters as a reader counts them: a pair of UTF-16 surrogates is one. Counted in place,
+// since spreading each entry into an array made Home's start slow with a long history.
+function codePoints(text: string): number {
+  let count = text.length;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0xdc00 && unit <= 0xdfff && i > 0) {
+      const before = text.charCodeAt(i - 1);
+      if (before >= 0xd800 && before <= 0xdbff) count--;
+    }
+  }
+  return count;
+}
+
 export function monthlySummary(history: readonly TransformResult[], tokenUsed: number, tokenLimit: number): MonthlySummary {
-  const characters = history.reduce((sum, entry) => sum + [...entry.output_text].length, 0);
+  const characters = history.reduce((sum, entry) => sum + codePoints(entry.output_text), 0);
   const counts = new Map<string, number>();
   for (const entry of history) counts.set(entry.mode, (counts.get(entry.mode) ?? 0) + 1);
   let mostUsed: string | null = null;

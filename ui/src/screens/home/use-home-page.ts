@@ -1,6 +1,6 @@
 // The home screen's state: the composer's text, its ask/write choice and writing mode,
 // live dictation and Bangla suggestions in its field, and what Enter and the buttons do.
-import { useCallback, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { TransformResult } from "../../lib/records";
@@ -42,6 +42,8 @@ export function useHomePage() {
   const [composerMode, setComposerMode] = useState<ComposerMode>("ask");
   const menu = useModeMenu();
   const field = useRef<HTMLTextAreaElement | null>(null);
+  // Read once per history, not on every key typed in the composer.
+  const summary = useMemo(() => monthlySummary(history, tokenUsed, tokenLimit), [history, tokenUsed, tokenLimit]);
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
   const dictation = useLiveDictation({
@@ -130,7 +132,7 @@ export function useHomePage() {
     navigate,
     history,
     tokenUsed,
-    summary: monthlySummary(history, tokenUsed, tokenLimit),
+    summary,
     noKey: settings !== null && settings.groq_api_key.trim() === "",
     composer: {
       text,
