@@ -24,6 +24,10 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
 #include <ibus.h>
 #include <pthread.h>
 
@@ -100,6 +104,33 @@ bool is_modifier(guint keyval) {
   default:
     return false;
   }
+}
+
+// The daemon's address, as ibus_get_address() finds it: IBUS_ADDRESS, else the address
+// file of a daemon that is still alive. Read here: ibus_get_address() hands out a buffer it
+// frees on its next call, and the toolkit's input module calls it on the main thread.
+std::optional<std::string> daemon_address() {
+  if (const gchar *fixed = g_getenv("IBUS_ADDRESS"); fixed && *fixed)
+    return std::string(fixed);
+  gchar *contents = nullptr;
+  if (!g_file_get_contents(ibus_get_socket_path(), &contents, nullptr, nullptr))
+    return std::nullopt;
+  std::optional<std::string> address;
+  long pid = -1;
+  gchar **lines = g_strsplit(contents, "\n", -1);
+  for (gchar **line = lines; *line; ++line) {
+    if (g_str_has_prefix(*line, "IBUS_ADDRESS="))
+      address = std::string(*line + std::strlen("IBUS_ADDRESS="));
+    else if (g_str_has_prefix(*line, "IBUS_DAEMON_PID="))
+      pid = std::strtol(*line + std::strlen("IBUS_DAEMON_PID="), nullptr, 10);
+  }
+  g_strfreev(lines);
+  g_free(contents);
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+    return std::nullopt;
+  if (address && address->empty())
+    address.reset();
+  return address;
 }
 
 HookKeyPress press_of(guint keyval, guint state) {
@@ -647,12 +678,12 @@ void IbusTyping::run() {
 void IbusTyping::connect() {
   if (connection_ || attempt_)
     return;
-  const gchar *address = ibus_get_address();
+  const std::optional<std::string> address = daemon_address();
   if (!address) {
     attempt_done();
     return;
   }
-  address_ = address;
+  address_ = *address;
   attempt_ = g_cancellable_new();
   const std::uint64_t id = ++attempt_id_;
   arm_step_timer();
@@ -661,7 +692,7 @@ void IbusTyping::connect() {
     std::uint64_t id;
   };
   g_dbus_connection_new_for_address(
-      address,
+      address_.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, attempt_,
@@ -886,8 +917,8 @@ void IbusTyping::watch_address() {
           return;
         auto *self = static_cast<IbusTyping *>(data);
         // The same daemon rewriting its file keeps the engine it has.
-        const gchar *address = ibus_get_address();
-        if ((self->connection_ || self->attempt_) && address && self->address_ == address)
+        const std::optional<std::string> address = daemon_address();
+        if ((self->connection_ || self->attempt_) && address && self->address_ == *address)
           return;
         self->disconnect();
         self->connect();
