@@ -49,6 +49,10 @@ std::expected<void, std::string> PhoneticTyping::start() {
   std::lock_guard life(lifecycle_);
   if (active_.load())
     return {};
+  return start_locked();
+}
+
+std::expected<void, std::string> PhoneticTyping::start_locked() {
   {
     std::lock_guard lock(buffer_mutex_);
     buffer_.clear();
@@ -99,7 +103,8 @@ std::expected<void, std::string> PhoneticTyping::start() {
                             [this] {
                               std::lock_guard lock(sender_mutex_);
                               return sender_ && !sender_->idle();
-                            }});
+                            },
+                            [this] { on_better_path(); }});
   if (!hook) {
     TOVK_LOG_ERROR(kTarget, "global_phonetic: the keyboard hook could not be installed: {}",
                    hook.error());
@@ -119,6 +124,23 @@ void PhoneticTyping::on_hook_closed() {
     TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop's input method let go of the keys: "
                            "typing is off");
     stop();
+  }).detach();
+}
+
+void PhoneticTyping::on_better_path() {
+  // The hook cannot be dropped from its own thread, nor from the one that calls this.
+  std::thread([this] {
+    std::lock_guard life(lifecycle_);
+    if (!active_.load())
+      return;
+    TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop's input method is back: typing "
+                           "goes on through it");
+    stop_locked();
+    if (auto started = start_locked(); !started) {
+      std::lock_guard lock(services_mutex_);
+      if (services_ && services_->on_state)
+        services_->on_state(false);
+    }
   }).detach();
 }
 

@@ -82,8 +82,10 @@ public:
   bool send(PhoneticEvent event);
 
 private:
+  std::expected<void, std::string> start_locked();
   void stop_locked();
   void on_hook_closed();
+  void on_better_path();
   host::HookVerdict decide(const host::HookKeyPress &key);
 
   std::mutex lifecycle_; // start and stop, one at a time

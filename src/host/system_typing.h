@@ -51,6 +51,10 @@ struct KeyHookHandlers {
   // Whether keys already handed over are still being worked on (the relay owes text).
   // Any thread.
   std::function<bool()> owed;
+  // A way into the applications that is better than this hook's has come up (the desktop's
+  // input method came back while typing went without it): typing should start again, on,
+  // through it. Never called from inside on_key. Any thread but the hook's callers'.
+  std::function<void()> on_better_path;
 };
 
 // A running hook; dropping it removes the hook and ends its thread ("phonetic-hook").

@@ -219,9 +219,13 @@ int main(int argc, char **argv) {
   const char *sw = std::getenv("TOVK_DRIVER_SWITCH");
   if (!sw || std::string(sw) != "0")
     key(d, XK_F12);
+  // TOVK_DRIVER_NO_IBUS=LOG: typing goes without IBus; it is on once the program's log
+  // says so.
+  const char *no_ibus = std::getenv("TOVK_DRIVER_NO_IBUS");
   bool on = false;
   for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms))
-    on = current_ibus_engine() == "tovra";
+    on = no_ibus ? read_all(no_ibus).find("typing goes through the key grab") != std::string::npos
+                 : current_ibus_engine() == "tovra";
   if (!on) {
     std::printf("typing=off engine=%s\n", current_ibus_engine().c_str());
     return 1;

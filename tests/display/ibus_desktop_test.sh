@@ -11,6 +11,12 @@
 #   ibus_desktop_test.sh gone PROGRAM DRIVER
 #     typing on, then the daemon killed and none started again: after a few seconds' wait
 #     for a new one the program shows typing off, and stays up.
+#   ibus_desktop_test.sh back_later PROGRAM DRIVER
+#     the daemon killed and typing shown off, then switched on again (typing without an
+#     input method), then a daemon started again: typing moves to it at once, staying on.
+#   ibus_desktop_test.sh stopped PROGRAM DRIVER
+#     the address file names a daemon that is stopped (it accepts connections and never
+#     answers): the program gives up on it, and takes the daemon started after it.
 #   ibus_desktop_test.sh switch_away PROGRAM DRIVER
 #     typing on, then the input source switched to a keyboard layout (`ibus engine`, as the
 #     desktop's switcher does): the program shows typing off and passes keys untouched,
@@ -23,8 +29,10 @@ app=mousepad
 source "$(dirname "$0")/program_env.sh"
 app_pid=
 new_daemon=
+stopped=
 stop_all() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $stopped ]] && kill -KILL "$stopped" 2>/dev/null
   # A restarted daemon is no longer the one the session will stop.
   [[ -n $new_daemon ]] && kill "$new_daemon" 2>/dev/null
   cleanup
@@ -60,6 +68,33 @@ type_round() {
 }
 
 engine() { ibus engine 2>/dev/null; }
+
+daemon_pid() { sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE"; }
+
+# Starts a new daemon (after the old one was killed) and waits until it answers.
+start_daemon() {
+  local old
+  old=$(ibus address 2>/dev/null)
+  ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
+    >"$work/ibus.log" 2>&1 || fail "ibus-daemon did not start again"
+  for ((i = 0; i < 100; i++)); do
+    addr=$(ibus address 2>/dev/null) && [[ $addr != "$old" && $addr == unix:* ]] &&
+      ibus list-engine >/dev/null 2>&1 && break
+    addr=
+    sleep 0.1
+  done
+  [[ -n $addr ]] || fail "ibus-daemon did not come back"
+  new_daemon=$(daemon_pid)
+}
+
+# Waits up to 5 s for the daemon's input source to be the program's engine.
+wait_engine() {
+  for ((i = 0; i < 50; i++)); do
+    [[ $(engine) == tovra ]] && return 0
+    sleep 0.1
+  done
+  fail "$1 (engine: $(engine))"
+}
 
 # Waits up to $2 seconds (what a user waits for a switch to show) for the log to hold $1.
 wait_log() {
@@ -110,6 +145,43 @@ case $case in
     [[ $(engine) == xkb:us::eng ]] || fail "the program took the input source back (engine: $(engine))"
     # F12 selects the program's engine again and typing goes on.
     type_round 1 again
+    ;;
+  back_later)
+    kill -KILL "$(daemon_pid)"
+    wait_log "typing is off" 12 || fail "typing still shows on with no input method running"
+    # Switched on again: typing goes without an input method.
+    TOVK_DRIVER_NO_IBUS=$work/log type_round 1 without
+    start_daemon
+    wait_engine "typing did not move to the daemon that came back"
+    wait_log "input method is back" 1 || fail "the program did not say where typing went"
+    type_round 0 after
+    (($(grep -c "typing is off" "$work/log") == 1)) || fail "typing showed off on the way"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    ;;
+  stopped)
+    real=$(daemon_pid)
+    # A process that listens at an address and stops: connections are accepted by the
+    # system and never answered, as by a stopped daemon.
+    python3 -c 'import os, signal, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+os.kill(os.getpid(), signal.SIGSTOP)' "$work/stopped.sock" &
+    stopped=$!
+    for ((i = 0; i < 50; i++)); do
+      [[ -S $work/stopped.sock ]] && break
+      sleep 0.1
+    done
+    sed -i -e "s|^IBUS_ADDRESS=.*|IBUS_ADDRESS=unix:path=$work/stopped.sock|" \
+      -e "s|^IBUS_DAEMON_PID=.*|IBUS_DAEMON_PID=$stopped|" "$IBUS_ADDRESS_FILE"
+    wait_log "did not answer in time" 3 || fail "the program is still waiting for a stopped daemon"
+    kill -KILL "$real"
+    # A new daemon would ask the one at the file's address to make way, and wait as well.
+    rm -f "$IBUS_ADDRESS_FILE"
+    start_daemon
+    wait_engine "typing did not come back on the daemon started after the stopped one"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    type_round 0 after
     ;;
   *) fail "unknown case $case" ;;
 esac

@@ -142,6 +142,32 @@ TEST_F(TypingFixture, AStartStopStormLeavesAtMostOneHook) {
   EXPECT_EQ(hooks_.alive, 0);
 }
 
+// The desktop's input method coming back while typing went without it: typing starts again
+// (a new injector and hook, chosen afresh) and never shows off; switched off, it stays off.
+TEST_F(TypingFixture, ABetterWayInStartsTypingAgainStayingOn) {
+  TypingServices s = services();
+  std::atomic<int> offs{0};
+  s.on_state = [&](bool on) { offs += on ? 0 : 1; };
+  typing_.init(std::move(s));
+  ASSERT_TRUE(typing_.start());
+  const auto better = handlers_.on_better_path;
+  ASSERT_TRUE(better);
+  better();
+  for (int i = 0; i < 500 && hooks_.installs < 2; ++i)
+    std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(hooks_.installs, 2);
+  EXPECT_EQ(hooks_.alive, 1);
+  EXPECT_TRUE(typing_.active());
+  EXPECT_EQ(offs, 0) << "the bar never shows typing off";
+  EXPECT_EQ(handlers_.on_key(letter('a')), HookVerdict::swallow) << "the new hook types";
+
+  typing_.stop();
+  better();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(hooks_.installs, 2) << "off stays off";
+  EXPECT_FALSE(typing_.active());
+}
+
 TEST_F(TypingFixture, KeysBuildTheWordAndEndIt) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());

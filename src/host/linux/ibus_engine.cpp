@@ -24,6 +24,10 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
 #include <ibus.h>
 #include <pthread.h>
 
@@ -41,13 +45,18 @@ constexpr const char *kIbusService = "org.freedesktop.IBus";
 constexpr const char *kIbusPath = "/org/freedesktop/IBus";
 // A job the relay hands the engine's thread runs at once unless the daemon hangs.
 constexpr auto kJobLimit = std::chrono::milliseconds(2000);
-constexpr auto kConnectLimit = std::chrono::milliseconds(3000);
+// Each step of reaching a daemon (the connection, then the engine's registration) is given
+// this long: a daemon that is stopped still accepts connections but never answers, and the
+// engine's thread goes on serving meanwhile. Both steps fit in the first switch-on's wait.
+constexpr guint kConnectStepMs = 1500;
+constexpr auto kConnectLimit = std::chrono::milliseconds(2 * kConnectStepMs + 100);
 // After the daemon went away: how often and how long to look for the next one. A restart
 // takes well under a second; a desktop whose daemon is gone for good costs nothing after.
 // Typing that is on shows off once the wait is over: keys reach the applications untouched
-// then, and the next switch-on takes the other path.
+// then, and the next switch-on takes the other path. A daemon that comes back later is
+// found by its address file.
 constexpr guint kReconnectEveryMs = 250;
-constexpr int kReconnectTries = 32;
+constexpr auto kReconnectFor = std::chrono::seconds(8);
 // Keys kept back for the relay, by token; more than this many in flight is past any queue.
 constexpr std::size_t kKeyRing = 1024;
 // Evdev's Enter, as IBus numbers hardware keys.
@@ -95,6 +104,33 @@ bool is_modifier(guint keyval) {
   default:
     return false;
   }
+}
+
+// The daemon's address, as ibus_get_address() finds it: IBUS_ADDRESS, else the address
+// file of a daemon that is still alive. Read here: ibus_get_address() hands out a buffer it
+// frees on its next call, and the toolkit's input module calls it on the main thread.
+std::optional<std::string> daemon_address() {
+  if (const gchar *fixed = g_getenv("IBUS_ADDRESS"); fixed && *fixed)
+    return std::string(fixed);
+  gchar *contents = nullptr;
+  if (!g_file_get_contents(ibus_get_socket_path(), &contents, nullptr, nullptr))
+    return std::nullopt;
+  std::optional<std::string> address;
+  long pid = -1;
+  gchar **lines = g_strsplit(contents, "\n", -1);
+  for (gchar **line = lines; *line; ++line) {
+    if (g_str_has_prefix(*line, "IBUS_ADDRESS="))
+      address = std::string(*line + std::strlen("IBUS_ADDRESS="));
+    else if (g_str_has_prefix(*line, "IBUS_DAEMON_PID="))
+      pid = std::strtol(*line + std::strlen("IBUS_DAEMON_PID="), nullptr, 10);
+  }
+  g_strfreev(lines);
+  g_free(contents);
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+    return std::nullopt;
+  if (address && address->empty())
+    address.reset();
+  return address;
 }
 
 HookKeyPress press_of(guint keyval, guint state) {
@@ -211,6 +247,13 @@ public:
       handlers_.reset();
     }
     call([this] { source_.typing_off(); });
+  }
+
+  // Called on the engine's thread each time the engine is registered with a daemon, while
+  // set. Any thread.
+  void on_back(std::function<void()> fn) {
+    std::lock_guard lock(back_mutex_);
+    back_ = std::move(fn);
   }
 
   std::optional<CaretRect> caret() {
@@ -437,6 +480,11 @@ public:
   void on_engine_made(IBusEngine *engine) { engines_.insert(engine); }
 
 private:
+  std::function<void()> back_handler() {
+    std::lock_guard lock(back_mutex_);
+    return back_;
+  }
+
   std::shared_ptr<KeyHookHandlers> current_handlers() {
     std::lock_guard lock(handlers_mutex_);
     return handlers_;
@@ -475,8 +523,14 @@ private:
 
   void run();
   void connect();
+  void on_connected(GDBusConnection *connection, GError *error);
+  void on_registered(bool ok);
+  void attempt_done();
+  void arm_step_timer();
+  void end_attempt();
+  void next_try_soon();
   void disconnect();
-  bool register_engine();
+  void register_engine();
   void make_global();
   void watch_address();
   void reconnect_soon();
@@ -524,6 +578,9 @@ private:
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
 
+  std::mutex back_mutex_;
+  std::function<void()> back_;
+
   std::mutex jobs_mutex_;
   std::condition_variable jobs_cv_;
   std::deque<std::shared_ptr<Job>> jobs_;
@@ -533,7 +590,13 @@ private:
   std::string address_; // the daemon's address connection_ was made to
   InputSourceOwner source_;
   guint reconnect_source_ = 0;
-  int reconnect_tries_ = 0;
+  bool reconnecting_ = false;
+  std::chrono::steady_clock::time_point reconnect_until_;
+  // The connection or registration under way, if any: cancelled when it takes too long or a
+  // newer daemon shows up.
+  GCancellable *attempt_ = nullptr;
+  guint attempt_timer_ = 0;
+  std::uint64_t attempt_id_ = 0;
   IBusFactory *factory_ = nullptr;
   guint closed_handler_ = 0;
   guint engine_signal_ = 0;
@@ -604,78 +667,106 @@ void IbusTyping::run() {
   (void)tovk_ibus_engine_get_type();
   watch_address();
   connect();
-  {
-    std::lock_guard lock(state_mutex_);
-    tried_ = true;
-  }
-  state_cv_.notify_all();
+  // A daemon that starts with the session may answer a moment after the program.
+  reconnect_soon();
   g_main_loop_run(loop_);
   g_main_context_pop_thread_default(ctx_);
 }
 
+// Starts reaching the daemon at the session's address: a connection, then the engine's
+// registration, each bounded (kConnectStepMs). Asynchronous: jobs and keys keep being served.
 void IbusTyping::connect() {
-  if (connection_)
+  if (connection_ || attempt_)
     return;
-  const gchar *address = ibus_get_address();
-  if (!address)
+  const std::optional<std::string> address = daemon_address();
+  if (!address) {
+    attempt_done();
     return;
-  address_ = address;
-  GError *error = nullptr;
-  connection_ = g_dbus_connection_new_for_address_sync(
-      address,
+  }
+  address_ = *address;
+  attempt_ = g_cancellable_new();
+  const std::uint64_t id = ++attempt_id_;
+  arm_step_timer();
+  struct Pending {
+    IbusTyping *self;
+    std::uint64_t id;
+  };
+  g_dbus_connection_new_for_address(
+      address_.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (!connection_) {
-    TOVK_LOG_INFO(kTarget, "ibus: no daemon answers at its address: {}",
-                  error ? error->message : "unknown error");
-    if (error)
-      g_error_free(error);
-    return;
-  }
-  g_dbus_connection_set_exit_on_close(connection_, FALSE);
-  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
-  if (!register_engine()) {
-    disconnect();
-    return;
-  }
-  engine_signal_ = g_dbus_connection_signal_subscribe(
-      connection_, nullptr, kIbusService, "GlobalEngineChanged", kIbusPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &IbusTyping::on_global_engine, this, nullptr);
-  registered_ = true;
-  reconnect_tries_ = 0;
-  TOVK_LOG_INFO(kTarget, "ibus: the typing engine is registered");
-  if (source_.registered() == InputSourceOwner::Action::select)
-    make_global();
+      nullptr, attempt_,
+      [](GObject *, GAsyncResult *result, gpointer data) {
+        const Pending pending = *static_cast<Pending *>(data);
+        delete static_cast<Pending *>(data);
+        GError *error = nullptr;
+        GDBusConnection *connection = g_dbus_connection_new_for_address_finish(result, &error);
+        if (pending.id != pending.self->attempt_id_) {
+          // Overtaken by a newer attempt.
+          if (connection) {
+            g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
+            g_object_unref(connection);
+          }
+          if (error)
+            g_error_free(error);
+          return;
+        }
+        pending.self->on_connected(connection, error);
+      },
+      new Pending{this, id});
 }
 
-// The daemon went away: look for the next one for a while. Where its address file is
-// watched, the file's change usually comes first; this covers a daemon restarted at a
-// fixed address, and a file written before the daemon answers.
-void IbusTyping::reconnect_soon() {
-  if (reconnect_source_ || connection_)
-    return;
-  reconnect_tries_ = 0;
-  GSource *timer = g_timeout_source_new(kReconnectEveryMs);
+// Each step gets kConnectStepMs from its start; past it the step is cancelled.
+void IbusTyping::arm_step_timer() {
+  if (attempt_timer_)
+    g_source_destroy(g_main_context_find_source_by_id(ctx_, attempt_timer_));
+  GSource *timer = g_timeout_source_new(kConnectStepMs);
   g_source_set_callback(
       timer,
       [](gpointer data) -> gboolean {
         auto *self = static_cast<IbusTyping *>(data);
-        self->connect();
-        if (self->connection_ || ++self->reconnect_tries_ >= kReconnectTries) {
-          self->reconnect_source_ = 0;
-          if (!self->connection_)
-            self->daemon_gone();
-          return G_SOURCE_REMOVE;
-        }
-        return G_SOURCE_CONTINUE;
+        self->attempt_timer_ = 0;
+        // A stopped daemon: the attempt is over here, whatever its answer does later.
+        TOVK_LOG_INFO(kTarget, "ibus: the daemon did not answer in time");
+        self->disconnect();
+        self->attempt_done();
+        return G_SOURCE_REMOVE;
       },
       this, nullptr);
-  reconnect_source_ = g_source_attach(timer, ctx_);
+  attempt_timer_ = g_source_attach(timer, ctx_);
   g_source_unref(timer);
 }
 
-bool IbusTyping::register_engine() {
+void IbusTyping::end_attempt() {
+  if (attempt_timer_)
+    g_source_destroy(g_main_context_find_source_by_id(ctx_, attempt_timer_));
+  attempt_timer_ = 0;
+  if (attempt_) {
+    g_cancellable_cancel(attempt_);
+    g_object_unref(attempt_);
+    attempt_ = nullptr;
+  }
+  ++attempt_id_; // answers still on their way belong to no attempt now
+}
+
+void IbusTyping::on_connected(GDBusConnection *connection, GError *error) {
+  if (!connection) {
+    TOVK_LOG_INFO(kTarget, "ibus: no daemon answers at its address: {}",
+                  error ? error->message : "unknown error");
+    if (error)
+      g_error_free(error);
+    end_attempt();
+    attempt_done();
+    return;
+  }
+  connection_ = connection;
+  g_dbus_connection_set_exit_on_close(connection_, FALSE);
+  closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
+  register_engine();
+}
+
+// The daemon calls back into this process's factory later, not for this call.
+void IbusTyping::register_engine() {
   factory_ = ibus_factory_new(connection_);
   g_object_ref_sink(factory_);
   ibus_factory_add_engine(factory_, kEngineName, tovk_ibus_engine_get_type());
@@ -686,26 +777,102 @@ bool IbusTyping::register_engine() {
                                               "bn", "GPL-2.0-or-later", "Tovra", "", "us");
   ibus_component_add_engine(component, desc);
   GVariant *serialized = ibus_serializable_serialize(IBUS_SERIALIZABLE(component));
-  GError *error = nullptr;
-  // The daemon does not call back into this process for this one: it may wait.
-  GVariant *reply = g_dbus_connection_call_sync(
-      connection_, kIbusService, kIbusPath, kIbusService, "RegisterComponent",
-      g_variant_new("(v)", serialized), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
   g_object_unref(component);
-  if (!reply) {
-    // Another framework's IBus front end (Fcitx5's) answers at the address but hosts no
-    // engines: typing takes the other path there.
-    TOVK_LOG_INFO(kTarget, "ibus: the daemon did not take the engine: {}",
-                  error ? error->message : "unknown error");
-    if (error)
-      g_error_free(error);
-    return false;
+  arm_step_timer();
+  struct Pending {
+    IbusTyping *self;
+    std::uint64_t id;
+  };
+  g_dbus_connection_call(
+      connection_, kIbusService, kIbusPath, kIbusService, "RegisterComponent",
+      g_variant_new("(v)", serialized), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, attempt_,
+      [](GObject *source, GAsyncResult *result, gpointer data) {
+        const Pending pending = *static_cast<Pending *>(data);
+        delete static_cast<Pending *>(data);
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply)
+          g_variant_unref(reply);
+        if (pending.id == pending.self->attempt_id_) {
+          if (!reply)
+            // Another framework's IBus front end (Fcitx5's) answers at the address but hosts
+            // no engines: typing takes the other path there.
+            TOVK_LOG_INFO(kTarget, "ibus: the daemon did not take the engine: {}",
+                          error ? error->message : "unknown error");
+          pending.self->on_registered(reply != nullptr);
+        }
+        if (error)
+          g_error_free(error);
+      },
+      new Pending{this, attempt_id_});
+}
+
+void IbusTyping::on_registered(bool ok) {
+  end_attempt();
+  if (!ok) {
+    disconnect();
+    attempt_done();
+    return;
   }
-  g_variant_unref(reply);
-  return true;
+  engine_signal_ = g_dbus_connection_signal_subscribe(
+      connection_, nullptr, kIbusService, "GlobalEngineChanged", kIbusPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, &IbusTyping::on_global_engine, this, nullptr);
+  registered_ = true;
+  TOVK_LOG_INFO(kTarget, "ibus: the typing engine is registered");
+  attempt_done();
+  if (source_.registered() == InputSourceOwner::Action::select)
+    make_global();
+  if (const auto back = back_handler())
+    back();
+}
+
+// An attempt to reach the daemon has ended, either way.
+void IbusTyping::attempt_done() {
+  {
+    std::lock_guard lock(state_mutex_);
+    tried_ = true;
+  }
+  state_cv_.notify_all();
+  if (!registered_ && reconnecting_)
+    next_try_soon();
+}
+
+// The daemon went away: look for the next one for a while. Where its address file is
+// watched, the file's change usually comes first; this covers a daemon restarted at a
+// fixed address, and a file written before the daemon answers.
+void IbusTyping::reconnect_soon() {
+  if (registered_)
+    return;
+  reconnecting_ = true;
+  reconnect_until_ = std::chrono::steady_clock::now() + kReconnectFor;
+  if (!attempt_)
+    next_try_soon();
+}
+
+void IbusTyping::next_try_soon() {
+  if (reconnect_source_)
+    return;
+  if (std::chrono::steady_clock::now() >= reconnect_until_) {
+    reconnecting_ = false;
+    daemon_gone();
+    return;
+  }
+  GSource *timer = g_timeout_source_new(kReconnectEveryMs);
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        auto *self = static_cast<IbusTyping *>(data);
+        self->reconnect_source_ = 0;
+        self->connect();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  reconnect_source_ = g_source_attach(timer, ctx_);
+  g_source_unref(timer);
 }
 
 void IbusTyping::disconnect() {
+  end_attempt();
   const bool was_registered = registered_.exchange(false);
   source_.lost();
   if (engine_signal_ && connection_)
@@ -750,19 +917,18 @@ void IbusTyping::watch_address() {
           return;
         auto *self = static_cast<IbusTyping *>(data);
         // The same daemon rewriting its file keeps the engine it has.
-        const gchar *address = ibus_get_address();
-        if (self->connection_ && address && self->address_ == address)
+        const std::optional<std::string> address = daemon_address();
+        if ((self->connection_ || self->attempt_) && address && self->address_ == *address)
           return;
         self->disconnect();
         self->connect();
-        if (!self->connection_)
-          self->reconnect_soon();
+        self->reconnect_soon();
       }),
       this);
 }
 
 void IbusTyping::daemon_gone() {
-  TOVK_LOG_INFO(kTarget, "ibus: no daemon came back");
+  TOVK_LOG_INFO(kTarget, "ibus: no daemon to type through");
   if (source_.on())
     typing_let_go();
 }
@@ -864,6 +1030,10 @@ KeystrokeInjectorFactory ibus_injector_factory(IbusTyping &ibus) {
 
 std::optional<CaretRect> ibus_caret(IbusTyping &ibus) {
   return ibus.caret();
+}
+
+void ibus_on_registered(IbusTyping &ibus, std::function<void()> fn) {
+  ibus.on_back(std::move(fn));
 }
 
 } // namespace tovk::host::linux_host

@@ -8,6 +8,7 @@
 // The engine stays registered while the program runs: while typing is off it passes every
 // key untouched. Switching typing on makes it the desktop's engine; the user choosing
 // another input source switches typing off. After ibus-daemon restarts it registers again.
+#include <functional>
 #include <memory>
 
 #include "host/system_typing.h"
@@ -31,5 +32,9 @@ KeystrokeInjectorFactory ibus_injector_factory(IbusTyping &ibus);
 // The caret the application in front reported to the engine (screen pixels); none while
 // typing does not go through IBus or no application reported one.
 std::optional<CaretRect> ibus_caret(IbusTyping &ibus);
+
+// Calls `fn` (on the engine's thread, without waiting on it) each time the engine gets
+// registered with a daemon, until it is replaced; an empty one ends the calls. Any thread.
+void ibus_on_registered(IbusTyping &ibus, std::function<void()> fn);
 
 } // namespace tovk::host::linux_host

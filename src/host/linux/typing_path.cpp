@@ -4,13 +4,18 @@
 // application reports its caret); the X11 key grab with accessibility edits and XTest
 // elsewhere.
 #include <atomic>
+#include <functional>
+#include <memory>
 
 #include "host/linux/ibus_engine.h"
 #include "host/system_typing.h"
+#include "support/log.h"
 
 namespace tovk::host {
 
 namespace {
+
+constexpr std::string_view kTarget = "tovk_lib::host::typing";
 
 enum class Path { ibus, x11 };
 
@@ -38,6 +43,25 @@ private:
   std::unique_ptr<CaretLocator> fallback_;
 };
 
+// The key grab, while it serves: a daemon that comes (back) and takes the engine is the
+// better way in, and typing moves to it at once, staying on.
+class GrabWatchingIbus final : public KeyHook {
+public:
+  GrabWatchingIbus(std::unique_ptr<KeyHook> grab, std::function<void()> better)
+      : grab_(std::move(grab)) {
+    auto &ibus = linux_host::ibus_typing();
+    linux_host::ibus_on_registered(ibus, better);
+    // Registered since the path was chosen.
+    if (linux_host::ibus_available(ibus))
+      better();
+  }
+  ~GrabWatchingIbus() override { linux_host::ibus_on_registered(linux_host::ibus_typing(), {}); }
+  bool passes_in_order() const override { return grab_->passes_in_order(); }
+
+private:
+  std::unique_ptr<KeyHook> grab_;
+};
+
 } // namespace
 
 SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
@@ -47,16 +71,22 @@ SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
     auto &ibus = linux_host::ibus_typing();
     if (linux_host::ibus_available(ibus)) {
       chosen_path() = Path::ibus;
+      TOVK_LOG_INFO(kTarget, "typing goes through the desktop's IBus");
       return linux_host::ibus_injector_factory(ibus)();
     }
     chosen_path() = Path::x11;
+    TOVK_LOG_INFO(kTarget, "typing goes through the key grab: no input method takes it");
     return x11();
   };
   out.hook = [x11 = make_platform_key_hook_factory()](
                  KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
     if (chosen_path().load() == Path::ibus)
       return linux_host::ibus_key_hook_factory(linux_host::ibus_typing())(std::move(handlers));
-    return x11(std::move(handlers));
+    std::function<void()> better = handlers.on_better_path;
+    auto grab = x11(std::move(handlers));
+    if (!grab || !better)
+      return grab;
+    return std::make_unique<GrabWatchingIbus>(std::move(*grab), std::move(better));
   };
   return out;
 }
