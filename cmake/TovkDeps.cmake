@@ -31,6 +31,7 @@ if(TOVK_BUILD_HOST)
   pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
   pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(IBUS REQUIRED IMPORTED_TARGET ibus-1.0)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
 
 if(TOVK_BUILD_TESTS)

@@ -9,10 +9,12 @@
 #include <gtk/gtk.h>
 
 #include <nlohmann/json.hpp>
+#include <tovk_ui_files.h>
 
 #include <fmt/format.h>
 
 #include "host/host.h"
+#include "host/linux/app_fonts.h"
 #include "host/linux/app_icon.h"
 #include "host/linux/gtk_host.h"
 #include "host/linux/monitors_gtk.h"
@@ -346,6 +348,8 @@ WebWindow *find_web_window(Host &host, std::string_view label) {
 
 std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **&argv,
                                                               HostOptions options) {
+  // Before GTK builds its font map, which then knows the interface's Bangla faces.
+  linux_host::add_interface_fonts(tovk_ui_files());
   if (!gtk_init_check(&argc, &argv))
     return std::unexpected(std::string(kNoDisplayError));
   TOVK_LOG_DEBUG(kTarget, "GTK started on display {}",
