@@ -1,5 +1,5 @@
 import type { TransformResult } from "../../lib/records";
-import { historyIcon, savedTasksText, visibleHistory } from "./history-logic";
+import { historyIcon, indexHistory, previewText, savedTasksText, searchHistory, visibleHistory } from "./history-logic";
 
 const entry = (id: string, mode: string, timestamp: string, input = "", output = ""): TransformResult => ({
   id,
@@ -36,6 +36,12 @@ describe("history search", () => {
     expect(visibleHistory(HISTORY, search, language).map((e) => e.id)).toEqual(ids);
   });
 
+  it("answers a search typed on, erased or typed again as a first search would", () => {
+    const index = indexHistory(HISTORY, "en");
+    for (const search of ["p", "pr", "pro", "PROF", "pro", "n", "no", "NOTE", "note", "not", "x", "", "de", "dear"])
+      expect(searchHistory(index, search)).toEqual(visibleHistory(HISTORY, search, "en"));
+  });
+
   it("sorts an unreadable time last", () => {
     const list = [entry("x", "polish", "not a date"), entry("y", "polish", "2026-01-01T00:00:00Z")];
     expect(visibleHistory(list, "", "en").map((e) => e.id)).toEqual(["y", "x"]);
@@ -48,6 +54,12 @@ describe("history search", () => {
     [12, "bn", "১২ টি সংরক্ষিত কাজ"],
   ] as const)("counts %i entries in %s as %j", (count, language, text) => {
     expect(savedTasksText(count, language)).toBe(text);
+  });
+
+  it("cuts a long text for its row's single line without splitting a character", () => {
+    expect(previewText("short")).toBe("short");
+    expect(previewText("a".repeat(1000))).toBe("a".repeat(400));
+    expect(previewText(`${"a".repeat(399)}😀b`)).toBe("a".repeat(399));
   });
 
   it("falls back to the description icon for a mode without one", () => {

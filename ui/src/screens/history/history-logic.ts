@@ -29,7 +29,13 @@ export interface HistoryIndex {
   // Newest first; entries of one time keep their order.
   sorted: TransformResult[];
   language: UiLanguage;
+  // The searches made on this history, by what was looked for: one made before is answered
+  // at once (erasing), and a longer one looks only among the results of one it holds
+  // (typing on), since a text holding the longer holds the shorter.
+  found: Map<string, TransformResult[]>;
 }
+
+const FOUND_KEPT = 64;
 
 // Sorting once per history, not once per search key. The texts are not lower-cased up
 // front: for a long history that alone is a pause of tens of milliseconds as the screen
@@ -39,13 +45,17 @@ export function indexHistory(history: readonly TransformResult[], language: UiLa
     .map((entry, index) => ({ entry, index, time: timeOf(entry) }))
     .sort((a, b) => (a.time === b.time ? a.index - b.index : b.time > a.time ? 1 : -1))
     .map(({ entry }) => entry);
-  return { sorted, language };
+  return { sorted, language, found: new Map() };
 }
 
 // The entries whose input, output or mode name holds `search`, ignoring case.
 export function searchHistory(index: HistoryIndex, search: string): TransformResult[] {
   const needle = search.trim();
   if (needle === "") return index.sorted;
+  const known = index.found.get(needle);
+  if (known) return known;
+  let among = index.sorted;
+  for (const [shorter, results] of index.found) if (results.length < among.length && needle.includes(shorter)) among = results;
   const pattern = new RegExp(needle.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "iu");
   const modeMatches = new Map<string, boolean>();
   const modeMatch = (mode: string) => {
@@ -53,7 +63,10 @@ export function searchHistory(index: HistoryIndex, search: string): TransformRes
     if (match === undefined) modeMatches.set(mode, (match = pattern.test(modeLabel(mode, index.language))));
     return match;
   };
-  return index.sorted.filter((entry) => pattern.test(entry.input_text) || pattern.test(entry.output_text) || modeMatch(entry.mode));
+  const results = among.filter((entry) => pattern.test(entry.input_text) || pattern.test(entry.output_text) || modeMatch(entry.mode));
+  if (index.found.size >= FOUND_KEPT) index.found.clear();
+  index.found.set(needle, results);
+  return results;
 }
 
 // The entries a search shows, newest first; entries of one time keep their order.
@@ -63,6 +76,17 @@ export function visibleHistory(
   language: UiLanguage,
 ): TransformResult[] {
   return searchHistory(indexHistory(history, language), search);
+}
+
+// The start of a long text, enough to fill a row's single line: the browser shapes the whole
+// of a text even where it shows only its first words.
+const PREVIEW_CHARS = 400;
+
+export function previewText(text: string): string {
+  if (text.length <= PREVIEW_CHARS) return text;
+  // Not the first half of a character written as two code units.
+  const last = text.charCodeAt(PREVIEW_CHARS - 1);
+  return text.slice(0, last >= 0xd800 && last <= 0xdbff ? PREVIEW_CHARS - 1 : PREVIEW_CHARS);
 }
 
 export function savedTasksText(count: number, language: UiLanguage): string {

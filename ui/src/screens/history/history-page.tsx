@@ -13,7 +13,7 @@ import { useCopied } from "../../lib/use-copied";
 import { useWindowedList } from "../../hooks/use-windowed-list";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../../components/navigation-guard";
-import { historyIcon, historyTime, indexHistory, savedTasksText, searchHistory } from "./history-logic";
+import { historyIcon, historyTime, indexHistory, previewText, savedTasksText, searchHistory } from "./history-logic";
 import { HISTORY_TEXT } from "./history-texts";
 
 export { FIRST_TOVRA, NEW_TOVRA } from "./history-texts";
@@ -45,28 +45,36 @@ function ReportChip({ entry, language, tx }: { entry: TransformResult; language:
   );
 }
 
-// A row re-renders only when its own entry, state or language changes, and only the rows
-// in view are drawn at all, so a long history stays quick to open and to search.
+// A row re-renders only when its own entry, state, place or language changes, and only the
+// rows in view are drawn at all, so a long history stays quick to open and to search. Its
+// place and the list's length tell a screen reader where it is among all the entries.
 const HistoryRow = memo(function HistoryRow({
   entry,
+  position,
+  count,
   open,
   copied,
   language,
+  tx,
   actions,
   measure,
 }: {
   entry: TransformResult;
+  position: number;
+  count: number;
   open: boolean;
   copied: boolean;
   language: UiLanguage;
+  tx: Tx;
   actions: RowActions;
   measure: (el: HTMLElement | null) => void;
 }) {
-  const tx = textsIn(language, HISTORY_TEXT);
   return (
     <li
       data-slot="history-row"
       data-window-key={entry.id}
+      aria-posinset={position}
+      aria-setsize={count}
       ref={measure}
       className={cn(
         "overflow-hidden rounded-xl border bg-surface-elevated transition-colors",
@@ -89,7 +97,7 @@ const HistoryRow = memo(function HistoryRow({
             <time dateTime={entry.timestamp}>{historyTime(entry.timestamp, language)}</time>
             <ReportChip entry={entry} language={language} tx={tx} />
           </span>
-          <span className="mt-0.5 block truncate text-sm text-text-main">{entry.input_text}</span>
+          <span className="mt-0.5 block truncate text-sm text-text-main">{previewText(entry.input_text)}</span>
         </span>
         <Icon name="expand_more" size={18} className={cn("text-text-subtle transition-transform duration-200", open && "rotate-180")} />
       </button>
@@ -151,7 +159,8 @@ export function HistoryPage() {
   const clearHistory = useAppStore((s) => s.clearHistory);
   const setInputText = useAppStore((s) => s.setInputText);
   const navigate = useGuardedNavigate();
-  const tx = textsIn(language, HISTORY_TEXT);
+  // One table per language, so that the rows' memo holds.
+  const tx = useMemo(() => textsIn(language, HISTORY_TEXT), [language]);
 
   const [search, setSearch] = useState("");
   const [openId, setOpenId] = useState<string | null>(null);
@@ -241,13 +250,16 @@ export function HistoryPage() {
 
       {visible.length > 0 ? (
         <ul ref={listRef} style={style} className="flex flex-col gap-2">
-          {rows.map((entry) => (
+          {rows.map(({ item: entry, index }) => (
             <HistoryRow
               key={entry.id}
               entry={entry}
+              position={index + 1}
+              count={visible.length}
               open={openId === entry.id}
               copied={copiedId === entry.id}
               language={language}
+              tx={tx}
               actions={actions}
               measure={measure}
             />
