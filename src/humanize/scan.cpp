@@ -283,12 +283,17 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
   const std::string_view text = repaired ? std::string_view(*repaired) : input;
   MatchScratch scratch;
 
-  std::string masked(text);
-  for (const ByteRange &span : spans_of(text, true, scratch))
+  // Protected text reads as spaces, keeping its line breaks; a text without any is read as is.
+  const std::vector<ByteRange> spans = spans_of(text, true, scratch);
+  std::string masked_copy;
+  if (!spans.empty())
+    masked_copy.assign(text);
+  for (const ByteRange &span : spans)
     for (std::size_t i = span.start; i < span.end; ++i) {
-      const char c = masked[i];
-      masked[i] = c == '\n' || c == '\r' ? c : ' ';
+      const char c = masked_copy[i];
+      masked_copy[i] = c == '\n' || c == '\r' ? c : ' ';
     }
+  const std::string_view masked = spans.empty() ? text : std::string_view(masked_copy);
 
   std::vector<RawFinding> raw;
   for (const HumanizeRule &rule : humanize_rules())
@@ -321,13 +326,13 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
       pos = r.start;
     }
     HumanizeFinding &f = findings.emplace_back();
-    f.code = r.texts->code;
-    f.category = r.texts->category;
-    f.language = r.texts->language;
+    f.code = FindingText::of_static(r.texts->code);
+    f.category = FindingText::of_static(r.texts->category);
+    f.language = FindingText::of_static(r.texts->language);
     f.line = line;
     f.column = column;
     f.matched_text = text.substr(r.start, r.end - r.start);
-    f.suggestion = r.texts->suggestion;
+    f.suggestion = FindingText::of_static(r.texts->suggestion);
   }
   return findings;
 }
