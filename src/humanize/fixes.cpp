@@ -240,7 +240,7 @@ HumanizeReport build_humanize_report(std::string_view input_text,
   report.applied_fix_count = applied_fix_count;
   report.is_clean = after.empty();
   for (const HumanizeFinding &f : after)
-    report.remaining_categories.push_back(f.category);
+    report.remaining_categories.emplace_back(f.category.view());
   // std::string compares as unsigned bytes, which is UTF-8 byte order.
   std::sort(report.remaining_categories.begin(), report.remaining_categories.end());
   report.remaining_categories.erase(

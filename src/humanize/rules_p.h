@@ -11,7 +11,8 @@
 
 namespace tovk::humanize {
 
-// The texts a finding copies from its source (a rule or the opening check).
+// The texts a finding refers to from its source (a rule or the opening check), in static
+// storage.
 struct FindingTexts {
   std::string_view code;
   std::string_view category;

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -112,21 +112,13 @@ std::uint64_t count_lead_bytes(std::string_view s) {
   for (; s.size() - i >= 8; i += 8) {
     std::uint64_t block;
     std::memcpy(&block, s.data() + i, 8);
-    // A continuation byte reads 10xxxxxx: its top bit set and the next one clear.
-    n += 8 - static_cast<std::uint64_t>(
-                 std::popcount(block & ~(block << 1) & 0x8080808080808080ull));
+    // A continuation byte reads 10xxxxxx: its top bit set and the next one clear. The ones
+    // are summed by a multiplication: a popcount is a library call without the instruction.
+    const std::uint64_t continuations = (block & ~(block << 1) & 0x8080808080808080ull) >> 7;
+    n += 8 - ((continuations * 0x0101010101010101ull) >> 56);
   }
   for (; i < s.size(); ++i)
     n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-  return n;
-}
-
-std::uint64_t count_newlines(std::string_view s) {
-  std::uint64_t n = 0;
-  for (const char *p = s.data(), *end = s.data() + s.size();
-       (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
-       ++p)
-    ++n;
   return n;
 }
 
@@ -136,18 +128,117 @@ struct RawFinding {
   const FindingTexts *texts;
 };
 
+// Whether a character is a word character of the opening check ([\p{L}\p{N}]), for the
+// characters most writing here is made of: U+0000..U+07FF, Bangla and general punctuation.
+// Read from the pattern engine once, so that the walk below and the pattern always agree.
+class WordChars {
+public:
+  WordChars() {
+    const Regex word("[\\p{L}\\p{N}]", "word-character pattern must be valid");
+    MatchScratch scratch;
+    std::string one;
+    const auto fill = [&](std::size_t at, char32_t first, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) {
+        one.clear();
+        utf8::append(one, static_cast<char32_t>(first + i));
+        const std::optional<MatchRange> m = word.find(one, 0, scratch);
+        table_[at + i] = m && m->start == 0 && m->end == one.size();
+      }
+    };
+    fill(0, 0, kTwoByteEnd);
+    fill(kBangla, 0x0980, 0x80);
+    fill(kPunctuation, 0x2000, 0x80);
+  }
+
+  // 1 for a word character, 0 for another, -1 for one outside the table; `len` is its length.
+  int classify(std::string_view s, std::size_t at, std::size_t &len) const {
+    const auto b = static_cast<unsigned char>(s[at]);
+    if (b < 0x80) {
+      len = 1;
+      return table_[b];
+    }
+    if ((b & 0xE0) == 0xC0 && at + 1 < s.size()) {
+      len = 2;
+      return table_[((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[at + 1]) & 0x3Fu)];
+    }
+    if ((b == 0xE0 || b == 0xE2) && at + 2 < s.size()) {
+      // U+0980..U+09FF is E0 A6 80 .. E0 A7 BF, U+2000..U+207F E2 80 80 .. E2 81 BF.
+      const auto b1 = static_cast<unsigned char>(s[at + 1]);
+      const unsigned low = b == 0xE0 ? 0xA6 : 0x80;
+      if (b1 == low || b1 == low + 1) {
+        len = 3;
+        return table_[(b == 0xE0 ? kBangla : kPunctuation) + ((b1 - low) << 6) +
+                      (static_cast<unsigned char>(s[at + 2]) & 0x3Fu)];
+      }
+    }
+    return -1;
+  }
+
+private:
+  static constexpr std::size_t kTwoByteEnd = 0x800;
+  static constexpr std::size_t kBangla = kTwoByteEnd;
+  static constexpr std::size_t kPunctuation = kBangla + 0x80;
+  std::array<std::uint8_t, kPunctuation + 0x80> table_{};
+};
+
+const WordChars &word_chars() {
+  static const WordChars &chars = *new WordChars(); // leaked, as the patterns are
+  return chars;
+}
+
+enum class Opening { kFound, kShort, kUnknown };
+
+// The opening pattern's first two words (words[1] and words[2]) of the sentence [from, to),
+// found by walking its characters: kShort when it has fewer than four words, kUnknown when
+// a character lies outside WordChars' table and the pattern has to decide. A sentence's
+// pattern search costs as much as the search that found the sentence.
+Opening first_two_words(std::string_view text, std::size_t from, std::size_t to,
+                        MatchRange words[3]) {
+  const WordChars &chars = word_chars();
+  unsigned complete = 0;
+  bool in_word = false;
+  for (std::size_t at = from, len = 0; at < to; at += len) {
+    const int word = chars.classify(text, at, len);
+    if (word < 0)
+      return Opening::kUnknown;
+    if (word == static_cast<int>(in_word))
+      continue;
+    if (word) {
+      if (complete == 3)
+        return Opening::kFound;
+      if (complete < 2)
+        words[complete + 1].start = at;
+    } else {
+      if (complete < 2)
+        words[complete + 1].end = at;
+      ++complete;
+    }
+    in_word = word;
+  }
+  return Opening::kShort;
+}
+
 void find_repeated_openings(std::string_view text, std::string_view masked,
                             std::vector<RawFinding> &out) {
-  const Regex &opening = opening_pattern();
   MatchScratch scratch;
-  MatchScratch groups_scratch(3);
+  std::optional<MatchScratch> groups_scratch;
   std::unordered_map<std::string, unsigned, TextHash, std::equal_to<>> counts;
   std::string key; // one buffer: only an opening seen first is copied, into the map
   sentence_pattern().for_each(masked, scratch, [&](MatchRange sentence) {
     // Only the first two words and whether there are at least four matter.
     MatchRange words[3];
-    if (!opening.find_groups(masked.substr(0, sentence.end), sentence.start, groups_scratch, words))
+    switch (first_two_words(masked, sentence.start, sentence.end, words)) {
+    case Opening::kFound:
+      break;
+    case Opening::kShort:
       return;
+    case Opening::kUnknown:
+      if (!groups_scratch)
+        groups_scratch.emplace(3);
+      if (!opening_pattern().find_groups(masked.substr(0, sentence.end), sentence.start,
+                                         *groups_scratch, words))
+        return;
+    }
     const MatchRange first = words[1], second = words[2];
     key.clear();
     append_lower_word(key, masked.substr(first.start, first.end - first.start));
@@ -192,11 +283,17 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
   const std::string_view text = repaired ? std::string_view(*repaired) : input;
   MatchScratch scratch;
 
-  std::string masked(text);
-  for (const ByteRange &span : spans_of(text, true, scratch))
-    for (std::size_t i = span.start; i < span.end; ++i)
-      if (masked[i] != '\n' && masked[i] != '\r')
-        masked[i] = ' ';
+  // Protected text reads as spaces, keeping its line breaks; a text without any is read as is.
+  const std::vector<ByteRange> spans = spans_of(text, true, scratch);
+  std::string masked_copy;
+  if (!spans.empty())
+    masked_copy.assign(text);
+  for (const ByteRange &span : spans)
+    for (std::size_t i = span.start; i < span.end; ++i) {
+      const char c = masked_copy[i];
+      masked_copy[i] = c == '\n' || c == '\r' ? c : ' ';
+    }
+  const std::string_view masked = spans.empty() ? text : std::string_view(masked_copy);
 
   std::vector<RawFinding> raw;
   for (const HumanizeRule &rule : humanize_rules())
@@ -215,25 +312,27 @@ std::vector<HumanizeFinding> scan_humanize_findings(std::string_view input) {
   std::uint64_t column = 1;
   for (const RawFinding &r : raw) {
     if (r.start > pos) {
-      const std::string_view between = text.substr(pos, r.start - pos);
-      const std::size_t last_newline = between.rfind('\n');
-      if (last_newline == std::string_view::npos) {
-        column += count_lead_bytes(between);
-      } else {
-        line += count_newlines(between.substr(0, last_newline + 1));
-        column = 1 + count_lead_bytes(between.substr(last_newline + 1));
-      }
+      // One forward search counts the line breaks and finds the last.
+      const char *line_start = nullptr;
+      const char *end = text.data() + r.start;
+      for (const char *p = text.data() + pos;
+           (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+           line_start = ++p)
+        ++line;
+      if (line_start == nullptr)
+        column += count_lead_bytes(text.substr(pos, r.start - pos));
+      else
+        column = 1 + count_lead_bytes({line_start, static_cast<std::size_t>(end - line_start)});
       pos = r.start;
     }
-    findings.push_back(HumanizeFinding{
-        .code = std::string(r.texts->code),
-        .category = std::string(r.texts->category),
-        .language = std::string(r.texts->language),
-        .line = line,
-        .column = column,
-        .matched_text = std::string(text.substr(r.start, r.end - r.start)),
-        .suggestion = std::string(r.texts->suggestion),
-    });
+    HumanizeFinding &f = findings.emplace_back();
+    f.code = FindingText::of_static(r.texts->code);
+    f.category = FindingText::of_static(r.texts->category);
+    f.language = FindingText::of_static(r.texts->language);
+    f.line = line;
+    f.column = column;
+    f.matched_text = text.substr(r.start, r.end - r.start);
+    f.suggestion = FindingText::of_static(r.texts->suggestion);
   }
   return findings;
 }

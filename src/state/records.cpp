@@ -108,6 +108,10 @@ void write_value(std::string &out, const std::string &text) {
   write_json_string(out, text);
 }
 
+void write_value(std::string &out, const FindingText &text) {
+  write_json_string(out, text.view());
+}
+
 void write_value(std::string &out, std::uint64_t n) {
   out += std::to_string(n);
 }
@@ -140,6 +144,10 @@ template <class T> nlohmann::json to_value(const T &value) {
   return value;
 }
 
+nlohmann::json to_value(const FindingText &text) {
+  return std::string(text.view());
+}
+
 nlohmann::json to_value(TransformMode mode) {
   return transform_mode_name(mode);
 }
@@ -153,6 +161,13 @@ nlohmann::json to_value(const std::vector<HumanizeFinding> &findings) {
 
 nlohmann::json to_value(const std::optional<HumanizeReport> &report) {
   return report ? humanize_report_to_value(*report) : nlohmann::json();
+}
+
+json::Read<FindingText> read_finding_text(const nlohmann::json &v) {
+  auto text = json::read_string(v);
+  if (!text)
+    return std::unexpected(std::move(text.error()));
+  return FindingText(*text);
 }
 
 json::Read<std::vector<std::string>> read_strings(const nlohmann::json &v) {
@@ -172,13 +187,13 @@ template <class Record, class T> struct Member {
 
 using Finding = HumanizeFinding;
 constexpr auto FINDING_MEMBERS = std::tuple{
-    Member{"code", &Finding::code, json::read_string},
-    Member{"category", &Finding::category, json::read_string},
-    Member{"language", &Finding::language, json::read_string},
+    Member{"code", &Finding::code, read_finding_text},
+    Member{"category", &Finding::category, read_finding_text},
+    Member{"language", &Finding::language, read_finding_text},
     Member{"line", &Finding::line, json::read_usize},
     Member{"column", &Finding::column, json::read_usize},
     Member{"matched_text", &Finding::matched_text, json::read_string},
-    Member{"suggestion", &Finding::suggestion, json::read_string},
+    Member{"suggestion", &Finding::suggestion, read_finding_text},
 };
 
 using Report = HumanizeReport;

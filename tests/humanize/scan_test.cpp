@@ -29,7 +29,7 @@ std::ostream &operator<<(std::ostream &os, const Expect &e) {
 std::vector<Expect> summarise(std::string_view text) {
   std::vector<Expect> out;
   for (const auto &f : scan_humanize_findings(text))
-    out.push_back({f.code, f.line, f.column, f.matched_text});
+    out.push_back({std::string(f.code), f.line, f.column, f.matched_text});
   return out;
 }
 
@@ -205,6 +205,14 @@ TEST(ScanHumanizeFindings, RepeatedOpenings) {
       // Final sigma: ΟΔΟΣ lowers to οδος, the same key as the lower-case spelling.
       {"ΟΔΟΣ ΜΕΓΑΛΗ είναι εδώ. οδος μεγαλη είναι εκεί.",
        {{"en.repeated_opening", 1, 24, "οδος μεγαλη"}}},
+      // Words are split alike by characters the scan's word table holds (a dash; "ⁱ", a letter
+      // among the punctuation) and by ones the pattern decides (Devanagari and its signs).
+      {"We went — home early. We went — out again.",
+       {{"shared.em_dash", 1, 9, "—"},
+        {"en.repeated_opening", 1, 23, "We went"},
+        {"shared.em_dash", 1, 31, "—"}}},
+      {"Xⁱ yⁱ z w. xⁱ Yⁱ q r.", {{"en.repeated_opening", 1, 12, "xⁱ Yⁱ"}}},
+      {"नमस्ते दुनिया आज यहाँ। नमस्ते दुनिया कल वहाँ।", {{"en.repeated_opening", 1, 24, "नमस्त"}}},
       // Line breaks do not end a sentence; protected words are not seen.
       {"We went\nhome early today. `x` We went out again.",
        {{"en.repeated_opening", 2, 23, "We went"}}},
