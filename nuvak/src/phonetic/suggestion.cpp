@@ -168,16 +168,18 @@ std::uint8_t add_score(int score, int extra) {
 // for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
 // the words are measured against that reading, so the bare one (বল) is an edit further. The
 // counts hold no ো form that the spelling lists write bare (কেনো is counted as কেন).
-std::string typed_reading(const PhoneticState &state, std::string_view middle) {
+// The reading lies in `state.conversion`, or in `with_o` when it takes the ো.
+std::string_view typed_reading(const PhoneticState &state, std::string_view middle,
+                               std::string &with_o) {
   constexpr std::string_view O_KAR = "\u09CB";
   const std::string_view t = state.conversion;
   if (!state.word_frequency || middle.size() < 2 || middle.back() != 'o' || t.size() < 3 ||
       std::string_view("aeiouAEIOU").contains(middle[middle.size() - 2]) ||
       !CONSONANTS.contains(t.substr(t.size() - 3)))
-    return state.conversion;
-  std::string with_o = state.conversion + std::string(O_KAR);
+    return t;
+  with_o = state.conversion + std::string(O_KAR);
   const std::optional<std::uint8_t> f = state.word_frequency(with_o);
-  return f && *f > 0 ? with_o : state.conversion;
+  return f && *f > 0 ? std::string_view(with_o) : t;
 }
 
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
@@ -199,45 +201,31 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   // The built-in search gives them sorted already.
   if (!std::ranges::is_sorted(words))
     std::ranges::sort(words);
-  list.reserve(words.size() + (correction ? 1 : 0));
-  rare.reserve(words.size() + (correction ? 1 : 0));
-  if (correction) {
-    list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-    rare.push_back(false);
-  }
-  const std::string reading = typed_reading(state, middle);
-  const DistanceScorer scorer(reading);
-  std::vector<std::uint8_t> frequencies;
-  frequencies.reserve(words.size());
-  for (std::string &word : words) {
-    const WordRank rank = rank_word(state, word, reading);
-    RankedCandidate c = scorer.score(std::move(word));
-    c.score = add_score(c.score, rank.extra);
-    list.push_back(std::move(c));
-    rare.push_back(rank.rare);
-    frequencies.push_back(rank.frequency);
-  }
+  const std::size_t first = correction ? 1 : 0;
+  list.resize(first + words.size());
+  rare.resize(first + words.size());
+  if (correction)
+    list.front() = {transcribe(state.transcriber, *correction), K::Autocorrected, 0};
+  std::string with_o;
+  const std::string_view reading = typed_reading(state, middle, with_o);
   // Equal scores keep the order of adding: the more frequent word first, then byte order. The
-  // classes are few, so the words are placed by counting them.
+  // classes are few, so each word's place is counted before it is scored into it.
+  std::vector<WordRank> ranks;
+  ranks.reserve(words.size());
   std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
-  for (std::uint8_t f : frequencies)
-    ++at[f];
-  if (at[0] != frequencies.size()) {
-    const std::size_t first = correction ? 1 : 0;
-    auto next = static_cast<std::uint32_t>(first);
-    for (std::size_t c = at.size(); c-- > 0;)
-      next += std::exchange(at[c], next);
-    std::vector<RankedCandidate> sorted(list.size());
-    std::vector<bool> sorted_rare(rare.size());
-    if (correction)
-      sorted.front() = std::move(list.front());
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-      const std::uint32_t to = at[frequencies[i]]++;
-      sorted[to] = std::move(list[first + i]);
-      sorted_rare[to] = rare[first + i];
-    }
-    list = std::move(sorted);
-    rare = std::move(sorted_rare);
+  for (const std::string &word : words) {
+    ranks.push_back(rank_word(state, word, reading));
+    ++at[ranks.back().frequency];
+  }
+  auto next = static_cast<std::uint32_t>(first);
+  for (std::size_t c = at.size(); c-- > 0;)
+    next += std::exchange(at[c], next);
+  const DistanceScorer scorer(reading);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint32_t to = at[ranks[i].frequency]++;
+    list[to] = scorer.score(std::move(words[i]));
+    list[to].score = add_score(list[to].score, ranks[i].extra);
+    rare[to] = ranks[i].rare;
   }
   return {std::move(list), std::move(rare)};
 }
