@@ -152,7 +152,7 @@ TEST_F(Candidates, SuffixesJoinCachedHeads) {
 // listed word one edit from the plain reading comes first.
 TEST_F(Candidates, JoinedFormsRankAfterListedWordsNearTheReading) {
   EXPECT_EQ(texts("tomake"), (Texts{"তোমাকে", "তমাকে"}));
-  const auto joined = std::ranges::find(state.ranked, "তমাকে", &RankedCandidate::text);
+  const auto joined = std::ranges::find(state.ranked, std::string_view("তমাকে"), &RankedText::text);
   ASSERT_NE(joined, state.ranked.end());
   EXPECT_EQ(joined->kind, CandidateKind::Dictionary);
   EXPECT_EQ(joined->score, 20); // the plain reading itself, two edits further

@@ -1,6 +1,8 @@
 #pragma once
 // The result of a key press or a backspace, and the ranked candidates the
 // methods build it from.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -53,8 +55,52 @@ struct RankedCandidate {
 // score against each other (two emoji are never ordered); fallbacks last, by score.
 bool goes_before(const RankedCandidate &a, const RankedCandidate &b);
 
-// Stable sort by `goes_before`: an insertion sort for up to 20 candidates,
-// a stable merge sort with the same comparison beyond.
+// A candidate's kind and score, and where it stood before sorting.
+struct RankKey {
+  CandidateKind kind;
+  std::uint8_t score;
+  std::uint32_t index;
+};
+
+// Stable sort of `keys` by `goes_before`'s order; `tmp` holds as many keys.
+void sort_rank_keys(std::span<RankKey> keys, std::span<RankKey> tmp);
+
+// Stable sort by `goes_before` of candidates of any type with a `kind` and a `score`. The
+// order depends on them alone, so the sort runs over small keys and each candidate moves once.
+template <typename Candidate> void sort_by_rank(std::vector<Candidate> &ranked) {
+  const std::size_t n = ranked.size();
+  std::array<RankKey, 128> local;
+  std::vector<RankKey> spill;
+  std::span<RankKey> keys(local.data(), std::min(n, local.size() / 2));
+  std::span<RankKey> tmp(local.data() + local.size() / 2, keys.size());
+  if (n > local.size() / 2) {
+    spill.resize(2 * n);
+    keys = std::span(spill.data(), n);
+    tmp = std::span(spill.data() + n, n);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    keys[i] = {ranked[i].kind, ranked[i].score, static_cast<std::uint32_t>(i)};
+  sort_rank_keys(keys, tmp);
+  // Place i takes the candidate that was at keys[i].index: each cycle of the permutation
+  // moves round once.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keys[i].index == i)
+      continue;
+    Candidate held = std::move(ranked[i]);
+    std::size_t at = i;
+    while (keys[at].index != i) {
+      const std::size_t from = keys[at].index;
+      ranked[at] = std::move(ranked[from]);
+      keys[at].index = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    ranked[at] = std::move(held);
+    keys[at].index = static_cast<std::uint32_t>(at);
+  }
+}
+
+// `sort_by_rank`: an insertion sort for up to 20 candidates, a stable merge sort with the same
+// comparison beyond.
 void sort_ranked_candidates(std::vector<RankedCandidate> &ranked);
 
 // Levenshtein distance counted in Unicode scalar values.
@@ -71,7 +117,13 @@ public:
   RankedCandidate score(std::string word) const;
 
 private:
-  std::vector<std::uint32_t> chars_;
+  // A word's characters fit inline: a scorer is made at every key, so it allocates only for
+  // long texts.
+  const std::uint32_t *chars() const { return spill_.empty() ? local_.data() : spill_.data(); }
+
+  std::array<std::uint32_t, 64> local_;
+  std::vector<std::uint32_t> spill_;
+  std::size_t size_ = 0;
 };
 
 // A Many holding the texts of `ranked` in order, without a limit.

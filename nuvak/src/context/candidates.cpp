@@ -17,11 +17,7 @@ bool ranked_by_score(K k) {
 
 // The order depends on kind and score alone, so the sorts run over these small keys and the
 // candidates move once at the end.
-struct SortKey {
-  K kind;
-  std::uint8_t score;
-  std::uint32_t index;
-};
+using SortKey = RankKey;
 
 bool kind_score_before(K a_kind, std::uint8_t a_score, K b_kind, std::uint8_t b_score) {
   if (a_kind == K::Autocorrected)
@@ -111,43 +107,19 @@ bool counting_sort(std::span<SortKey> keys, std::span<SortKey> out) {
 
 } // namespace
 
+void sort_rank_keys(std::span<RankKey> keys, std::span<RankKey> tmp) {
+  if (keys.size() <= 20)
+    insertion_sort(keys);
+  else if (!counting_sort(keys, tmp.first(keys.size())))
+    merge_sort(keys, tmp, 0, keys.size());
+}
+
 bool goes_before(const RankedCandidate &a, const RankedCandidate &b) {
   return kind_score_before(a.kind, a.score, b.kind, b.score);
 }
 
 void sort_ranked_candidates(std::vector<RankedCandidate> &ranked) {
-  const std::size_t n = ranked.size();
-  std::array<SortKey, 128> local;
-  std::vector<SortKey> spill;
-  std::span<SortKey> keys(local.data(), std::min(n, local.size() / 2));
-  std::span<SortKey> tmp(local.data() + local.size() / 2, keys.size());
-  if (n > local.size() / 2) {
-    spill.resize(2 * n);
-    keys = std::span(spill.data(), n);
-    tmp = std::span(spill.data() + n, n);
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    keys[i] = {ranked[i].kind, ranked[i].score, static_cast<std::uint32_t>(i)};
-  if (n <= 20)
-    insertion_sort(keys);
-  else if (!counting_sort(keys, tmp))
-    merge_sort(keys, tmp, 0, n);
-  // Place i takes the candidate that was at keys[i].index: each cycle of the permutation
-  // moves round once.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (keys[i].index == i)
-      continue;
-    RankedCandidate held = std::move(ranked[i]);
-    std::size_t at = i;
-    while (keys[at].index != i) {
-      const std::size_t from = keys[at].index;
-      ranked[at] = std::move(ranked[from]);
-      keys[at].index = static_cast<std::uint32_t>(at);
-      at = from;
-    }
-    ranked[at] = std::move(held);
-    keys[at].index = static_cast<std::uint32_t>(at);
-  }
+  sort_by_rank(ranked);
 }
 
 namespace {
@@ -177,7 +149,9 @@ public:
     }
   }
   std::size_t size() const { return size_; }
-  const std::uint32_t *data() const { return size_ > local_.size() ? spill_.data() : local_.data(); }
+  const std::uint32_t *data() const {
+    return size_ > local_.size() ? spill_.data() : local_.data();
+  }
 
 private:
   std::array<std::uint32_t, 64> local_;
@@ -239,12 +213,16 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 DistanceScorer::DistanceScorer(std::string_view transcription) {
   const PackedChars packed(transcription);
-  chars_.assign(packed.data(), packed.data() + packed.size());
+  size_ = packed.size();
+  if (size_ <= local_.size())
+    std::copy_n(packed.data(), size_, local_.data());
+  else
+    spill_.assign(packed.data(), packed.data() + size_);
 }
 
 RankedCandidate DistanceScorer::score(std::string word) const {
   const PackedChars packed(word);
-  const std::size_t d = distance(packed.data(), packed.size(), chars_.data(), chars_.size());
+  const std::size_t d = distance(packed.data(), packed.size(), chars(), size_);
   return {std::move(word), K::Dictionary, distance_score(d)};
 }
 

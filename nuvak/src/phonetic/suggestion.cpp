@@ -31,16 +31,16 @@ std::uint64_t text_hash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
-// Appends each candidate of `words` (copied) and then of `joined` (moved) whose text `ranked`
-// does not hold yet, in order. The texts are found by hash: a list with suffixes joined runs to
-// hundreds.
-void append_unique(std::vector<RankedCandidate> &ranked, const std::vector<RankedCandidate> &words,
-                   std::vector<RankedCandidate> &joined) {
+// Appends each candidate of `words` and then of `joined` whose text `ranked` does not hold yet,
+// in order, as views. The texts are found by hash: a list with suffixes joined runs to
+// hundreds. `slots` is the table, kept from key to key.
+void append_unique(std::vector<RankedText> &ranked, const std::vector<RankedCandidate> &words,
+                   const std::vector<RankedCandidate> &joined, std::vector<std::uint32_t> &slots) {
   constexpr std::uint32_t kEmpty = UINT32_MAX;
   std::size_t capacity = 64;
   while (capacity < 2 * (ranked.size() + words.size() + joined.size()))
     capacity *= 2;
-  std::vector<std::uint32_t> slots(capacity, kEmpty);
+  slots.assign(capacity, kEmpty);
   auto place = [&](std::string_view text) -> std::uint32_t * {
     std::size_t at = text_hash(text) & (capacity - 1);
     while (slots[at] != kEmpty && ranked[slots[at]].text != text)
@@ -51,27 +51,22 @@ void append_unique(std::vector<RankedCandidate> &ranked, const std::vector<Ranke
     if (std::uint32_t *slot = place(ranked[i].text); *slot == kEmpty)
       *slot = static_cast<std::uint32_t>(i);
   ranked.reserve(ranked.size() + words.size() + joined.size());
-  for (const RankedCandidate &c : words) {
-    std::uint32_t *slot = place(c.text);
-    if (*slot != kEmpty)
-      continue;
-    *slot = static_cast<std::uint32_t>(ranked.size());
-    ranked.push_back(c);
-  }
-  for (RankedCandidate &c : joined) {
-    std::uint32_t *slot = place(c.text);
-    if (*slot != kEmpty)
-      continue;
-    *slot = static_cast<std::uint32_t>(ranked.size());
-    ranked.push_back(std::move(c));
-  }
+  for (const auto *list : {&words, &joined})
+    for (const RankedCandidate &c : *list) {
+      std::uint32_t *slot = place(c.text);
+      if (*slot != kEmpty)
+        continue;
+      *slot = static_cast<std::uint32_t>(ranked.size());
+      ranked.push_back({c.text, c.kind, c.score});
+    }
 }
 
 // Whether `ch` (one character) is in `set`, every member of which is one character of
 // U+0980..U+09FF: a bit per character of the block, so a join costs no string compares.
 class BanglaCharSet {
 public:
-  template <std::size_t N> constexpr explicit BanglaCharSet(const std::array<std::string_view, N> &set) {
+  template <std::size_t N>
+  constexpr explicit BanglaCharSet(const std::array<std::string_view, N> &set) {
     for (std::string_view c : set)
       bits_[index(c) / 64] |= std::uint64_t{1} << (index(c) % 64);
   }
@@ -88,7 +83,8 @@ public:
 private:
   // E0 A6 80 .. E0 A7 BF is U+0980 .. U+09FF.
   static constexpr std::size_t index(std::string_view c) {
-    return (static_cast<unsigned char>(c[1]) - 0xA6) * 64 + (static_cast<unsigned char>(c[2]) & 0x3F);
+    return (static_cast<unsigned char>(c[1]) - 0xA6) * 64 +
+           (static_cast<unsigned char>(c[2]) & 0x3F);
   }
   std::array<std::uint64_t, 2> bits_{};
 };
@@ -97,8 +93,13 @@ constexpr BanglaCharSet VOWELS_AND_KARS{BANGLA_VOWELS_AND_KARS};
 constexpr BanglaCharSet KARS{BANGLA_KARS};
 constexpr BanglaCharSet CONSONANTS{BANGLA_CONSONANTS};
 
-bool has_text(const std::vector<RankedCandidate> &ranked, std::string_view text) {
-  return std::ranges::any_of(ranked, [&](const RankedCandidate &c) { return c.text == text; });
+bool has_text(const std::vector<RankedText> &ranked, std::string_view text) {
+  return std::ranges::any_of(ranked, [&](const RankedText &c) { return c.text == text; });
+}
+
+// Keeps `text` until the next computation.
+std::string_view own(PhoneticState &state, std::string text) {
+  return state.owned.emplace_back(std::move(text));
 }
 
 std::uint8_t place_score(std::size_t place) {
@@ -167,16 +168,18 @@ std::uint8_t add_score(int score, int extra) {
 // for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
 // the words are measured against that reading, so the bare one (বল) is an edit further. The
 // counts hold no ো form that the spelling lists write bare (কেনো is counted as কেন).
-std::string typed_reading(const PhoneticState &state, std::string_view middle) {
+// The reading lies in `state.conversion`, or in `with_o` when it takes the ো.
+std::string_view typed_reading(const PhoneticState &state, std::string_view middle,
+                               std::string &with_o) {
   constexpr std::string_view O_KAR = "\u09CB";
   const std::string_view t = state.conversion;
   if (!state.word_frequency || middle.size() < 2 || middle.back() != 'o' || t.size() < 3 ||
       std::string_view("aeiouAEIOU").contains(middle[middle.size() - 2]) ||
       !CONSONANTS.contains(t.substr(t.size() - 3)))
-    return state.conversion;
-  std::string with_o = state.conversion + std::string(O_KAR);
+    return t;
+  with_o = state.conversion + std::string(O_KAR);
   const std::optional<std::uint8_t> f = state.word_frequency(with_o);
-  return f && *f > 0 ? with_o : state.conversion;
+  return f && *f > 0 ? std::string_view(with_o) : t;
 }
 
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
@@ -198,45 +201,31 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   // The built-in search gives them sorted already.
   if (!std::ranges::is_sorted(words))
     std::ranges::sort(words);
-  list.reserve(words.size() + (correction ? 1 : 0));
-  rare.reserve(words.size() + (correction ? 1 : 0));
-  if (correction) {
-    list.push_back({transcribe(state.transcriber, *correction), K::Autocorrected, 0});
-    rare.push_back(false);
-  }
-  const std::string reading = typed_reading(state, middle);
-  const DistanceScorer scorer(reading);
-  std::vector<std::uint8_t> frequencies;
-  frequencies.reserve(words.size());
-  for (std::string &word : words) {
-    const WordRank rank = rank_word(state, word, reading);
-    RankedCandidate c = scorer.score(std::move(word));
-    c.score = add_score(c.score, rank.extra);
-    list.push_back(std::move(c));
-    rare.push_back(rank.rare);
-    frequencies.push_back(rank.frequency);
-  }
+  const std::size_t first = correction ? 1 : 0;
+  list.resize(first + words.size());
+  rare.resize(first + words.size());
+  if (correction)
+    list.front() = {transcribe(state.transcriber, *correction), K::Autocorrected, 0};
+  std::string with_o;
+  const std::string_view reading = typed_reading(state, middle, with_o);
   // Equal scores keep the order of adding: the more frequent word first, then byte order. The
-  // classes are few, so the words are placed by counting them.
+  // classes are few, so each word's place is counted before it is scored into it.
+  std::vector<WordRank> ranks;
+  ranks.reserve(words.size());
   std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
-  for (std::uint8_t f : frequencies)
-    ++at[f];
-  if (at[0] != frequencies.size()) {
-    const std::size_t first = correction ? 1 : 0;
-    auto next = static_cast<std::uint32_t>(first);
-    for (std::size_t c = at.size(); c-- > 0;)
-      next += std::exchange(at[c], next);
-    std::vector<RankedCandidate> sorted(list.size());
-    std::vector<bool> sorted_rare(rare.size());
-    if (correction)
-      sorted.front() = std::move(list.front());
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-      const std::uint32_t to = at[frequencies[i]]++;
-      sorted[to] = std::move(list[first + i]);
-      sorted_rare[to] = rare[first + i];
-    }
-    list = std::move(sorted);
-    rare = std::move(sorted_rare);
+  for (const std::string &word : words) {
+    ranks.push_back(rank_word(state, word, reading));
+    ++at[ranks.back().frequency];
+  }
+  auto next = static_cast<std::uint32_t>(first);
+  for (std::size_t c = at.size(); c-- > 0;)
+    next += std::exchange(at[c], next);
+  const DistanceScorer scorer(reading);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint32_t to = at[ranks[i].frequency]++;
+    list[to] = scorer.score(std::move(words[i]));
+    list[to].score = add_score(list[to].score, ranks[i].extra);
+    rare[to] = ranks[i].rare;
   }
   return {std::move(list), std::move(rare)};
 }
@@ -294,8 +283,8 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
 void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_view middle) {
   if (const auto named = tables.emoji_by_english_name.find(middle)) {
     for (std::size_t i = 0; i < named->size(); ++i)
-      state.ranked.push_back(
-          {std::string((*named)[i]), K::Emoji, place_score(i + 1 + uncounted_extra(state))});
+      state.ranked.push_back({own(state, std::string((*named)[i])), K::Emoji,
+                              place_score(i + 1 + uncounted_extra(state))});
   }
   if (tables.emoji_by_bangla_word.empty())
     return;
@@ -304,7 +293,7 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
   // a word typed loosely (*gaan* for গান, one edit from the plain reading) keeps its place ahead
   // of its own emoji.
   std::vector<std::pair<std::string_view, std::size_t>> found;
-  for (const RankedCandidate &c : state.ranked) {
+  for (const RankedText &c : state.ranked) {
     const auto emoji = tables.emoji_by_bangla_word.find(c.text);
     if (!emoji)
       continue;
@@ -315,7 +304,7 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
   }
   for (auto [emoji, place] : found)
     if (!has_text(state.ranked, emoji))
-      state.ranked.push_back({std::string(emoji), K::Emoji, place_score(place)});
+      state.ranked.push_back({own(state, std::string(emoji)), K::Emoji, place_score(place)});
 }
 
 // The middle's remembered choice, or one derived from a remembered head and a known suffix
@@ -404,8 +393,10 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
 
   if (config.smart_quotes)
     curl_quotes(leading, middle, trailing);
-  std::vector<RankedCandidate> &ranked = state.ranked;
+  std::vector<RankedText> &ranked = state.ranked;
   ranked.clear();
+  state.joined.clear();
+  state.owned.clear();
   state.conversion.clear();
 
   if (!middle.empty()) {
@@ -416,25 +407,25 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
       words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare));
     }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
-    std::vector<RankedCandidate> joined;
-    add_suffix_candidates(state, tables, middle, joined);
-    append_unique(ranked, *words, joined);
+    add_suffix_candidates(state, tables, middle, state.joined);
+    append_unique(ranked, *words, state.joined, state.slots);
     if (!has_text(ranked, state.conversion))
-      ranked.push_back({state.conversion, K::Fallback, 2});
+      ranked.push_back({own(state, state.conversion), K::Fallback, 2});
     // A number typed alone means its digits: they come first, before the number word (নয় for
     // *9*) and before the digit's emoji, which follows them.
     if (std::ranges::all_of(middle, [](char c) { return c >= '0' && c <= '9'; }))
-      for (RankedCandidate &c : ranked)
+      for (RankedText &c : ranked)
         if (c.text == state.conversion)
-          c = {std::move(c.text), K::Dictionary, 0};
+          c = {c.text, K::Dictionary, 0};
   }
 
   bool emoticon = false;
   if (!config.ansi_output) {
     if (const auto emoji = tables.emoji_by_emoticon.find(state.input)) {
       // The emoticon stands for the whole input: its emoji and the input as typed, unframed.
-      ranked.push_back({std::string(*emoji), K::Emoji, place_score(1 + uncounted_extra(state))});
-      ranked.push_back({state.input, K::Fallback, 1});
+      ranked.push_back(
+          {own(state, std::string(*emoji)), K::Emoji, place_score(1 + uncounted_extra(state))});
+      ranked.push_back({own(state, state.input), K::Fallback, 1});
       emoticon = true;
     } else {
       add_emoji(state, tables, middle);
@@ -442,31 +433,35 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
   }
 
   if (!emoticon && (!leading.empty() || !trailing.empty()))
-    for (RankedCandidate &c : ranked)
-      c.text = leading + c.text + trailing;
+    for (RankedText &c : ranked)
+      c.text = own(state, leading + std::string(c.text) + trailing);
 
   std::string full = leading + state.conversion + trailing;
   if (!has_text(ranked, full))
-    ranked.push_back({std::move(full), K::Fallback, 2});
+    ranked.push_back({own(state, std::move(full)), K::Fallback, 2});
 
   // An input that is all punctuation transcribing to itself would only repeat itself.
   if (config.include_typed_text && !config.ansi_output && !emoticon && state.input != leading)
-    ranked.push_back({state.input, K::Fallback, 3});
+    ranked.push_back({own(state, state.input), K::Fallback, 3});
 
   // An empty candidate would replace the pending input with nothing: input that writes
   // nothing is offered as typed instead.
-  std::erase_if(ranked, [](const RankedCandidate &c) { return c.text.empty(); });
+  std::erase_if(ranked, [](const RankedText &c) { return c.text.empty(); });
   if (ranked.empty())
-    ranked.push_back({state.input, K::Fallback, 2});
+    ranked.push_back({own(state, state.input), K::Fallback, 2});
 
-  sort_ranked_candidates(ranked);
+  sort_by_rank(ranked);
 
   // With no choice the bare frame is looked up: an emoticon of punctuation alone thus
   // preselects itself as typed rather than its emoji.
   const std::string framed = leading + remembered_choice(state, tables, middle) + trailing;
-  auto it = std::ranges::find(ranked, framed, &RankedCandidate::text);
+  auto it = std::ranges::find(ranked, std::string_view(framed), &RankedText::text);
   state.preselected_index = it == ranked.end() ? 0 : static_cast<std::size_t>(it - ranked.begin());
-  return new_candidate_list(state.input, ranked, state.preselected_index, config.ansi_output);
+  CandidateList::Many many{state.input, {}, state.preselected_index, config.ansi_output};
+  many.candidates.reserve(ranked.size());
+  for (const RankedText &c : ranked)
+    many.candidates.emplace_back(c.text);
+  return {std::move(many)};
 }
 
 } // namespace nuvak

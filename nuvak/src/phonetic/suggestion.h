@@ -3,6 +3,7 @@
 // Bangla candidates, with the remembered choice preselected. Engine thread only.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <optional>
@@ -64,6 +65,15 @@ private:
       index_;
 };
 
+// A ranked candidate whose text lies in the word cache or in `PhoneticState::joined` or
+// `owned`, where it stays until the next computation: a text is copied once, into the list
+// returned.
+struct RankedText {
+  std::string_view text;
+  CandidateKind kind = CandidateKind::Autocorrected;
+  std::uint8_t score = 0;
+};
+
 // The state of the phonetic method that the computation reads and writes.
 struct PhoneticState {
   explicit PhoneticState(PhoneticWordSearch search_words) : search(std::move(search_words)) {
@@ -73,7 +83,10 @@ struct PhoneticState {
   }
 
   std::string input;                   // the typed Roman characters
-  std::vector<RankedCandidate> ranked; // the last computation's candidates, in rank order
+  std::vector<RankedText> ranked;      // the last computation's candidates, in rank order
+  std::vector<RankedCandidate> joined; // the last computation's forms joined to suffixes
+  std::deque<std::string> owned;       // the last computation's other texts
+  std::vector<std::uint32_t> slots;    // the table that finds texts twice among the candidates
   std::string conversion;              // the transcription of the last word
   PhoneticWordSearch search;
   // Whether running text uses a dictionary word; empty ranks every word by distance alone.
