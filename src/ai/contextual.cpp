@@ -2,12 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "ai/captured_image.h"
 #include "ai/result_window.h"
 #include "ai/selection.h"
 #include "state/history.h"
 #include "state/settings.h"
-#include "state/last_result.h"
 #include "support/log.h"
 
 namespace tovk::ai {
@@ -53,7 +51,7 @@ std::expected<void, std::string> paste_answer(const AiServices &services, std::s
   if (auto written = write_clipboard_text(services, answer); !written)
     return written;
   services.time().sleep(CLIPBOARD_SETTLE);
-  return paste_into_window(services, target_window());
+  return paste_into_window(services, services.press->target());
 }
 
 } // namespace
@@ -104,21 +102,25 @@ std::expected<void, std::string> execute_contextual_mode_with_result(const AiSer
                                                                      std::string_view text,
                                                                      std::string_view mode_name) {
   const TransformMode mode = contextual_mode_from_name(mode_name);
-  set_result_text("");
-  set_result_mode(std::string(mode_name));
-  set_result_engine("");
-  set_result_humanize_report(std::nullopt);
-  set_captured_image(std::nullopt);
+  WritingPress &press = *services.press;
+  // The input stays the previous one until the settings could be read.
+  press.update_result([&](ResultReadyPayload &r) {
+    r.text.clear();
+    r.mode = mode_name;
+    r.engine.clear();
+    r.humanize_report.reset();
+  });
+  press.set_image(std::nullopt);
   auto prepared = prepare(services, text, mode);
   if (!prepared)
     return std::unexpected(std::move(prepared.error()));
   hide_contextual_menu(services);
-  set_result_input(std::string(text));
+  press.update_result([&](ResultReadyPayload &r) { r.input = text; });
   auto result = transform_or_notify(services, prepared->request);
   if (!result)
     return std::unexpected(std::move(result.error()));
 
-  const auto target = target_window();
+  const auto target = press.target();
   const bool field = target && mode_name == "translate_bn" && services.desktop != nullptr &&
                      services.desktop->shows_text_caret(*target);
   if (field) {
@@ -135,12 +137,14 @@ std::expected<void, std::string> execute_contextual_mode_with_result(const AiSer
     }
   }
 
-  set_result_text(result->output_text);
-  set_result_engine(result->engine_used);
-  set_result_humanize_report(result->humanize_report);
+  const ResultReadyPayload shown = press.update_result([&](ResultReadyPayload &r) {
+    r.text = result->output_text;
+    r.engine = result->engine_used;
+    r.humanize_report = result->humanize_report;
+  });
   const double height = result_window_height(result->output_text);
   add_history_entry(*prepared->store, std::move(*result));
-  return open_result_window(services, height, result_payload_snapshot());
+  return open_result_window(services, height, shown);
 }
 
 } // namespace tovk::ai

@@ -25,16 +25,17 @@ std::size_t answer_display_rows(std::string_view answer);
 // 190 + 22 x rows, in logical pixels. Pure.
 double result_window_height(std::string_view answer);
 
-// Transforms `text` in mode `mode_name` and pastes the answer into the
-// writing shortcut's target window. Errors:
-// the store's, the transform's (also notified), the clipboard's, the paste's.
+// Transforms `text` in mode `mode_name` and pastes the answer into the press's target
+// window. Errors: the store's, the transform's (also notified), the clipboard's, the paste's.
+// Blocks; the async runtime.
 std::expected<void, std::string> execute_contextual_mode(const AiServices &services,
                                                          std::string_view text,
                                                          std::string_view mode_name);
 
 // Transforms `text` and shows the answer in the result window (or pastes a translation
-// into a text field). Errors: the store's, the transform's (also notified), the result
-// window's.
+// into a text field), keeping it as the press's result; the press's image is cleared.
+// Errors: the store's, the transform's (also notified), the result window's. Blocks; the
+// async runtime.
 std::expected<void, std::string> execute_contextual_mode_with_result(const AiServices &services,
                                                                      std::string_view text,
                                                                      std::string_view mode_name);

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "ai/captured_image.h"
 #include "base/utf8.h"
 #include "state/history.h"
 #include "support/json_text.h"
@@ -103,7 +102,7 @@ std::expected<ChatReply, std::string> followup_reply(const AiServices &services,
   const std::string key = read_api_key(**store);
   std::optional<std::string> image;
   if (with_image)
-    image = captured_image();
+    image = services.press->image();
   auto answer = ask_followup(messages, key, image, services.endpoint);
   if (!answer)
     return std::unexpected(std::move(answer.error()));

@@ -84,7 +84,7 @@ private:
 // this run's token count. Errors: the store's text, ask_followup's.
 std::expected<ChatReply, std::string>
 ask_followup_question(const AiServices &services, const std::vector<ChatMessage> &messages);
-// ask_result_followup_question: the same with the captured screen image, when one is held.
+// ask_result_followup_question: the same with the press's screen image, when it holds one.
 std::expected<ChatReply, std::string>
 ask_result_followup_question(const AiServices &services, const std::vector<ChatMessage> &messages);
 

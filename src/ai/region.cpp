@@ -7,14 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "ai/captured_image.h"
 #include "ai/chat.h"
 #include "ai/result_window.h"
 #include "host/backdrop.h"
 #include "host/png_encode.h"
 #include "state/events.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "state/settings.h"
 #include "support/base64.h"
 #include "support/log.h"
@@ -91,7 +89,7 @@ std::expected<Capture, std::string> capture_region(const AiServices &services, c
   if (!png)
     return std::unexpected(std::move(png.error()));
   Capture out{screen, base64::encode(std::span<const std::uint8_t>(*png))};
-  set_captured_image(out.png_base64);
+  services.press->set_image(out.png_base64);
   return out;
 }
 
@@ -113,7 +111,7 @@ ask_service(const AiServices &services, std::string_view api_key, std::string_vi
 std::string report_failure(const AiServices &services, std::string error) {
   // Logged where the other command failures are, so one filter shows them all.
   TOVK_LOG_ERROR("tovk_lib::commands", "Vision failed: {}", error);
-  set_captured_image(std::nullopt);
+  services.press->set_image(std::nullopt);
   services.notify(VISION_FAILED_TITLE, error);
   return error;
 }
@@ -206,11 +204,8 @@ std::expected<void, std::string> ask_ai_about_region(const AiServices &services,
   if (answer->usage && answer->usage->total_tokens > 0)
     add_session_tokens(answer->usage->total_tokens);
 
-  set_result_text(answer->content);
-  set_result_input(std::string(SCREEN_CAPTURE_INPUT));
-  set_result_mode("explain");
-  set_result_engine(std::string(VISION_ENGINE));
-  set_result_humanize_report(std::nullopt);
+  services.press->set_result({std::string(SCREEN_CAPTURE_INPUT), answer->content, "explain",
+                              std::string(VISION_ENGINE), std::nullopt});
   show_region_result(services, region, capture->screen, std::move(answer->content));
   return {};
 }

@@ -55,7 +55,8 @@ nlohmann::json vision_request_body(std::string_view png_base64);
 std::expected<void, std::string> close_selection_overlay(const AiServices &services);
 
 // The whole question. Errors before the overlay closes leave it open and change nothing;
-// errors after it are also logged, notified and clear the captured image.
+// errors after it are also logged, notified and clear the press's image. Keeps the image
+// and then the answer as an "explain" result in services.press. The async runtime.
 std::expected<void, std::string> ask_ai_about_region(const AiServices &services,
                                                      const Region &region);
 

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <utility>
 
-#include "ai/captured_image.h"
 #include "ai/selection.h"
 #include "state/events.h"
-#include "state/last_result.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/text.h"
@@ -18,18 +15,6 @@ namespace tovk::ai {
 namespace {
 
 constexpr std::string_view LOG_TARGET = "tovk_lib::ai";
-
-struct WritingShortcutState {
-  std::mutex cursor_mutex;
-  host::ScreenPoint cursor;
-  std::mutex target_mutex;
-  std::optional<host::NativeWindow> target;
-};
-
-WritingShortcutState &state() {
-  static WritingShortcutState s;
-  return s;
-}
 
 void hide_if_present(const AiServices &services, std::string_view label) {
   if (services.windows == nullptr || !services.windows->exists(label))
@@ -55,35 +40,6 @@ std::optional<host::Monitor> monitor_at(const AiServices &services, host::Screen
 }
 
 } // namespace
-
-host::ScreenPoint cursor_position() {
-  auto &s = state();
-  std::lock_guard lock(s.cursor_mutex);
-  return s.cursor;
-}
-
-void set_cursor_position(host::ScreenPoint point) {
-  auto &s = state();
-  std::lock_guard lock(s.cursor_mutex);
-  s.cursor = point;
-}
-
-std::optional<host::NativeWindow> target_window() {
-  auto &s = state();
-  std::lock_guard lock(s.target_mutex);
-  return s.target;
-}
-
-void set_target_window(std::optional<host::NativeWindow> window) {
-  auto &s = state();
-  std::lock_guard lock(s.target_mutex);
-  s.target = window;
-}
-
-void reset_writing_shortcut_for_tests() {
-  set_cursor_position({});
-  set_target_window(std::nullopt);
-}
 
 std::int32_t saturating_i32(double v) {
   if (std::isnan(v))
@@ -133,7 +89,7 @@ std::expected<void, std::string> open_result_window(const AiServices &services,
   if (services.windows == nullptr || !services.windows->exists(RESULT_WINDOW))
     return std::unexpected(std::string(RESULT_WINDOW_UNAVAILABLE));
   host::WindowHost &windows = *services.windows;
-  const host::ScreenPoint cursor = cursor_position();
+  const host::ScreenPoint cursor = services.press->cursor();
   const ResultPlacement place =
       place_result_window(cursor, requested_height, monitor_at(services, cursor));
 
@@ -160,14 +116,11 @@ std::expected<void, std::string> open_explain_result(const AiServices &services,
   const std::string_view trimmed = text::trim(text);
   if (trimmed.empty())
     return std::unexpected(std::string(NO_SELECTED_TEXT));
-  set_result_input(std::string(trimmed));
-  set_result_text("");
-  set_result_mode("explain");
-  set_result_engine("");
-  set_result_humanize_report(std::nullopt);
-  set_captured_image(std::nullopt);
+  ResultReadyPayload result{std::string(trimmed), "", "explain", "", std::nullopt};
+  services.press->set_result(result);
+  services.press->set_image(std::nullopt);
   hide_if_present(services, CONTEXTUAL_MENU);
-  return open_result_window(services, EXPLAIN_HEIGHT, result_payload_snapshot());
+  return open_result_window(services, EXPLAIN_HEIGHT, result);
 }
 
 namespace {
@@ -181,26 +134,13 @@ void capture_and_open(const AiServices &services, std::optional<host::NativeWind
   }
   if (captured->empty())
     return;
-  if (fast) {
-    with_captured_text([&](std::string &held) {
-      held = *captured;
-      set_target_window(target);
-    });
-  }
+  if (fast)
+    services.press->keep_capture(*captured, target);
   if (auto opened = open_explain_result(services, *captured); !opened)
     TOVK_LOG_DEBUG(LOG_TARGET, "The result window did not open: {}", opened.error());
 }
 
 } // namespace
-
-void capture_selection_task(const AiServices &services, std::optional<host::NativeWindow> target) {
-  capture_and_open(services, target, true);
-}
-
-void capture_selection_task_slow(const AiServices &services,
-                                 std::optional<host::NativeWindow> target) {
-  capture_and_open(services, target, false);
-}
 
 void run_selection_hotkey_task(const AiServices &services,
                                std::optional<host::NativeWindow> target) {
@@ -211,13 +151,8 @@ void run_selection_hotkey_task(const AiServices &services,
     if (auto at = services.desktop->cursor_position())
       cursor = *at;
   }
-  set_cursor_position(cursor);
-  run_blocking(services, [services, target, menu] {
-    if (menu)
-      capture_selection_task(services, target);
-    else
-      capture_selection_task_slow(services, target);
-  });
+  services.press->set_cursor(cursor);
+  run_blocking(services, [services, target, menu] { capture_and_open(services, target, menu); });
 }
 
 void close_result_window(const AiServices &services) {

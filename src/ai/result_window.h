@@ -1,8 +1,8 @@
 #pragma once
 // The writing shortcut and the floating result window: the shortcut hides Quick Actions,
-// remembers the cursor, captures the selection of the program in front and opens the
-// result window beside the cursor on it as an "explain" result. The contextual modes and
-// the screen-region question show their answers through the same window.
+// keeps the cursor in the press (services.press), captures the selection of the program in
+// front and opens the result window beside the cursor on it as an "explain" result. The
+// contextual modes and the screen-region question show their answers through the same window.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -36,15 +36,6 @@ inline constexpr double EXPLAIN_HEIGHT = 520;
 inline constexpr int RESULT_GAP = 6;
 inline constexpr int RESULT_FREE_HEIGHT = 12;
 
-// The cursor and the window in front at the last press of the writing shortcut. Each
-// behind its own lock; the capture holds the captured text's lock
-// while it sets the target.
-host::ScreenPoint cursor_position();
-void set_cursor_position(host::ScreenPoint point);
-std::optional<host::NativeWindow> target_window();
-void set_target_window(std::optional<host::NativeWindow> window);
-void reset_writing_shortcut_for_tests();
-
 // Truncates toward zero into the 32-bit range; NaN is 0. Pure.
 std::int32_t saturating_i32(double v);
 
@@ -60,31 +51,26 @@ struct ResultPlacement {
 ResultPlacement place_result_window(host::ScreenPoint cursor, double requested_height,
                                     const std::optional<host::Monitor> &monitor);
 
-// Sizes, places, shows and focuses "result-window" beside the stored cursor, then emits
+// Sizes, places, shows and focuses "result-window" beside the press's cursor, then emits
 // "result-opened" and "result-ready" with `payload`. Errors: RESULT_WINDOW_UNAVAILABLE, the
 // first failed window request's or emit's text.
 std::expected<void, std::string> open_result_window(const AiServices &services,
                                                     double requested_height,
                                                     const ResultReadyPayload &payload);
 
-// Makes the trimmed text the current "explain" result (clearing the captured image) and
-// opens the result window on it. Errors: NO_SELECTED_TEXT (nothing changed), those of
+// Makes the trimmed text the press's "explain" result (clearing its image) and opens the
+// result window on it. Errors: NO_SELECTED_TEXT (nothing changed), those of
 // open_result_window.
 std::expected<void, std::string> open_explain_result(const AiServices &services,
                                                      std::string_view text);
 
 // The writing shortcut: hides Quick Actions when it exists (then the fast capture) or
-// takes the slow capture without it, stores the cursor, and starts the capture on the
-// blocking pool. `target` is the window in front when the shortcut fired.
+// takes the slow capture without it, keeps the cursor in the press, and starts the capture
+// on the blocking pool. There a non-empty text becomes the explain result; the fast capture
+// also keeps it in the press with `target`, the window in front when the shortcut fired.
+// Nothing is reported. The shortcut's task on the async runtime.
 void run_selection_hotkey_task(const AiServices &services,
                                std::optional<host::NativeWindow> target);
-
-// The capture and what follows it: a non-empty text becomes the explain result; the fast
-// variant also stores it as the captured text with the target window. Blocks; nothing is
-// reported.
-void capture_selection_task(const AiServices &services, std::optional<host::NativeWindow> target);
-void capture_selection_task_slow(const AiServices &services,
-                                 std::optional<host::NativeWindow> target);
 
 // Hides "result-window" when it exists; never fails.
 void close_result_window(const AiServices &services);

@@ -26,6 +26,7 @@
 #include "host/window_labels.h"
 #include "state/records.h"
 #include "state/settings.h"
+#include "state/writing_press.h"
 #include "support/json_read.h"
 #include "support/runtime.h"
 #include "support/store.h"
@@ -64,6 +65,10 @@ using TaskRunner = std::function<void(std::function<void()>)>;
 struct AiServices {
   AiEndpoint endpoint{};
   std::string store_name{SETTINGS_STORE};
+  // The writing shortcut's press and its result: the program's own, a test's own. The
+  // result window, the contextual modes, the region question, the follow-up question and
+  // the reader commands need it set.
+  WritingPress *press = nullptr;
   host::EventEmitter *events = nullptr;
   host::Clipboard *clipboard = nullptr;
   host::SyntheticKeyboardFactory keyboard{};

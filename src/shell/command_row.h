@@ -56,6 +56,12 @@ inline constexpr auto ai_services =
   return std::cref(r.services.ai);
 };
 
+// The writing shortcut's press and the result it shows.
+inline constexpr auto writing_press =
+    [](const Request &r) -> json::Read<std::reference_wrapper<const WritingPress>> {
+  return std::cref(*r.services.ai.press);
+};
+
 // The windows, monitors and stores of the shell.
 inline constexpr auto shell_services =
     [](const Request &r) -> json::Read<std::reference_wrapper<shell::ShellServices>> {

@@ -143,6 +143,7 @@ void AppServices::start(ServiceFactories factories) {
   commands.url_opener = p.url_opener.get();
   commands.notifier = p.notifier.get();
   ai::AiServices &ai = commands.ai;
+  ai.press = &press_;
   ai.events = &shell_.events;
   ai.clipboard = p.clipboard.get();
   ai.keyboard = factories.keyboard;

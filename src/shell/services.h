@@ -26,6 +26,7 @@
 #include "shell/page_commands.h"
 #include "shell/tray.h"
 #include "shell/windows.h"
+#include "state/writing_press.h"
 
 namespace tovk::speech {
 class SpeechBridge;
@@ -104,6 +105,9 @@ private:
 
   host::Host &host_;
   BarSnap bar_snap_;
+  // The writing shortcut's press and its result, which the AI flows and the pages' reader
+  // commands share through page().ai.press.
+  WritingPress press_;
   ShellServices shell_;
   Lifetime lifetime_;
   std::unique_ptr<Parts> parts_;

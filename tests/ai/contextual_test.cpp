@@ -5,9 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "ai/captured_image.h"
 #include "desktop_fixture.h"
-#include "state/last_result.h"
 
 namespace tovk::ai {
 namespace {
@@ -49,7 +47,7 @@ class ContextualTest : public testing::DesktopAiTest {
 protected:
   void SetUp() override {
     DesktopAiTest::SetUp();
-    set_target_window(kEditor);
+    press.keep_capture("", kEditor);
   }
   std::size_t history_size() {
     auto h = settings_store().get("history");
@@ -123,16 +121,16 @@ TEST_F(ContextualTest, FailuresStopWhereTheyHappen) {
 
 TEST_F(ContextualTest, WithResultShowsTheAnswerInTheResultWindow) {
   store_key();
-  set_captured_image("iVBORw0KGgo=");
+  press.set_image("iVBORw0KGgo=");
   service.script(fakes::completion_answer("Line one\n\nLine three"));
   auto done = fakes::call_ai_command(desktop_services(), "execute_contextual_mode_with_result",
                                      {{"text", "source words"}, {"mode", "translate_bn"}});
   ASSERT_TRUE(done) << done.error();
 
   EXPECT_EQ(
-      result_payload_snapshot(),
+      press.result(),
       (ResultReadyPayload{"source words", "Line one\n\nLine three", "translate_bn", "groq", {}}));
-  EXPECT_EQ(captured_image(), std::nullopt);
+  EXPECT_EQ(press.image(), std::nullopt);
   EXPECT_EQ(history_size(), 1u);
   EXPECT_THAT(notifier.shown(), IsEmpty());
   // 190 + 22 x 3 rows.
@@ -151,14 +149,14 @@ TEST_F(ContextualTest, WithResultPastesATranslationIntoAFieldWithACaret) {
   EXPECT_THAT(keys->entries(),
               ElementsAre("create", "press control", "click v", "release control", "drop"));
   EXPECT_EQ(notifier.shown(), (Shown{{"TOVK ✓", "Translated and applied to field • groq"}}));
-  EXPECT_EQ(result_text(), "");
+  EXPECT_EQ(press.result_text(), "");
   EXPECT_TRUE(windows.ops_of(RESULT_WINDOW).empty());
   EXPECT_EQ(history_size(), 1u);
 
   // Another mode in the same field opens the window.
   service.script(fakes::completion_answer("Polished"));
   ASSERT_TRUE(execute_contextual_mode_with_result(desktop_services(), "translation", "polish"));
-  EXPECT_EQ(result_text(), "Polished");
+  EXPECT_EQ(press.result_text(), "Polished");
 }
 
 TEST_F(ContextualTest, AFieldPasteThatFailsShowsTheTranslationInstead) {
@@ -169,17 +167,17 @@ TEST_F(ContextualTest, AFieldPasteThatFailsShowsTheTranslationInstead) {
   ASSERT_TRUE(
       execute_contextual_mode_with_result(desktop_services(), "translation", "translate_bn"));
   EXPECT_THAT(notifier.shown(), IsEmpty());
-  EXPECT_EQ(result_text(), "অনুবাদ");
+  EXPECT_EQ(press.result_text(), "অনুবাদ");
   EXPECT_EQ(windows.state(RESULT_WINDOW)->visible, true);
 }
 
 TEST_F(ContextualTest, WithResultFailures) {
   // No key: reported, the reset values stay.
-  set_result_text("old");
+  press.update_result([](ResultReadyPayload &r) { r.text = "old"; });
   auto failed = execute_contextual_mode_with_result(desktop_services(), "x", "polish");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), NO_API_KEY);
-  EXPECT_EQ(result_payload_snapshot(), (ResultReadyPayload{"x", "", "polish", "", {}}));
+  EXPECT_EQ(press.result(), (ResultReadyPayload{"x", "", "polish", "", {}}));
   EXPECT_EQ(notifier.shown(),
             (Shown{{"TOVK Error", "Transform failed: No API key provided for Groq."}}));
 

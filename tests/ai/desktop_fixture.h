@@ -3,7 +3,6 @@
 // windows (result window and Quick Actions declared), monitors, screens, notifications.
 // Background work runs in place, so a test sees its effects when the call returns.
 #include "ai/result_window.h"
-#include "state/last_result.h"
 #include "fakes/desktop_fake.h"
 #include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"
@@ -23,8 +22,6 @@ public:
 protected:
   void SetUp() override {
     AiServicesTest::SetUp();
-    reset_last_result_for_tests();
-    ai::reset_writing_shortcut_for_tests();
     declare(ai::RESULT_WINDOW);
     declare(ai::CONTEXTUAL_MENU);
     desktop.add_window(kEditor);
@@ -32,12 +29,6 @@ protected:
     clipboard.set_text("earlier");
     windows.clear_ops();
   }
-  void TearDown() override {
-    reset_last_result_for_tests();
-    ai::reset_writing_shortcut_for_tests();
-    AiServicesTest::TearDown();
-  }
-
   void declare(std::string_view label) {
     host::WindowDef def;
     def.label = std::string(label);

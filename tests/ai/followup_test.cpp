@@ -87,7 +87,7 @@ using FollowupTest = AiServicesTest;
 
 TEST_F(FollowupTest, AsksWithTheFollowupPromptAndCountsTokens) {
   store_key();
-  set_captured_image("QUJD"); // never sent by the Quick Ask command
+  press.set_image("QUJD"); // never sent by the Quick Ask command
   service.script(fakes::completion_answer("<think>x</think>Answer.", fakes::usage_value(20, 5)));
 
   auto r = fakes::call_ai_command(services(), "ask_followup_question",
@@ -120,7 +120,7 @@ TEST_F(FollowupTest, ResultFollowupSendsTheCapturedImageOnTheFirstMessage) {
   ASSERT_TRUE(fakes::call_ai_command(services(), "ask_result_followup_question", args));
   EXPECT_THAT(service.last_request().image_urls(), IsEmpty());
 
-  set_captured_image("iVBORw0KGgo=");
+  press.set_image("iVBORw0KGgo=");
   for (int question = 0; question < 2; ++question) { // repeated with every question
     auto r = fakes::call_ai_command(services(), "ask_result_followup_question", args);
     ASSERT_TRUE(r.has_value()) << r.error();

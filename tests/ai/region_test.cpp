@@ -5,12 +5,10 @@
 
 #include <gmock/gmock.h>
 
-#include "ai/captured_image.h"
 #include "desktop_fixture.h"
 #include "host/backdrop.h"
 #include "host/png_encode.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "support/base64.h"
 #include "support/log.h"
 
@@ -62,7 +60,7 @@ TEST_F(RegionTest, AsksAboutTheCapturedAreaAndShowsTheAnswerBesideIt) {
   ASSERT_EQ(screens.captures().size(), 1u);
   EXPECT_EQ(screens.captures()[0].x, 100);
   EXPECT_EQ(screens.captures()[0].width, 300);
-  const auto image = captured_image();
+  const auto image = press.image();
   ASSERT_TRUE(image);
   auto png = base64::decode(*image);
   ASSERT_TRUE(png);
@@ -82,7 +80,7 @@ TEST_F(RegionTest, AsksAboutTheCapturedAreaAndShowsTheAnswerBesideIt) {
   EXPECT_EQ(service.last_request().header("Authorization"), "Bearer " + std::string(kKey));
 
   EXPECT_EQ(
-      result_payload_snapshot(),
+      press.result(),
       (ResultReadyPayload{"[Screen Capture]", "A chart of sales.", "explain", "groq-vision", {}}));
   EXPECT_EQ(session_tokens(), before + 920);
   // Centred on the region: (100 + 150 - 250, 200 + 75 - 200).
@@ -100,7 +98,7 @@ TEST_F(RegionTest, AsksAboutTheCapturedAreaAndShowsTheAnswerBesideIt) {
 }
 
 TEST_F(RegionTest, FailuresBeforeTheCaptureLeaveTheOverlayAndImage) {
-  set_captured_image("older");
+  press.set_image("older");
   const struct {
     const char *name;
     Region region;
@@ -140,7 +138,7 @@ TEST_F(RegionTest, FailuresBeforeTheCaptureLeaveTheOverlayAndImage) {
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error(), c.error);
     EXPECT_TRUE(windows.exists(SELECTION_OVERLAY));
-    EXPECT_EQ(captured_image(), "older");
+    EXPECT_EQ(press.image(), "older");
   }
   // 9 and 10,000 themselves pass the size check.
   screens.fail_capture(std::nullopt);
@@ -183,7 +181,7 @@ TEST_F(RegionTest, FailuresAfterTheOverlayClosedAreNotifiedAndForgetTheImage) {
     EXPECT_TRUE(
         capture.contains(log::Level::error, "tovk_lib::commands", "Vision failed: " + c.error));
     EXPECT_FALSE(windows.exists(SELECTION_OVERLAY));
-    EXPECT_EQ(captured_image(), std::nullopt);
+    EXPECT_EQ(press.image(), std::nullopt);
     const Shown shown = notifier.shown();
     ASSERT_EQ(shown.size(), shown_before + 1);
     EXPECT_EQ(shown.back(),
@@ -210,7 +208,7 @@ TEST_F(RegionTest, TheScreenKeptFromUnderTheOverlayIsCroppedNotTheOverlay) {
   service.script(fakes::completion_answer("Seen."));
   ASSERT_TRUE(ask_ai_about_region(desktop_services(), {2, 1, 9, 9}).has_value());
   EXPECT_TRUE(screens.captures().empty());
-  auto png = base64::decode(*captured_image());
+  auto png = base64::decode(*press.image());
   auto expected = host::encode_png_rgba(*crop);
   ASSERT_TRUE(png && expected);
   EXPECT_EQ(*png, *expected);
@@ -239,7 +237,7 @@ TEST_F(RegionTest, WithoutTheResultWindowTheAnswerIsOnlyStored) {
   ASSERT_TRUE(windows.destroy(RESULT_WINDOW).has_value());
   service.script(fakes::completion_answer("Stored."));
   ASSERT_TRUE(ask_ai_about_region(desktop_services(), {0, 0, 20, 20}).has_value());
-  EXPECT_EQ(result_text(), "Stored.");
+  EXPECT_EQ(press.result_text(), "Stored.");
   clock_.advance(100ms);
   EXPECT_TRUE(events.events().empty());
   EXPECT_EQ(fakes::call_ai_command(desktop_services(), "close_selection_window").value(), nullptr);

@@ -5,9 +5,7 @@
 
 #include <gmock/gmock.h>
 
-#include "ai/captured_image.h"
 #include "desktop_fixture.h"
-#include "state/last_result.h"
 
 namespace tovk::ai {
 namespace {
@@ -75,14 +73,13 @@ TEST(ResultPlacement, SaturatesToThe32BitRange) {
 class ResultWindowTest : public testing::DesktopAiTest {};
 
 TEST_F(ResultWindowTest, ExplainResultOpensTheWindowAndAnnouncesIt) {
-  set_captured_image("iVBORw0KGgo=");
-  set_cursor_position({300, 200});
+  press.set_image("iVBORw0KGgo=");
+  press.set_cursor({300, 200});
   windows.clear_ops();
   ASSERT_TRUE(open_explain_result(desktop_services(), "  what is this?\n").has_value());
 
-  EXPECT_EQ(result_payload_snapshot(),
-            (ResultReadyPayload{"what is this?", "", "explain", "", {}}));
-  EXPECT_EQ(captured_image(), std::nullopt);
+  EXPECT_EQ(press.result(), (ResultReadyPayload{"what is this?", "", "explain", "", {}}));
+  EXPECT_EQ(press.image(), std::nullopt);
   EXPECT_THAT(windows.ops_of(RESULT_WINDOW),
               ElementsAre("hide", "set_size 520x520 logical", "set_position 306,206 physical",
                           "show", "focus"));
@@ -101,14 +98,14 @@ TEST_F(ResultWindowTest, ExplainResultOpensTheWindowAndAnnouncesIt) {
 TEST_F(ResultWindowTest, FailuresOfTheExplainResult) {
   auto s = desktop_services();
   // Blank text changes nothing.
-  set_result_input("before");
+  press.update_result([](ResultReadyPayload &r) { r.input = "before"; });
   EXPECT_EQ(open_explain_result(s, " \n\t").error(), NO_SELECTED_TEXT);
-  EXPECT_EQ(result_input(), "before");
+  EXPECT_EQ(press.result_input(), "before");
 
   // A failing window request is the answer; the values are set all the same.
   windows.fail("set_position", std::string(RESULT_WINDOW), "no position");
   EXPECT_EQ(open_explain_result(s, "text").error(), "no position");
-  EXPECT_EQ(result_input(), "text");
+  EXPECT_EQ(press.result_input(), "text");
   windows.fail("set_position", std::string(RESULT_WINDOW), std::nullopt);
 
   events.fail_with("no page");
@@ -119,7 +116,7 @@ TEST_F(ResultWindowTest, FailuresOfTheExplainResult) {
   ASSERT_TRUE(windows.destroy(RESULT_WINDOW).has_value());
   EXPECT_EQ(fakes::call_ai_command(s, "open_contextual_ask_ai", {{"text", "later"}}).error(),
             RESULT_WINDOW_UNAVAILABLE);
-  EXPECT_EQ(result_input(), "later");
+  EXPECT_EQ(press.result_input(), "later");
   EXPECT_EQ(fakes::call_ai_command(s, "close_result_window").value(), nullptr);
   EXPECT_EQ(fakes::call_ai_command(s, "open_contextual_ask_ai", nlohmann::json::object()).error(),
             "invalid args `text` for command `open_contextual_ask_ai`: command "
@@ -131,10 +128,10 @@ TEST_F(ResultWindowTest, ShortcutWithQuickActionsCapturesFastAndRemembersTheTarg
   copies_on_control_c("chosen words");
   run_selection_hotkey_task(desktop_services(), kEditor);
 
-  EXPECT_EQ(cursor_position(), (host::ScreenPoint{640, 360}));
-  EXPECT_EQ(captured_text(), "chosen words");
-  EXPECT_EQ(target_window(), kEditor);
-  EXPECT_EQ(result_input(), "chosen words");
+  EXPECT_EQ(press.cursor(), (host::ScreenPoint{640, 360}));
+  EXPECT_EQ(press.captured_text(), "chosen words");
+  EXPECT_EQ(press.target(), kEditor);
+  EXPECT_EQ(press.result_input(), "chosen words");
   EXPECT_THAT(windows.ops_of(CONTEXTUAL_MENU), ElementsAre("hide", "hide"));
   EXPECT_EQ(windows.state(RESULT_WINDOW)->visible, true);
   EXPECT_EQ(clipboard.text(), "earlier");
@@ -142,12 +139,12 @@ TEST_F(ResultWindowTest, ShortcutWithQuickActionsCapturesFastAndRemembersTheTarg
 
 TEST_F(ResultWindowTest, ShortcutWithoutQuickActionsKeepsTheCapturedTextAndTarget) {
   ASSERT_TRUE(windows.destroy(CONTEXTUAL_MENU).has_value());
-  set_captured_text("older");
+  press.keep_capture("older", std::nullopt);
   copies_on_control_c("chosen words");
   run_selection_hotkey_task(desktop_services(), kEditor);
-  EXPECT_EQ(captured_text(), "older");
-  EXPECT_EQ(target_window(), std::nullopt);
-  EXPECT_EQ(result_input(), "chosen words");
+  EXPECT_EQ(press.captured_text(), "older");
+  EXPECT_EQ(press.target(), std::nullopt);
+  EXPECT_EQ(press.result_input(), "chosen words");
   EXPECT_EQ(windows.state(RESULT_WINDOW)->visible, true);
 }
 
@@ -155,8 +152,8 @@ TEST_F(ResultWindowTest, ShortcutThatCapturesNothingOpensNothing) {
   desktop.fail_cursor("elsewhere");
   copies_on_control_c("   ");
   run_selection_hotkey_task(desktop_services(), kEditor);
-  EXPECT_EQ(cursor_position(), (host::ScreenPoint{0, 0}));
-  EXPECT_EQ(captured_text(), "");
+  EXPECT_EQ(press.cursor(), (host::ScreenPoint{0, 0}));
+  EXPECT_EQ(press.captured_text(), "");
   EXPECT_TRUE(windows.ops_of(RESULT_WINDOW).empty());
   EXPECT_TRUE(events.events().empty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Fresh process-wide state, a temporary data folder and every fake an AI command needs:
 // the fake AI service with its own short-limit client, an event recorder, a clipboard,
-// synthetic keyboards and a manual clock.
+// synthetic keyboards, a manual clock and the writing shortcut's press.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/captured_image.h"
 #include "ai/transform.h"
 #include "state/history.h"
 #include "state/settings.h"
@@ -33,12 +32,10 @@ protected:
     root_ = use_temp_data_dir("tovk-ai", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
-    ai::set_captured_image(std::nullopt);
   }
   void TearDown() override {
     reset_settings_for_tests();
     reset_history_for_tests();
-    ai::set_captured_image(std::nullopt);
     drop_temp_data_dir(root_);
   }
 
@@ -54,6 +51,7 @@ protected:
   ai::AiServices services() {
     ai::AiServices s;
     s.endpoint = ai::AiEndpoint{service.base_url(), &client};
+    s.press = &press;
     s.events = &events;
     s.clipboard = &clipboard;
     s.keyboard = fakes::keyboard_factory(keys);
@@ -63,6 +61,7 @@ protected:
 
   std::filesystem::path root_;
   rt::ManualClock clock_;
+  WritingPress press;
   // The service outlives the client, so pooled connections close before it stops.
   fakes::FakeAiService service;
   ai::HttpClient client{ai::HttpClientOptions{.timeout = std::chrono::seconds(3)}};

@@ -13,12 +13,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "ai/captured_image.h"
 #include "ai/followup.h"
 #include "ai/transform.h"
 #include "fakes/shell_fixture.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "state/settings.h"
 
 namespace tovk {
@@ -61,14 +59,11 @@ protected:
     ShellFixture::SetUp();
     reset_settings_for_tests();
     reset_history_for_tests();
-    reset_last_result_for_tests();
-    ai::set_captured_image(std::nullopt);
+    services_.ai.press = &press_;
   }
   void TearDown() override {
     reset_settings_for_tests();
     reset_history_for_tests();
-    reset_last_result_for_tests();
-    ai::set_captured_image(std::nullopt);
     ShellFixture::TearDown();
   }
 
@@ -81,6 +76,7 @@ protected:
     return answers->wait();
   }
 
+  WritingPress press_;
   CommandServices services_{app, {}};
   std::shared_ptr<Answers> last_;
 };
@@ -397,9 +393,11 @@ TEST_F(DispatcherTest, LastResultReadersBeforeAndAfterAResult) {
   EXPECT_EQ(send("get_result_payload"),
             json::parse(R"({"input":"","text":"","mode":"","engine":"","humanize_report":null})"));
 
-  set_result_text("নতুন লেখা");
-  set_result_input("in");
-  ai::set_captured_image("iVBORw0KGgo=");
+  press_.update_result([](ResultReadyPayload &r) {
+    r.text = "নতুন লেখা";
+    r.input = "in";
+  });
+  press_.set_image("iVBORw0KGgo=");
   EXPECT_EQ(send("get_result_text"), json("নতুন লেখা"));
   EXPECT_EQ(send("get_result_input"), json("in"));
   EXPECT_EQ(send("get_captured_image"), json("iVBORw0KGgo="));

@@ -6,7 +6,7 @@
 
 #include "fakes/event_recorder.h"
 #include "state/events.h"
-#include "state/last_result.h"
+#include "state/writing_press.h"
 
 namespace tovk {
 namespace {
@@ -15,9 +15,8 @@ using Event = fakes::EventRecorder::Event;
 
 class EventsTest : public ::testing::Test {
 protected:
-  void SetUp() override { reset_last_result_for_tests(); }
-  void TearDown() override { reset_last_result_for_tests(); }
   fakes::EventRecorder recorder_;
+  WritingPress press_;
 };
 
 HumanizeReport report() {
@@ -84,45 +83,41 @@ TEST_F(EventsTest, EventNamesAreCheckedAndDeliveryErrorsReturned) {
   EXPECT_EQ(r.error(), "window gone");
 }
 
-TEST_F(EventsTest, ReaderCommandsAnswerJsonOfTheLastResult) {
-  EXPECT_EQ(get_result_payload(),
+TEST_F(EventsTest, ReadersOfTheLastResult) {
+  EXPECT_EQ(press_.result_json(),
             R"({"input":"","text":"","mode":"","engine":"","humanize_report":null})");
-  EXPECT_EQ(get_result_text(), R"("")");
-  EXPECT_EQ(get_captured_text(), R"("")");
+  EXPECT_EQ(press_.result_text(), "");
+  EXPECT_EQ(press_.captured_text(), "");
 
-  set_result_input("line\n\"quoted\"");
-  set_result_text("উত্তর");
-  set_result_mode("humanize");
-  set_result_engine("groq");
-  set_result_humanize_report(report());
-  set_captured_text("picked\ttext");
-  EXPECT_EQ(get_result_input(), R"("line\n\"quoted\"")");
-  EXPECT_EQ(get_result_text(), R"("উত্তর")");
-  EXPECT_EQ(get_captured_text(), R"("picked\ttext")");
   const ResultReadyPayload expected{"line\n\"quoted\"", "উত্তর", "humanize", "groq", report()};
-  EXPECT_EQ(result_payload_snapshot(), expected);
-  EXPECT_EQ(get_result_payload(), write_result_payload_json(expected));
-  with_captured_text([](std::string &t) { t += "!"; });
-  EXPECT_EQ(captured_text(), "picked\ttext!");
+  press_.set_result(expected);
+  press_.keep_capture("picked\ttext", 7);
+  EXPECT_EQ(press_.result_input(), "line\n\"quoted\"");
+  EXPECT_EQ(press_.result_text(), "উত্তর");
+  EXPECT_EQ(press_.captured_text(), "picked\ttext");
+  EXPECT_EQ(press_.target(), host::NativeWindow{7});
+  EXPECT_EQ(press_.result(), expected);
+  EXPECT_EQ(press_.result_json(), write_result_payload_json(expected));
+  EXPECT_EQ(press_.update_result([](ResultReadyPayload &r) { r.text += "!"; }).text, "উত্তর!");
 }
 
-// A writer sets input, text, mode and engine to the same generation, one lock at a
-// time. A snapshot that holds every lock from the first to the last can only see
-// generations that fall from input to engine by at most one step.
+// A writer sets input, text, mode and engine to the same generation, one at a time. A
+// snapshot taken at one moment can only see generations that fall from input to engine by
+// at most one step.
 TEST_F(EventsTest, SnapshotIsConsistentWhileAWriterRuns) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int g = 1; !stop; ++g) {
       const auto s = std::to_string(g);
-      set_result_input(s);
-      set_result_text(s);
-      set_result_mode(s);
-      set_result_engine(s);
+      press_.update_result([&](ResultReadyPayload &r) { r.input = s; });
+      press_.update_result([&](ResultReadyPayload &r) { r.text = s; });
+      press_.update_result([&](ResultReadyPayload &r) { r.mode = s; });
+      press_.update_result([&](ResultReadyPayload &r) { r.engine = s; });
     }
   });
   const auto gen = [](const std::string &s) { return s.empty() ? 0 : std::stoi(s); };
   for (int i = 0; i < 20000; ++i) {
-    const auto p = result_payload_snapshot();
+    const auto p = press_.result();
     const int in = gen(p.input), tx = gen(p.text), md = gen(p.mode), en = gen(p.engine);
     ASSERT_TRUE(in >= tx && tx >= md && md >= en && in - en <= 1)
         << in << " " << tx << " " << md << " " << en;

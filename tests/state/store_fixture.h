@@ -11,7 +11,6 @@
 
 #include "fakes/temp_data_dir.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "state/settings.h"
 #include "support/runtime.h"
 #include "support/store.h"
@@ -24,7 +23,6 @@ protected:
     root_ = use_temp_data_dir("tovk-commands", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
-    reset_last_result_for_tests();
   }
   void TearDown() override {
     reset_settings_for_tests();

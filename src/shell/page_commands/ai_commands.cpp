@@ -1,6 +1,5 @@
 // Commands of the AI flows: transforms, chat, follow-up questions, the prompts, the
 // contextual modes, the result window and the screen-region question.
-#include "ai/captured_image.h"
 #include "ai/chat.h"
 #include "ai/contextual.h"
 #include "ai/followup.h"
@@ -39,7 +38,7 @@ constexpr CommandRow kRows[] = {
     {"ask_result_followup_question", kSpawned,
      answer<ai::ask_result_followup_question, ai_services, messages>},
     {"get_default_prompts", kInline, answer<ai::default_prompts_value>},
-    {"get_captured_image", kInline, answer<ai::captured_image>},
+    {"get_captured_image", kInline, answer<&WritingPress::image, command::writing_press>},
     {"execute_contextual_mode", kSpawned,
      answer<ai::execute_contextual_mode, ai_services, text, arg<"mode", json::read_string>>},
     {"execute_contextual_mode_with_result", kSpawned,

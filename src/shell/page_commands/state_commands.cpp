@@ -1,10 +1,11 @@
-// Commands on the stored records: history, settings, token usage, the last result.
+// Commands on the stored records: history, settings, token usage; the readers of the writing
+// shortcut's press and its result.
 #include "shell/command_row.h"
 #include "shell/page_commands/rows.h"
 #include "shell/windows.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "state/settings.h"
+#include "state/writing_press.h"
 #include "support/json_read.h"
 
 namespace tovk::page_commands {
@@ -14,6 +15,7 @@ namespace {
 using command::answer;
 using command::answer_text;
 using command::arg;
+using command::writing_press;
 
 constexpr auto kInline = CommandRun::inline_on_loop;
 // The key's lookup may wait on the secret service (a locked keyring, a slow bus): never on
@@ -30,10 +32,10 @@ constexpr CommandRow kRows[] = {
             arg<"settings", app_settings_from_value>>},
     {"get_token_usage", kInline, answer<get_token_usage>},
     {"report_token_usage", kInline, answer<report_token_usage, arg<"tokens", json::read_u32>>},
-    {"get_result_text", kInline, answer<result_text>},
-    {"get_result_input", kInline, answer<result_input>},
-    {"get_captured_text", kInline, answer<captured_text>},
-    {"get_result_payload", kInline, answer_text<get_result_payload>},
+    {"get_result_text", kInline, answer<&WritingPress::result_text, writing_press>},
+    {"get_result_input", kInline, answer<&WritingPress::result_input, writing_press>},
+    {"get_captured_text", kInline, answer<&WritingPress::captured_text, writing_press>},
+    {"get_result_payload", kInline, answer_text<&WritingPress::result_json, writing_press>},
 };
 
 } // namespace

@@ -24,7 +24,6 @@
 #include "host/system_typing.h"
 #include "hotkey/hotkeys.h"
 #include "state/history.h"
-#include "state/last_result.h"
 #include "state/settings.h"
 
 namespace tovk::host {
@@ -36,8 +35,6 @@ protected:
     root_ = testing::use_temp_data_dir("tovk-writing-flow", clock_);
     reset_settings_for_tests();
     reset_history_for_tests();
-    reset_last_result_for_tests();
-    ai::reset_writing_shortcut_for_tests();
     auto settings = store::open_store(SETTINGS_STORE);
     ASSERT_TRUE(settings);
     (*settings)->set("groq_api_key", "gsk_flow_key");
@@ -47,6 +44,7 @@ protected:
     desktop_ = std::move(*made_desktop);
     clipboard_ = make_platform_clipboard(gtk_loop(), 2s);
     services_.endpoint = ai::AiEndpoint{service_.base_url(), &client_};
+    services_.press = &press_;
     services_.clipboard = clipboard_.get();
     services_.keyboard = make_platform_keyboard_factory();
     services_.desktop = desktop_.get();
@@ -54,8 +52,6 @@ protected:
   void TearDown() override {
     reset_settings_for_tests();
     reset_history_for_tests();
-    reset_last_result_for_tests();
-    ai::reset_writing_shortcut_for_tests();
     testing::drop_temp_data_dir(root_);
   }
 
@@ -85,6 +81,7 @@ protected:
   ai::HttpClient client_{ai::HttpClientOptions{.timeout = 5s}};
   std::unique_ptr<Desktop> desktop_;
   std::unique_ptr<Clipboard> clipboard_;
+  WritingPress press_;
   ai::AiServices services_;
 };
 
@@ -99,7 +96,7 @@ TEST_F(WritingFlow, SelectionIsCapturedTransformedAndPastedBack) {
   EXPECT_EQ(clipboard_->read_text().value_or("?"), "kept by the user");
 
   service_.script(fakes::completion_answer("The draft sentence.", fakes::usage_value(20, 5)));
-  ai::set_target_window(w.xid);
+  press_.keep_capture(*captured, w.xid);
   auto applied = ai::execute_contextual_mode(services_, *captured, "polish");
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_TRUE(eventually([&] { return entry_text(w) == "The draft sentence."; })) << entry_text(w);
@@ -145,23 +142,22 @@ TEST_F(WritingFlow, TheWritingShortcutCapturesAndAPolishPastesBack) {
   x.key(XK_r, false);
   x.key(XK_Alt_L, false);
 
-  ASSERT_TRUE(eventually([&] { return captured_text() == "teh draft sentense"; }, 5s))
-      << captured_text();
-  EXPECT_EQ(ai::target_window(), w.xid);
-  EXPECT_EQ(ai::cursor_position(), (ScreenPoint{420, 310}));
+  ASSERT_TRUE(eventually([&] { return press_.captured_text() == "teh draft sentense"; }, 5s))
+      << press_.captured_text();
+  EXPECT_EQ(press_.target(), w.xid);
+  EXPECT_EQ(press_.cursor(), (ScreenPoint{420, 310}));
   ASSERT_TRUE(eventually([&] {
     auto state = windows.state(ai::RESULT_WINDOW);
     return state && state->visible;
   }));
-  EXPECT_EQ(result_payload_snapshot(),
-            (ResultReadyPayload{"teh draft sentense", "", "explain", "", {}}));
+  EXPECT_EQ(press_.result(), (ResultReadyPayload{"teh draft sentense", "", "explain", "", {}}));
   EXPECT_EQ(clipboard_->read_text().value_or("?"), "kept by the user");
   EXPECT_EQ(entry_text(w), "teh draft sentense");
 
   // What Quick Actions runs for its first row.
   service_.script(fakes::completion_answer("The draft sentence.", fakes::usage_value(20, 5)));
   ASSERT_TRUE(desktop_->focus_target(w.xid, 100ms).has_value());
-  auto applied = ai::execute_contextual_mode(services_, captured_text(), "polish");
+  auto applied = ai::execute_contextual_mode(services_, press_.captured_text(), "polish");
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_TRUE(eventually([&] { return entry_text(w) == "The draft sentence."; })) << entry_text(w);
   close(w);
