@@ -94,12 +94,12 @@ std::expected<void, std::string> PhoneticTyping::start() {
     return std::unexpected(std::string(e.what()));
   }
   auto hook = services->make_hook(
-      host::KeyHookHandlers{[this](const host::HookKeyPress &key) { return on_key(key); },
-                            [this] { end_word(); }, [this] { on_hook_closed(); },
-                            [this] {
-                              std::lock_guard lock(sender_mutex_);
-                              return sender_ && !sender_->idle();
-                            }});
+      host::TypingHookHandlers{[this](const host::HookKeyPress &key) { return on_key(key); },
+                               [this] { end_word(); }, [this] { on_hook_closed(); },
+                               [this] {
+                                 std::lock_guard lock(sender_mutex_);
+                                 return sender_ && !sender_->idle();
+                               }});
   if (!hook) {
     TOVK_LOG_ERROR(kTarget, "global_phonetic: the keyboard hook could not be installed: {}",
                    hook.error());

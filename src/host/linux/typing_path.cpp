@@ -52,11 +52,11 @@ SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
     chosen_path() = Path::x11;
     return x11();
   };
-  out.hook = [x11 = make_platform_key_hook_factory()](
-                 KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+  out.hook =
+      [](TypingHookHandlers handlers) -> std::expected<std::unique_ptr<TypingHook>, std::string> {
     if (chosen_path().load() == Path::ibus)
-      return linux_host::ibus_key_hook_factory(linux_host::ibus_typing())(std::move(handlers));
-    return x11(std::move(handlers));
+      return linux_host::ibus_typing_hook_factory(linux_host::ibus_typing())(std::move(handlers));
+    return make_platform_typing_hook(std::move(handlers));
   };
   return out;
 }

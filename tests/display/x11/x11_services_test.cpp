@@ -350,7 +350,7 @@ TEST(X11Hotkeys, PressesReachTheirFeaturesAndATakenKeyIsNoticed) {
   hotkey::HotkeyServices services;
   services.shortcuts = shortcuts->get();
   services.foreground_window = [] { return std::optional<NativeWindow>(77); };
-  services.key_hook = make_platform_key_hook;
+  services.key_hook = make_platform_single_key_hook;
   services.spawn = [](std::function<void()> task) { task(); };
   hotkey::ShortcutFeatures features;
   features.writing_task = [&](const std::string &text, std::optional<NativeWindow>) {
@@ -461,7 +461,9 @@ protected:
     ASSERT_TRUE(desktop_->focus_target(w_.xid, 100ms).has_value());
     global_phonetic::TypingServices services;
     // The entry is this process's own window: the hook must treat it as another program's.
-    services.make_hook = make_platform_key_hook_factory(false);
+    services.make_hook = [](TypingHookHandlers handlers) {
+      return make_platform_typing_hook(std::move(handlers), false);
+    };
     services.make_injector = make_platform_injector_factory();
     auto worker = *worker_;
     services.relay.suggest =
