@@ -24,6 +24,7 @@
 #include <X11/keysym.h>
 
 #include "base/utf8.h"
+#include "fakes/shortcut_features_fake.h"
 #include "global_phonetic/typing.h"
 #include "gtk_test_loop.h"
 #include "host/linux/x11_error_trap.h"
@@ -352,7 +353,7 @@ TEST(X11Hotkeys, PressesReachTheirFeaturesAndATakenKeyIsNoticed) {
   services.foreground_window = [] { return std::optional<NativeWindow>(77); };
   services.key_hook = make_platform_single_key_hook;
   services.spawn = [](std::function<void()> task) { task(); };
-  hotkey::ShortcutFeatures features;
+  hotkey::ShortcutFeatures features = fakes::idle_shortcut_features();
   features.writing_task = [&](const std::string &text, std::optional<NativeWindow>) {
     record("writing " + text);
   };
