@@ -111,7 +111,9 @@ void BM_KeyToInjectedText(benchmark::State &state) {
 
   tovk::global_phonetic::PhoneticTyping typing;
   tovk::global_phonetic::TypingServices services;
-  services.make_hook = tovk::host::make_platform_key_hook_factory();
+  services.make_hook = [](tovk::host::TypingHookHandlers handlers) {
+    return tovk::host::make_platform_typing_hook(std::move(handlers));
+  };
   services.make_injector = tovk::host::make_platform_injector_factory();
   auto shared = *worker;
   services.relay.suggest =

@@ -6,7 +6,7 @@
 
 namespace tovk::global_phonetic {
 
-void init_phonetic_typing(host::EventEmitter &events, host::KeyHookFactory hook,
+void init_phonetic_typing(host::EventEmitter &events, host::TypingHookFactory hook,
                           host::KeystrokeInjectorFactory injector) {
   auto &engine = phonetic::phonetic_engine();
   TypingServices services;

@@ -98,13 +98,13 @@ std::expected<void, std::string> PhoneticTyping::start_locked() {
     return std::unexpected(std::string(e.what()));
   }
   auto hook = services->make_hook(
-      host::KeyHookHandlers{[this](const host::HookKeyPress &key) { return on_key(key); },
-                            [this] { end_word(); }, [this] { on_hook_closed(); },
-                            [this] {
-                              std::lock_guard lock(sender_mutex_);
-                              return sender_ && !sender_->idle();
-                            },
-                            [this] { on_better_path(); }});
+      host::TypingHookHandlers{[this](const host::HookKeyPress &key) { return on_key(key); },
+                               [this] { end_word(); }, [this] { on_hook_closed(); },
+                               [this] {
+                                 std::lock_guard lock(sender_mutex_);
+                                 return sender_ && !sender_->idle();
+                               },
+                               [this] { on_better_path(); }});
   if (!hook) {
     TOVK_LOG_ERROR(kTarget, "global_phonetic: the keyboard hook could not be installed: {}",
                    hook.error());

@@ -31,7 +31,7 @@ inline constexpr std::size_t MAX_WORD_LENGTH = 40;
 
 // What typing needs of the program, given once at setup.
 struct TypingServices {
-  host::KeyHookFactory make_hook;
+  host::TypingHookFactory make_hook;
   host::KeystrokeInjectorFactory make_injector;
   RelayServices relay;
   // The relay thread's body in place of the real relay (tests read the events).
@@ -100,7 +100,7 @@ private:
   std::shared_ptr<EventChannel> sender_;
 
   std::thread relay_;
-  std::unique_ptr<host::KeyHook> hook_;
+  std::unique_ptr<host::TypingHook> hook_;
 };
 
 // The program's one instance. Any thread.

@@ -34,7 +34,7 @@ make_platform_desktop(EventLoop *loop = nullptr);
 std::expected<std::unique_ptr<GlobalShortcuts>, std::string> make_platform_shortcuts();
 // A hook on one key (a W3C code) for the whole desktop; see SingleKeyHook.
 std::expected<std::unique_ptr<SingleKeyHook>, std::string>
-make_platform_key_hook(const std::string &key);
+make_platform_single_key_hook(const std::string &key);
 std::expected<std::unique_ptr<ScreenCapture>, std::string> make_platform_screen_capture();
 SyntheticKeyboardFactory make_platform_keyboard_factory();
 

@@ -38,7 +38,7 @@ struct HookKeyPress {
   std::uint32_t native = 0; // the platform's symbol of the key (X11: its keysym), 0 if none
 };
 
-struct KeyHookHandlers {
+struct TypingHookHandlers {
   // Each key-down of the keys above; answers at once (the keyboard waits). Hook thread.
   std::function<HookVerdict(const HookKeyPress &)> on_key;
   // The word being typed has ended outside the keys above: another key, a mouse click
@@ -58,9 +58,9 @@ struct KeyHookHandlers {
 };
 
 // A running hook; dropping it removes the hook and ends its thread ("phonetic-hook").
-class KeyHook {
+class TypingHook {
 public:
-  virtual ~KeyHook() = default;
+  virtual ~TypingHook() = default;
   // Whether a key passed at once reaches the application after every batch the injector
   // has finished: then a key passes untouched while nothing is owed, and only keys pressed
   // while text is still owed go behind it through the injector.
@@ -69,8 +69,8 @@ public:
 
 // Installs the hook and waits until it is in place. Error: why it could not be installed
 // (nothing is left behind then). Any thread.
-using KeyHookFactory =
-    std::function<std::expected<std::unique_ptr<KeyHook>, std::string>(KeyHookHandlers)>;
+using TypingHookFactory =
+    std::function<std::expected<std::unique_ptr<TypingHook>, std::string>(TypingHookHandlers)>;
 
 // Types into the focused application in one batch: `backspaces` Backspace presses, then
 // `text` (UTF-32), then Enter when asked. The hook never sees these keys. One thread at a
@@ -121,7 +121,8 @@ class EventLoop;
 // Keys typed in the program's own windows pass the hook untouched (they compose Bangla
 // themselves), unless `own_windows_pass` is false (a test that plays the other application
 // in its own process).
-KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass = true);
+std::expected<std::unique_ptr<TypingHook>, std::string>
+make_platform_typing_hook(TypingHookHandlers handlers, bool own_windows_pass = true);
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
 
@@ -129,7 +130,7 @@ std::unique_ptr<CaretLocator> make_platform_caret_locator();
 // framework where one runs, else the hook and injector above. The injector is made first
 // (the start makes it before the hook) and chooses for both.
 struct SystemTypingFactories {
-  KeyHookFactory hook;
+  TypingHookFactory hook;
   KeystrokeInjectorFactory injector;
 };
 SystemTypingFactories make_platform_system_typing(EventLoop *loop);

@@ -6,10 +6,6 @@ namespace tovk::host {
 
 namespace {
 
-std::string not_found(std::string_view label) {
-  return fmt::format("Window {} not found", label);
-}
-
 std::string not_supported(std::string_view what) {
   return fmt::format("Window operation {} is not supported", what);
 }
@@ -17,6 +13,10 @@ std::string not_supported(std::string_view what) {
 constexpr std::string_view kLoopGone = "The event loop has stopped.";
 
 } // namespace
+
+std::string window_not_found(std::string_view label) {
+  return fmt::format("Window {} not found", label);
+}
 
 bool is_valid_window_label(std::string_view label) {
   if (label.empty() || label.front() == '-' || label.back() == '-')
@@ -46,13 +46,13 @@ std::expected<T, std::string> WindowHost::with_window(std::string_view label, Op
   using Answer = std::expected<T, std::string>;
   auto def = find(label);
   if (!def)
-    return std::unexpected(not_found(label));
+    return std::unexpected(window_not_found(label));
   return call_on_loop<Answer>(
       loop_,
       [this, &def, &op]() -> Answer {
         // The window may have gone while the call waited for the loop.
         if (!exists(def->label))
-          return std::unexpected(not_found(def->label));
+          return std::unexpected(window_not_found(def->label));
         return op(*def);
       },
       std::unexpected(std::string(kLoopGone)));
@@ -151,7 +151,7 @@ std::expected<bool, std::string> WindowHost::is_maximized(std::string_view label
 std::expected<std::string, std::string> WindowHost::title(std::string_view label) {
   auto def = find(label);
   if (!def)
-    return std::unexpected(not_found(label));
+    return std::unexpected(window_not_found(label));
   return def->title;
 }
 

@@ -197,4 +197,7 @@ private:
 // Labels are kebab-case: lower-case ASCII letters and digits in words joined by '-'.
 bool is_valid_window_label(std::string_view label);
 
+// The error of a call on a window that was never declared or is gone.
+std::string window_not_found(std::string_view label);
+
 } // namespace tovk::host

@@ -1,6 +1,8 @@
 #include "hotkey/hotkeys.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -68,6 +70,26 @@ struct HookThread {
   std::thread thread;
   std::shared_ptr<std::atomic<bool>> done;
 };
+
+// A feature left unset is a wiring fault: no press should find it missing.
+ShortcutFeatures required(ShortcutFeatures f) {
+  const struct {
+    bool set;
+    const char *name;
+  } entries[] = {
+      {static_cast<bool>(f.writing_task), "writing_task"},
+      {static_cast<bool>(f.open_voice), "open_voice"},
+      {static_cast<bool>(f.start_phonetic_typing), "start_phonetic_typing"},
+      {static_cast<bool>(f.stop_phonetic_typing), "stop_phonetic_typing"},
+      {static_cast<bool>(f.open_selection_overlay), "open_selection_overlay"},
+  };
+  for (const auto &e : entries)
+    if (!e.set) {
+      std::fprintf(stderr, "tovk: the shortcuts were made without %s\n", e.name);
+      std::abort();
+    }
+  return f;
+}
 
 } // namespace
 
@@ -283,10 +305,6 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
 
   void writing(const std::string &text) {
     TOVK_LOG_INFO(kTarget, "Hotkey matched active shortcut: {}", text);
-    if (!features.writing_task) {
-      TOVK_LOG_INFO(kTarget, "No writing task is wired to the shortcut");
-      return;
-    }
     const auto front = foreground();
     auto self = shared_from_this();
     spawn([self, text, front] { self->features.writing_task(text, front); });
@@ -317,10 +335,6 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
       TOVK_LOG_ERROR(kTarget, "Could not open bilingual voice input: {}", NO_VOICE_TARGET);
       return;
     }
-    if (!features.open_voice) {
-      TOVK_LOG_INFO(kTarget, "No voice input is wired to the shortcut");
-      return;
-    }
     auto self = shared_from_this();
     const host::NativeWindow window = *front;
     spawn([self, window] {
@@ -331,10 +345,6 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
 
   void phonetic(const std::string &text) {
     TOVK_LOG_INFO(kTarget, "Phonetic hotkey matched: {}", text);
-    if (!features.start_phonetic_typing || !features.stop_phonetic_typing) {
-      TOVK_LOG_INFO(kTarget, "No system-wide typing is wired to the shortcut");
-      return;
-    }
     std::lock_guard lock(phonetic_mutex);
     // The real state when the feature tells it: the bar's switch may have changed it.
     const bool on =
@@ -353,10 +363,6 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
 
   void open_overlay() {
     TOVK_LOG_INFO(kTarget, "Vision hotkey matched!");
-    if (!features.open_selection_overlay) {
-      TOVK_LOG_INFO(kTarget, "No selection overlay is wired to the shortcut");
-      return;
-    }
     auto self = shared_from_this();
     spawn([self] { (void)self->features.open_selection_overlay(); });
   }
@@ -475,7 +481,7 @@ std::string shortcut_in_use_text(Role role, std::string_view text) {
 }
 
 Hotkeys::Hotkeys(HotkeyServices services, ShortcutFeatures features)
-    : impl_(std::make_shared<Impl>(std::move(services), std::move(features))) {}
+    : impl_(std::make_shared<Impl>(std::move(services), required(std::move(features)))) {}
 
 Hotkeys::~Hotkeys() {
   impl_->shut_down();

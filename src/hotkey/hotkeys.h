@@ -30,10 +30,9 @@ inline constexpr std::string_view NO_GLOBAL_SHORTCUTS =
 // use. Please choose a different shortcut." and the same for the other roles.
 std::string shortcut_in_use_text(Role role, std::string_view text);
 
-// The entry points of the features the shortcuts start. The program wires every one; a
-// host that leaves one unset (a test of the shortcuts alone) gets a log line from its
-// shortcut and nothing else. Each may be called on the shortcut thread, the key-hook thread
-// or the async runtime.
+// The entry points of the features the shortcuts start. Every one but `phonetic_typing_on`
+// must be set: the Hotkeys refuse to start without them. Each may be called on the shortcut
+// thread, the key-hook thread or the async runtime.
 struct ShortcutFeatures {
   // The writing shortcut's task: the matched text and the window in front (maybe none).
   std::function<void(const std::string &shortcut, std::optional<host::NativeWindow> front)>
@@ -60,6 +59,7 @@ struct HotkeyServices {
 
 class Hotkeys {
 public:
+  // Aborts when a required feature is unset: a wiring fault, never a state of the desktop.
   Hotkeys(HotkeyServices services, ShortcutFeatures features);
   // Stops the key hook and waits for its threads, gives every shortcut back.
   ~Hotkeys();

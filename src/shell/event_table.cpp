@@ -7,6 +7,7 @@
 #include "speech_bridge/bridge.h"
 #include "state/events.h"
 #include "voice/commit.h"
+#include "voice/dictation.h"
 #include "voice/voice_session.h"
 
 namespace tovk {
@@ -20,6 +21,7 @@ constexpr EventRow kEvents[] = {
     {RESULT_READY_EVENT, "ResultReadyPayload"},              // the last result's five values
     {voice::VOICE_SESSION_START_EVENT, "VoiceSessionStart"}, // voice_session_start_json
     {voice::VOICE_TEXT_SELECTED_EVENT, "VoiceTextSelected"}, // voice_text_selected_json
+    {voice::DICTATION_SESSION_STOP_EVENT, "null"},           // to the dictation window closed
     {speech::WEB_SPEECH_UPDATE_EVENT, "WebSpeechUpdate"},    // web_speech_update_json
     {PHONETIC_GLOBAL_UPDATE_EVENT, "PhoneticGlobalUpdate"},  // write_phonetic_global_update_json
     {global_phonetic::PHONETIC_TYPING_STATE_EVENT, "PhoneticTypingState"}, // {"on": bool}

@@ -58,7 +58,7 @@ struct ServiceFactories {
   // The voice shortcut's hook when it is a bare function key.
   host::SingleKeyHookFactory key_hook;
   // System-wide typing's hook and injector; both unset: typing is never set up.
-  host::KeyHookFactory typing_hook;
+  host::TypingHookFactory typing_hook;
   host::KeystrokeInjectorFactory typing_injector;
   // The speech browser: how it is started, where to look for one, where its profile goes.
   MakeService<host::ProcessLauncher> process_launcher;

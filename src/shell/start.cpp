@@ -108,7 +108,7 @@ shell::ServiceFactories platform_services(host::EventLoop &loop) {
   make.caret = [] { return host::make_platform_typing_caret_locator(); };
   make.shortcuts = [] { return host::make_platform_shortcuts(); };
   make.keyboard = host::make_platform_keyboard_factory();
-  make.key_hook = host::make_platform_key_hook;
+  make.key_hook = host::make_platform_single_key_hook;
   auto typing = host::make_platform_system_typing(&loop);
   make.typing_hook = std::move(typing.hook);
   make.typing_injector = std::move(typing.injector);

@@ -9,6 +9,7 @@
 
 #include "state/settings.h"
 #include "support/log.h"
+#include "voice/dictation.h"
 
 namespace tovk::shell {
 
@@ -245,6 +246,9 @@ host::WindowEventAnswer handle_window_event(ShellServices &app, const host::Wind
       TOVK_LOG_ERROR(kTarget, "Could not cancel the active voice session: {}", cancelled.error());
     return {.prevent = true};
   }
+  // Hidden, the dictation window's page would go on recording into the application.
+  if (label == voice::DICTATION_WINDOW)
+    (void)app.events.emit_to(label, voice::DICTATION_SESSION_STOP_EVENT, "null");
   // The other declared windows are only hidden: were they destroyed, the features that
   // show them would find them missing for the rest of the run.
   const auto &table = declared_windows();

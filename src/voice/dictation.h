@@ -25,6 +25,9 @@ inline constexpr std::string_view TRANSCRIPTIONS_PATH = "/openai/v1/audio/transc
 inline constexpr std::string_view TRANSCRIPTION_MODEL = "whisper-large-v3";
 inline constexpr std::size_t MIN_CLIP_BYTES = 1000;
 inline constexpr std::string_view DICTATION_WINDOW = host::windows::DICTATION_HUD;
+// Sent to the dictation window when the user closes it: its page ends the session it
+// records. No payload.
+inline constexpr std::string_view DICTATION_SESSION_STOP_EVENT = "dictation-session-stop";
 // The bar is hidden first, so that the application behind it has the focus again.
 inline constexpr std::chrono::milliseconds FLOATING_DICTATION_DELAY{180};
 // Until then, every POLL, it waits for an application's window to be in front again.

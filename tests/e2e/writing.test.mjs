@@ -125,7 +125,14 @@ describe("writing", () => {
     assert.deepEqual(await rows.evaluateAll((r) => r.map((e) => e.dataset.action)), [
       "contract", "polish", "humanize", "formalize", "informalize", "expand", "explain",
     ]);
-    await host.emit("context-captured", "Please find attached the report that you asked me for yesterday.", "contextual-menu");
+    // The menu is shown again after the writing shortcut captured a text.
+    const captured = "Please find attached the report that you asked me for yesterday.";
+    await page.route("**/__invoke?window=contextual-menu", (route) =>
+      JSON.parse(route.request().postData() ?? "{}").cmd === "get_captured_text"
+        ? route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: captured }) })
+        : route.continue(),
+    );
+    await page.evaluate(() => document.dispatchEvent(new Event("visibilitychange")));
     await page.waitForFunction(
       () => document.querySelector('[data-slot="capture-preview"]')?.textContent === '"Please find attached the report that you a..."',
     );
@@ -134,7 +141,7 @@ describe("writing", () => {
     const deadline = Date.now() + 30_000;
     while (ai.requests.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
     assert.equal(ai.requests.length, 1);
-    assert.equal(lastUserText(ai.requests[0].body), "Please find attached the report that you asked me for yesterday.");
+    assert.equal(lastUserText(ai.requests[0].body), captured);
     await context.close();
   });
 });

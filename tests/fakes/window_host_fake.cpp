@@ -171,7 +171,7 @@ FakeWindowHost::Result FakeWindowHost::act(const std::string &op, const host::Wi
   std::lock_guard lock(mutex_);
   auto it = states_.find(def.label);
   if (it == states_.end())
-    return std::unexpected(fmt::format("Window {} not found", def.label));
+    return std::unexpected(host::window_not_found(def.label));
   change(it->second);
   return {};
 }

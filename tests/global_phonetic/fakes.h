@@ -73,10 +73,10 @@ private:
 class FakeApplication final : public host::TextTarget {
 public:
   struct Script {
-    int unfocused = 0; // the next this many edits find the text unfocused
-    int late = 0;      // the next this many edits answer too late, though applied
-    bool bus = true;   // whether the text is on the bus at all
-    bool slow = false; // keys typed are still unhandled when a wait for them runs out
+    int unfocused = 0;   // the next this many edits find the text unfocused
+    int late = 0;        // the next this many edits answer too late, though applied
+    bool bus = true;     // whether the text is on the bus at all
+    bool slow = false;   // keys typed are still unhandled when a wait for them runs out
     int unavailable = 0; // the next this many edits find no text on the bus
   };
 
@@ -188,7 +188,7 @@ struct HookCounter {
   std::atomic<int> installs{0};
 };
 
-class CountingHook final : public host::KeyHook {
+class CountingHook final : public host::TypingHook {
 public:
   explicit CountingHook(HookCounter &counter) : counter_(counter) {
     const int now = ++counter_.alive;

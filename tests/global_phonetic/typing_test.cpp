@@ -45,8 +45,8 @@ class TypingFixture : public ::testing::Test {
 protected:
   TypingServices services(bool hook_fails = false) {
     TypingServices s;
-    s.make_hook = [this, hook_fails](host::KeyHookHandlers handlers)
-        -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+    s.make_hook = [this, hook_fails](host::TypingHookHandlers handlers)
+        -> std::expected<std::unique_ptr<host::TypingHook>, std::string> {
       if (hook_fails)
         return std::unexpected(std::string("no hook for you"));
       handlers_ = std::move(handlers);
@@ -86,7 +86,7 @@ protected:
 
   PhoneticTyping typing_;
   HookCounter hooks_;
-  host::KeyHookHandlers handlers_;
+  host::TypingHookHandlers handlers_;
   std::atomic<int> relays_started_{0};
   std::atomic<int> relays_ended_{0};
   std::mutex mutex_;
@@ -268,7 +268,7 @@ TEST_F(TypingFixture, APassedKeyGoesBehindTheTextTheRelayOwes) {
 }
 
 // A hook whose passed keys keep their place behind the injector's finished work.
-class InOrderHook final : public host::KeyHook {
+class InOrderHook final : public host::TypingHook {
 public:
   bool passes_in_order() const override { return true; }
 };
@@ -277,13 +277,13 @@ public:
 // otherwise.
 TEST(TypingInOrder, AKeyPassesUntouchedOnlyWhileNothingIsOwed) {
   PhoneticTyping typing;
-  host::KeyHookHandlers handlers;
+  host::TypingHookHandlers handlers;
   std::mutex gate;
   std::vector<PhoneticEvent> handled;
   std::mutex handled_mutex;
   TypingServices s;
-  s.make_hook =
-      [&](host::KeyHookHandlers h) -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+  s.make_hook = [&](host::TypingHookHandlers h)
+      -> std::expected<std::unique_ptr<host::TypingHook>, std::string> {
     handlers = std::move(h);
     return std::make_unique<InOrderHook>();
   };
@@ -326,13 +326,13 @@ TEST(TypingInOrder, AKeyPassesUntouchedOnlyWhileNothingIsOwed) {
 // before the switch is done go behind the owed text, and only then do keys pass untouched.
 TEST(TypingInOrder, SwitchingOffHandsOverWhatIsOwedFirst) {
   PhoneticTyping typing;
-  host::KeyHookHandlers handlers;
+  host::TypingHookHandlers handlers;
   std::mutex gate;
   std::vector<PhoneticEvent> handled;
   std::mutex handled_mutex;
   TypingServices s;
-  s.make_hook =
-      [&](host::KeyHookHandlers h) -> std::expected<std::unique_ptr<host::KeyHook>, std::string> {
+  s.make_hook = [&](host::TypingHookHandlers h)
+      -> std::expected<std::unique_ptr<host::TypingHook>, std::string> {
     handlers = std::move(h);
     return std::make_unique<InOrderHook>();
   };

@@ -374,18 +374,10 @@ TEST_F(HotkeysTest, ThePhoneticShortcutFollowsTheRealTypingState) {
   EXPECT_EQ(calls_.take(), std::vector<std::string>{"stop"});
 }
 
-TEST_F(HotkeysTest, AShortcutWithNothingWiredOnlyLogs) {
-  auto h = make({});
-  ASSERT_TRUE(h->register_shortcuts(kAltV));
-  log::Capture logs;
-  for (std::string_view s : {"Alt+R", "Alt+V", "F12", "Alt+S"})
-    EXPECT_TRUE(shortcuts_.press(acc(s))) << s;
-  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No writing task is wired to the shortcut"));
-  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No voice input is wired to the shortcut"));
-  EXPECT_TRUE(
-      logs.contains(Level::info, kTarget, "No system-wide typing is wired to the shortcut"));
-  EXPECT_TRUE(logs.contains(Level::info, kTarget, "No selection overlay is wired to the shortcut"));
-  EXPECT_FALSE(h->phonetic_hotkey_on());
+TEST_F(HotkeysTest, ShortcutsWithAFeatureUnsetRefuseToStart) {
+  auto features = all_features();
+  features.open_voice = nullptr;
+  EXPECT_DEATH(Hotkeys({}, std::move(features)), "the shortcuts were made without open_voice");
 }
 
 TEST_F(HotkeysTest, TheKeyHookSwallowsOnlyRealPressesOfItsKey) {
@@ -434,7 +426,7 @@ TEST_F(HotkeysTest, NoHookBeforeSetupHandsItOver) {
   HotkeyServices s;
   s.shortcuts = &shortcuts_;
   s.key_hook = hooks_.factory();
-  Hotkeys h(std::move(s), {});
+  Hotkeys h(std::move(s), all_features());
   ASSERT_TRUE(h.register_shortcuts(kDefaults));
   EXPECT_FALSE(h.voice_key_hook_running());
   EXPECT_TRUE(hooks_.made().empty());

@@ -1,6 +1,7 @@
 // The phonetic method's operations and its two user files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,17 @@ protected:
   }
   fs::path selection_file() const { return dir / CANDIDATE_SELECTION_FILE; }
   fs::path autocorrect_file() const { return dir / USER_AUTOCORRECT_FILE; }
+  // The selection file's copies set aside as damaged.
+  std::vector<fs::path> aside_copies() const {
+    std::vector<fs::path> out;
+    const std::string prefix = std::string(CANDIDATE_SELECTION_FILE) + ".";
+    for (const auto &entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix) && name.ends_with(".bak"))
+        out.push_back(entry.path());
+    }
+    return out;
+  }
 
   fs::path dir;
   fixture::Dictionary dict;
@@ -162,8 +174,8 @@ TEST_F(PhoneticMethod, DamagedSelectionFilesAreMovedAsideBeforeTheNextWrite) {
       {"{\"ami\": \"\xff\"}", false},      // not UTF-8
       {R"({"x": 5, "ami": "অমি"})", true}, // one bad member: the good ones stay
   };
-  // Each case's copy replaces the one before it.
-  fs::remove(selection_file().string() + ".bak");
+  // Each case's copy goes beside the earlier ones, none replaced.
+  std::vector<fs::path> set_aside;
   for (const auto &c : kCases) {
     write_file(selection_file(), c.content);
     build();
@@ -174,10 +186,25 @@ TEST_F(PhoneticMethod, DamagedSelectionFilesAreMovedAsideBeforeTheNextWrite) {
     method->reset_input();
     type("kotha");
     method->choose_candidate(1, config);
-    EXPECT_EQ(read_file(selection_file().string() + ".bak"), c.content);
+    const std::vector<fs::path> now = aside_copies();
+    ASSERT_EQ(now.size(), set_aside.size() + 1) << c.content;
+    for (const fs::path &copy : now)
+      if (std::find(set_aside.begin(), set_aside.end(), copy) == set_aside.end())
+        EXPECT_EQ(read_file(copy), c.content);
+    set_aside = now;
     EXPECT_EQ(read_file(selection_file()),
               c.keeps_ami ? R"({"ami":"অমি","kotha":"💬"})" : R"({"kotha":"💬"})");
   }
+}
+
+TEST_F(PhoneticMethod, ADamagedSelectionFileRemovedBeforeTheWriteIsWrittenAfresh) {
+  write_file(selection_file(), "{\"ami\"");
+  build();
+  fs::remove(selection_file());
+  type("kotha");
+  method->choose_candidate(1, config);
+  EXPECT_EQ(read_file(selection_file()), R"({"kotha":"💬"})");
+  EXPECT_TRUE(aside_copies().empty());
 }
 
 TEST_F(PhoneticMethod, AMissingFolderKeepsChoicesInMemoryUntilAWriteSucceeds) {

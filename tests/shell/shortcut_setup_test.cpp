@@ -4,6 +4,7 @@
 
 #include "fakes/shell_fixture.h"
 #include "fakes/shell_services_fake.h"
+#include "fakes/shortcut_features_fake.h"
 #include "fakes/shortcuts_fake.h"
 #include "support/log.h"
 
@@ -19,7 +20,7 @@ protected:
     s.shortcuts = &shortcuts;
     s.windows = &windows;
     s.spawn = [](std::function<void()> task) { task(); };
-    return std::make_unique<hotkey::Hotkeys>(std::move(s), hotkey::ShortcutFeatures{});
+    return std::make_unique<hotkey::Hotkeys>(std::move(s), fakes::idle_shortcut_features());
   }
   fakes::FakeShortcuts shortcuts;
   fakes::FakeNotifier notifier;
@@ -78,7 +79,7 @@ TEST_F(ShortcutSetupTest, ATakenKeyIsLoggedAndNoticedByNameAndTheOthersStillWork
     taken.mark_taken(*hotkey::parse_shortcut("Alt+Space"));
     hotkey::HotkeyServices s;
     s.shortcuts = &taken;
-    hotkey::Hotkeys hotkeys(std::move(s), {});
+    hotkey::Hotkeys hotkeys(std::move(s), fakes::idle_shortcut_features());
     fakes::FakeNotifier shown;
     log::Capture logs;
     register_initial_shortcuts(hotkeys, &shown, "settings.json");

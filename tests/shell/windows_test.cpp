@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/shell_fixture.h"
+#include "voice/dictation.h"
 
 namespace tovk::shell {
 namespace {
@@ -212,6 +213,10 @@ TEST_F(WindowsTest, CloseRequestsHideEveryDeclaredWindow) {
     EXPECT_TRUE(windows.exists(def.label));
     EXPECT_FALSE(windows.state(def.label)->visible);
   }
+  // Only the dictation window's page hears of its close, to end the session it records.
+  EXPECT_EQ(events.events(),
+            (std::vector<fakes::EventRecorder::Event>{
+                {"dictation-hud", std::string(voice::DICTATION_SESSION_STOP_EVENT), "null"}}));
 }
 
 TEST_F(WindowsTest, ClosingMainSavesItsGeometryEvenWhenTheHideFails) {

@@ -26,7 +26,8 @@ using PhoneticWordSearch = std::function<std::vector<std::string>(std::string_vi
 
 // Reads the user files of `config.user_dir` and builds the method. A missing, unreadable or
 // damaged file never fails the build: its good members are kept, and a damaged selection file
-// is moved to "NAME.bak" before the engine first writes that file. `search` empty means the
+// is set aside as "NAME.{UTC time}.bak", never over an earlier copy, before the engine first
+// writes that file. `search` empty means the
 // word finder over the built-in dictionary, whose words no running text uses rank lower.
 // Calling thread only.
 std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,

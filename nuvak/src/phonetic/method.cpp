@@ -120,7 +120,10 @@ private:
   void write_selection_file(const EngineConfig &config) {
     const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
     if (selection_file_damaged_) {
-      if (auto moved = move_aside_to_bak(file); !moved) {
+      // A file removed since it was read leaves nothing to keep.
+      std::error_code ec;
+      if (auto moved = tovk::files::move_aside_to_bak(file);
+          !moved && fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
         log_message(LogLevel::Warn,
                     "phonetic method: " + moved.error() + "; the choice is kept in memory only");
         return;

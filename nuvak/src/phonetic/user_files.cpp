@@ -52,14 +52,4 @@ std::string write_user_map(const TextMap &map) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<void, std::string> move_aside_to_bak(const fs::path &file) {
-  fs::path bak = file;
-  bak += ".bak";
-  auto moved = tovk::files::replace_file(file, bak);
-  if (!moved && !tovk::os::is_not_found(moved.error()))
-    return std::unexpected("Could not move " + tovk::os::path_to_utf8(file) +
-                           " aside: " + tovk::os::error_text(moved.error()));
-  return {};
-}
-
 } // namespace nuvak

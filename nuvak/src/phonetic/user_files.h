@@ -1,7 +1,6 @@
 #pragma once
 // Reading and writing the phonetic method's user files: JSON objects of strings. Engine
 // thread only; another program writing the same file at once is not guarded against.
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,8 +31,5 @@ UserMapFile read_user_map(const std::filesystem::path &file);
 // The map as compact JSON: no whitespace, strings escaped by the JSON rules, all other
 // characters as UTF-8. Members in byte order of their names.
 std::string write_user_map(const TextMap &map);
-
-// Renames `file` to "NAME.bak", replacing an older one. A missing file is no error.
-std::expected<void, std::string> move_aside_to_bak(const std::filesystem::path &file);
 
 } // namespace nuvak

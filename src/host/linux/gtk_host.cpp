@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <gtk/gtk.h>
 
@@ -123,12 +124,19 @@ public:
   }
 
 private:
-  template <class F> Result with(const WindowDef &def, F &&f) {
+  // f's answer on the window of `def`, or the window's absence.
+  template <class F> auto with(const WindowDef &def, F &&f) {
+    using T = std::invoke_result_t<F, WebWindow &>;
+    using Answer = std::expected<T, std::string>;
     WebWindow *w = window(def.label);
     if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    f(*w);
-    return {};
+      return Answer(std::unexpected(window_not_found(def.label)));
+    if constexpr (std::is_void_v<T>) {
+      f(*w);
+      return Answer();
+    } else {
+      return Answer(f(*w));
+    }
   }
 
 protected:
@@ -222,39 +230,31 @@ protected:
     return with(def, [theme](WebWindow &w) { w.set_theme(theme); });
   }
   std::expected<bool, std::string> do_is_maximized(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    return w->maximized();
+    return with(def, [](WebWindow &w) { return w.maximized(); });
   }
   Result do_destroy(const WindowDef &def) override {
     auto it = windows_.find(def.label);
     if (it == windows_.end())
-      return std::unexpected(fmt::format("Window {} not found", def.label));
+      return std::unexpected(window_not_found(def.label));
     windows_.erase(it); // the WebWindow destroys its GTK window
     return {};
   }
   std::expected<Size, std::string> do_inner_size(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    const Size s = w->size();
-    const int k = w->scale_factor();
-    return Size{s.width * k, s.height * k};
+    return with(def, [](WebWindow &w) {
+      const Size s = w.size();
+      const int k = w.scale_factor();
+      return Size{s.width * k, s.height * k};
+    });
   }
   std::expected<Point, std::string> do_outer_position(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    const Point p = w->position();
-    const int k = w->scale_factor();
-    return Point{p.x * k, p.y * k};
+    return with(def, [](WebWindow &w) {
+      const Point p = w.position();
+      const int k = w.scale_factor();
+      return Point{p.x * k, p.y * k};
+    });
   }
   std::expected<double, std::string> do_scale_factor(const WindowDef &def) override {
-    WebWindow *w = window(def.label);
-    if (!w)
-      return std::unexpected(fmt::format("Window {} not found", def.label));
-    return static_cast<double>(w->scale_factor());
+    return with(def, [](WebWindow &w) { return static_cast<double>(w.scale_factor()); });
   }
   Result do_set_permission_handler(const WindowDef &def, PermissionHandler handler) override {
     return with(def, [&](WebWindow &w) { w.set_permission_handler(std::move(handler)); });
@@ -292,7 +292,7 @@ protected:
   std::expected<void, std::string> do_emit_to(std::string_view label, std::string_view event,
                                               std::string_view payload_json) override {
     if (!windows_.exists(label))
-      return std::unexpected(fmt::format("Window {} not found", label));
+      return std::unexpected(window_not_found(label));
     loop_.post([this, label = std::string(label), script = dispatch_script(event, payload_json)] {
       if (WebWindow *w = windows_.window(label))
         w->run_script(script);

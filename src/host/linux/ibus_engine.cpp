@@ -230,10 +230,10 @@ public:
 
   // ---- The hook's side: any thread ----
 
-  void attach(KeyHookHandlers handlers) {
+  void attach(TypingHookHandlers handlers) {
     {
       std::lock_guard lock(handlers_mutex_);
-      handlers_ = std::make_shared<KeyHookHandlers>(std::move(handlers));
+      handlers_ = std::make_shared<TypingHookHandlers>(std::move(handlers));
     }
     call([this] {
       if (source_.typing_on() == InputSourceOwner::Action::select)
@@ -361,7 +361,7 @@ public:
     current_ = engine;
     if ((state & IBUS_RELEASE_MASK) || is_modifier(keyval))
       return FALSE;
-    const std::shared_ptr<KeyHookHandlers> handlers = current_handlers();
+    const std::shared_ptr<TypingHookHandlers> handlers = current_handlers();
     if (!handlers || !handlers->on_key)
       return FALSE; // typing is off: every key passes untouched
     HookKeyPress press = press_of(keyval, state);
@@ -409,7 +409,7 @@ public:
 
   // Runs the relay's jobs here until it owes nothing (bounded: the engine answers the
   // relay within 200 ms).
-  void hold_for_relay(const KeyHookHandlers &handlers) {
+  void hold_for_relay(const TypingHookHandlers &handlers) {
     if (!handlers.owed)
       return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -485,7 +485,7 @@ private:
     return back_;
   }
 
-  std::shared_ptr<KeyHookHandlers> current_handlers() {
+  std::shared_ptr<TypingHookHandlers> current_handlers() {
     std::lock_guard lock(handlers_mutex_);
     return handlers_;
   }
@@ -497,7 +497,7 @@ private:
   }
 
   void word_break() {
-    const std::shared_ptr<KeyHookHandlers> handlers = current_handlers();
+    const std::shared_ptr<TypingHookHandlers> handlers = current_handlers();
     if (handlers && handlers->on_word_break)
       handlers->on_word_break();
   }
@@ -573,7 +573,7 @@ private:
   std::atomic<bool> registered_{false};
 
   std::mutex handlers_mutex_;
-  std::shared_ptr<KeyHookHandlers> handlers_;
+  std::shared_ptr<TypingHookHandlers> handlers_;
 
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
@@ -960,10 +960,10 @@ void IbusTyping::make_global() {
 
 namespace {
 
-class IbusHook final : public KeyHook {
+class IbusTypingHook final : public TypingHook {
 public:
-  explicit IbusHook(IbusTyping &ibus) : ibus_(ibus) {}
-  ~IbusHook() override { ibus_.detach(); }
+  explicit IbusTypingHook(IbusTyping &ibus) : ibus_(ibus) {}
+  ~IbusTypingHook() override { ibus_.detach(); }
   bool passes_in_order() const override { return true; }
 
 private:
@@ -1015,11 +1015,13 @@ bool ibus_available(IbusTyping &ibus) {
   return ibus.available();
 }
 
-KeyHookFactory ibus_key_hook_factory(IbusTyping &ibus) {
-  return [&ibus](KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
-    ibus.attach(std::move(handlers));
-    return std::make_unique<IbusHook>(ibus);
-  };
+TypingHookFactory ibus_typing_hook_factory(IbusTyping &ibus) {
+  return
+      [&ibus](
+          TypingHookHandlers handlers) -> std::expected<std::unique_ptr<TypingHook>, std::string> {
+        ibus.attach(std::move(handlers));
+        return std::make_unique<IbusTypingHook>(ibus);
+      };
 }
 
 KeystrokeInjectorFactory ibus_injector_factory(IbusTyping &ibus) {

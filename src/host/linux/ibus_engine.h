@@ -26,7 +26,7 @@ bool ibus_available(IbusTyping &ibus);
 
 // The hook (keys from the engine) and the injector (preedit, commits and forwarded keys
 // to the application that has the engine's focus). Any thread.
-KeyHookFactory ibus_key_hook_factory(IbusTyping &ibus);
+TypingHookFactory ibus_typing_hook_factory(IbusTyping &ibus);
 KeystrokeInjectorFactory ibus_injector_factory(IbusTyping &ibus);
 
 // The caret the application in front reported to the engine (screen pixels); none while

@@ -45,9 +45,9 @@ private:
 
 // The key grab, while it serves: a daemon that comes (back) and takes the engine is the
 // better way in, and typing moves to it at once, staying on.
-class GrabWatchingIbus final : public KeyHook {
+class GrabWatchingIbus final : public TypingHook {
 public:
-  GrabWatchingIbus(std::unique_ptr<KeyHook> grab, std::function<void()> better)
+  GrabWatchingIbus(std::unique_ptr<TypingHook> grab, std::function<void()> better)
       : grab_(std::move(grab)) {
     auto &ibus = linux_host::ibus_typing();
     linux_host::ibus_on_registered(ibus, better);
@@ -59,7 +59,7 @@ public:
   bool passes_in_order() const override { return grab_->passes_in_order(); }
 
 private:
-  std::unique_ptr<KeyHook> grab_;
+  std::unique_ptr<TypingHook> grab_;
 };
 
 } // namespace
@@ -78,12 +78,12 @@ SystemTypingFactories make_platform_system_typing(EventLoop *loop) {
     TOVK_LOG_INFO(kTarget, "typing goes through the key grab: no input method takes it");
     return x11();
   };
-  out.hook = [x11 = make_platform_key_hook_factory()](
-                 KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
+  out.hook =
+      [](TypingHookHandlers handlers) -> std::expected<std::unique_ptr<TypingHook>, std::string> {
     if (chosen_path().load() == Path::ibus)
-      return linux_host::ibus_key_hook_factory(linux_host::ibus_typing())(std::move(handlers));
+      return linux_host::ibus_typing_hook_factory(linux_host::ibus_typing())(std::move(handlers));
     std::function<void()> better = handlers.on_better_path;
-    auto grab = x11(std::move(handlers));
+    auto grab = make_platform_typing_hook(std::move(handlers));
     if (!grab || !better)
       return grab;
     return std::make_unique<GrabWatchingIbus>(std::move(*grab), std::move(better));

@@ -44,9 +44,10 @@ struct TableKey {
   bool grabbed = false;
 };
 
-class X11KeyHook final : public KeyHook {
+class X11TypingHook final : public TypingHook {
 public:
-  X11KeyHook(DisplayPtr display, KeyHookHandlers handlers, int xi_opcode, bool own_windows_pass)
+  X11TypingHook(DisplayPtr display, TypingHookHandlers handlers, int xi_opcode,
+                bool own_windows_pass)
       : display_(std::move(display)), handlers_(std::move(handlers)), xi_opcode_(xi_opcode),
         own_windows_pass_(own_windows_pass) {}
 
@@ -66,7 +67,7 @@ public:
     return r;
   }
 
-  ~X11KeyHook() override {
+  ~X11TypingHook() override {
     if (thread_.joinable()) {
       const std::uint64_t one = 1;
       [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
@@ -404,7 +405,7 @@ private:
   }
 
   DisplayPtr display_;
-  KeyHookHandlers handlers_;
+  TypingHookHandlers handlers_;
   int xi_opcode_;
   bool own_windows_pass_;
   int wake_ = -1;
@@ -425,24 +426,22 @@ private:
 
 } // namespace
 
-KeyHookFactory make_platform_key_hook_factory(bool own_windows_pass) {
-  return [own_windows_pass](
-             KeyHookHandlers handlers) -> std::expected<std::unique_ptr<KeyHook>, std::string> {
-    auto display = linux_host::open_x_display();
-    if (!display)
-      return std::unexpected(display.error());
-    int opcode = 0, event = 0, error = 0;
-    int major = 2, minor = 0;
-    if (!XQueryExtension(display->get(), "XInputExtension", &opcode, &event, &error) ||
-        XIQueryVersion(display->get(), &major, &minor) != Success)
-      return std::unexpected(
-          std::string("The keyboard hook needs the X server's input extension (XInput 2)."));
-    auto hook = std::make_unique<X11KeyHook>(std::move(*display), std::move(handlers), opcode,
-                                             own_windows_pass);
-    if (auto installed = hook->install(); !installed)
-      return std::unexpected(installed.error());
-    return std::unique_ptr<KeyHook>(std::move(hook));
-  };
+std::expected<std::unique_ptr<TypingHook>, std::string>
+make_platform_typing_hook(TypingHookHandlers handlers, bool own_windows_pass) {
+  auto display = linux_host::open_x_display();
+  if (!display)
+    return std::unexpected(display.error());
+  int opcode = 0, event = 0, error = 0;
+  int major = 2, minor = 0;
+  if (!XQueryExtension(display->get(), "XInputExtension", &opcode, &event, &error) ||
+      XIQueryVersion(display->get(), &major, &minor) != Success)
+    return std::unexpected(
+        std::string("The keyboard hook needs the X server's input extension (XInput 2)."));
+  auto hook = std::make_unique<X11TypingHook>(std::move(*display), std::move(handlers), opcode,
+                                              own_windows_pass);
+  if (auto installed = hook->install(); !installed)
+    return std::unexpected(installed.error());
+  return std::unique_ptr<TypingHook>(std::move(hook));
 }
 
 } // namespace tovk::host

@@ -18,6 +18,7 @@
 #include "ai/result_window.h"
 #include "ai/selection.h"
 #include "fakes/fake_ai_service.h"
+#include "fakes/shortcut_features_fake.h"
 #include "fakes/temp_data_dir.h"
 #include "fakes/window_host_fake.h"
 #include "host/platform.h"
@@ -125,7 +126,7 @@ TEST_F(WritingFlow, TheWritingShortcutCapturesAndAPolishPastesBack) {
   hotkey_services.shortcuts = shortcuts->get();
   hotkey_services.windows = &windows;
   hotkey_services.foreground_window = [this] { return desktop_->foreground_window(); };
-  hotkey::ShortcutFeatures features;
+  hotkey::ShortcutFeatures features = fakes::idle_shortcut_features();
   features.writing_task = [this](const std::string &, std::optional<NativeWindow> front) {
     ai::run_selection_hotkey_task(services_, front);
   };

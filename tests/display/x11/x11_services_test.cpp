@@ -24,6 +24,7 @@
 #include <X11/keysym.h>
 
 #include "base/utf8.h"
+#include "fakes/shortcut_features_fake.h"
 #include "global_phonetic/typing.h"
 #include "gtk_test_loop.h"
 #include "host/linux/x11_error_trap.h"
@@ -350,9 +351,9 @@ TEST(X11Hotkeys, PressesReachTheirFeaturesAndATakenKeyIsNoticed) {
   hotkey::HotkeyServices services;
   services.shortcuts = shortcuts->get();
   services.foreground_window = [] { return std::optional<NativeWindow>(77); };
-  services.key_hook = make_platform_key_hook;
+  services.key_hook = make_platform_single_key_hook;
   services.spawn = [](std::function<void()> task) { task(); };
-  hotkey::ShortcutFeatures features;
+  hotkey::ShortcutFeatures features = fakes::idle_shortcut_features();
   features.writing_task = [&](const std::string &text, std::optional<NativeWindow>) {
     record("writing " + text);
   };
@@ -461,7 +462,9 @@ protected:
     ASSERT_TRUE(desktop_->focus_target(w_.xid, 100ms).has_value());
     global_phonetic::TypingServices services;
     // The entry is this process's own window: the hook must treat it as another program's.
-    services.make_hook = make_platform_key_hook_factory(false);
+    services.make_hook = [](TypingHookHandlers handlers) {
+      return make_platform_typing_hook(std::move(handlers), false);
+    };
     services.make_injector = make_platform_injector_factory();
     auto worker = *worker_;
     services.relay.suggest =

@@ -144,12 +144,9 @@ export interface PhoneticTypingState {
   on: boolean;
 }
 
-// Events pages listen for that no native code sends.
+// The dictation screen follows a session from this event on; no native feature begins one.
 interface PageOnlyEventMap {
   "dictation-session-start": unknown;
-  "dictation-session-stop": unknown;
-  "menu-opened": unknown;
-  "context-captured": unknown;
 }
 
 // Backend events with their payloads: one row each, in the order of the native event table.
@@ -160,6 +157,8 @@ export interface EventMap extends PageOnlyEventMap {
   "result-ready": ResultReadyPayload;
   "voice-session-start": VoiceSessionStart;
   "voice-text-selected": VoiceTextSelected;
+  // Sent to the dictation window when the user closes it.
+  "dictation-session-stop": null;
   "web-speech-update": WebSpeechUpdate;
   "phonetic-global-update": PhoneticGlobalUpdate;
   // System-wide typing went on or off (the shortcut, the bar, the desktop's input source).

@@ -6,7 +6,6 @@ export const CAPTURE_SENTINEL = "__TOVK_EMPTY__";
 export const MAX_ROWS = 6;
 export const PREVIEW_LENGTH = 42;
 export const CAPTURE_RETRY_WAITS_MS = [140, 220] as const;
-export const BLUR_CLOSE_MS = 150;
 
 export interface QuickAction {
   id: string;

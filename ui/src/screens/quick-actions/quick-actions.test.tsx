@@ -59,7 +59,11 @@ describe("quick actions screen", () => {
     render(<QuickActionsScreen />);
     await act(async () => {});
   };
-  const capture = async (text: string) => act(async () => native.emit("context-captured", text));
+  // The menu is shown again after the writing shortcut captured `text`.
+  const capture = async (text: string) => {
+    native.answers.set("get_captured_text", async () => text);
+    await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+  };
   const ran = () => native.commands("execute_contextual_mode");
 
   it("runs the first row after the delay, not while the pointer rests on the page", async () => {

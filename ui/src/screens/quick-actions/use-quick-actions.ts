@@ -1,12 +1,11 @@
 // The Quick Actions menu's state: the captured text, the rows, the selection, running an
 // action (by choice, or the first one by itself after the delay) and the window's keys.
-import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { textsIn, uiLanguageOf } from "../../lib/i18n";
-import { errorText, invoke, listen } from "../../lib/native";
+import { errorText, invoke } from "../../lib/native";
 import { useAppStore } from "../../store/app-store";
 import {
   autoRunDelayMs,
-  BLUR_CLOSE_MS,
   buildRows,
   CAPTURE_RETRY_WAITS_MS,
   capturePreview,
@@ -16,40 +15,32 @@ import { QUICK_ACTIONS_TEXT } from "./quick-actions-texts";
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The text captured for the menu: read on each opening, and as the program sends it.
+// The text captured for the menu: read when the page starts and each time the window is
+// shown again.
 function useCapture(loadSettings: () => Promise<void>) {
   const [captured, setCaptured] = useState("");
   // Each showing of the menu counts as a new chance for the first action to run by itself.
   const [openings, setOpenings] = useState(0);
-  const closeOnBlur = useRef(false);
-
-  const takeCapture = useCallback((text: unknown) => {
-    if (isValidCapture(text)) setCaptured(text);
-  }, []);
 
   const reload = useCallback(() => {
     void loadSettings();
-    invoke("get_captured_text").then(takeCapture, () => {});
-  }, [loadSettings, takeCapture]);
+    invoke("get_captured_text").then((text) => {
+      if (isValidCapture(text)) setCaptured(text);
+    }, () => {});
+  }, [loadSettings]);
 
   useEffect(() => {
     reload();
-    const stopOpened = listen("menu-opened", () => {
-      closeOnBlur.current = false;
+    const onVisibility = () => {
+      if (document.visibilityState !== "visible") return;
       setOpenings((n) => n + 1);
       reload();
-    });
-    const stopCaptured = listen("context-captured", (payload) => {
-      closeOnBlur.current = true;
-      takeCapture(payload);
-    });
-    return () => {
-      stopOpened();
-      stopCaptured();
     };
-  }, [reload, takeCapture]);
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => document.removeEventListener("visibilitychange", onVisibility);
+  }, [reload]);
 
-  return { captured, setCaptured, openings, closeOnBlur };
+  return { captured, setCaptured, openings };
 }
 
 // Arrow keys move the selection around the ends, Enter runs it, Escape closes the menu.
@@ -71,29 +62,6 @@ function useMenuKeys(count: number, run: (index: number) => Promise<void>, selec
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [count, run, selected, setSelected]);
-
-}
-
-// Losing the focus closes a menu opened for a captured text, unless an action is running.
-function useCloseOnBlur(closeOnBlur: RefObject<boolean>, runningRef: RefObject<boolean>) {
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const onBlur = () => {
-      if (!closeOnBlur.current) return;
-      clearTimeout(timer);
-      timer = setTimeout(() => {
-        if (!runningRef.current) invoke("close_contextual_menu").catch(() => {});
-      }, BLUR_CLOSE_MS);
-    };
-    const onFocus = () => clearTimeout(timer);
-    window.addEventListener("blur", onBlur);
-    window.addEventListener("focus", onFocus);
-    return () => {
-      window.removeEventListener("blur", onBlur);
-      window.removeEventListener("focus", onFocus);
-      clearTimeout(timer);
-    };
-  }, [closeOnBlur, runningRef]);
 
 }
 
@@ -119,7 +87,7 @@ export function useQuickActions() {
   const [shown, setShown] = useState(() => document.visibilityState === "visible");
   const runningRef = useRef(false);
   const capturedRef = useRef("");
-  const { captured, setCaptured, openings, closeOnBlur } = useCapture(loadSettings);
+  const { captured, setCaptured, openings } = useCapture(loadSettings);
   capturedRef.current = captured;
 
   useEffect(() => {
@@ -178,7 +146,6 @@ export function useQuickActions() {
   }, [autoRunArmed, delayMs, captured, rowsKey, selected, pointerInside, openings, shown, run]);
 
   useMenuKeys(rows.length, run, selected, setSelected);
-  useCloseOnBlur(closeOnBlur, runningRef);
   const preview =
     message ?? (isValidCapture(captured) ? capturePreview(captured) : tx.readingSelectedText);
 

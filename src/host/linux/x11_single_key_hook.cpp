@@ -29,11 +29,11 @@ namespace {
 using linux_host::DisplayPtr;
 using linux_host::X11ErrorTrap;
 
-class X11KeyHook final : public SingleKeyHook {
+class X11SingleKeyHook final : public SingleKeyHook {
 public:
-  X11KeyHook(std::string key, int read_fd, int write_fd)
+  X11SingleKeyHook(std::string key, int read_fd, int write_fd)
       : key_(std::move(key)), wake_{read_fd, write_fd} {}
-  ~X11KeyHook() override {
+  ~X11SingleKeyHook() override {
     for (int fd : wake_)
       close(fd);
   }
@@ -142,11 +142,11 @@ private:
 } // namespace
 
 std::expected<std::unique_ptr<SingleKeyHook>, std::string>
-make_platform_key_hook(const std::string &key) {
+make_platform_single_key_hook(const std::string &key) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
     return std::unexpected(std::string("Could not create the key hook's wake-up pipe."));
-  return std::make_unique<X11KeyHook>(key, fds[0], fds[1]);
+  return std::make_unique<X11SingleKeyHook>(key, fds[0], fds[1]);
 }
 
 } // namespace tovk::host
