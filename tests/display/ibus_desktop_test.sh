@@ -71,20 +71,25 @@ engine() { ibus engine 2>/dev/null; }
 
 daemon_pid() { sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE"; }
 
-# Starts a new daemon (after the old one was killed) and waits until it answers.
-start_daemon() {
-  local old
-  old=$(ibus address 2>/dev/null)
-  ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
-    >"$work/ibus.log" 2>&1 || fail "ibus-daemon did not start again"
+# Waits until a daemon other than the one at address $1 answers.
+wait_new_daemon() {
   for ((i = 0; i < 100; i++)); do
-    addr=$(ibus address 2>/dev/null) && [[ $addr != "$old" && $addr == unix:* ]] &&
+    addr=$(ibus address 2>/dev/null) && [[ $addr != "$1" && $addr == unix:* ]] &&
       ibus list-engine >/dev/null 2>&1 && break
     addr=
     sleep 0.1
   done
   [[ -n $addr ]] || fail "ibus-daemon did not come back"
   new_daemon=$(daemon_pid)
+}
+
+# Starts a new daemon (after the old one was killed) and waits until it answers.
+start_daemon() {
+  local old
+  old=$(ibus address 2>/dev/null)
+  ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
+    >"$work/ibus.log" 2>&1 || fail "ibus-daemon did not start again"
+  wait_new_daemon "$old"
 }
 
 # Waits up to 5 s for the daemon's input source to be the program's engine.
@@ -108,33 +113,21 @@ wait_log() {
 type_round 1 before
 case $case in
   restart | crash)
-    old=$(ibus address)
     if [[ $case == restart ]]; then
+      old=$(ibus address)
       ibus restart >/dev/null 2>&1 || fail "ibus restart failed"
+      wait_new_daemon "$old"
     else
-      kill -KILL "$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")"
+      kill -KILL "$(daemon_pid)"
       sleep 0.5
-      ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
-        >"$work/ibus.log" 2>&1 || fail "ibus-daemon did not start again"
+      start_daemon
     fi
-    for ((i = 0; i < 100; i++)); do
-      addr=$(ibus address 2>/dev/null) && [[ $addr != "$old" && $addr == unix:* ]] &&
-        ibus list-engine >/dev/null 2>&1 && break
-      addr=
-      sleep 0.1
-    done
-    [[ -n $addr ]] || fail "ibus-daemon did not come back"
-    new_daemon=$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")
-    for ((i = 0; i < 50; i++)); do
-      [[ $(engine) == tovra ]] && break
-      sleep 0.1
-    done
-    [[ $(engine) == tovra ]] || fail "typing did not come back on the new daemon (engine: $(engine))"
+    wait_engine "typing did not come back on the new daemon"
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
     type_round 0 after
     ;;
   gone)
-    kill -KILL "$(sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE")"
+    kill -KILL "$(daemon_pid)"
     # The wait for a restarted daemon, and a little more.
     wait_log "typing is off" 12 || fail "typing still shows on with no input method running"
     kill -0 "$pid" 2>/dev/null || fail "the program ended"
