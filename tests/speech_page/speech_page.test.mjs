@@ -241,13 +241,17 @@ describe("speech page", () => {
   });
 
   it("closes after eight failed polls in a row and says goodbye when it unloads", async () => {
-    const { page, context, polls } = await open();
+    const { page, context } = await open();
     await waitFor(() => host.kinds().includes("listening"), "listening");
-    const before = polls.length;
-    await page.route("**/ctl?*", (route) => route.abort());
+    // Count the failures the page met, not every poll: on a busy machine polls still go
+    // through while the route is being set, and each success starts the count again.
+    let failed = 0;
+    await page.route("**/ctl?*", (route) => {
+      failed++;
+      return route.abort();
+    });
     await page.waitForEvent("close");
-    // Eight failures in a row (a poll already under way when the route was set may be one).
-    assert.ok(polls.length - before >= 7 && polls.length - before <= 8, `${polls.length - before} polls`);
+    assert.equal(failed, 8, `${failed} failed polls`);
     await waitFor(() => host.kinds().includes("bye"), "the unload beacon");
     await context.close();
   });
