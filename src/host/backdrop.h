@@ -1,8 +1,8 @@
 #pragma once
 // The screen as it was just before a see-through window covered it, kept by the window's
-// label: drawn under that window's page where no compositor blends the window with the
-// screen, and read by a capture of the covered area instead of the window itself. Any
-// thread.
+// label: drawn under that window's page, which then stays opaque (so what the user sees is
+// what a question about it sends), and read by a capture of the covered area instead of
+// the window itself. Any thread.
 #include <memory>
 #include <string_view>
 

@@ -358,7 +358,7 @@ std::expected<void, std::string> set_up_windows(ShellServices &app, bool silentl
 namespace {
 
 // The screen as it is before the overlay covers it: what a region question crops, and what
-// the overlay draws under its page where no compositor shows the screen through it.
+// the overlay draws under its page.
 void keep_screen_under_overlay(ShellServices &app) {
   if (app.windows.exists(SELECTION_OVERLAY_WINDOW) &&
       app.windows.is_visible(SELECTION_OVERLAY_WINDOW))

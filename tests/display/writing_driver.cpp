@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,9 +123,23 @@ void drag(Display *d, int x0, int y0, int x1, int y1) {
 
 } // namespace
 
-// How much of the image the region question sent matches `under`, in percent (channels
-// within 8 of each other); 0 when no image was sent or its size differs.
-int percent_same(const host::RgbaImage &under, const fakes::FakeAiService &service) {
+// How much of `b` matches `a`, in percent (channels within 8 of each other); 0 when their
+// sizes differ.
+int percent_same(const host::RgbaImage &a, const host::RgbaImage &b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0 || a.height == 0)
+    return 0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+    bool close = true;
+    for (int c = 0; c < 3; ++c)
+      close = close && std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) <= 8;
+    same += close ? 1 : 0;
+  }
+  return static_cast<int>(same * 100 / (std::size_t(a.width) * a.height));
+}
+
+// The first PNG image the service was sent, decoded.
+std::optional<host::RgbaImage> sent_image(const fakes::FakeAiService &service) {
   constexpr std::string_view prefix = "data:image/png;base64,";
   for (const auto &request : service.requests()) {
     for (const std::string &url : request.image_urls()) {
@@ -132,34 +147,31 @@ int percent_same(const host::RgbaImage &under, const fakes::FakeAiService &servi
         continue;
       auto png = base64::decode(std::string_view(url).substr(prefix.size()));
       if (!png)
-        return 0;
+        return std::nullopt;
       GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
       gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr);
       gdk_pixbuf_loader_close(loader, nullptr);
-      GdkPixbuf *sent = gdk_pixbuf_loader_get_pixbuf(loader);
-      int percent = 0;
-      if (sent && std::uint32_t(gdk_pixbuf_get_width(sent)) == under.width &&
-          std::uint32_t(gdk_pixbuf_get_height(sent)) == under.height) {
+      std::optional<host::RgbaImage> out;
+      if (GdkPixbuf *sent = gdk_pixbuf_loader_get_pixbuf(loader)) {
         const int channels = gdk_pixbuf_get_n_channels(sent);
         const int stride = gdk_pixbuf_get_rowstride(sent);
         const guchar *pixels = gdk_pixbuf_get_pixels(sent);
-        std::size_t same = 0;
-        for (std::uint32_t y = 0; y < under.height; ++y)
-          for (std::uint32_t x = 0; x < under.width; ++x) {
-            const guchar *a = pixels + std::size_t(y) * stride + std::size_t(x) * channels;
-            const std::uint8_t *b = under.pixels.data() + (std::size_t(y) * under.width + x) * 4;
-            bool close = true;
-            for (int c = 0; c < 3; ++c)
-              close = close && std::abs(int(a[c]) - int(b[c])) <= 8;
-            same += close ? 1 : 0;
+        host::RgbaImage image;
+        image.width = std::uint32_t(gdk_pixbuf_get_width(sent));
+        image.height = std::uint32_t(gdk_pixbuf_get_height(sent));
+        image.pixels.reserve(std::size_t(image.width) * image.height * 4);
+        for (std::uint32_t y = 0; y < image.height; ++y)
+          for (std::uint32_t x = 0; x < image.width; ++x) {
+            const guchar *at = pixels + std::size_t(y) * stride + std::size_t(x) * channels;
+            image.pixels.insert(image.pixels.end(), {at[0], at[1], at[2], 255});
           }
-        percent = static_cast<int>(same * 100 / (std::size_t(under.width) * under.height));
+        out = std::move(image);
       }
       g_object_unref(loader);
-      return percent;
+      return out;
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 int main(int argc, char **argv) {
@@ -242,10 +254,13 @@ int main(int argc, char **argv) {
                 service.requests()[0].json()["messages"].back()["content"].dump().c_str());
 
   // What the user sees under the rectangle about to be dragged, before the overlay comes:
-  // once the result window beside it has settled (two reads alike), so that what is
-  // compared is what the screen shows when the shortcut is pressed.
+  // once the result window beside it has settled (the same pixels for a whole second: on a
+  // busy machine the page can pause between two reads while its answer is still to come),
+  // so that what is compared is what the screen shows when the shortcut is pressed.
   std::optional<host::RgbaImage> under;
-  if (auto capture = host::make_platform_screen_capture()) {
+  std::function<std::optional<host::RgbaImage>()> read_under;
+  auto capture = host::make_platform_screen_capture();
+  if (capture) {
     auto read = [&]() -> std::optional<host::RgbaImage> {
       auto screens = (*capture)->screens();
       if (!screens || screens->empty())
@@ -253,13 +268,17 @@ int main(int argc, char **argv) {
       auto image = (*capture)->capture(screens->front(), 200, 150, 400, 270);
       return image ? std::optional(std::move(*image)) : std::nullopt;
     };
+    read_under = read;
     under = read();
+    auto unchanged_since = std::chrono::steady_clock::now();
     pump_until(
         [&] {
           auto again = read();
-          const bool settled = again && under && again->pixels == under->pixels;
+          const auto now = std::chrono::steady_clock::now();
+          if (!again || !under || again->pixels != under->pixels)
+            unchanged_since = now;
           under = std::move(again);
-          return settled;
+          return now - unchanged_since >= 1s;
         },
         10s);
   }
@@ -277,6 +296,12 @@ int main(int argc, char **argv) {
   drag(d, 200, 150, 600, 420);
   pump(1500ms);
   screenshot(shots + "/selection_dragged.png");
+  // Inside the rectangle the overlay shows the screen as it was, clear of its dim and of
+  // the rectangles drawn on the way (its border, corners and size label are the rest).
+  if (read_under) {
+    auto inside = read_under();
+    std::printf("overlay_inside_same=%d\n", inside && under ? percent_same(*under, *inside) : -1);
+  }
   // The toolbar's first button is "Ask Tovra".
   key(d, XK_Tab);
   pump(200ms);
@@ -293,7 +318,8 @@ int main(int argc, char **argv) {
     with_image += images.size() == 1 && images[0].starts_with("data:image/png;base64,") ? 1 : 0;
   }
   std::printf("vision_image=%d\n", with_image);
-  std::printf("region_pixels_same=%d\n", under ? percent_same(*under, service) : -1);
+  const auto sent = sent_image(service);
+  std::printf("region_pixels_same=%d\n", under && sent ? percent_same(*under, *sent) : -1);
   if (under)
     if (auto png = host::encode_png_rgba(*under)) {
       std::ofstream out(shots + "/region_under.png", std::ios::binary);

@@ -35,6 +35,9 @@ want 'clipboard=kept by the user' "the capture did not give the user's clipboard
 want 'entry=teh draft sentense' "the entry changed"
 want 'translated="teh draft sentense"' "the result window did not show the captured sentence"
 want 'overlay=0,0 1280x800 viewable=1' "the vision shortcut did not cover the screen with the overlay"
+# Inside the dragged rectangle the overlay shows the screen as it was (what it sends).
+inside=$(sed -n 's/^overlay_inside_same=//p' <<<"$out")
+((inside >= 95)) || fail "the overlay does not show the screen inside the rectangle ($inside % the same)"
 want 'region_asked=1' "the region question did not reach the service"
 want 'vision_image=1' "the region question carried no PNG image"
 # The pixels sent are those the user saw under the rectangle, not the overlay over them.

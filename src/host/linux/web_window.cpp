@@ -67,10 +67,13 @@ GtkWidget *new_window(const WindowDef &def) {
 }
 
 // Without a compositor the clear parts of a see-through window show black: such a window
-// stays opaque and its page is told so, to draw its panel edge to edge. Whether `window`
-// was made see-through.
+// stays opaque and its page is told so, to draw its panel edge to edge. A window with a
+// copy of the screen kept for it stays opaque too and draws that copy: a web view painting
+// see-through over the screen leaves the marks of what moved and darkens where its
+// half-clear fill is drawn again. Whether `window` was made see-through.
 bool make_see_through(GtkWidget *window, const WindowDef &def) {
-  if (!def.transparent || !gdk_screen_is_composited(gtk_widget_get_screen(window)))
+  if (!def.transparent || !gdk_screen_is_composited(gtk_widget_get_screen(window)) ||
+      backdrop_of(def.label))
     return false;
   if (GdkVisual *rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
     gtk_widget_set_visual(window, rgba);
@@ -78,9 +81,9 @@ bool make_see_through(GtkWidget *window, const WindowDef &def) {
   return true;
 }
 
-// No compositor: the screen shows through only as the copy kept before the window came,
-// which the page gets as its background (the web view paints its clear parts black).
-// Empty when there is none to give.
+// The screen shows through as the copy kept before the window came, which the page gets
+// as its background (the web view paints its clear parts black). Empty when there is none
+// to give.
 std::string backdrop_css(const WindowDef &def, bool see_through) {
   if (!def.transparent || see_through)
     return {};
