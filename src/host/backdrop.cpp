@@ -41,6 +41,18 @@ void clear_backdrop(std::string_view label) {
     st.by_label.erase(it);
 }
 
+BackdropPlacement place_backdrop(const ScreenInfo &screen, std::optional<Point> at) {
+  const double scale = screen.scale > 0 ? screen.scale : 1.0;
+  BackdropPlacement out;
+  out.width = screen.width / scale;
+  out.height = screen.height / scale;
+  if (at) {
+    out.left = screen.x / scale - at->x;
+    out.top = screen.y / scale - at->y;
+  }
+  return out;
+}
+
 std::expected<RgbaImage, std::string> crop_backdrop(const Backdrop &backdrop, std::int32_t x,
                                                     std::int32_t y, std::uint32_t width,
                                                     std::uint32_t height) {

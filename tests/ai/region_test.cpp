@@ -215,6 +215,29 @@ TEST_F(RegionTest, TheScreenKeptFromUnderTheOverlayIsCroppedNotTheOverlay) {
   EXPECT_EQ(host::backdrop_of(SELECTION_OVERLAY), nullptr);
 }
 
+// The overlay on any monitor shows the part of the kept screen under it, at its own scale.
+TEST(BackdropPlacement, LaysTheKeptScreenUnderTheWindowsCorner) {
+  struct Case {
+    host::ScreenInfo screen;
+    std::optional<host::Point> at;
+    host::BackdropPlacement want;
+  } cases[] = {
+      {{0, 0, 1280, 800, 1.0}, host::Point{0, 0}, {0, 0, 1280, 800}},
+      {{0, 0, 1280, 800, 1.0}, std::nullopt, {0, 0, 1280, 800}},
+      // Two monitors side by side as one X screen; the overlay covers the right one.
+      {{0, 0, 3200, 1080, 1.0}, host::Point{1920, 0}, {-1920, 0, 3200, 1080}},
+      // A screen of its own at scale 2, the overlay on it.
+      {{1920, 0, 2880, 1800, 2.0}, host::Point{960, 0}, {0, 0, 1440, 900}},
+  };
+  for (const Case &c : cases) {
+    const host::BackdropPlacement got = host::place_backdrop(c.screen, c.at);
+    EXPECT_EQ(got.left, c.want.left);
+    EXPECT_EQ(got.top, c.want.top);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+  }
+}
+
 TEST_F(RegionTest, TheOverlaysMonitorMapsTheRegion) {
   // The overlay covers a second screen at scale 1.5 to the right of the first.
   screens.set_screens({{0, 0, 1920, 1080, 1.0}, {1920, 0, 2880, 1620, 1.5}});

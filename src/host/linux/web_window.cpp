@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include <fmt/format.h>
 #include <gdk/gdkx.h>
 
 #include "host/backdrop.h"
@@ -93,9 +94,11 @@ std::string backdrop_css(const WindowDef &def, bool see_through) {
   auto png = encode_png_rgba(kept->image);
   if (!png)
     return {};
-  return "html{background:url(data:image/png;base64," +
-         base64::encode(std::span<const std::uint8_t>(*png)) +
-         ") 0 0/100vw 100vh no-repeat !important}";
+  const BackdropPlacement at = place_backdrop(kept->screen, def.position);
+  return fmt::format("html{{background:url(data:image/png;base64,{}) {}px {}px/{}px {}px "
+                     "no-repeat !important}}",
+                     base64::encode(std::span<const std::uint8_t>(*png)), at.left, at.top,
+                     at.width, at.height);
 }
 
 // The page's scripts and styles: the bridge, the backdrop, and the opaque mark.
