@@ -9,6 +9,7 @@
 
 #include <mirvuk_wordsets.h>
 
+#include "base/os.h"
 #include "base/utf8.h"
 #include "mirvuk/spelling.h"
 
@@ -197,6 +198,19 @@ const WordSet &builtin_word_frequencies() {
 const WordSet &builtin_chunk_keys() {
   static const WordSet &set = open_builtin("chunk_keys.mvws");
   return set;
+}
+
+void prepare_builtin_data() {
+  static const bool prepared = [] {
+    builtin_dictionary();
+    builtin_word_frequencies();
+    builtin_chunk_keys();
+    build_phonetic_suggester();
+    for (const tovk::embed::File &file : mirvuk_wordsets())
+      tovk::os::map_pages(file.data);
+    return true;
+  }();
+  (void)prepared;
 }
 
 namespace {
