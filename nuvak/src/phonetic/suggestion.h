@@ -34,7 +34,11 @@ class WordCache {
 public:
   static constexpr std::size_t DEFAULT_CAPACITY = 10'000;
 
-  explicit WordCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
+  // The index is made for the whole capacity now, when the engine is made: grown as words
+  // come, it would be rebuilt at a key the user waits for, at ever larger sizes.
+  explicit WordCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {
+    index_.reserve(capacity);
+  }
   WordCache(const WordCache &) = delete;
   WordCache &operator=(const WordCache &) = delete;
 
