@@ -78,6 +78,13 @@ struct RankedText {
   std::uint8_t score = 0;
 };
 
+// How a dictionary word's rank moves from its distance: `extra` is added to its score.
+struct WordRank {
+  int extra = 0;
+  std::uint8_t frequency = 0;
+  bool rare = false;
+};
+
 // The state of the phonetic method that the computation reads and writes.
 struct PhoneticState {
   explicit PhoneticState(PhoneticWordSearch search_words) : search(std::move(search_words)) {
@@ -92,6 +99,9 @@ struct PhoneticState {
   std::deque<std::string> owned;       // the last computation's other texts
   std::vector<std::uint32_t> slots;    // the table that finds texts twice among the candidates
   std::string conversion;              // the transcription of the last word
+  // Room the computation works in, kept from key to key so that it is allocated once.
+  std::vector<WordRank> ranks;
+  std::vector<std::pair<std::string_view, std::size_t>> emoji_found;
   PhoneticWordSearch search;
   // Whether running text uses a dictionary word; empty ranks every word by distance alone.
   std::function<bool(std::string_view)> word_in_use;
