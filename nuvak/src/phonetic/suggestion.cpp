@@ -355,8 +355,9 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
   auto it = index_.find(word);
   if (it == index_.end())
     return nullptr;
-  order_.splice(order_.begin(), order_, it->second);
-  return &it->second->second;
+  unlink(it->second);
+  link_as_newest(it->second);
+  return &it->second.words;
 }
 
 const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
@@ -364,13 +365,32 @@ const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
                                                       std::vector<bool> rare) {
   if (!rare.empty() && rare.size() != candidates.size())
     rare.clear();
-  order_.emplace_front(std::string(word), Words{std::move(candidates), std::move(rare)});
-  index_.emplace(order_.front().first, order_.begin());
-  while (order_.size() > capacity_ && order_.size() > 1) {
-    index_.erase(order_.back().first);
-    order_.pop_back();
+  auto [it, fresh] = index_.try_emplace(std::string(word));
+  Entry &entry = it->second;
+  if (!fresh)
+    unlink(entry);
+  entry.words = {std::move(candidates), std::move(rare)};
+  entry.word = &it->first;
+  link_as_newest(entry);
+  while (index_.size() > capacity_ && index_.size() > 1) {
+    Entry &oldest = *oldest_;
+    unlink(oldest);
+    index_.erase(index_.find(*oldest.word));
   }
-  return order_.front().second.candidates;
+  return entry.words.candidates;
+}
+
+void WordCache::unlink(Entry &entry) {
+  (entry.newer ? entry.newer->older : newest_) = entry.older;
+  (entry.older ? entry.older->newer : oldest_) = entry.newer;
+  entry.newer = entry.older = nullptr;
+}
+
+void WordCache::link_as_newest(Entry &entry) {
+  entry.older = newest_;
+  entry.newer = nullptr;
+  (newest_ ? newest_->newer : oldest_) = &entry;
+  newest_ = &entry;
 }
 
 CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,

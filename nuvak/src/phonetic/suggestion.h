@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,15 +57,25 @@ public:
   const std::vector<RankedCandidate> &insert(std::string_view word,
                                              std::vector<RankedCandidate> candidates,
                                              std::vector<bool> rare = {});
-  std::size_t size() const { return order_.size(); }
+  std::size_t size() const { return index_.size(); }
   bool contains(std::string_view word) const { return index_.contains(word); }
 
 private:
-  using Entry = std::pair<std::string, Words>;
+  // An entry lives in the index's own node, which never moves, and is linked from there into
+  // the order of use: one allocation a word.
+  struct Entry {
+    Words words;
+    const std::string *word = nullptr; // its key in the index
+    Entry *newer = nullptr;
+    Entry *older = nullptr;
+  };
+  void unlink(Entry &entry);
+  void link_as_newest(Entry &entry);
+
   std::size_t capacity_;
-  std::list<Entry> order_; // most recently used first; nodes never move, so keys stay valid
-  std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>>
-      index_;
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> index_;
+  Entry *newest_ = nullptr;
+  Entry *oldest_ = nullptr;
 };
 
 // A ranked candidate whose text lies in the word cache or in `PhoneticState::joined` or
