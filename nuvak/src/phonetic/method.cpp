@@ -94,7 +94,7 @@ public:
     static std::once_flag once;
     std::call_once(once, [&] {
       mirvuk::prepare_builtin_data();
-      PhoneticState scratch(builtin_word_search());
+      PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
       scratch.word_frequency = builtin_word_frequency;
       for (char c : std::string_view("ghorer")) {
         scratch.input += c;

@@ -96,7 +96,9 @@ struct WordRank {
 
 // The state of the phonetic method that the computation reads and writes.
 struct PhoneticState {
-  explicit PhoneticState(PhoneticWordSearch search_words) : search(std::move(search_words)) {
+  explicit PhoneticState(PhoneticWordSearch search_words,
+                         std::size_t word_cache_capacity = WordCache::DEFAULT_CAPACITY)
+      : search(std::move(search_words)), word_cache(word_cache_capacity) {
     input.reserve(20);
     ranked.reserve(10);
     conversion.reserve(60);
