@@ -253,7 +253,9 @@ BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond)
 // the engine is built and m17n opened, then the common words are typed once each in list
 // order, each word by the engine (each key timed alone, so whatever is built on first use is
 // counted where it is built) and then by m17n, also for the first time in that process. The
-// child prints "<word> <word_us> <slowest_key_us> <m17n_word_us>" a line.
+// child prints the engine's build time first, as "build <us>" (what the engine does when it
+// is made, at the program's start, is counted there), then
+// "<word> <word_us> <slowest_key_us> <m17n_word_us>" a line.
 constexpr std::string_view kFreshTypingChild = "--fresh-typing";
 
 int child_fresh_typing() {
@@ -261,9 +263,12 @@ int child_fresh_typing() {
   config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
   config.user_dir = tovk::bench::empty_user_dir();
   config.phonetic_suggestions = true;
+  const auto build_start = Clock::now();
   auto engine = nuvak::create_input_engine(config);
+  const double build_us = micros_since(build_start);
   if (!engine)
     return 1;
+  std::printf("build %.3f\n", build_us);
   M17n &reference = m17n();
   for (const Word &w : common_words()) {
     double total = 0, slowest = 0;
@@ -313,10 +318,13 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
   std::vector<WordFigure> figures;
   double slowest_key = 0;
   std::size_t keys_over_200us = 0;
+  double build_us = 0;
   std::string slowest_key_word;
   for (auto _ : state) {
     std::istringstream lines(run_child(kFreshTypingChild));
     std::string roman;
+    if (!(lines >> roman >> build_us) || roman != "build")
+      std::abort();
     double word_total = 0, key = 0, theirs = 0;
     for (std::size_t i = 0; lines >> roman >> word_total >> key >> theirs; ++i) {
       if (i >= words.size() || roman != words[i].roman)
@@ -333,6 +341,7 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
   report_words(state, std::move(figures));
   state.counters["slowest_key_us"] = slowest_key;
   state.counters["keys_over_200us"] = static_cast<double>(keys_over_200us);
+  state.counters["engine_build_us"] = build_us;
 }
 BENCHMARK(BM_FirstTypingFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -481,7 +490,7 @@ double child_first_build_us(std::string_view side) {
     auto engine = nuvak::create_input_engine(config);
     if (!engine)
       return -1;
-    // The first key press opens the word-sets; the program's start pays that too.
+    // With the first key press, which the program's start pays too.
     benchmark::DoNotOptimize(engine->press_key(code_of('a'), 0, 0));
     return micros_since(start);
   }

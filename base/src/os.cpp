@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -13,11 +14,25 @@
 #include <bcrypt.h>
 #else
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 #endif
 
 namespace tovk::os {
+
+namespace {
+
+// One read a page: each fault maps the page, and the system maps its neighbours with it.
+void touch_pages(std::string_view bytes, std::size_t page) noexcept {
+  const volatile char *p = bytes.data();
+  for (std::size_t at = 0; at < bytes.size(); at += page)
+    (void)p[at];
+  if (!bytes.empty())
+    (void)p[bytes.size() - 1];
+}
+
+} // namespace
 
 namespace fs = std::filesystem;
 
@@ -234,5 +249,20 @@ unsigned usable_cpu_count() noexcept {
 }
 
 #endif
+
+void map_pages(std::string_view bytes) noexcept {
+#if defined(MADV_POPULATE_READ)
+  // One call maps them all, without a fault a page.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
+  if (!bytes.empty() &&
+      ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_READ) == 0)
+    return;
+  touch_pages(bytes, page);
+#else
+  touch_pages(bytes, 4096);
+#endif
+}
 
 } // namespace tovk::os

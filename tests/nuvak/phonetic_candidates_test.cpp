@@ -293,5 +293,28 @@ TEST(WordCacheBound, LeastRecentlyUsedWordLeavesFirst) {
   EXPECT_EQ(cache.find("a")->front().text, "a");
 }
 
+TEST(WordCacheBound, EveryUseMovesAWordToTheNewest) {
+  WordCache cache(3);
+  auto insert = [&](std::string_view w) {
+    cache.insert(w, {{std::string(w), CandidateKind::Dictionary, 0}});
+  };
+  for (std::string_view w : {"a", "b", "c"})
+    insert(w);
+  ASSERT_NE(cache.find("b"), nullptr); // from the middle
+  ASSERT_NE(cache.find("b"), nullptr); // already the newest
+  ASSERT_NE(cache.find("a"), nullptr); // the oldest: c is now
+  insert("d");
+  EXPECT_FALSE(cache.contains("c"));
+  insert("e"); // b is the oldest now
+  EXPECT_FALSE(cache.contains("b"));
+  for (std::string_view w : {"a", "d", "e"}) {
+    ASSERT_NE(cache.find(w), nullptr) << w;
+    EXPECT_EQ(cache.find(w)->front().text, w);
+  }
+  insert("f"); // a, d and e were used in that order
+  EXPECT_FALSE(cache.contains("a"));
+  EXPECT_EQ(cache.size(), 3u);
+}
+
 } // namespace
 } // namespace nuvak

@@ -68,6 +68,10 @@ bool random_bytes(std::span<std::byte> out) noexcept;
 
 unsigned long process_id() noexcept;
 
+// Maps every page of `bytes` (read-only data of the program, such as compiled-in tables) into
+// the process now, so that reading them later takes no page fault.
+void map_pages(std::string_view bytes) noexcept;
+
 // How many CPUs this process may run on (its affinity; all of them when that is unknown),
 // at least 1.
 unsigned usable_cpu_count() noexcept;

@@ -9,6 +9,7 @@
 
 #include <mirvuk_wordsets.h>
 
+#include "base/os.h"
 #include "base/utf8.h"
 #include "mirvuk/spelling.h"
 
@@ -75,7 +76,7 @@ constexpr std::uint32_t kNoParent = UINT32_MAX;
 class Search {
 public:
   explicit Search(const WordSet &dictionary) : dict_(dictionary) {
-    arena_.reserve(64);
+    arena_.reserve(256); // above what a common word's search makes
     arena_.push_back({dict_.root(), kNoParent, {}});
   }
 
@@ -197,6 +198,19 @@ const WordSet &builtin_word_frequencies() {
 const WordSet &builtin_chunk_keys() {
   static const WordSet &set = open_builtin("chunk_keys.mvws");
   return set;
+}
+
+void prepare_builtin_data() {
+  static const bool prepared = [] {
+    builtin_dictionary();
+    builtin_word_frequencies();
+    builtin_chunk_keys();
+    build_phonetic_suggester();
+    for (const tovk::embed::File &file : mirvuk_wordsets())
+      tovk::os::map_pages(file.data);
+    return true;
+  }();
+  (void)prepared;
 }
 
 namespace {
@@ -385,7 +399,15 @@ void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view 
 } // namespace
 
 struct PhoneticSearch::Impl {
-  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {}
+  // The lists are made as long as a word's search needs when the search is made, so that the
+  // first words typed do not grow them key by key.
+  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {
+    steps.reserve(16);
+    step_states.reserve(256);
+    chunks.reserve(16);
+    states.reserve(128);
+    grown.reserve(128);
+  }
 
   // The states after one chunk and its suffix step.
   struct Step {

@@ -31,6 +31,9 @@ public:
   // The user erased one character, or everything with `ctrl`.
   virtual CandidateList press_backspace(bool ctrl, const EngineTables &tables,
                                         const EngineConfig &config) = 0;
+  // Called when the engine is made, at the program's start: work that would otherwise make
+  // the process's first keys wait is done here.
+  virtual void prepare(const EngineTables &, const EngineConfig &) {}
 };
 
 } // namespace nuvak

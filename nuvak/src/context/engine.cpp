@@ -31,7 +31,9 @@ private:
 
 InputEngine::InputEngine(EngineConfig config, std::shared_ptr<const EngineTables> tables,
                          std::unique_ptr<InputMethod> method)
-    : config_(std::move(config)), tables_(std::move(tables)), method_(std::move(method)) {}
+    : config_(std::move(config)), tables_(std::move(tables)), method_(std::move(method)) {
+  method_->prepare(*tables_, config_);
+}
 
 CandidateList InputEngine::press_key(std::uint16_t key, std::uint8_t modifier,
                                      std::uint8_t selection) {

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "base/atomic_file.h"
@@ -35,15 +36,18 @@ PhoneticWordSearch builtin_word_search() {
   return [search](std::string_view roman) { return search->suggest(roman); };
 }
 
+std::optional<std::uint8_t> builtin_word_frequency(std::string_view word) {
+  return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
+}
+
 class PhoneticTyping final : public InputMethod {
 public:
   PhoneticTyping(const EngineConfig &config, PhoneticWordSearch search)
       : state_(std::move(search)) {
     if (!state_.search) {
+      builtin_ = true;
       state_.search = builtin_word_search();
-      state_.word_frequency = [](std::string_view word) {
-        return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
-      };
+      state_.word_frequency = builtin_word_frequency;
     }
     read_selection_file(config);
     read_autocorrect_file(config, /*at_creation=*/true);
@@ -80,6 +84,24 @@ public:
   }
 
   bool has_pending_input() const override { return !state_.input.empty(); }
+
+  // Once a process, with the built-in word data: its pages are mapped, and a word is typed on
+  // a state of its own, which is then dropped, so that the code and the tables the first keys
+  // run are mapped too. Else every first touch of them would fall on a key the user waits for.
+  void prepare(const EngineTables &tables, const EngineConfig &config) override {
+    if (!builtin_)
+      return;
+    static std::once_flag once;
+    std::call_once(once, [&] {
+      mirvuk::prepare_builtin_data();
+      PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
+      scratch.word_frequency = builtin_word_frequency;
+      for (char c : std::string_view("ghorer")) {
+        scratch.input += c;
+        compute_phonetic_candidates(scratch, tables, config);
+      }
+    });
+  }
 
   void reset_input() override { state_.input.clear(); }
 
@@ -177,6 +199,7 @@ private:
   PhoneticState state_;
   fs::file_time_type user_autocorrect_time_ = unix_epoch();
   bool selection_file_damaged_ = false;
+  bool builtin_ = false; // the built-in word search and frequencies
 };
 
 } // namespace

@@ -138,11 +138,6 @@ int uncounted_extra(const PhoneticState &state) {
 // What a dictionary word adds to its distance score: RARE_EXTRA when no running text uses it,
 // less the bonus of its frequency class. Counts of a word that the running-text list does not
 // hold are not trusted (the interface texts name letters, ত, and use rare words, ছাঁদ).
-struct WordRank {
-  int extra = 0;
-  std::uint8_t frequency = 0;
-  bool rare = false;
-};
 WordRank rank_word(const PhoneticState &state, std::string_view word, std::string_view reading) {
   WordRank r{uncounted_extra(state), 0};
   if (state.word_frequency) {
@@ -210,8 +205,8 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   const std::string_view reading = typed_reading(state, middle, with_o);
   // Equal scores keep the order of adding: the more frequent word first, then byte order. The
   // classes are few, so each word's place is counted before it is scored into it.
-  std::vector<WordRank> ranks;
-  ranks.reserve(words.size());
+  std::vector<WordRank> &ranks = state.ranks;
+  ranks.clear();
   std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
   for (const std::string &word : words) {
     ranks.push_back(rank_word(state, word, reading));
@@ -292,7 +287,8 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
   // these emoji joins them. An emoji found through a dictionary word ranks just after that word:
   // a word typed loosely (*gaan* for গান, one edit from the plain reading) keeps its place ahead
   // of its own emoji.
-  std::vector<std::pair<std::string_view, std::size_t>> found;
+  auto &found = state.emoji_found;
+  found.clear();
   for (const RankedText &c : state.ranked) {
     const auto emoji = tables.emoji_by_bangla_word.find(c.text);
     if (!emoji)
@@ -359,8 +355,9 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
   auto it = index_.find(word);
   if (it == index_.end())
     return nullptr;
-  order_.splice(order_.begin(), order_, it->second);
-  return &it->second->second;
+  unlink(it->second);
+  link_as_newest(it->second);
+  return &it->second.words;
 }
 
 const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
@@ -368,13 +365,32 @@ const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
                                                       std::vector<bool> rare) {
   if (!rare.empty() && rare.size() != candidates.size())
     rare.clear();
-  order_.emplace_front(std::string(word), Words{std::move(candidates), std::move(rare)});
-  index_.emplace(order_.front().first, order_.begin());
-  while (order_.size() > capacity_ && order_.size() > 1) {
-    index_.erase(order_.back().first);
-    order_.pop_back();
+  auto [it, fresh] = index_.try_emplace(std::string(word));
+  Entry &entry = it->second;
+  if (!fresh)
+    unlink(entry);
+  entry.words = {std::move(candidates), std::move(rare)};
+  entry.word = &it->first;
+  link_as_newest(entry);
+  while (index_.size() > capacity_ && index_.size() > 1) {
+    Entry &oldest = *oldest_;
+    unlink(oldest);
+    index_.erase(index_.find(*oldest.word));
   }
-  return order_.front().second.candidates;
+  return entry.words.candidates;
+}
+
+void WordCache::unlink(Entry &entry) {
+  (entry.newer ? entry.newer->older : newest_) = entry.older;
+  (entry.older ? entry.older->newer : oldest_) = entry.newer;
+  entry.newer = entry.older = nullptr;
+}
+
+void WordCache::link_as_newest(Entry &entry) {
+  entry.older = newest_;
+  entry.newer = nullptr;
+  (newest_ ? newest_->newer : oldest_) = &entry;
+  newest_ = &entry;
 }
 
 CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,
@@ -436,9 +452,13 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     for (RankedText &c : ranked)
       c.text = own(state, leading + std::string(c.text) + trailing);
 
-  std::string full = leading + state.conversion + trailing;
-  if (!has_text(ranked, full))
+  // Without a frame it is the transcription itself, found without a copy.
+  if (leading.empty() && trailing.empty()) {
+    if (!has_text(ranked, state.conversion))
+      ranked.push_back({own(state, state.conversion), K::Fallback, 2});
+  } else if (std::string full = leading + state.conversion + trailing; !has_text(ranked, full)) {
     ranked.push_back({own(state, std::move(full)), K::Fallback, 2});
+  }
 
   // An input that is all punctuation transcribing to itself would only repeat itself.
   if (config.include_typed_text && !config.ansi_output && !emoticon && state.input != leading)

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +33,11 @@ class WordCache {
 public:
   static constexpr std::size_t DEFAULT_CAPACITY = 10'000;
 
-  explicit WordCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
+  // The index is made for the whole capacity now, when the engine is made: grown as words
+  // come, it would be rebuilt at a key the user waits for, at ever larger sizes.
+  explicit WordCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {
+    index_.reserve(capacity);
+  }
   WordCache(const WordCache &) = delete;
   WordCache &operator=(const WordCache &) = delete;
 
@@ -54,15 +57,25 @@ public:
   const std::vector<RankedCandidate> &insert(std::string_view word,
                                              std::vector<RankedCandidate> candidates,
                                              std::vector<bool> rare = {});
-  std::size_t size() const { return order_.size(); }
+  std::size_t size() const { return index_.size(); }
   bool contains(std::string_view word) const { return index_.contains(word); }
 
 private:
-  using Entry = std::pair<std::string, Words>;
+  // An entry lives in the index's own node, which never moves, and is linked from there into
+  // the order of use: one allocation a word.
+  struct Entry {
+    Words words;
+    const std::string *word = nullptr; // its key in the index
+    Entry *newer = nullptr;
+    Entry *older = nullptr;
+  };
+  void unlink(Entry &entry);
+  void link_as_newest(Entry &entry);
+
   std::size_t capacity_;
-  std::list<Entry> order_; // most recently used first; nodes never move, so keys stay valid
-  std::unordered_map<std::string_view, std::list<Entry>::iterator, TextHash, std::equal_to<>>
-      index_;
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> index_;
+  Entry *newest_ = nullptr;
+  Entry *oldest_ = nullptr;
 };
 
 // A ranked candidate whose text lies in the word cache or in `PhoneticState::joined` or
@@ -74,9 +87,18 @@ struct RankedText {
   std::uint8_t score = 0;
 };
 
+// How a dictionary word's rank moves from its distance: `extra` is added to its score.
+struct WordRank {
+  int extra = 0;
+  std::uint8_t frequency = 0;
+  bool rare = false;
+};
+
 // The state of the phonetic method that the computation reads and writes.
 struct PhoneticState {
-  explicit PhoneticState(PhoneticWordSearch search_words) : search(std::move(search_words)) {
+  explicit PhoneticState(PhoneticWordSearch search_words,
+                         std::size_t word_cache_capacity = WordCache::DEFAULT_CAPACITY)
+      : search(std::move(search_words)), word_cache(word_cache_capacity) {
     input.reserve(20);
     ranked.reserve(10);
     conversion.reserve(60);
@@ -88,6 +110,9 @@ struct PhoneticState {
   std::deque<std::string> owned;       // the last computation's other texts
   std::vector<std::uint32_t> slots;    // the table that finds texts twice among the candidates
   std::string conversion;              // the transcription of the last word
+  // Room the computation works in, kept from key to key so that it is allocated once.
+  std::vector<WordRank> ranks;
+  std::vector<std::pair<std::string_view, std::size_t>> emoji_found;
   PhoneticWordSearch search;
   // Whether running text uses a dictionary word; empty ranks every word by distance alone.
   std::function<bool(std::string_view)> word_in_use;

@@ -36,6 +36,9 @@ const WordSet &builtin_chunk_keys();
 // The dictionary words that running text uses (the rest are rare forms and spellings), each
 // with how often: read with `word_frequency_in` (mirvuk/word_frequency.h).
 const WordSet &builtin_word_frequencies();
+// Opens the built-in sets and the block table and maps all their pages, so that no key of the
+// process waits for a page of them: for the program's start. Once per process; any thread.
+void prepare_builtin_data();
 
 class PhoneticSuggester {
 public:
