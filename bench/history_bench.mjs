@@ -110,7 +110,11 @@ for (const build of builds) {
 try {
   for (let r = 0; r < ROUNDS; r++) {
     // Alternating which build goes first, so that neither always meets a warmer machine.
-    for (const build of r % 2 ? [...builds].reverse() : builds) build.rounds.push(await round(browser, build.server));
+    for (const build of r % 2 ? [...builds].reverse() : builds) {
+      const x = await round(browser, build.server);
+      build.rounds.push(x);
+      console.error(`round ${r + 1} ${build.name}: longest task at start ${x.start} ms, opening ${x.openTask} ms, searching ${x.keyTask} ms`);
+    }
   }
 } finally {
   for (const build of builds) await build.server?.stop();
