@@ -15,7 +15,7 @@
 // cmake --build --preset asan -t tovk_test_host; TOVK_TEST_HOST and TOVK_CHROMIUM override;
 // TOVK_TEST_HOST_BEFORE=HOST also runs another build's test host as "before", its rounds
 // alternating with this build's, so that a change is measured against the same machine state)
-import { openPage, startBrowser, startHost, takeTasks, typeInto } from "./screen_bench.mjs";
+import { startBrowser, startHost, takeTasks, typeInto } from "./screen_bench.mjs";
 
 const ROUNDS = Number(process.argv[2] ?? 5);
 const ENTRIES = Number(process.argv[3] ?? 2000);
@@ -50,21 +50,24 @@ const settle = (page, ms) => page.evaluate((ms) => new Promise((r) => setTimeout
 
 // One round of one build: the start, the opening of History and the search.
 async function round(browser, host) {
-  // The long-task watch starts with the page, before its scripts.
-  const { page, context } = await openPage(browser, host, {
-    route: "/settings",
-    width: 1280,
-    height: 800,
-    storage: { tovk_onboarding_done: "true" },
+  // A context of its own is a browser process of its own: the page's scripts are compiled
+  // afresh, as at the program's start (the harness's page would have loaded them once).
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+    extraHTTPHeaders: { "accept-encoding": "identity" },
   });
+  // The long-task watch starts with the page, before its scripts.
   await context.addInitScript(() => {
+    localStorage.setItem("tovk_onboarding_done", "true");
     window.__longTasks = [];
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
     }).observe({ type: "longtask" });
   });
-  // A fresh load of the dashboard's start page, as the program's start is.
-  await page.goto("about:blank");
+  const page = await context.newPage();
+  // The pointer leaves the page's corner first, as the harness does it.
+  await page.goto(`${host.url}/assets/wordmark.svg`);
+  await page.mouse.move(-1, -1);
   await page.goto(`${host.url}/?window=main#/`);
   const shown = await waitInPage(page, '[data-slot="recent-item"]');
   await waitInPage(page, '[data-slot="quick-ask-panel"]');
