@@ -15,7 +15,10 @@ export default defineConfig({
     outDir: resolve(outDir),
     emptyOutDir: true,
     target: "safari16",
-    modulePreload: { polyfill: false },
+    // No preload links: adding one per dependency of each screen fetched took the start's
+    // longest task tens of milliseconds; a module's imports are fetched as it is read anyway,
+    // from the program itself.
+    modulePreload: false,
     assetsInlineLimit: 0,
     reportCompressedSize: false,
     rollupOptions: {
@@ -23,6 +26,12 @@ export default defineConfig({
         entryFileNames: "assets/[name].js",
         chunkFileNames: "assets/[name].js",
         assetFileNames: "assets/[name][extname]",
+        // React's and the router's code in files of their own: the browser compiles each file
+        // as it arrives, so the page's first script no longer compiles all of it in one task.
+        manualChunks(id) {
+          if (id.includes("/node_modules/react-dom/") || id.includes("/node_modules/scheduler/")) return "react-dom";
+          if (id.includes("/node_modules/react-router/")) return "router";
+        },
       },
     },
   },

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/os.h"
@@ -110,20 +111,82 @@ void add_history_entry(store::Store &store, TransformResult result) {
   store_and_save(store, list, nullptr);
 }
 
-std::expected<std::string, std::string> get_history() {
+std::expected<std::string, std::string> get_history(std::optional<std::uint32_t> offset,
+                                                    std::optional<std::uint32_t> limit) {
   auto store = store::open_store(SETTINGS_STORE);
   if (!store)
     return std::unexpected(std::move(store.error()));
   std::string out = "[";
-  if (auto value = (*store)->get(HISTORY_KEY)) {
-    const auto read = read_history_value(*value);
-    for (std::size_t i = 0; i < read.entries.size(); ++i) {
-      if (i)
+  // Read in place, and no further than the part asked for: a part of a long history must
+  // not cost the whole of it.
+  (*store)->read(HISTORY_KEY, [&](const json::Value *value) {
+    if (!value || !value->is_array())
+      return;
+    const std::size_t first = offset.value_or(0);
+    std::size_t readable = 0;
+    std::size_t written = 0;
+    for (const auto &e : *value) {
+      if (limit && written >= *limit)
+        break;
+      auto entry = transform_result_from_value(e);
+      if (!entry || readable++ < first)
+        continue;
+      if (written++)
         out += ',';
-      out += write_transform_result_json(read.entries[i]);
+      out += write_transform_result_json(*entry);
     }
-  }
+  });
   out += ']';
+  return out;
+}
+
+std::expected<std::string, std::string> get_history_summary(std::uint32_t recent) {
+  auto store = store::open_store(SETTINGS_STORE);
+  if (!store)
+    return std::unexpected(std::move(store.error()));
+  std::vector<TransformResult> latest;
+  std::size_t count = 0;
+  std::uint64_t characters = 0;
+  // Modes in the order first met, so that the first of equal counts wins.
+  std::vector<std::pair<TransformMode, std::size_t>> modes;
+  (*store)->read(HISTORY_KEY, [&](const json::Value *value) {
+    if (!value || !value->is_array())
+      return;
+    for (const auto &e : *value) {
+      auto entry = transform_result_from_value(e);
+      if (!entry)
+        continue;
+      ++count;
+      // A code point is every byte that does not continue one (the texts are valid UTF-8).
+      for (const char c : entry->output_text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      auto it =
+          std::ranges::find(modes, entry->mode, &std::pair<TransformMode, std::size_t>::first);
+      if (it == modes.end())
+        modes.emplace_back(entry->mode, 1);
+      else
+        ++it->second;
+      if (latest.size() < recent)
+        latest.push_back(std::move(*entry));
+    }
+  });
+  const std::pair<TransformMode, std::size_t> *most = nullptr;
+  for (const auto &m : modes)
+    if (!most || m.second > most->second)
+      most = &m;
+  std::string out = "{\"recent\":[";
+  for (std::size_t i = 0; i < latest.size(); ++i) {
+    if (i)
+      out += ',';
+    out += write_transform_result_json(latest[i]);
+  }
+  out += "],\"count\":" + std::to_string(count);
+  out += ",\"characters\":" + std::to_string(characters) + ",\"most_used\":";
+  if (most)
+    write_json_string(out, transform_mode_name(most->first));
+  else
+    out += "null";
+  out += '}';
   return out;
 }
 

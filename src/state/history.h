@@ -56,7 +56,17 @@ void add_history_entry(store::Store &store, TransformResult result);
 // Commands (inline, on the thread that delivers the request).
 // get_history: the stored history as a JSON array text (declaration-order members),
 // unreadable entries left out; the store's error text. Reads the store, not the cache.
-std::expected<std::string, std::string> get_history();
+// With `offset` and `limit`, only that many entries from that place on (none past the
+// end), so that a long history can be read in parts small enough for the page to decode
+// between frames.
+std::expected<std::string, std::string> get_history(std::optional<std::uint32_t> offset = {},
+                                                    std::optional<std::uint32_t> limit = {});
+// get_history_summary: what the dashboard's home shows of the stored history, without the
+// whole of it: {"recent": its first `recent` entries, "count": how many entries there are,
+// "characters": the code points of all their results, "most_used": the mode of the most
+// entries, among equals the one met first (newest first), null when there are none}.
+// Unreadable entries are left out, as get_history does; the store's error text.
+std::expected<std::string, std::string> get_history_summary(std::uint32_t recent);
 // delete_history_item: removes every entry with this id (exact); the store's or the
 // save's error text.
 std::expected<void, std::string> delete_history_item(std::string_view id);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,13 @@ public:
 
   // The key's value (a copy), or none when absent.
   std::optional<Value> get(std::string_view key) const;
+  // Calls `read` with the key's value (null when absent) under the store's lock, without
+  // copying it: for reading part of a large value. `read` must not call the store.
+  template <class Read> decltype(auto) read(std::string_view key, Read &&read) const {
+    std::lock_guard lock(mutex_);
+    const auto it = content_.find(key);
+    return std::forward<Read>(read)(it == content_.end() ? nullptr : &*it);
+  }
   bool has(std::string_view key) const;
   std::vector<std::string> keys() const; // byte order
   Value content() const;                 // the whole store as one object

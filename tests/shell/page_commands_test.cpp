@@ -86,7 +86,7 @@ std::string args_error(std::string_view key, std::string_view command, std::stri
          "`: " + std::string(reason);
 }
 
-// The fifty-one commands the pages may call, how each runs, and whether this build has its
+// The fifty-two commands the pages may call, how each runs, and whether this build has its
 // body. A body lands with its row and flips `wired` here, so what is missing stays in view.
 struct PageCommand {
   std::string_view name;
@@ -97,6 +97,7 @@ constexpr auto kIn = CommandRun::inline_on_loop;
 constexpr auto kTask = CommandRun::spawned;
 constexpr PageCommand kPageCommands[] = {
     {"get_history", kIn, true},
+    {"get_history_summary", kIn, true},
     {"stream_chat", kTask, true},
     {"get_settings", kTask, true},
     {"save_settings", kTask, true},
@@ -161,7 +162,7 @@ TEST(CommandTable, ServesExactlyTheWiredPageCommandsEachRunningWhereItShould) {
     else
       missing.push_back(c.name);
   }
-  EXPECT_EQ(listed.size(), 51u);
+  EXPECT_EQ(listed.size(), 52u);
   // The framework's "group:command" rows share the table; the map test checks them.
   for (const CommandRow *row : command_rows()) {
     if (is_framework_command(row->name))
@@ -260,6 +261,10 @@ TEST_F(DispatcherTest, AcceptedArgumentsRunTheBodyAndExtraKeysAreIgnored) {
   ASSERT_TRUE(history->is_array());
   ASSERT_EQ(history->size(), 1u);
   EXPECT_EQ((*history)[0]["id"], "y");
+  auto summary = send("get_history_summary", {{"recent", 3}});
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ((*summary)["count"], 1);
+  EXPECT_EQ((*summary)["recent"][0]["id"], "y");
 
   EXPECT_EQ(send("clear_history"), json(nullptr));
   EXPECT_EQ(send("get_history"), json::array());

@@ -68,6 +68,57 @@ TEST_F(StoreTest, GetHistoryReadsTheStoreInDeclarationOrder) {
   EXPECT_EQ(text, "[" + write_transform_result_json(entry("e0")) + "," +
                       write_transform_result_json(entry("e1")) + "]");
   EXPECT_EQ(text.rfind(R"([{"id":"e0","input_text":)", 0), 0u);
+
+  // In parts: from an offset, at most a limit of entries, none past the end.
+  write_settings_file({{"history", stored_entries(0, 5)}});
+  store::reset_stores_for_tests(&clock_);
+  const auto ids = [](const std::string &page) {
+    std::vector<std::string> out;
+    for (const auto &e : json::parse(page))
+      out.push_back(e["id"]);
+    return out;
+  };
+  EXPECT_EQ(ids(*get_history(0, 2)), (std::vector<std::string>{"e0", "e1"}));
+  EXPECT_EQ(ids(*get_history(3, 2)), (std::vector<std::string>{"e3", "e4"}));
+  EXPECT_EQ(ids(*get_history(4, 9)), (std::vector<std::string>{"e4"}));
+  EXPECT_EQ(ids(*get_history(5, 2)), std::vector<std::string>{});
+  EXPECT_EQ(ids(*get_history(9, std::nullopt)), std::vector<std::string>{});
+  EXPECT_EQ(ids(*get_history(2, std::nullopt)), (std::vector<std::string>{"e2", "e3", "e4"}));
+}
+
+TEST_F(StoreTest, SummaryGivesTheFirstEntriesAndCountsAllReadableOnes) {
+  EXPECT_EQ(json::parse(*get_history_summary(3)),
+            json::parse(R"({"recent":[],"count":0,"characters":0,"most_used":null})"));
+
+  // Results of 3 characters, 2 Bangla letters (3 bytes each) and one emoji (4 bytes, two
+  // UTF-16 units in the page, one character to a reader); expand and polish tie at two
+  // entries each, and expand is met first.
+  const struct { const char *id; TransformMode mode; const char *output; } rows[] = {
+      {"a", TransformMode::expand, "out"},
+      {"b", TransformMode::polish, "\u0986\u09AE"},
+      {"c", TransformMode::polish, "\U0001F600"},
+      {"d", TransformMode::expand, "out"},
+  };
+  json history = json::array();
+  for (const auto &r : rows) {
+    auto e = entry(r.id);
+    e.mode = r.mode;
+    e.output_text = r.output;
+    history.push_back(to_json(e));
+  }
+  history.insert(history.begin() + 1, "not a result");
+  write_settings_file({{"history", history}});
+  store::reset_stores_for_tests(&clock_); // read the file again
+
+  const auto summary = json::parse(*get_history_summary(2));
+  EXPECT_EQ(summary["count"], 4);
+  EXPECT_EQ(summary["characters"], 3 + 2 + 1 + 3);
+  EXPECT_EQ(summary["most_used"], "expand");
+  ASSERT_EQ(summary["recent"].size(), 2u);
+  EXPECT_EQ(summary["recent"][0]["id"], "a");
+  EXPECT_EQ(summary["recent"][1]["id"], "b");
+  EXPECT_EQ(summary["recent"][1]["output_text"], "\u0986\u09AE");
+  EXPECT_EQ(json::parse(*get_history_summary(0))["recent"], json::array());
 }
 
 TEST_F(StoreTest, DeleteRemovesEveryMatchAndClearEmpties) {

@@ -1,5 +1,6 @@
 import { Route, Routes } from "react-router";
 import { lazyScreen, type LazyScreen } from "./lazy-screen";
+import { whenIdle } from "./lib/when-idle";
 import { PlaceholderScreen } from "./screens/placeholder-screen";
 import { WINDOW_SCREENS, type WindowLabel } from "./windows";
 
@@ -32,11 +33,6 @@ const DASHBOARD = lazyScreen(
     }),
   (m) => m.DashboardLayout,
 );
-
-function whenIdle(run: () => void) {
-  if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(run, { timeout: 2000 });
-  else setTimeout(run, 200);
-}
 
 // The main window's screens inside the dashboard; each replaces its placeholder as it lands.
 const DASHBOARD_SCREENS = [

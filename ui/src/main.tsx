@@ -4,6 +4,7 @@ import { createRoot } from "react-dom/client";
 import { HashRouter } from "react-router";
 import { AppRoutes, preloadScreenAt } from "./app";
 import { AppearanceSync } from "./appearance-sync";
+import { cn } from "./lib/cn";
 import "./styles/index.css";
 
 const root = document.getElementById("root");
@@ -23,6 +24,10 @@ function render() {
     </StrictMode>,
   );
 }
+
+// The class merger builds its tables at its first call: in a task of its own while the
+// screen's code is fetched, not inside the first render.
+setTimeout(() => cn("p-0", "p-1"), 0);
 
 // The first frame already shows the window's screen: its code is fetched before the first
 // render (a failed fetch still renders, and the screen tries again).

@@ -15,6 +15,7 @@ namespace {
 using command::answer;
 using command::answer_text;
 using command::arg;
+using command::optional_arg;
 using command::writing_press;
 
 constexpr auto kInline = CommandRun::inline_on_loop;
@@ -23,7 +24,11 @@ constexpr auto kInline = CommandRun::inline_on_loop;
 constexpr auto kSpawned = CommandRun::spawned;
 
 constexpr CommandRow kRows[] = {
-    {"get_history", kInline, answer_text<get_history>},
+    {"get_history", kInline,
+     answer_text<get_history, optional_arg<"offset", json::read_u32>,
+                 optional_arg<"limit", json::read_u32>>},
+    {"get_history_summary", kInline,
+     answer_text<get_history_summary, arg<"recent", json::read_u32>>},
     {"clear_history", kInline, answer<clear_history>},
     {"delete_history_item", kInline, answer<delete_history_item, arg<"id", json::read_string>>},
     {"get_settings", kSpawned, answer_text<get_settings>},

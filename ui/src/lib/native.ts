@@ -5,6 +5,7 @@ import type {
   AppSettings,
   ChatMessage,
   ChatReply,
+  HistorySummary,
   PhoneticSuggestions,
   Region,
   ResultReadyPayload,
@@ -20,7 +21,8 @@ type NoArgs = undefined;
 // of the native command table), then the framework's. A name the native side does not know
 // answers "Command {name} not found".
 export interface CommandMap {
-  get_history: { args: NoArgs; result: TransformResult[] };
+  get_history: { args: { offset?: number; limit?: number }; result: TransformResult[] };
+  get_history_summary: { args: { recent: number }; result: HistorySummary };
   stream_chat: { args: { messages: ChatMessage[] }; result: null };
   get_settings: { args: NoArgs; result: AppSettings };
   save_settings: { args: { settings: AppSettings }; result: null };

@@ -80,6 +80,15 @@ export interface TransformResult {
   humanize_report?: HumanizeReport | null;
 }
 
+// What Home shows of the stored history, without the whole of it: its first entries, and
+// over all entries their number, the characters of their results and the mode used most.
+export interface HistorySummary {
+  recent: TransformResult[];
+  count: number;
+  characters: number;
+  most_used: TransformMode | null;
+}
+
 export interface ResultReadyPayload {
   input: string;
   text: string;

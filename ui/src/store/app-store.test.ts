@@ -1,5 +1,5 @@
-import type { AppSettings } from "../lib/records";
-import { createAppStore, MONTHLY_TOKEN_LIMIT, readTokenRecord, type StoreDeps } from "./app-store";
+import type { AppSettings, TransformResult } from "../lib/records";
+import { createAppStore, HISTORY_PART, MONTHLY_TOKEN_LIMIT, readTokenRecord, type StoreDeps } from "./app-store";
 import { parseThreads, threadTitle } from "./chat-threads";
 
 const BASE: AppSettings = {
@@ -122,6 +122,56 @@ describe("settings save chain", () => {
     await again;
     expect(store.getState().settings).toEqual(BASE);
     expect(store.getState().settingsError).toBe("settings.json is unreadable");
+  });
+});
+
+describe("history reading", () => {
+  const entries = (from: number, to: number) =>
+    Array.from({ length: to - from }, (_, i) => ({ id: `h${from + i}` }) as TransformResult);
+  const ids = (list: TransformResult[]) => list.map((entry) => entry.id);
+
+  it("reads in parts, shows a first reading part by part and a later one whole, and starts again after a change", async () => {
+    const { deps, next } = scriptedBackend();
+    const store = createAppStore(deps);
+    const reading = store.getState().loadHistory();
+    let part = await next("get_history");
+    expect(part.args).toEqual({ offset: 0, limit: HISTORY_PART });
+    part.resolve(entries(0, HISTORY_PART));
+    part = await next("get_history");
+    expect(part.args).toEqual({ offset: HISTORY_PART, limit: HISTORY_PART });
+    expect(store.getState()).toMatchObject({ historyLoaded: false });
+    expect(store.getState().history).toHaveLength(HISTORY_PART);
+    // An entry was added in front meanwhile: the last one read comes again, and counts once.
+    part.resolve(entries(HISTORY_PART - 1, HISTORY_PART + 2));
+    await reading;
+    expect(ids(store.getState().history)).toEqual(ids(entries(0, HISTORY_PART + 2)));
+    expect(store.getState().historyLoaded).toBe(true);
+
+    const before = store.getState().history;
+    const again = store.getState().loadHistory();
+    (await next("get_history")).resolve(entries(0, HISTORY_PART));
+    part = await next("get_history");
+    expect(store.getState().history).toBe(before);
+    // Deleted meanwhile: the reading starts again from the first part.
+    store.setState({ historyVersion: store.getState().historyVersion + 1 });
+    part.resolve([]);
+    part = await next("get_history");
+    expect(part.args).toEqual({ offset: 0, limit: HISTORY_PART });
+    part.resolve(entries(5, 8));
+    await again;
+    expect(ids(store.getState().history)).toEqual(["h5", "h6", "h7"]);
+  });
+
+  it("an unreadable summary shows as an empty history", async () => {
+    const { deps, next } = scriptedBackend();
+    const store = createAppStore(deps);
+    const reading = store.getState().loadHistorySummary();
+    const call = await next("get_history_summary");
+    expect(call.args).toEqual({ recent: 3 });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    call.reject("Could not read settings.json");
+    await reading;
+    expect(store.getState().historySummary).toEqual({ recent: [], count: 0, characters: 0, most_used: null });
   });
 });
 

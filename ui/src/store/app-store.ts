@@ -3,7 +3,7 @@
 // latest save may put a record back after a failure.
 import { cacheAppearance, cacheUiLanguage } from "../lib/i18n";
 import { errorText } from "../lib/native";
-import type { AppSettings, TransformResult } from "../lib/records";
+import type { AppSettings, HistorySummary, TransformResult } from "../lib/records";
 import { readStored, STORAGE_KEYS, writeStored } from "../lib/storage";
 import { createStore, type BoundStore } from "../lib/create-store";
 import { createChatSlice, type ChatSlice } from "./chat-slice";
@@ -13,6 +13,11 @@ import { createWorkSlice, type WorkState } from "./work-slice";
 export type { StoreDeps } from "./store-deps";
 
 export const MONTHLY_TOKEN_LIMIT = 1_000_000;
+// The history is read in parts of this many entries, each decoded in a task of its own: a
+// history kept by an older version may hold thousands, over a megabyte in one answer.
+export const HISTORY_PART = 200;
+// The latest entries Home lists.
+export const HOME_RECENT = 3;
 export const SETTINGS_NOT_READY = "Settings are not ready yet.";
 
 export interface TokenUsageRecord {
@@ -27,11 +32,18 @@ export interface AppState extends WorkState, ChatSlice {
   tokenUsed: number;
   tokenLimit: number;
   history: TransformResult[];
+  // Whether `history` holds the whole stored history (read once History opened).
+  historyLoaded: boolean;
+  // What Home shows of the history; none until read, and again after this window changed it.
+  historySummary: HistorySummary | null;
+  // Counts this window's changes to the history, so that a reading begun before one starts again.
+  historyVersion: number;
 
   loadSettings(): Promise<void>;
   updateSettings(partial: Partial<AppSettings>): Promise<void>;
   applySettingsSnapshot(settings: AppSettings): void;
   loadHistory(): Promise<void>;
+  loadHistorySummary(): Promise<void>;
   syncTokenUsage(): Promise<void>;
 }
 
@@ -71,6 +83,9 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
       tokenUsed: tokens.used,
       tokenLimit: tokens.limit,
       history: [],
+      historyLoaded: false,
+      historySummary: null,
+      historyVersion: 0,
       ...createChatSlice(set, get, deps),
       ...createWorkSlice(set, get, deps.invoke, () => monthOf(deps.now())),
 
@@ -125,11 +140,35 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
         set({ settings, settingsError: null });
       },
 
+      // Part by part. A first reading shows each part as it comes; a later one keeps the list
+      // it had until the whole is in. A change made meanwhile starts it again.
       async loadHistory() {
+        const version = get().historyVersion;
+        const seen = new Set<string>();
+        let read: TransformResult[] = [];
         try {
-          set({ history: await deps.invoke("get_history") });
+          for (let offset = 0; ; offset += HISTORY_PART) {
+            const part = await deps.invoke("get_history", { offset, limit: HISTORY_PART });
+            if (get().historyVersion !== version) return get().loadHistory();
+            // An entry added in front meanwhile moves the rest back: one already read comes again.
+            read = read.concat(part.filter((entry) => !seen.has(entry.id) && seen.add(entry.id)));
+            const done = part.length < HISTORY_PART;
+            if (done) set({ history: read, historyLoaded: true });
+            else if (!get().historyLoaded) set({ history: read });
+            if (done) return;
+          }
         } catch (error) {
           console.error("Could not load history:", errorText(error));
+        }
+      },
+
+      async loadHistorySummary() {
+        try {
+          set({ historySummary: await deps.invoke("get_history_summary", { recent: HOME_RECENT }) });
+        } catch (error) {
+          console.error("Could not load the history's summary:", errorText(error));
+          // Home shows an empty history, as it did when the whole history could not be read.
+          set({ historySummary: { recent: [], count: 0, characters: 0, most_used: null } });
         }
       },
 

@@ -38,7 +38,8 @@ describe("transform", () => {
       transform_text: () => result("new", "Better text", 42),
       report_token_usage: () => null,
     });
-    store.setState({ history: Array.from({ length: 200 }, (_, i) => result(`old${i}`, "x")), tokenUsed: 8 });
+    const summary = { recent: [], count: 200, characters: 200, most_used: "polish" as const };
+    store.setState({ history: Array.from({ length: 200 }, (_, i) => result(`old${i}`, "x")), historyLoaded: true, historySummary: summary, tokenUsed: 8 });
     store.getState().setInputText("  rough text ");
     store.getState().setActiveMode("formalize");
     await store.getState().runTransform();
@@ -47,8 +48,17 @@ describe("transform", () => {
     expect(state).toMatchObject({ outputText: "Better text", isLoading: false, error: null, tokenUsed: 50 });
     expect(state.history).toHaveLength(200);
     expect(state.history[0]!.id).toBe("new");
+    // Home reads its summary again.
+    expect(state.historySummary).toBeNull();
     expect(calls).toContainEqual(["report_token_usage", { tokens: 42 }]);
     expect(JSON.parse(localStorage.getItem("tovk_token_usage")!)).toMatchObject({ used: 50, month: "2026-12" });
+  });
+
+  it("leaves a history not read yet unread: History reads it whole when it opens", async () => {
+    const { store } = storeWith({ transform_text: () => result("new", "Better text"), report_token_usage: () => null });
+    store.getState().setInputText("text");
+    await store.getState().runTransform();
+    expect(store.getState()).toMatchObject({ history: [], historyLoaded: false, historySummary: null, historyVersion: 1 });
   });
 
   it("does nothing for blank input or while one runs", async () => {

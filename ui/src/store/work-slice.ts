@@ -3,7 +3,7 @@
 // can change without touching the others.
 import { localize, uiLanguageOf } from "../lib/i18n";
 import { errorText } from "../lib/native";
-import type { AppSettings, HumanizeReport, TransformMode, TransformResult } from "../lib/records";
+import type { AppSettings, HistorySummary, HumanizeReport, TransformMode, TransformResult } from "../lib/records";
 import { STORAGE_KEYS, writeStored } from "../lib/storage";
 import type { Invoke } from "./store-deps";
 
@@ -32,6 +32,9 @@ export interface WorkState {
 interface Host {
   settings: AppSettings | null;
   history: TransformResult[];
+  historyLoaded: boolean;
+  historySummary: HistorySummary | null;
+  historyVersion: number;
   tokenUsed: number;
   tokenLimit: number;
 }
@@ -45,6 +48,9 @@ export function createWorkSlice(
   month: () => string,
 ): WorkState {
   const say = (en: string, bn: string) => localize(uiLanguageOf(get().settings), en, bn);
+  // After a change to the history: Home reads its summary again, and a reading of the
+  // history under way starts again.
+  const changed = () => ({ historySummary: null, historyVersion: get().historyVersion + 1 });
   const transform = (inputText: string, mode: string) =>
     invoke("transform_text", { payload: { inputText, mode: mode as TransformMode } });
 
@@ -75,7 +81,9 @@ export function createWorkSlice(
           outputText: result.output_text,
           humanizeReport: result.humanize_report ?? null,
           isLoading: false,
-          history: [result, ...get().history].slice(0, HISTORY_LIMIT),
+          // A list not read yet stays unread: History reads it whole when it opens.
+          ...(get().historyLoaded ? { history: [result, ...get().history].slice(0, HISTORY_LIMIT) } : {}),
+          ...changed(),
         });
         get().addTokenUsage(result.tokens_used);
       } catch (error) {
@@ -117,12 +125,12 @@ export function createWorkSlice(
 
     async deleteHistoryItem(id) {
       await invoke("delete_history_item", { id });
-      set({ history: get().history.filter((entry) => entry.id !== id) });
+      set({ history: get().history.filter((entry) => entry.id !== id), ...changed() });
     },
 
     async clearHistory() {
       await invoke("clear_history");
-      set({ history: [] });
+      set({ history: [], historyLoaded: true, ...changed() });
     },
 
     addTokenUsage(tokens) {

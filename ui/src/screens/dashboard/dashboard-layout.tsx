@@ -1,5 +1,5 @@
 import { AnimatePresence } from "motion/react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Outlet, useLocation, useNavigate } from "react-router";
 import { ConfirmDialog } from "../../components/confirm-dialog";
 import { Icon } from "../../components/icon";
@@ -9,7 +9,8 @@ import { autostart, isInWebView, listen } from "../../lib/native";
 import { readStored, STORAGE_KEYS } from "../../lib/storage";
 import { useAppStore } from "../../store/app-store";
 import { useChatHandoff } from "../../hooks/use-chat-handoff";
-import { QuickAsk } from "../quick-ask/quick-ask";
+import { useIdleReady } from "../../hooks/use-idle-ready";
+import { lazyScreen } from "../../lazy-screen";
 import { BottomNav } from "./bottom-nav";
 import { mustHoldNavigation, NavigationGuardProvider } from "../../components/navigation-guard";
 import { routeOfNavigatePayload } from "./navigation";
@@ -20,6 +21,10 @@ import { TitleBar } from "./title-bar";
 import { DASHBOARD_TEXT } from "./dashboard-texts";
 
 const CHAT_INPUT_FOCUS_DELAY_MS = 120;
+
+// The Quick Ask panel beside the screens (and the answer formatting it brings) is fetched and
+// drawn once the dashboard's first frame is up.
+const QUICK_ASK_PANEL = lazyScreen(() => import("../quick-ask/quick-ask"), (m) => m.EmbeddedQuickAsk);
 
 function LoadingOrError() {
   const settingsError = useAppStore((s) => s.settingsError);
@@ -57,12 +62,14 @@ function LoadingOrError() {
 export function DashboardLayout() {
   const settings = useAppStore((s) => s.settings);
   const settingsError = useAppStore((s) => s.settingsError);
-  const loadHistory = useAppStore((s) => s.loadHistory);
   const syncTokenUsage = useAppStore((s) => s.syncTokenUsage);
   const createChatThread = useAppStore((s) => s.createChatThread);
   const selectChatThread = useAppStore((s) => s.selectChatThread);
   const language = uiLanguageOf(settings);
   const tx = textsIn(language, DASHBOARD_TEXT);
+  // The dashboard is drawn in slices between frames once the settings are in, not in the
+  // one task that takes them in: the store's change renders at once, this value a step later.
+  const ready = useDeferredValue(settings !== null);
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [pending, setPending] = useState<string | null>(null);
@@ -71,13 +78,16 @@ export function DashboardLayout() {
   );
   const [profileOpen, setProfileOpen] = useState(false);
 
-  const go = useCallback(
-    (to: string) => {
-      if (mustHoldNavigation(to, pathname)) setPending(to);
-      else void navigate(to);
-    },
-    [navigate, pathname],
-  );
+  // One function for the page's life: the screens' navigation guard hands it down, and a new
+  // one at each move would render every screen and the sidebar again.
+  const where = useRef({ navigate, pathname });
+  useLayoutEffect(() => {
+    where.current = { navigate, pathname };
+  });
+  const go = useCallback((to: string) => {
+    if (mustHoldNavigation(to, where.current.pathname)) setPending(to);
+    else void where.current.navigate(to);
+  }, []);
 
   // A conversation the Quick Ask window handed over opens here in the chat.
   useChatHandoff(
@@ -91,9 +101,10 @@ export function DashboardLayout() {
   );
 
   useEffect(() => {
-    void loadHistory();
     void syncTokenUsage();
-  }, [loadHistory, syncTokenUsage]);
+  }, [syncTokenUsage]);
+  // Counted from the first frame that shows the dashboard, not its wait for the settings.
+  const idle = useIdleReady(ready);
 
   const runAtStartup = settings?.run_at_startup === true;
   useEffect(() => {
@@ -138,23 +149,23 @@ export function DashboardLayout() {
     };
   }, [go, createChatThread]);
 
-  const onboardingDue = settings !== null && !onboardingDone && settings.groq_api_key.trim() === "";
+  const onboardingDue = ready && settings !== null && !onboardingDone && settings.groq_api_key.trim() === "";
 
   return (
     <NavigationGuardProvider navigate={go}>
       <div
         // Marked as the window's screen once it shows the settings or their error, not
         // while it waits for them.
-        data-slot={settings || settingsError !== null ? "screen" : "loading-screen"}
+        data-slot={ready || settingsError !== null ? "screen" : "loading-screen"}
         data-window="main"
         className="flex h-screen flex-col overflow-hidden bg-surface-base text-text-main"
       >
         <AnimatePresence>
           {onboardingDue && <OnboardingOverlay onComplete={() => setOnboardingDone(true)} />}
         </AnimatePresence>
-        {settings && <ProfileDialog open={profileOpen} onClose={() => setProfileOpen(false)} />}
+        {ready && <ProfileDialog open={profileOpen} onClose={() => setProfileOpen(false)} />}
         <TitleBar />
-        {settings ? (
+        {ready ? (
           <>
             <div className="flex min-h-0 flex-1">
               <Sidebar onEditProfile={() => setProfileOpen(true)} />
@@ -163,7 +174,7 @@ export function DashboardLayout() {
               </main>
               {pathname !== "/chat" && (
                 <aside className="hidden w-[320px] shrink-0 lg:block xl:w-[360px]">
-                  <QuickAsk embedded />
+                  {idle && QUICK_ASK_PANEL.element}
                 </aside>
               )}
             </div>

@@ -1,5 +1,5 @@
 import { AnimatePresence, motion } from "motion/react";
-import { memo, useCallback, useDeferredValue, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { PageHeader } from "../../components/page-header";
 import { Badge } from "../../components/ui/badge";
@@ -11,6 +11,7 @@ import { errorText } from "../../lib/native";
 import type { TransformResult, UiLanguage } from "../../lib/records";
 import { useCopied } from "../../lib/use-copied";
 import { useWindowedList } from "../../hooks/use-windowed-list";
+import { useFirstFrameDrawn } from "../../hooks/use-idle-ready";
 import { useAppStore } from "../../store/app-store";
 import { useGuardedNavigate } from "../../components/navigation-guard";
 import { historyIcon, historyTime, indexHistory, previewText, savedTasksText, searchHistory } from "./history-logic";
@@ -23,6 +24,7 @@ const COPIED_MS = 1600;
 const ROW_PX = 66;
 const GAP_PX = 8;
 const keyOfEntry = (entry: TransformResult) => entry.id;
+const NOTHING: TransformResult[] = [];
 
 type Tx = ReturnType<typeof textsIn<typeof HISTORY_TEXT>>;
 
@@ -77,7 +79,8 @@ const HistoryRow = memo(function HistoryRow({
       aria-setsize={count}
       ref={measure}
       className={cn(
-        "overflow-hidden rounded-xl border bg-surface-elevated transition-colors",
+        // Contained, so that a row laid out or measured leaves the rest of the page alone.
+        "overflow-hidden rounded-xl border bg-surface-elevated transition-colors [contain:content]",
         open ? "border-border-strong shadow-sm" : "border-border-hairline hover:border-border-subtle",
       )}
     >
@@ -155,6 +158,8 @@ const HistoryRow = memo(function HistoryRow({
 export function HistoryPage() {
   const language = uiLanguageOf(useAppStore((s) => s.settings));
   const history = useAppStore((s) => s.history);
+  const historyLoaded = useAppStore((s) => s.historyLoaded);
+  const loadHistory = useAppStore((s) => s.loadHistory);
   const deleteHistoryItem = useAppStore((s) => s.deleteHistoryItem);
   const clearHistory = useAppStore((s) => s.clearHistory);
   const setInputText = useAppStore((s) => s.setInputText);
@@ -166,11 +171,20 @@ export function HistoryPage() {
   const [openId, setOpenId] = useState<string | null>(null);
   const [confirmClear, setConfirmClear] = useState(false);
 
-  const index = useMemo(() => indexHistory(history, language), [history, language]);
+  // The whole history is read each time the screen opens.
+  useEffect(() => {
+    void loadHistory();
+  }, [loadHistory]);
+  // The header and the search field are drawn first, the list in a frame of its own.
+  const listShown = useFirstFrameDrawn();
+  // A part of the history read renders the list a step behind too, in slices between frames,
+  // not in the task that took it in.
+  const shownHistory = useDeferredValue(history);
+  const index = useMemo(() => (listShown ? indexHistory(shownHistory, language) : null), [listShown, shownHistory, language]);
   // The list follows the field a step behind, in slices between frames, so each key shows
   // at once however many rows change.
   const shownSearch = useDeferredValue(search);
-  const visible = useMemo(() => searchHistory(index, shownSearch), [index, shownSearch]);
+  const visible = useMemo(() => (index ? searchHistory(index, shownSearch) : NOTHING), [index, shownSearch]);
   const { listRef, rows, style, measure } = useWindowedList(visible, keyOfEntry, ROW_PX, GAP_PX);
 
   const [copiedId, copy] = useCopied(COPIED_MS, "Could not copy the result:");
@@ -205,7 +219,7 @@ export function HistoryPage() {
 
   return (
     <section data-slot="history-page" className="@container mx-auto flex w-full max-w-4xl flex-col gap-5 p-5 md:p-8">
-      <PageHeader title={tx.title} icon="history" subtitle={savedTasksText(history.length, language)}>
+      <PageHeader title={tx.title} icon="history" subtitle={historyLoaded ? savedTasksText(history.length, language) : undefined}>
         <Button size="lg" onClick={() => navigate("/transform")}>
           <Icon name="add" size={16} />
           {tx.newTovra}
@@ -265,7 +279,7 @@ export function HistoryPage() {
             />
           ))}
         </ul>
-      ) : shownSearch !== "" ? (
+      ) : !index || !historyLoaded ? null : shownSearch !== "" ? (
         <EmptyState icon="search_off" title={tx.noMatch}>
           {tx.noMatchText}
         </EmptyState>

@@ -29,10 +29,23 @@ export const IDEAS = [
 
 export type Idea = (typeof IDEAS)[number];
 
+// Building a date format is costly (the first one loads the locale's data): one per language
+// serves every entry, and Home builds it while idle, before it draws its latest work.
+const dateFormats = new Map<UiLanguage, Intl.DateTimeFormat>();
+
+export function shortDateFormat(language: UiLanguage): Intl.DateTimeFormat {
+  let format = dateFormats.get(language);
+  if (!format) {
+    format = new Intl.DateTimeFormat(language === "bn" ? "bn-BD" : undefined, { month: "short", day: "numeric" });
+    dateFormats.set(language, format);
+  }
+  return format;
+}
+
 export function shortDate(timestamp: string, language: UiLanguage): string {
   const date = new Date(timestamp);
   if (Number.isNaN(date.getTime())) return "";
-  return date.toLocaleDateString(language === "bn" ? "bn-BD" : undefined, { month: "short", day: "numeric" });
+  return shortDateFormat(language).format(date);
 }
 
 // The writing mode the composer shows: the active one when it is a writing mode.

@@ -19,9 +19,14 @@ const entry = (output: string): TransformResult => ({
   humanize_report: null,
 });
 
+// Home reads its latest entries and counts from the native summary, not the whole history.
 const open = (settings: Partial<AppSettings> = {}, history: TransformResult[] = []) => {
-  installBridge();
-  useAppStore.setState({ settings: { ...SAVED, ...settings }, history, activeMode: "polish", tokenUsed: 0 });
+  installBridge((cmd) =>
+    cmd === "get_history_summary"
+      ? { recent: history.slice(0, 3), count: history.length, characters: history.reduce((n, e) => n + e.output_text.length, 0), most_used: history[0]?.mode ?? null }
+      : null,
+  );
+  useAppStore.setState({ settings: { ...SAVED, ...settings }, historySummary: null, activeMode: "polish", tokenUsed: 0 });
   render(
     <MemoryRouter>
       <NavigationGuardProvider navigate={() => {}}>
@@ -59,9 +64,10 @@ describe("home composer", () => {
     expect(useAppStore.getState().activeMode).toBe("expand");
   });
 
-  it("the monthly summary writes its numbers in Bangla digits", () => {
+  it("the monthly summary writes its numbers in Bangla digits", async () => {
     open({ ui_language: "bn" }, [entry("x".repeat(433))]);
-    const summary = screen.getByText("এই মাসে").closest("section")!;
+    // Drawn after the composer's first frame, once the summary is in.
+    const summary = (await screen.findByText("এই মাসে")).closest("section")!;
     expect(summary).toHaveTextContent("৪৩৩");
     expect(summary.textContent).not.toMatch(/[0-9]/);
   });

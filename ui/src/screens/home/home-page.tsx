@@ -65,10 +65,12 @@ export function HomePage() {
 
       <HomeComposer c={composer} language={language} />
       <IdeaList language={language} onPick={home.pickIdea} />
-      <div className="grid gap-4 @3xl:grid-cols-[minmax(0,1fr)_280px]">
-        <RecentWork history={home.history} language={language} navigate={navigate} onOpen={home.openRecent} />
-        <MonthlySummary summary={home.summary} tokenUsed={home.tokenUsed} language={language} />
-      </div>
+      {home.summary && (
+        <div className="grid gap-4 @3xl:grid-cols-[minmax(0,1fr)_280px]">
+          <RecentWork history={home.recent} language={language} navigate={navigate} onOpen={home.openRecent} />
+          <MonthlySummary summary={home.summary} tokenUsed={home.tokenUsed} language={language} />
+        </div>
+      )}
     </section>
   );
 }
@@ -242,7 +244,7 @@ function RecentWork({
       </div>
       {history.length > 0 ? (
         <ul className="flex flex-col gap-1">
-          {history.slice(0, 3).map((entry) => (
+          {history.map((entry) => (
             <li key={entry.id}>
               <button
                 type="button"

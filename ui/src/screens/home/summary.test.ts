@@ -1,7 +1,5 @@
-import type { TransformResult } from "../../lib/records";
+import type { TransformMode } from "../../lib/records";
 import { formatCompact, monthlySummary } from "./summary";
-
-const entry = (mode: string, output: string) => ({ mode, output_text: output }) as TransformResult;
 
 describe("monthly summary", () => {
   it.each([
@@ -24,8 +22,12 @@ describe("monthly summary", () => {
     expect(formatCompact(value, "bn")).toBe(text);
   });
 
+  // The counting itself (characters as a reader counts them, the most used mode) is the
+  // native summary's, tested with it.
+  const counted = (characters: number, mostUsed: TransformMode | null = "polish") => ({ count: 1, characters, most_used: mostUsed });
+
   it("one entry of 400 characters: 2 minutes saved", () => {
-    expect(monthlySummary([entry("polish", "x".repeat(400))], 0, 1_000_000)).toEqual({
+    expect(monthlySummary(counted(400), 0, 1_000_000)).toEqual({
       percent: 0,
       entries: 1,
       minutesSaved: 2,
@@ -34,24 +36,8 @@ describe("monthly summary", () => {
     });
   });
 
-  it.each([
-    ["বাংলা লেখা", 10],
-    ["😀 ok", 4],
-    ["a\ud83d", 2],
-    ["\ude00b", 2],
-  ])("counts %j as %i characters (a surrogate pair is one)", (text, count) => {
-    expect(monthlySummary([entry("polish", text)], 0, 1).characters).toBe(count);
-  });
-
   it("caps the gauge at 100 and reads 0 without a limit", () => {
-    expect(monthlySummary([], 2_500_000, 1_000_000).percent).toBe(100);
-    expect(monthlySummary([], 5, 0).percent).toBe(0);
-  });
-
-  it("picks the most used mode, the newest among equals", () => {
-    const history = [entry("expand", ""), entry("polish", ""), entry("polish", ""), entry("expand", "")];
-    expect(monthlySummary(history, 0, 1).mostUsed).toBe("expand");
-    expect(monthlySummary([...history, entry("polish", "")], 0, 1).mostUsed).toBe("polish");
-    expect(monthlySummary([], 0, 1).mostUsed).toBeNull();
+    expect(monthlySummary(counted(0, null), 2_500_000, 1_000_000).percent).toBe(100);
+    expect(monthlySummary(counted(0, null), 5, 0).percent).toBe(0);
   });
 });

@@ -1,6 +1,6 @@
 // The home screen's state: the composer's text, its ask/write choice and writing mode,
 // live dictation and Bangla suggestions in its field, and what Enter and the buttons do.
-import { useCallback, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { localize, uiLanguageOf } from "../../lib/i18n";
 import { errorText } from "../../lib/native";
 import type { TransformResult } from "../../lib/records";
@@ -10,7 +10,8 @@ import { useGuardedNavigate } from "../../components/navigation-guard";
 import { useLiveDictation } from "../../hooks/use-live-dictation";
 import { usePhoneticSwitch } from "../../hooks/use-phonetic-switch";
 import { useCaretSuggestions } from "../../hooks/use-phonetic-field";
-import { writeModeOf, type ComposerMode, type Idea } from "./home-logic";
+import { useIdleReady } from "../../hooks/use-idle-ready";
+import { shortDateFormat, writeModeOf, type ComposerMode, type Idea } from "./home-logic";
 import { monthlySummary } from "./summary";
 
 // The writing mode menu: open or shut, shut by Escape or a press outside, and the focus back
@@ -29,7 +30,8 @@ function useModeMenu() {
 
 export function useHomePage() {
   const settings = useAppStore((s) => s.settings);
-  const history = useAppStore((s) => s.history);
+  const historySummary = useAppStore((s) => s.historySummary);
+  const loadHistorySummary = useAppStore((s) => s.loadHistorySummary);
   const tokenUsed = useAppStore((s) => s.tokenUsed);
   const tokenLimit = useAppStore((s) => s.tokenLimit);
   const activeMode = useAppStore((s) => s.activeMode);
@@ -42,8 +44,22 @@ export function useHomePage() {
   const [composerMode, setComposerMode] = useState<ComposerMode>("ask");
   const menu = useModeMenu();
   const field = useRef<HTMLTextAreaElement | null>(null);
-  // Read once per history, not on every key typed in the composer.
-  const summary = useMemo(() => monthlySummary(history, tokenUsed, tokenLimit), [history, tokenUsed, tokenLimit]);
+  // Home reads only what it shows of the history: its latest entries and the counts.
+  useEffect(() => {
+    if (historySummary === null) void loadHistorySummary();
+  }, [historySummary, loadHistorySummary]);
+  const summary = useMemo(
+    () => historySummary && monthlySummary(historySummary, tokenUsed, tokenLimit),
+    [historySummary, tokenUsed, tokenLimit],
+  );
+  // The latest work and the summary render after the composer's first frame, once the date
+  // format they use is built. The first use of the locale data is long: taken in steps, each
+  // in an idle moment of its own (collation, then numbers, then the date format).
+  const prepare = useMemo(
+    () => [() => new Intl.Collator().compare("a", "b"), () => new Intl.NumberFormat().format(0), () => shortDateFormat(language)],
+    [language],
+  );
+  const idle = useIdleReady(true, prepare);
   const hint = settings?.voice_primary_language === "english" ? "en" : "bn";
 
   const dictation = useLiveDictation({
@@ -130,9 +146,10 @@ export function useHomePage() {
   return {
     language,
     navigate,
-    history,
+    recent: historySummary?.recent ?? [],
     tokenUsed,
-    summary,
+    // None until both the summary and an idle moment after the first frame are there.
+    summary: idle ? summary : null,
     noKey: settings !== null && settings.groq_api_key.trim() === "",
     composer: {
       text,

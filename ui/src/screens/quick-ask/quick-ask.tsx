@@ -209,3 +209,8 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
     </Root>
   );
 }
+
+// The panel beside the dashboard's screens.
+export function EmbeddedQuickAsk() {
+  return <QuickAsk embedded />;
+}
