@@ -1,7 +1,7 @@
 // The main window's dashboard in a real browser against the real backend.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost, waitInPage } from "./harness.mjs";
 
 const THREADS = JSON.stringify([
   { id: "chat-1", title: "Draft for the quarterly newsletter about our new office", pinned: true, messages: [], updatedAt: "2026-12-10T10:00:00Z" },
@@ -223,13 +223,13 @@ describe("onboarding", () => {
     assert.deepEqual(await layoutFaults(page), []);
 
     await page.getByRole("button", { name: "Open keys" }).click();
-    await page.waitForFunction(async () => (await (await fetch("/__test/opened")).json()).length > 0);
+    await waitInPage(page, async () => (await (await fetch("/__test/opened")).json()).length > 0);
     assert.deepEqual(await host.opened(), ["https://console.groq.com/keys"]);
 
     // The test host's speech browser is recorded, never started: the card waits for it.
     await page.getByRole("button", { name: "Allow mic" }).click();
     await page.getByText("A small Chrome window opened", { exact: false }).waitFor();
-    await page.waitForFunction(async () => (await (await fetch("/__test/speech")).json()).launches.length > 0);
+    await waitInPage(page, async () => (await (await fetch("/__test/speech")).json()).launches.length > 0);
     assert.equal(await page.getByRole("button", { name: "Finish setup" }).isDisabled(), true);
     await page.setViewportSize({ width: 700, height: 500 });
     await screenshot(page, "onboarding-700x500");

@@ -145,6 +145,19 @@ async function screenListening(page) {
   );
 }
 
+// Polls `predicate` in the page until it gives a truthy value, awaiting it each time:
+// Playwright's waitForFunction takes the promise an async predicate returns as the truthy
+// value itself, so it would not wait at all.
+export async function waitInPage(page, predicate, { timeout = 30_000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(predicate);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeout} ms waiting in the page for ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 export async function screenshot(page, name) {
   const dir = process.env.TOVK_SCREENSHOTS ?? join(tmpdir(), "tovk-screenshots");
   mkdirSync(dir, { recursive: true });

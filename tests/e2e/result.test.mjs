@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { completion, startFakeAi } from "./fake-ai.mjs";
-import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost, waitInPage } from "./harness.mjs";
 
 const KEY = { groq_api_key: "gsk_browser_test" };
 const SELECTED = "The mitochondria is the powerhouse of the cell.";
@@ -58,7 +58,7 @@ describe("result window", () => {
     assert.deepEqual(errors, []);
 
     await input.press("Escape");
-    await page.waitForFunction(async () => !(await window.__TOVK__.invoke("window:is_visible", {})));
+    await waitInPage(page, async () => !(await window.__TOVK__.invoke("window:is_visible", {})));
     await context.close();
   });
 
@@ -100,7 +100,7 @@ describe("result window", () => {
     await page.waitForTimeout(400);
     assert.equal(await visible(page), true); // focus came back within 180 ms
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    await page.waitForFunction(async () => !(await window.__TOVK__.invoke("window:is_visible", {})));
+    await waitInPage(page, async () => !(await window.__TOVK__.invoke("window:is_visible", {})));
     await context.close();
   });
 
@@ -201,7 +201,7 @@ describe("selection overlay", () => {
     await page.getByRole("button", { name: "Select again" }).click();
     assert.equal(await toolbar.count(), 0);
     await page.keyboard.press("Escape");
-    await page.waitForFunction(async () =>
+    await waitInPage(page, async () =>
       window.__TOVK__.invoke("window:is_visible", {}).then((v) => !v, () => true),
     );
     await context.close();

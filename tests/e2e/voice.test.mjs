@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { completion, failure, startFakeAi } from "./fake-ai.mjs";
-import { layoutFaults, openPage, screenshot, startBrowser, startHost } from "./harness.mjs";
+import { layoutFaults, openPage, screenshot, startBrowser, startHost, waitInPage } from "./harness.mjs";
 
 let browser;
 let ai;
@@ -102,7 +102,7 @@ describe("voice window", () => {
     await page.keyboard.press("2");
     await page.waitForFunction(() => document.querySelector('[data-testid="use-translated"]')?.disabled === true);
     // The buttons lock as the commit is asked for; the window is hidden once it is done.
-    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
+    await waitInPage(page, async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     // The session ended with the commit: cancelling it now is refused.
     await assert.rejects(call(page, "cancel_voice_input", { sessionId }), /There is no active voice session\./);
     assert.deepEqual(errors, []);
@@ -119,7 +119,7 @@ describe("voice window", () => {
     assert.equal(await page.getByTestId("use-translated").isDisabled(), true);
 
     await page.keyboard.press("Escape");
-    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
+    await waitInPage(page, async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     await assert.rejects(call(page, "cancel_voice_input", { sessionId }), /There is no active voice session\./);
     // A console error is the screen's own report of the failed preview.
     assert.deepEqual(errors.filter((e) => !e.includes("Could not translate voice preview")), []);
@@ -154,7 +154,7 @@ describe("voice window in Bangla", () => {
     await page.getByText("মাইক্রোফোন পাওয়া যায়নি বা অ্যাক্সেস হচ্ছে না।").waitFor();
     await screenshot(page, "voice-window-bn-error");
     await page.keyboard.press("Escape");
-    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
+    await waitInPage(page, async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -269,7 +269,7 @@ describe("voice window and its speech browser", () => {
     await runningSpeech(host, (id) => id === sessionId);
     assert.equal((await host.speech()).launches.length, launches + 1);
     await page.keyboard.press("Escape");
-    await page.waitForFunction(async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
+    await waitInPage(page, async () => (await window.__TOVK__.invoke("window:is_visible", {})) === false);
     assert.deepEqual(errors, []);
     await context.close();
   });
