@@ -7,6 +7,7 @@
 
 #include "base/atomic_file.h"
 #include "base/os.h"
+#include "base/utf8.h"
 #include "state/settings.h"
 #include "support/log.h"
 
@@ -157,9 +158,7 @@ std::expected<std::string, std::string> get_history_summary(std::uint32_t recent
       if (!entry)
         continue;
       ++count;
-      // A code point is every byte that does not continue one (the texts are valid UTF-8).
-      for (const char c : entry->output_text)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      characters += utf8::count_scalars(entry->output_text);
       auto it =
           std::ranges::find(modes, entry->mode, &std::pair<TransformMode, std::size_t>::first);
       if (it == modes.end())
