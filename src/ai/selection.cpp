@@ -105,10 +105,15 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
   if (auto focused = bring_forward(services, target, timings.after_focus, pause); !focused)
     return std::unexpected(std::move(focused.error()));
 
-  // A clipboard that cannot be read holds nothing we could give back.
-  host::ClipboardSnapshot saved;
-  if (auto snapshot = clipboard.snapshot())
-    saved = std::move(*snapshot);
+  // The user's clipboard is given back afterwards: one that could not be kept (its owner
+  // did not answer in time) is not touched at all, or it would be lost.
+  auto snapshot = clipboard.snapshot();
+  if (!snapshot) {
+    TOVK_LOG_WARN(LOG_TARGET, "Could not keep the clipboard before a capture: {}",
+                  snapshot.error());
+    return std::unexpected(std::move(snapshot.error()));
+  }
+  const host::ClipboardSnapshot saved = std::move(*snapshot);
   auto give_back = [&] {
     if (auto restored = clipboard.restore(saved); !restored)
       TOVK_LOG_WARN(LOG_TARGET, "Could not restore the clipboard after a capture: {}",

@@ -75,8 +75,9 @@ TEST_F(CaptureTest, ReadsUntilTheCopyLandsThenGivesTheClipboardBack) {
     const long ended = elapsed();
     EXPECT_EQ(clipboard.text(), "earlier");
     clock_.advance(1s); // copies still on their way land
-    if (c.lands)
+    if (c.lands) {
       EXPECT_EQ(clipboard.text(), "earlier");
+    }
     const auto log = keys->entries();
     EXPECT_EQ(std::count(log.begin(), log.end(), "click c"), c.copy_shortcuts);
     EXPECT_EQ(ended, c.elapsed);
@@ -124,6 +125,9 @@ TEST_F(CaptureTest, FailuresEndTheCaptureAndLeaveTheClipboardAsItWas) {
       {"marker not written",
        [](CaptureTest &t) { t.clipboard.fail_writes("held by another program"); },
        "held by another program", false},
+      {"clipboard not kept",
+       [](CaptureTest &t) { t.clipboard.fail_snapshots("The clipboard did not answer in time."); },
+       "The clipboard did not answer in time.", false},
       {"target gone", [](CaptureTest &t) { t.desktop.remove_window(kEditor); },
        std::string(host::kTargetGoneError), false},
       {"target stays behind",
@@ -152,6 +156,7 @@ TEST_F(CaptureTest, FailuresEndTheCaptureAndLeaveTheClipboardAsItWas) {
     keys->clear();
     keys->fail_creation(std::nullopt);
     clipboard.fail_writes(std::nullopt);
+    clipboard.fail_snapshots(std::nullopt);
     desktop.set_raise_works(true);
     desktop.add_window(kEditor);
     desktop.set_foreground(kEditor);
