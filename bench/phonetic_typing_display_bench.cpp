@@ -24,6 +24,7 @@
 #include "global_phonetic/typing.h"
 #include "host/platform.h"
 #include "host/system_typing.h"
+#include "keyboard_keys.h"
 #include "phonetic/engine_worker.h"
 #include "user_dir.h"
 
@@ -109,6 +110,9 @@ void BM_KeyToInjectedText(benchmark::State &state) {
     }
   }
 
+  // The keyboard's own keycodes, before typing puts symbols on spare ones.
+  Display *user = XOpenDisplay(nullptr);
+  const tovk::driver::KeyboardKeys keys(user);
   tovk::global_phonetic::PhoneticTyping typing;
   tovk::global_phonetic::TypingServices services;
   services.make_hook = [](tovk::host::TypingHookHandlers handlers) {
@@ -127,11 +131,11 @@ void BM_KeyToInjectedText(benchmark::State &state) {
   services.relay.emit = [](const tovk::PhoneticGlobalUpdate &) {};
   typing.init(std::move(services));
   if (!typing.start()) {
+    XCloseDisplay(user);
     state.SkipWithError("the keyboard hook could not be installed");
     return;
   }
 
-  Display *user = XOpenDisplay(nullptr);
   std::vector<double> micros;
   std::size_t next = 0;
   std::string before;
@@ -153,8 +157,8 @@ void BM_KeyToInjectedText(benchmark::State &state) {
     const std::string &want = expected[next];
     const bool timed = want != before;
     const auto start = Clock::now();
-    XTestFakeKeyEvent(user, XKeysymToKeycode(user, sym), True, CurrentTime);
-    XTestFakeKeyEvent(user, XKeysymToKeycode(user, sym), False, CurrentTime);
+    XTestFakeKeyEvent(user, keys.code(sym), True, CurrentTime);
+    XTestFakeKeyEvent(user, keys.code(sym), False, CurrentTime);
     XFlush(user);
     bool shown = false;
     std::string got;

@@ -17,6 +17,7 @@
 
 #include "host/platform.h"
 #include "host/png_encode.h"
+#include "keyboard_keys.h"
 
 namespace tovk::driver {
 
@@ -86,7 +87,7 @@ inline Box box_of(Display *d, const std::string &title) {
 }
 
 inline void key_event(Display *d, KeySym sym, bool down) {
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime);
+  XTestFakeKeyEvent(d, keyboard_keycode(d, sym), down, CurrentTime);
   XFlush(d);
 }
 

@@ -32,6 +32,7 @@
 #include <X11/keysym.h>
 
 #include "engine_choice.h"
+#include "keyboard_keys.h"
 
 using namespace std::chrono_literals;
 using tovk::driver::EngineChoice;
@@ -42,7 +43,7 @@ namespace {
 Display *d = nullptr;
 
 void key(KeySym sym) {
-  const KeyCode code = XKeysymToKeycode(d, sym);
+  const KeyCode code = tovk::driver::keyboard_keycode(d, sym);
   XTestFakeKeyEvent(d, code, True, CurrentTime);
   XTestFakeKeyEvent(d, code, False, CurrentTime);
   XFlush(d);
