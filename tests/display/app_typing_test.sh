@@ -4,12 +4,15 @@
 # a real application of another toolkit, and lets the driver type everyday sentences into
 # it with Bangla typing switched on by its shortcut, at 30 and 100 ms a key with four busy
 # processes beside. Every sentence must come out as the engine's first choices.
-#   app_typing_test.sh APP PROGRAM DRIVER   (APP: mousepad, gnome-text-editor, featherpad,
-#                                            xterm, chromium)
+#   app_typing_test.sh APP PROGRAM DRIVER [PACE_MS...]   (APP: mousepad, gnome-text-editor,
+#                                            featherpad, xterm, chromium; paces 30 and 100
+#                                            unless given)
 set -uo pipefail
 app=$1
 program=$2
 driver=$3
+paces=("${@:4}")
+((${#paces[@]})) || paces=(30 100)
 source "$(dirname "$0")/program_env.sh"
 spinners=()
 app_pid=
@@ -40,7 +43,7 @@ source "$(dirname "$0")/typing_apps.sh"
 
 wrong=0
 first=1
-for pace in 30 100; do
+for pace in "${paces[@]}"; do
   start_app "$pace"
   for ((i = 0; i < 4; i++)); do
     (while :; do :; done) &
