@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/os.h"
@@ -38,6 +41,42 @@ PhoneticWordSearch builtin_word_search() {
 
 std::optional<std::uint8_t> builtin_word_frequency(std::string_view word) {
   return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
+}
+
+// What the word cache and the lists of a key take for the first few thousand words typed.
+constexpr std::size_t HEAP_RESERVE_BYTES = 768 * 1024;
+
+// Grows the calling thread's heap by `bytes` and touches every page now, then frees all of it
+// but the highest block, which stays allocated so that the heap keeps the rest below it. The
+// word cache grows with every new word typed, and a first touch of a page costs tens of
+// microseconds on a virtual machine and now and then milliseconds: those first touches would
+// fall on keys the user waits for. The blocks are smaller than what the allocator maps on its
+// own.
+void reserve_heap(std::size_t bytes) {
+  constexpr std::size_t BLOCK = 32 * 1024;
+  constexpr std::size_t PAGE = 4096;
+  std::vector<void *> blocks;
+  blocks.reserve(bytes / BLOCK);
+  for (std::size_t n = 0; n < bytes; n += BLOCK) {
+    auto *block = static_cast<volatile char *>(std::malloc(BLOCK));
+    if (block == nullptr)
+      break;
+    for (std::size_t i = 0; i < BLOCK; i += PAGE)
+      block[i] = 0;
+    blocks.push_back(const_cast<char *>(block));
+  }
+  if (blocks.empty())
+    return;
+  const auto highest = std::ranges::max_element(
+      blocks, {}, [](void *block) { return reinterpret_cast<std::uintptr_t>(block); });
+  struct Free {
+    void operator()(void *block) const { std::free(block); }
+  };
+  static std::unique_ptr<void, Free> fence; // held for the process
+  fence.reset(*highest);
+  blocks.erase(highest);
+  for (void *block : blocks)
+    std::free(block);
 }
 
 class PhoneticTyping final : public InputMethod {
@@ -93,6 +132,7 @@ public:
       return;
     static std::once_flag once;
     std::call_once(once, [&] {
+      reserve_heap(HEAP_RESERVE_BYTES);
       mirvuk::prepare_builtin_data();
       PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
       scratch.word_frequency = builtin_word_frequency;
