@@ -23,6 +23,28 @@ TEST(ScoreByDistance, CountsScalarsAndCaps) {
   EXPECT_EQ(score_candidates_by_distance("x", "y").kind, K::Dictionary);
 }
 
+// Characters are compared whole whatever their length, and a byte that starts no well-formed
+// sequence is a character of its own.
+TEST(EditDistance, CountsEveryKindOfCharacterOnce) {
+  const struct {
+    std::string_view a, b;
+    std::size_t distance;
+  } cases[] = {
+      {"ক\u200cখ", "কখ", 1},               // a joiner is a character
+      {"কa", "কb", 1},                     // ASCII beside Bangla
+      {"\u00e9\u0995", "e\u0995", 1},      // two bytes
+      {"\U0001F600\u0995", "\u0995", 1},   // four bytes
+      {"\u0995\u09be", "\u0995\u09bf", 1}, // U+09BE and U+09BF share two bytes
+      {"\xE0\xA6", "\u0995", 2},           // cut short: two bytes of their own
+      {"\xE0\xA6\x41", "A", 2},            // no continuation: the same
+      {"\u2028\u200d", "\u200d", 1},       // E2 80 xx beyond the joiners
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(DistanceScorer(c.b).score(std::string(c.a)).score, 10 * c.distance) << c.a;
+  }
+}
+
 std::vector<std::string> sorted_texts(std::vector<RankedCandidate> v) {
   sort_ranked_candidates(v);
   std::vector<std::string> out;

@@ -39,8 +39,10 @@ PhoneticWordSearch builtin_word_search() {
   return [search](std::string_view roman) { return search->suggest(roman); };
 }
 
-std::optional<std::uint8_t> builtin_word_frequency(std::string_view word) {
-  return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
+// A state's frequency look-ups, which go on from the word looked up before.
+std::function<std::optional<std::uint8_t>(std::string_view)> builtin_word_frequency() {
+  auto walk = std::make_shared<mirvuk::WordFrequencyWalk>(mirvuk::builtin_word_frequencies());
+  return [walk](std::string_view word) { return (*walk)(word); };
 }
 
 // What the word cache and the lists of a key take for the first few thousand words typed.
@@ -86,7 +88,7 @@ public:
     if (!state_.search) {
       builtin_ = true;
       state_.search = builtin_word_search();
-      state_.word_frequency = builtin_word_frequency;
+      state_.word_frequency = builtin_word_frequency();
     }
     read_selection_file(config);
     read_autocorrect_file(config, /*at_creation=*/true);
@@ -135,7 +137,7 @@ public:
       reserve_heap(HEAP_RESERVE_BYTES);
       mirvuk::prepare_builtin_data();
       PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
-      scratch.word_frequency = builtin_word_frequency;
+      scratch.word_frequency = builtin_word_frequency();
       for (char c : std::string_view("ghorer")) {
         scratch.input += c;
         compute_phonetic_candidates(scratch, tables, config);
@@ -173,7 +175,8 @@ private:
     if (read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable) {
       // Kept until the first write, which would otherwise lose what could not be read.
       selection_file_damaged_ = true;
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem +
+      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " +
+                                      read.problem +
                                       "; it will be moved to .bak before it is rewritten");
     }
     state_.remembered_choices = std::move(read.map);
@@ -213,7 +216,8 @@ private:
     UserMapFile read = ec ? UserMapFile{} : read_user_map(file);
     switch (read.state) {
     case UserMapFile::State::Unreadable:
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
+      log_message(LogLevel::Warn,
+                  "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       [[fallthrough]];
     case UserMapFile::State::Missing: // also when removed since its time was read
       if (at_creation) {
@@ -222,7 +226,8 @@ private:
       }
       return;
     case UserMapFile::State::Damaged:
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
+      log_message(LogLevel::Warn,
+                  "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       // A file that holds no usable object keeps the corrections read before it.
       if (read.map.empty() && !at_creation) {
         user_autocorrect_time_ = time;
