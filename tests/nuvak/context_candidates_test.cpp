@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace nuvak {
 namespace {
 
@@ -77,6 +80,38 @@ TEST(SortRankedCandidates, LongListsAreStableToo) {
   EXPECT_EQ(out[2], "d3"); // equal scores keep their order
   EXPECT_EQ(out[11], "d1");
   EXPECT_EQ(out[30], "d29");
+}
+
+// Long lists without emoji are ordered as a stable sort by kind and score: with scores at both
+// ends of their range, with and without fallbacks, and with fallbacks alone.
+TEST(SortRankedCandidates, LongListsMatchAStableSortByKindAndScore) {
+  std::mt19937 random(5);
+  const auto key = [](const RankedCandidate &c) {
+    return c.kind == K::Autocorrected ? 0 : c.kind == K::Dictionary ? 1 + c.score : 257 + c.score;
+  };
+  const struct {
+    std::vector<K> kinds;
+    std::vector<std::uint8_t> scores;
+  } lists[] = {
+      {{K::Dictionary, K::Fallback, K::Autocorrected}, {0, 1, 2, 3, 254, 255}},
+      {{K::Dictionary}, {0, 7, 255}},
+      {{K::Dictionary, K::Autocorrected}, {10, 20, 30}},
+      {{K::Fallback}, {1, 2, 3, 255}},
+      {{K::Dictionary, K::Fallback}, {250, 255}},
+  };
+  for (const auto &l : lists)
+    for (int n : {21, 40, 130}) {
+      std::vector<RankedCandidate> input;
+      for (int i = 0; i < n; ++i)
+        input.push_back({std::to_string(i), l.kinds[random() % l.kinds.size()],
+                         l.scores[random() % l.scores.size()]});
+      std::vector<RankedCandidate> expected = input;
+      std::ranges::stable_sort(expected, {}, key);
+      std::vector<std::string> texts;
+      for (const auto &c : expected)
+        texts.push_back(c.text);
+      ASSERT_EQ(sorted_texts(input), texts) << n;
+    }
 }
 
 } // namespace

@@ -158,10 +158,9 @@ public:
       }
       found_.push_back(f);
     }
-    const auto text = [this](const Found &f) {
-      return std::string_view(texts_).substr(f.at, f.size);
-    };
-    std::ranges::sort(found_, {}, text);
+    const char *bytes = texts_.data();
+    const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
+    std::ranges::sort(found_, [&](const Found &a, const Found &b) { return text(a) < text(b); });
     std::vector<std::string> words;
     words.reserve(found_.size());
     for (const Found &f : found_)

@@ -94,10 +94,23 @@ bool counting_sort(std::span<SortKey> keys, std::span<SortKey> out) {
     }
     return 0;
   };
+  // Only the ranks up to the highest present are summed: a list's ranks are few and low but
+  // for its fallbacks, which follow 256 ranks nothing takes.
   std::array<std::uint32_t, 514> starts{};
-  for (const SortKey &k : keys)
-    ++starts[rank(k) + 1];
-  for (std::size_t r = 1; r < starts.size(); ++r)
+  std::size_t low = 0, high = 256; // the highest rank present below 257, and from 257 on
+  for (const SortKey &k : keys) {
+    const std::size_t r = rank(k);
+    ++starts[r + 1];
+    if (r < 257)
+      low = std::max(low, r);
+    else
+      high = std::max(high, r);
+  }
+  for (std::size_t r = 1; r <= low + 1; ++r)
+    starts[r] += starts[r - 1];
+  if (low + 1 < 257)
+    starts[257] += starts[low + 1]; // no rank from low + 1 to 256 is present
+  for (std::size_t r = 258; r <= high + 1; ++r)
     starts[r] += starts[r - 1];
   for (const SortKey &k : keys)
     out[starts[rank(k)]++] = k;
