@@ -260,11 +260,15 @@ BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond)
 // allocates from its heap; the sides take turns. The child prints the engine's build time
 // first, as "build <us>" (what the engine does when it is made, at the program's start, is
 // counted there), then a line a word: "<word> <word_us> <slowest_key_us> <keys_over_200us>
-// <cpu_keys_over_200us> <switched_keys_over_200us> <page_faults> <m17n_word_us>". A key's time
-// is the lesser of its thread CPU time and its wall time: the CPU time leaves out another
-// process holding the core, and the wall time what this machine's CPU clock now and then
-// charges a key past its wall time across a switch (read as 300 us of CPU in 10 us). The CPU
-// time alone is counted beside, and the slow keys during which the thread was switched out.
+// <cpu_keys_over_200us> <switched_keys_over_200us> <page_faults> <control_over_200us>
+// <m17n_word_us>". A key's time is the lesser of its thread CPU time and its wall time: the CPU
+// time leaves out another process holding the core, and the wall time what this machine's CPU
+// clock now and then charges a key past its wall time across a switch (read as 300 us of CPU in
+// 10 us). The CPU time alone is counted beside, the slow keys during which the thread was
+// switched out, and a control: fixed work in units about as long as a key, run on the engine's
+// thread after each word for as long as the word took and timed the same way. A unit over
+// 200 us is what the machine alone (a virtual machine whose host takes the core now and then,
+// unseen by the guest's clocks) puts on a key.
 constexpr std::string_view kFreshTypingChild = "--fresh-typing";
 
 double wall_us() {
@@ -286,9 +290,28 @@ ThreadCounts thread_counts() {
 
 struct FreshWord {
   double total = 0, slowest = 0;
-  int over = 0, cpu_over = 0, switched_over = 0;
+  int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
   long faults = 0;
 };
+
+// Units of fixed work, each timed as a key is, until `for_us` has passed: how many took over
+// 200 us.
+int control_over_200us(double for_us) {
+  static unsigned char table[1 << 16];
+  int over = 0;
+  for (double spent = 0; spent < for_us;) {
+    const double wall = wall_us();
+    const auto start = Clock::now();
+    unsigned sum = 0;
+    for (unsigned i = 0; i < 6000; ++i)
+      sum += table[(i * 2654435761u) & 0xFFFF] ^ i;
+    benchmark::DoNotOptimize(sum);
+    const double us = std::min(micros_since(start), wall_us() - wall);
+    spent += us;
+    over += us > 200;
+  }
+  return over;
+}
 
 int child_fresh_typing() {
   const std::vector<Word> &words = common_words();
@@ -328,6 +351,7 @@ int child_fresh_typing() {
         f.switched_over += us > 200 && after.switches > before.switches;
       }
       engine->reset_input();
+      f.control_over = control_over_200us(f.total);
       done.release();
     }
   });
@@ -345,8 +369,8 @@ int child_fresh_typing() {
     const auto start = Clock::now();
     reference.type(words[i].roman);
     const FreshWord &f = typed[i];
-    std::printf("%s %.3f %.3f %d %d %d %ld %.3f\n", words[i].roman.c_str(), f.total, f.slowest,
-                f.over, f.cpu_over, f.switched_over, f.faults, micros_since(start));
+    std::printf("%s %.3f %.3f %d %d %d %ld %d %.3f\n", words[i].roman.c_str(), f.total, f.slowest,
+                f.over, f.cpu_over, f.switched_over, f.faults, f.control_over, micros_since(start));
   }
   next = words.size();
   go.release();
@@ -385,7 +409,7 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
   std::vector<WordFigure> figures;
   double slowest_key = 0;
   int keys_over_200us = 0, cpu_keys_over_200us = 0, switched_keys_over_200us = 0;
-  int m17n_words_over_200us = 0;
+  int control_over_200us = 0;
   long page_faults = 0;
   double build_us = 0;
   std::string slowest_key_word;
@@ -395,10 +419,10 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
     if (!(lines >> roman >> build_us) || roman != "build")
       std::abort();
     double word_total = 0, key = 0, theirs = 0;
-    int over = 0, cpu_over = 0, switched_over = 0;
+    int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
     long faults = 0;
     for (std::size_t i = 0; lines >> roman >> word_total >> key >> over >> cpu_over >>
-                            switched_over >> faults >> theirs;
+                            switched_over >> faults >> control_over >> theirs;
          ++i) {
       if (i >= words.size() || roman != words[i].roman)
         std::abort();
@@ -407,7 +431,7 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
       keys_over_200us += over;
       cpu_keys_over_200us += cpu_over;
       switched_keys_over_200us += switched_over;
-      m17n_words_over_200us += theirs > 200;
+      control_over_200us += control_over;
       page_faults += faults;
       if (key > slowest_key) {
         slowest_key = key;
@@ -422,9 +446,7 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
   state.counters["keys_over_200us"] = keys_over_200us;
   state.counters["cpu_keys_over_200us"] = cpu_keys_over_200us;
   state.counters["switched_keys_over_200us"] = switched_keys_over_200us;
-  // A whole word of m17n's over 200 us, against its usual 10: what the machine's load alone
-  // puts on a run.
-  state.counters["m17n_words_over_200us"] = m17n_words_over_200us;
+  state.counters["control_over_200us"] = control_over_200us;
   state.counters["key_page_faults"] = static_cast<double>(page_faults);
   state.counters["engine_build_us"] = build_us;
 }

@@ -48,7 +48,7 @@ std::function<std::optional<std::uint8_t>(std::string_view)> builtin_word_freque
 // What the word cache and the lists of a key take for the first few thousand words typed.
 constexpr std::size_t HEAP_RESERVE_BYTES = 768 * 1024;
 
-// Grows the calling thread's heap by `bytes` and touches every page now, then frees all of it
+// Grows the calling thread's heap by `bytes` and backs every page now, then frees all of it
 // but the highest block, which stays allocated so that the heap keeps the rest below it. The
 // word cache grows with every new word typed, and a first touch of a page costs tens of
 // microseconds on a virtual machine and now and then milliseconds: those first touches would
@@ -56,16 +56,14 @@ constexpr std::size_t HEAP_RESERVE_BYTES = 768 * 1024;
 // own.
 void reserve_heap(std::size_t bytes) {
   constexpr std::size_t BLOCK = 32 * 1024;
-  constexpr std::size_t PAGE = 4096;
   std::vector<void *> blocks;
   blocks.reserve(bytes / BLOCK);
   for (std::size_t n = 0; n < bytes; n += BLOCK) {
-    auto *block = static_cast<volatile char *>(std::malloc(BLOCK));
+    void *block = std::malloc(BLOCK);
     if (block == nullptr)
       break;
-    for (std::size_t i = 0; i < BLOCK; i += PAGE)
-      block[i] = 0;
-    blocks.push_back(const_cast<char *>(block));
+    tovk::os::back_pages({static_cast<std::byte *>(block), BLOCK});
+    blocks.push_back(block);
   }
   if (blocks.empty())
     return;
