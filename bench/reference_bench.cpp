@@ -19,13 +19,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <hunspell/hunspell.h>
 #include <m17n.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -253,37 +256,125 @@ BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond)
 // the engine is built and m17n opened, then the common words are typed once each in list
 // order, each word by the engine (each key timed alone, so whatever is built on first use is
 // counted where it is built) and then by m17n, also for the first time in that process. The
-// child prints the engine's build time first, as "build <us>" (what the engine does when it
-// is made, at the program's start, is counted there), then
-// "<word> <word_us> <slowest_key_us> <m17n_word_us>" a line.
+// engine is built and types on a thread of its own, as in the program, where no other part
+// allocates from its heap; the sides take turns. The child prints the engine's build time
+// first, as "build <us>" (what the engine does when it is made, at the program's start, is
+// counted there), then a line a word: "<word> <word_us> <slowest_key_us> <keys_over_200us>
+// <cpu_keys_over_200us> <switched_keys_over_200us> <page_faults> <control_over_200us>
+// <m17n_word_us>". A key's time is the lesser of its thread CPU time and its wall time: the CPU
+// time leaves out another process holding the core, and the wall time what this machine's CPU
+// clock now and then charges a key past its wall time across a switch (read as 300 us of CPU in
+// 10 us). The CPU time alone is counted beside, the slow keys during which the thread was
+// switched out, and a control: fixed work in units about as long as a key, run on the engine's
+// thread after each word for as long as the word took and timed the same way. A unit over
+// 200 us is what the machine alone (a virtual machine whose host takes the core now and then,
+// unseen by the guest's clocks) puts on a key.
 constexpr std::string_view kFreshTypingChild = "--fresh-typing";
 
+double wall_us() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+struct ThreadCounts {
+  long page_faults = 0;
+  long switches = 0; // involuntary
+};
+
+ThreadCounts thread_counts() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return {usage.ru_minflt + usage.ru_majflt, usage.ru_nivcsw};
+}
+
+struct FreshWord {
+  double total = 0, slowest = 0;
+  int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
+  long faults = 0;
+};
+
+// Units of fixed work, each timed as a key is, until `for_us` has passed: how many took over
+// 200 us.
+int control_over_200us(double for_us) {
+  static unsigned char table[1 << 16];
+  int over = 0;
+  for (double spent = 0; spent < for_us;) {
+    const double wall = wall_us();
+    const auto start = Clock::now();
+    unsigned sum = 0;
+    for (unsigned i = 0; i < 6000; ++i)
+      sum += table[(i * 2654435761u) & 0xFFFF] ^ i;
+    benchmark::DoNotOptimize(sum);
+    const double us = std::min(micros_since(start), wall_us() - wall);
+    spent += us;
+    over += us > 200;
+  }
+  return over;
+}
+
 int child_fresh_typing() {
-  nuvak::EngineConfig config;
-  config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
-  config.user_dir = tovk::bench::empty_user_dir();
-  config.phonetic_suggestions = true;
-  const auto build_start = Clock::now();
-  auto engine = nuvak::create_input_engine(config);
-  const double build_us = micros_since(build_start);
-  if (!engine)
+  const std::vector<Word> &words = common_words();
+  std::vector<FreshWord> typed(words.size());
+  double build_us = 0;
+  bool built = false;
+  std::size_t next = 0; // the word the engine types next; words.size() ends its thread
+  std::binary_semaphore go{0}, done{0};
+  std::thread engine_thread([&] {
+    nuvak::EngineConfig config;
+    config.layout = std::string(nuvak::LAYOUT_VELTO_PHONETIC);
+    config.user_dir = tovk::bench::empty_user_dir();
+    config.phonetic_suggestions = true;
+    const auto build_start = Clock::now();
+    auto engine = nuvak::create_input_engine(config);
+    build_us = micros_since(build_start);
+    built = engine.has_value();
+    done.release();
+    while (built) {
+      go.acquire();
+      if (next == words.size())
+        return;
+      FreshWord &f = typed[next];
+      for (char c : words[next].roman) {
+        const ThreadCounts before = thread_counts();
+        const double wall = wall_us();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(engine->press_key(code_of(c), 0, 0));
+        const double cpu = micros_since(start);
+        const double us = std::min(cpu, wall_us() - wall);
+        const ThreadCounts after = thread_counts();
+        f.faults += after.page_faults - before.page_faults;
+        f.total += us;
+        f.slowest = std::max(f.slowest, us);
+        f.over += us > 200;
+        f.cpu_over += cpu > 200;
+        f.switched_over += us > 200 && after.switches > before.switches;
+      }
+      engine->reset_input();
+      f.control_over = control_over_200us(f.total);
+      done.release();
+    }
+  });
+  done.acquire();
+  if (!built) {
+    engine_thread.join();
     return 1;
+  }
   std::printf("build %.3f\n", build_us);
   M17n &reference = m17n();
-  for (const Word &w : common_words()) {
-    double total = 0, slowest = 0;
-    for (char c : w.roman) {
-      const auto start = Clock::now();
-      benchmark::DoNotOptimize(engine->press_key(code_of(c), 0, 0));
-      const double us = micros_since(start);
-      total += us;
-      slowest = std::max(slowest, us);
-    }
-    engine->reset_input();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    next = i;
+    go.release();
+    done.acquire();
     const auto start = Clock::now();
-    reference.type(w.roman);
-    std::printf("%s %.3f %.3f %.3f\n", w.roman.c_str(), total, slowest, micros_since(start));
+    reference.type(words[i].roman);
+    const FreshWord &f = typed[i];
+    std::printf("%s %.3f %.3f %d %d %d %ld %d %.3f\n", words[i].roman.c_str(), f.total, f.slowest,
+                f.over, f.cpu_over, f.switched_over, f.faults, f.control_over, micros_since(start));
   }
+  next = words.size();
+  go.release();
+  engine_thread.join();
   return 0;
 }
 
@@ -317,7 +408,9 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
   const std::vector<Word> &words = common_words();
   std::vector<WordFigure> figures;
   double slowest_key = 0;
-  std::size_t keys_over_200us = 0;
+  int keys_over_200us = 0, cpu_keys_over_200us = 0, switched_keys_over_200us = 0;
+  int control_over_200us = 0;
+  long page_faults = 0;
   double build_us = 0;
   std::string slowest_key_word;
   for (auto _ : state) {
@@ -326,21 +419,35 @@ void BM_FirstTypingFreshProcess(benchmark::State &state) {
     if (!(lines >> roman >> build_us) || roman != "build")
       std::abort();
     double word_total = 0, key = 0, theirs = 0;
-    for (std::size_t i = 0; lines >> roman >> word_total >> key >> theirs; ++i) {
+    int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
+    long faults = 0;
+    for (std::size_t i = 0; lines >> roman >> word_total >> key >> over >> cpu_over >>
+                            switched_over >> faults >> control_over >> theirs;
+         ++i) {
       if (i >= words.size() || roman != words[i].roman)
         std::abort();
       const auto n = static_cast<double>(roman.size());
       figures.push_back({roman, word_total / n, theirs / n});
-      keys_over_200us += key > 200;
+      keys_over_200us += over;
+      cpu_keys_over_200us += cpu_over;
+      switched_keys_over_200us += switched_over;
+      control_over_200us += control_over;
+      page_faults += faults;
       if (key > slowest_key) {
         slowest_key = key;
         slowest_key_word = roman;
       }
     }
+    if (figures.size() != words.size())
+      std::abort();
   }
   report_words(state, std::move(figures));
   state.counters["slowest_key_us"] = slowest_key;
-  state.counters["keys_over_200us"] = static_cast<double>(keys_over_200us);
+  state.counters["keys_over_200us"] = keys_over_200us;
+  state.counters["cpu_keys_over_200us"] = cpu_keys_over_200us;
+  state.counters["switched_keys_over_200us"] = switched_keys_over_200us;
+  state.counters["control_over_200us"] = control_over_200us;
+  state.counters["key_page_faults"] = static_cast<double>(page_faults);
   state.counters["engine_build_us"] = build_us;
 }
 BENCHMARK(BM_FirstTypingFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond);

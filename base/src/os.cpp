@@ -265,4 +265,27 @@ void map_pages(std::string_view bytes) noexcept {
 #endif
 }
 
+void back_pages(std::span<std::byte> bytes) noexcept {
+  const std::size_t page = 4096; // the smallest page: a larger one is only touched more often
+#if defined(MADV_POPULATE_WRITE)
+  // One call backs the whole pages inside without a fault a page, which costs tens of
+  // microseconds on a virtual machine; the pages at either end are touched.
+  const auto from = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(page - 1);
+  if (from < to && ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) == 0) {
+    if (!bytes.empty()) {
+      volatile std::byte *p = bytes.data();
+      p[0] = p[0];
+      p[bytes.size() - 1] = p[bytes.size() - 1];
+    }
+    return;
+  }
+#endif
+  volatile std::byte *p = bytes.data();
+  for (std::size_t at = 0; at < bytes.size(); at += page)
+    p[at] = p[at];
+  if (!bytes.empty())
+    p[bytes.size() - 1] = p[bytes.size() - 1];
+}
+
 } // namespace tovk::os

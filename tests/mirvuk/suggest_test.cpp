@@ -116,6 +116,25 @@ TEST_F(Suggest, FindsDictionaryWordsChunkByChunk) {
     EXPECT_THAT(suggest(c.roman), UnorderedElementsAreArray(c.words)) << c.roman;
 }
 
+// Spellings of one length that reach one node (their words go on alike, as ক and খ here) each
+// keep their words; a spelling that is another and a suffix (ক্, ক + ্) finds its words once.
+TEST(SuggestStates, OneNodeAndLengthKeepEachText) {
+  constexpr std::string_view blocks = R"({
+    "k": {"transliterate": ["ক", "খ", "ক্"], "count": 3},
+    "t": {"transliterate": ["ত"], "count": 1},
+    "o": {"transliterate": ["ো"], "count": 1, "entireBlockOptional": true}
+  })";
+  const std::string dict_bytes = word_set_of({"কত", "খত", "কোত"});
+  const std::string key_bytes = mirvuk::build_word_set({"k", "o", "t"});
+  const WordSet dict = *WordSet::open(dict_bytes), keys = *WordSet::open(key_bytes);
+  const auto finder = PhoneticSuggester::from_data(
+      blocks, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()}, dict, keys);
+  ASSERT_TRUE(finder.has_value()) << finder.error();
+  EXPECT_THAT(mirvuk::suggest_phonetic(*finder, "kt"), UnorderedElementsAreArray({"কত", "খত"}));
+  EXPECT_THAT(mirvuk::suggest_phonetic(*finder, "kot"),
+              UnorderedElementsAreArray({"কত", "খত", "কোত"}));
+}
+
 TEST_F(Suggest, ChunkRulesAtTheEdges) {
   // The first walk ends inside "t``" and no shorter key is tried.
   EXPECT_TRUE(suggest("t`").empty());

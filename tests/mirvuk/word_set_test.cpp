@@ -135,6 +135,28 @@ namespace {
 // A frequency word-set: each word in use as its key followed by its class byte (0 for a word
 // not counted). A word that only begins or extends one in use, or continues with U+200C, is
 // not in use itself.
+// The labels held once answer as the look-up that reads them each time, for nodes that fit one
+// register and nodes that do not.
+TEST(WordSet, HeldLabelsAgreeWithTheLookUp) {
+  std::vector<std::string> keys;
+  for (int c = 0x80; c < 0x80 + 20; ++c) // the root: twenty labels
+    keys.push_back(std::string(1, static_cast<char>(c)));
+  for (char c : std::string_view("\x01\x7f\x90")) // below it: three
+    keys.push_back(std::string("\x80") + c);
+  const std::string bytes = build_word_set(keys);
+  const WordSet set = open_ok(bytes);
+  const auto below = set.step(set.root(), 0x80);
+  ASSERT_TRUE(below.has_value());
+  for (const WordSet::Node node : {set.root(), *below}) {
+    const WordSet::Transitions t = set.transitions(node);
+    const WordSet::Labels labels(set, t);
+    for (int b = 0; b < 256; ++b)
+      ASSERT_EQ(labels.find(static_cast<std::uint8_t>(b)),
+                set.find_label(t, static_cast<std::uint8_t>(b)))
+          << node << " " << b;
+  }
+}
+
 TEST(WordFrequency, ClassesAndLookUp) {
   const struct {
     unsigned long count;
@@ -163,6 +185,23 @@ TEST(WordFrequency, ClassesAndLookUp) {
                 {"ক", std::nullopt}};
   for (const auto &w : kWords)
     EXPECT_EQ(mirvuk::word_frequency_in(set, w.word), w.cls) << w.word;
+}
+
+// A walk that goes on from the word before answers as a walk from the root: words that share a
+// beginning, that part inside a character, that fail early or late, and ill-formed bytes.
+TEST(WordFrequency, WalkFromTheWordBeforeAgreesWithTheLookUp) {
+  std::vector<std::string> keys;
+  for (const auto &[word, count] : std::vector<std::pair<std::string, unsigned long>>{
+           {"আমি", 40}, {"আমার", 0}, {"আমরা", 3}, {"কর\u09cd\u200c", 1}, {"কর", 9}, {"কা", 2}})
+    keys.push_back(mirvuk::word_set_key(word) +
+                   static_cast<char>(mirvuk::word_frequency_class(count)));
+  const std::string bytes = build_word_set(keys);
+  const WordSet set = open_ok(bytes);
+  mirvuk::WordFrequencyWalk walk(set);
+  for (std::string_view word :
+       {"আমি", "আমার", "আমরা", "আম", "আমি", "কর", "কর\u09cd\u200c", "কর\u09cd", "কা", "কি", "আমিও",
+        "", "আমি", "\xE0\xA6", "\xE0\xA6\xAE", "আমার", "\xE0আমি", "আমি"})
+    ASSERT_EQ(walk(word), mirvuk::word_frequency_in(set, word)) << word;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace nuvak {
 namespace {
 
@@ -21,6 +24,28 @@ TEST(ScoreByDistance, CountsScalarsAndCaps) {
   EXPECT_EQ(score_candidates_by_distance("কবিতা", "").score, 50);
   EXPECT_EQ(score_candidates_by_distance(std::string(30, 'a'), "").score, 255);
   EXPECT_EQ(score_candidates_by_distance("x", "y").kind, K::Dictionary);
+}
+
+// Characters are compared whole whatever their length, and a byte that starts no well-formed
+// sequence is a character of its own.
+TEST(EditDistance, CountsEveryKindOfCharacterOnce) {
+  const struct {
+    std::string_view a, b;
+    std::size_t distance;
+  } cases[] = {
+      {"ক\u200cখ", "কখ", 1},               // a joiner is a character
+      {"কa", "কb", 1},                     // ASCII beside Bangla
+      {"\u00e9\u0995", "e\u0995", 1},      // two bytes
+      {"\U0001F600\u0995", "\u0995", 1},   // four bytes
+      {"\u0995\u09be", "\u0995\u09bf", 1}, // U+09BE and U+09BF share two bytes
+      {"\xE0\xA6", "\u0995", 2},           // cut short: two bytes of their own
+      {"\xE0\xA6\x41", "A", 2},            // no continuation: the same
+      {"\u2028\u200d", "\u200d", 1},       // E2 80 xx beyond the joiners
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(DistanceScorer(c.b).score(std::string(c.a)).score, 10 * c.distance) << c.a;
+  }
 }
 
 std::vector<std::string> sorted_texts(std::vector<RankedCandidate> v) {
@@ -55,6 +80,38 @@ TEST(SortRankedCandidates, LongListsAreStableToo) {
   EXPECT_EQ(out[2], "d3"); // equal scores keep their order
   EXPECT_EQ(out[11], "d1");
   EXPECT_EQ(out[30], "d29");
+}
+
+// Long lists without emoji are ordered as a stable sort by kind and score: with scores at both
+// ends of their range, with and without fallbacks, and with fallbacks alone.
+TEST(SortRankedCandidates, LongListsMatchAStableSortByKindAndScore) {
+  std::mt19937 random(5);
+  const auto key = [](const RankedCandidate &c) {
+    return c.kind == K::Autocorrected ? 0 : c.kind == K::Dictionary ? 1 + c.score : 257 + c.score;
+  };
+  const struct {
+    std::vector<K> kinds;
+    std::vector<std::uint8_t> scores;
+  } lists[] = {
+      {{K::Dictionary, K::Fallback, K::Autocorrected}, {0, 1, 2, 3, 254, 255}},
+      {{K::Dictionary}, {0, 7, 255}},
+      {{K::Dictionary, K::Autocorrected}, {10, 20, 30}},
+      {{K::Fallback}, {1, 2, 3, 255}},
+      {{K::Dictionary, K::Fallback}, {250, 255}},
+  };
+  for (const auto &l : lists)
+    for (int n : {21, 40, 130}) {
+      std::vector<RankedCandidate> input;
+      for (int i = 0; i < n; ++i)
+        input.push_back({std::to_string(i), l.kinds[random() % l.kinds.size()],
+                         l.scores[random() % l.scores.size()]});
+      std::vector<RankedCandidate> expected = input;
+      std::ranges::stable_sort(expected, {}, key);
+      std::vector<std::string> texts;
+      for (const auto &c : expected)
+        texts.push_back(c.text);
+      ASSERT_EQ(sorted_texts(input), texts) << n;
+    }
 }
 
 } // namespace

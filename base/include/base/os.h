@@ -71,6 +71,10 @@ unsigned long process_id() noexcept;
 // Maps every page of `bytes` (read-only data of the program, such as compiled-in tables) into
 // the process now, so that reading them later takes no page fault.
 void map_pages(std::string_view bytes) noexcept;
+// Backs every page of writable memory the process owns (`bytes`, such as a heap block) with
+// memory now, as a write would, so that writing them later takes no page fault. The contents
+// stay as they are.
+void back_pages(std::span<std::byte> bytes) noexcept;
 
 // How many CPUs this process may run on (its affinity; all of them when that is unknown),
 // at least 1.

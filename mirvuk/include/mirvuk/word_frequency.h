@@ -6,7 +6,9 @@
 // a word.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "mirvuk/word_set.h"
 
@@ -24,5 +26,24 @@ constexpr std::uint8_t word_frequency_class(unsigned long count) {
 // The class of `utf8` in a frequency word-set; none when the set does not hold it (no running
 // text uses it). One walk of the word.
 std::optional<std::uint8_t> word_frequency_in(const WordSet &set, std::string_view utf8);
+
+// `word_frequency_in` for words asked one after another: a word goes on from where its
+// characters part from the last word's, as far as that walk went. A search gives a key's words
+// in byte order, so most share their beginning with the word before. The set must outlive the
+// walk. One thread at a time.
+class WordFrequencyWalk {
+public:
+  explicit WordFrequencyWalk(const WordSet &set);
+  std::optional<std::uint8_t> operator()(std::string_view utf8);
+
+private:
+  struct Step {
+    WordSet::Node node; // after the characters up to `end`
+    std::uint32_t end;
+  };
+  const WordSet *set_;
+  std::string last_;
+  std::vector<Step> path_; // from the root, one step a well-formed character of `last_` walked
+};
 
 } // namespace mirvuk

@@ -127,6 +127,44 @@ public:
     return i < t.count && t.labels[i] == byte ? i : t.count;
   }
 
+  // The labels of `t` read once for several `find_label` look-ups: a search probes a node for
+  // every key byte that may follow it. A node of up to sixteen labels is held in one register.
+  class Labels {
+  public:
+    Labels(const WordSet &set, const Transitions &t) : set_(set), t_(t) {
+#if defined(__SSE2__)
+      const auto from = reinterpret_cast<std::uintptr_t>(t.labels);
+      const auto limit = reinterpret_cast<std::uintptr_t>(set.bytes_.data()) + set.bytes_.size();
+      held_ = t.count > 0 && t.count <= 16 && from + 16 <= limit;
+      if (held_) {
+        block_ = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t.labels));
+        valid_ = (std::uint32_t{1} << t.count) - 1;
+      }
+#endif
+    }
+    // `find_label(t, byte)`.
+    [[gnu::always_inline]] std::size_t find(std::uint8_t byte) const {
+#if defined(__SSE2__)
+      if (held_) {
+        const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+                              _mm_cmpeq_epi8(block_, _mm_set1_epi8(static_cast<char>(byte))))) &
+                          valid_;
+        return hits != 0 ? static_cast<std::size_t>(std::countr_zero(hits)) : t_.count;
+      }
+#endif
+      return set_.find_label(t_, byte);
+    }
+
+  private:
+    const WordSet &set_;
+    const Transitions &t_;
+#if defined(__SSE2__)
+    __m128i block_{};
+    std::uint32_t valid_ = 0;
+    bool held_ = false;
+#endif
+  };
+
   // The node reached from `node` by `byte`, or none. Inline: a search takes millions of steps.
   [[gnu::always_inline]] std::optional<Node> step(Node node, std::uint8_t byte) const {
     const Transitions t = transitions(node);

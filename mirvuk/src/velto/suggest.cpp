@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <unordered_set>
@@ -70,6 +71,7 @@ struct State {
   WordSet::Node node;
   std::uint32_t parent;
   std::string_view text; // the spelling that led here; empty at the root
+  std::uint32_t size;    // bytes of the whole text from the root
 };
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
@@ -77,7 +79,10 @@ class Search {
 public:
   explicit Search(const WordSet &dictionary) : dict_(dictionary) {
     arena_.reserve(256); // above what a common word's search makes
-    arena_.push_back({dict_.root(), kNoParent, {}});
+    seen_.reserve(256);
+    texts_.reserve(2048);
+    found_.reserve(64);
+    arena_.push_back({dict_.root(), kNoParent, {}, 0});
   }
 
   static constexpr std::uint32_t kRoot = 0;
@@ -97,28 +102,71 @@ public:
       descend(walk, id, arena_[id].node, root);
   }
 
+  // Drops from `ids` every state that spells the same text as one before it, keeping the order
+  // of the rest. Such states reach the same node and so the same words, and every later chunk
+  // would walk each of them again: an optional block that is skipped gives its states the
+  // suffixes they had already, and a spelling can be another one and a suffix. The same text
+  // means the same node and length, so only states that share both are compared.
+  // `mark` counts the states before a place in `ids`; it is moved with them.
+  void drop_repeats(std::vector<std::uint32_t> &ids, std::size_t &mark) {
+    if (ids.size() < 2)
+      return;
+    std::size_t marked = 0;
+    std::size_t capacity = 16;
+    while (capacity < 2 * ids.size())
+      capacity *= 2;
+    seen_.assign(capacity, kEmpty); // places in `ids` of the states kept
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const State &s = arena_[ids[i]];
+      std::size_t at = ((s.node * 0x9E3779B1u) ^ s.size) & (capacity - 1);
+      bool repeat = false;
+      for (; seen_[at] != kEmpty; at = (at + 1) & (capacity - 1)) {
+        const std::uint32_t other = ids[seen_[at]];
+        if (arena_[other].node == s.node && arena_[other].size == s.size &&
+            same_text(ids[i], other)) {
+          repeat = true;
+          break;
+        }
+      }
+      if (repeat)
+        continue;
+      seen_[at] = static_cast<std::uint32_t>(kept);
+      ids[kept++] = ids[i];
+      marked += i < mark;
+    }
+    ids.resize(kept);
+    mark = marked;
+  }
+
   // The words the final states spell, sorted and unique.
   std::vector<std::string> collect(const std::vector<std::uint32_t> &ids) {
-    std::vector<std::string> found;
-    found.reserve(ids.size());
+    // The texts are written back to front into one buffer and sorted as places in it, so that
+    // the sort moves small records and only the words returned are allocated.
+    texts_.clear();
+    found_.clear();
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node))
         continue;
-      pieces_.clear();
-      std::size_t size = 0;
+      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size};
+      texts_.resize(texts_.size() + f.size);
+      char *end = texts_.data() + f.at + f.size;
       for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
-        pieces_.push_back(arena_[at].text);
-        size += arena_[at].text.size();
+        const std::string_view piece = arena_[at].text;
+        end -= piece.size();
+        std::memcpy(end, piece.data(), piece.size());
       }
-      std::string text;
-      text.reserve(size);
-      for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it)
-        text += *it;
-      found.push_back(std::move(text));
+      found_.push_back(f);
     }
-    std::ranges::sort(found);
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    const char *bytes = texts_.data();
+    const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
+    std::ranges::sort(found_, [&](const Found &a, const Found &b) { return text(a) < text(b); });
+    std::vector<std::string> words;
+    words.reserve(found_.size());
+    for (const Found &f : found_)
+      if (words.empty() || words.back() != text(f))
+        words.emplace_back(text(f));
+    return words;
   }
 
 private:
@@ -126,19 +174,47 @@ private:
     const BlockTable &table;
     std::vector<std::uint32_t> &out;
   };
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+  // Whether two states of the same length spell the same text, compared back to front.
+  bool same_text(std::uint32_t a, std::uint32_t b) const {
+    std::string_view x, y; // what is left of the current piece of each
+    while (true) {
+      while (x.empty() && a != kRoot) {
+        x = arena_[a].text;
+        a = arena_[a].parent;
+      }
+      while (y.empty() && b != kRoot) {
+        y = arena_[b].text;
+        b = arena_[b].parent;
+      }
+      if (x.empty() || y.empty())
+        return x.empty() && y.empty();
+      const std::size_t n = std::min(x.size(), y.size());
+      if (x.substr(x.size() - n) != y.substr(y.size() - n))
+        return false;
+      x.remove_suffix(n);
+      y.remove_suffix(n);
+    }
+  }
 
   // Trie node `at` was reached from state `id` by the key bytes that led to `node`.
   void descend(const Walk &w, std::uint32_t id, WordSet::Node node, std::uint32_t at) {
     const BlockTable::KeyNode here = w.table.key_node(at);
+    const std::uint32_t size = arena_[id].size;
     for (std::uint32_t i = here.first_end, end = here.first_end + here.end_count; i < end; ++i) {
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
-      arena_.push_back({node, id, w.table.spelling(i).text});
+      const std::string_view text = w.table.spelling(i).text;
+      arena_.push_back({node, id, text, size + static_cast<std::uint32_t>(text.size())});
     }
     if (here.child_count == 0)
       return;
     const WordSet::Transitions t = dict_.transitions(node);
+    if (t.count == 0)
+      return;
+    const WordSet::Labels labels(dict_, t);
     for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
-      const std::size_t i = dict_.find_label(t, static_cast<std::uint8_t>(w.table.key_label(c)));
+      const std::size_t i = labels.find(static_cast<std::uint8_t>(w.table.key_label(c)));
       if (i == t.count)
         continue;
       if (const auto child = dict_.target(t, i))
@@ -147,8 +223,15 @@ private:
   }
 
   const WordSet &dict_;
+  struct Found {
+    std::uint32_t at; // in `texts_`
+    std::uint32_t size;
+  };
+
   std::vector<State> arena_;
-  std::vector<std::string_view> pieces_;
+  std::vector<std::uint32_t> seen_;
+  std::string texts_;
+  std::vector<Found> found_;
 };
 
 // Length of the longest prefix of `text` that is a complete chunk key, and
@@ -414,7 +497,8 @@ struct PhoneticSearch::Impl {
     std::size_t end;   // where the chunk ends in `roman`
     std::size_t first; // its states: `step_states[first, first + count)`, ids in `search`
     std::size_t count;
-    std::size_t made; // `search.size()` then
+    std::size_t made;     // `search.size()` then
+    std::size_t suffixed; // its states from here on were made by the optional suffixes
   };
 
   PhoneticSuggester suggester;
@@ -454,28 +538,40 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
   const BlockTable &suffix_table = suggester.suffix_table();
   const BlockTable::Entry suffixes = suffix_table.entry(0);
   states.clear();
-  if (kept > 0)
+  std::size_t suffixed = 0; // `states` from here on were made by the last chunk's suffixes
+  if (kept > 0) {
     states.assign(step_states.begin() + static_cast<std::ptrdiff_t>(steps.back().first),
                   step_states.end());
+    suffixed = steps.back().suffixed;
+  }
   for (std::size_t i = kept; i < chunks.size(); ++i) {
     if (i > 0 && states.empty())
       break; // no dictionary word goes on
     const BlockTable::Entry &block = chunks[i].block;
     grown.clear();
+    // The states that take the optional suffixes: every state this chunk made, and of those an
+    // optional chunk lets through, the ones a suffix made (a suffix may follow a suffix). The
+    // others took the suffixes at the chunk before: the states they made are here already.
+    std::size_t from = 0;
     if (i == 0) {
       const std::uint32_t root = Search::kRoot;
       search.extend({&root, 1}, table, block.index, states);
     } else {
       search.extend(states, table, block.index, grown);
-      if (block.entire_block_optional.value_or(false))
+      if (block.entire_block_optional.value_or(false)) {
+        from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());
-      else
+      } else {
         states.swap(grown);
+      }
     }
+    suffixed = states.size();
     grown.clear();
-    search.extend(states, suffix_table, suffixes.index, grown);
+    search.extend(std::span<const std::uint32_t>(states).subspan(from), suffix_table,
+                  suffixes.index, grown);
     states.insert(states.end(), grown.begin(), grown.end());
-    steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size()});
+    search.drop_repeats(states, suffixed);
+    steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size(), suffixed});
     step_states.insert(step_states.end(), states.begin(), states.end());
   }
 

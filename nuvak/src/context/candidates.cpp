@@ -94,10 +94,23 @@ bool counting_sort(std::span<SortKey> keys, std::span<SortKey> out) {
     }
     return 0;
   };
+  // Only the ranks up to the highest present are summed: a list's ranks are few and low but
+  // for its fallbacks, which follow 256 ranks nothing takes.
   std::array<std::uint32_t, 514> starts{};
-  for (const SortKey &k : keys)
-    ++starts[rank(k) + 1];
-  for (std::size_t r = 1; r < starts.size(); ++r)
+  std::size_t low = 0, high = 256; // the highest rank present below 257, and from 257 on
+  for (const SortKey &k : keys) {
+    const std::size_t r = rank(k);
+    ++starts[r + 1];
+    if (r < 257)
+      low = std::max(low, r);
+    else
+      high = std::max(high, r);
+  }
+  for (std::size_t r = 1; r <= low + 1; ++r)
+    starts[r] += starts[r - 1];
+  if (low + 1 < 257)
+    starts[257] += starts[low + 1]; // no rank from low + 1 to 256 is present
+  for (std::size_t r = 258; r <= high + 1; ++r)
     starts[r] += starts[r - 1];
   for (const SortKey &k : keys)
     out[starts[rank(k)]++] = k;
@@ -132,11 +145,18 @@ public:
     std::uint32_t *out = local_.data();
     const auto *bytes = reinterpret_cast<const unsigned char *>(s.data());
     for (std::size_t pos = 0; pos < s.size();) {
-      const std::size_t len = bytes[pos] < 0x80 ? 1 : tovk::utf8::sequence_length(s, pos);
       std::uint32_t packed = bytes[pos];
-      for (std::size_t i = 1; i < len; ++i)
-        packed |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
-      pos += len;
+      if (packed < 0x80) {
+        ++pos;
+      } else if (is_three_byte(s, pos)) {
+        packed |= (std::uint32_t{bytes[pos + 1]} << 8) | (std::uint32_t{bytes[pos + 2]} << 16);
+        pos += 3;
+      } else {
+        const std::size_t len = tovk::utf8::sequence_length(s, pos);
+        for (std::size_t i = 1; i < len; ++i)
+          packed |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
+        pos += len;
+      }
       if (size_ == local_.size()) {
         spill_.assign(local_.begin(), local_.end());
         out = nullptr;
@@ -154,6 +174,17 @@ public:
   }
 
 private:
+  // A well-formed sequence of the Bangla block (E0 A6..A7 xx) or of the joiners and marks of
+  // E2 80 xx, which are every character of the candidates but a few: checked without the
+  // general decoder, which would give the same length.
+  static bool is_three_byte(std::string_view s, std::size_t pos) {
+    if (s.size() - pos < 3)
+      return false;
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+    return ((b[0] == 0xE0 && (b[1] == 0xA6 || b[1] == 0xA7)) || (b[0] == 0xE2 && b[1] == 0x80)) &&
+           (b[2] & 0xC0) == 0x80;
+  }
+
   std::array<std::uint32_t, 64> local_;
   std::vector<std::uint32_t> spill_;
   std::size_t size_ = 0;

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/os.h"
@@ -36,8 +39,44 @@ PhoneticWordSearch builtin_word_search() {
   return [search](std::string_view roman) { return search->suggest(roman); };
 }
 
-std::optional<std::uint8_t> builtin_word_frequency(std::string_view word) {
-  return mirvuk::word_frequency_in(mirvuk::builtin_word_frequencies(), word);
+// A state's frequency look-ups, which go on from the word looked up before.
+std::function<std::optional<std::uint8_t>(std::string_view)> builtin_word_frequency() {
+  auto walk = std::make_shared<mirvuk::WordFrequencyWalk>(mirvuk::builtin_word_frequencies());
+  return [walk](std::string_view word) { return (*walk)(word); };
+}
+
+// What the word cache and the lists of a key take for the first few thousand words typed.
+constexpr std::size_t HEAP_RESERVE_BYTES = 768 * 1024;
+
+// Grows the calling thread's heap by `bytes` and backs every page now, then frees all of it
+// but the highest block, which stays allocated so that the heap keeps the rest below it. The
+// word cache grows with every new word typed, and a first touch of a page costs tens of
+// microseconds on a virtual machine and now and then milliseconds: those first touches would
+// fall on keys the user waits for. The blocks are smaller than what the allocator maps on its
+// own.
+void reserve_heap(std::size_t bytes) {
+  constexpr std::size_t BLOCK = 32 * 1024;
+  std::vector<void *> blocks;
+  blocks.reserve(bytes / BLOCK);
+  for (std::size_t n = 0; n < bytes; n += BLOCK) {
+    void *block = std::malloc(BLOCK);
+    if (block == nullptr)
+      break;
+    tovk::os::back_pages({static_cast<std::byte *>(block), BLOCK});
+    blocks.push_back(block);
+  }
+  if (blocks.empty())
+    return;
+  const auto highest = std::ranges::max_element(
+      blocks, {}, [](void *block) { return reinterpret_cast<std::uintptr_t>(block); });
+  struct Free {
+    void operator()(void *block) const { std::free(block); }
+  };
+  static std::unique_ptr<void, Free> fence; // held for the process
+  fence.reset(*highest);
+  blocks.erase(highest);
+  for (void *block : blocks)
+    std::free(block);
 }
 
 class PhoneticTyping final : public InputMethod {
@@ -47,7 +86,7 @@ public:
     if (!state_.search) {
       builtin_ = true;
       state_.search = builtin_word_search();
-      state_.word_frequency = builtin_word_frequency;
+      state_.word_frequency = builtin_word_frequency();
     }
     read_selection_file(config);
     read_autocorrect_file(config, /*at_creation=*/true);
@@ -93,9 +132,10 @@ public:
       return;
     static std::once_flag once;
     std::call_once(once, [&] {
+      reserve_heap(HEAP_RESERVE_BYTES);
       mirvuk::prepare_builtin_data();
       PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
-      scratch.word_frequency = builtin_word_frequency;
+      scratch.word_frequency = builtin_word_frequency();
       for (char c : std::string_view("ghorer")) {
         scratch.input += c;
         compute_phonetic_candidates(scratch, tables, config);
@@ -133,7 +173,8 @@ private:
     if (read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable) {
       // Kept until the first write, which would otherwise lose what could not be read.
       selection_file_damaged_ = true;
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem +
+      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " +
+                                      read.problem +
                                       "; it will be moved to .bak before it is rewritten");
     }
     state_.remembered_choices = std::move(read.map);
@@ -173,7 +214,8 @@ private:
     UserMapFile read = ec ? UserMapFile{} : read_user_map(file);
     switch (read.state) {
     case UserMapFile::State::Unreadable:
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
+      log_message(LogLevel::Warn,
+                  "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       [[fallthrough]];
     case UserMapFile::State::Missing: // also when removed since its time was read
       if (at_creation) {
@@ -182,7 +224,8 @@ private:
       }
       return;
     case UserMapFile::State::Damaged:
-      log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
+      log_message(LogLevel::Warn,
+                  "phonetic method: " + tovk::os::path_to_utf8(file) + " " + read.problem);
       // A file that holds no usable object keeps the corrections read before it.
       if (read.map.empty() && !at_creation) {
         user_autocorrect_time_ = time;

@@ -23,17 +23,10 @@ constexpr std::string_view NGA = "\u0999";       // ঙ
 constexpr std::string_view KHANDA_TA = "\u09CE"; // ৎ
 constexpr std::string_view TA = "\u09A4";        // ত
 
-// A short hash of a candidate's text, inline: the lists run to hundreds at every key.
-std::uint64_t text_hash(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text)
-    h = (h ^ c) * 1099511628211ull;
-  return h ^ (h >> 29);
-}
-
 // Appends each candidate of `words` and then of `joined` whose text `ranked` does not hold yet,
-// in order, as views. The texts are found by hash: a list with suffixes joined runs to
-// hundreds. `slots` is the table, kept from key to key.
+// in order, as views. The texts are found by hash (the tables' own, which reads a text's length
+// and its first and last eight bytes): a list with suffixes joined runs to hundreds. `slots` is
+// the table, kept from key to key.
 void append_unique(std::vector<RankedText> &ranked, const std::vector<RankedCandidate> &words,
                    const std::vector<RankedCandidate> &joined, std::vector<std::uint32_t> &slots) {
   constexpr std::uint32_t kEmpty = UINT32_MAX;
@@ -42,7 +35,7 @@ void append_unique(std::vector<RankedText> &ranked, const std::vector<RankedCand
     capacity *= 2;
   slots.assign(capacity, kEmpty);
   auto place = [&](std::string_view text) -> std::uint32_t * {
-    std::size_t at = text_hash(text) & (capacity - 1);
+    std::size_t at = table_hash(text) & (capacity - 1);
     while (slots[at] != kEmpty && ranked[slots[at]].text != text)
       at = (at + 1) & (capacity - 1);
     return &slots[at];
