@@ -1,7 +1,8 @@
 // The clipboard's text through GTK (the CLIPBOARD selection, and PRIMARY for what one
 // application holds selected), always touched on the loop thread. Other threads hop there and wait
 // with a bound; the loop thread itself spins its own context until the owner answers, as
-// gtk_clipboard_wait_for_text does, but bounded.
+// gtk_clipboard_wait_for_text does, but bounded. The bound is the owner's: the time this
+// program's own loop takes to pick a call up (busy on a loaded machine) does not count.
 #include <chrono>
 #include <future>
 #include <memory>
@@ -26,6 +27,8 @@ using Promise = std::promise<Reply>;
 constexpr std::string_view kNoText = "The clipboard holds no text.";
 constexpr std::string_view kNoAnswer = "The clipboard did not answer in time.";
 constexpr std::string_view kGone = "The clipboard is not available: the program is closing.";
+// How long a call may wait for this program's own loop to start it.
+constexpr auto kLoopPickUp = std::chrono::seconds(10);
 
 void on_text(GtkClipboard *, const gchar *text, gpointer data) {
   std::unique_ptr<std::shared_ptr<Promise>> promise(static_cast<std::shared_ptr<Promise> *>(data));
@@ -259,21 +262,22 @@ protected:
   std::expected<void, std::string> do_restore(const ClipboardSnapshot &snapshot) override {
     if (loop_.on_loop_thread())
       return restore_now(snapshot);
-    auto promise = std::make_shared<std::promise<std::expected<void, std::string>>>();
-    auto future = promise->get_future();
-    loop_.post([promise, snapshot]() { promise->set_value(restore_now(snapshot)); });
-    if (future.wait_for(bound_) != std::future_status::ready)
-      return std::unexpected(std::string(kNoAnswer));
-    try {
-      return future.get();
-    } catch (const std::future_error &) {
-      return std::unexpected(std::string(kGone));
-    }
+    return on_loop([snapshot] { return restore_now(snapshot); });
   }
 
-  // Starts `request` on the loop thread and waits, at most the bound, for the clipboard's
-  // owner to answer through the promise. On the loop thread itself the loop's context is
-  // spun meanwhile, as gtk_clipboard_wait_for_text does.
+  // A change made on the loop thread, from another thread.
+  template <class Change> std::expected<void, std::string> on_loop(Change change) {
+    using Done = std::expected<void, std::string>;
+    auto done = ask_owner<Done>(
+        [change](std::shared_ptr<std::promise<Done>> promise) { promise->set_value(change()); });
+    if (!done)
+      return std::unexpected(std::move(done.error()));
+    return std::move(*done);
+  }
+
+  // Starts `request` on the loop thread and waits, at most the bound from its start, for the
+  // clipboard's owner to answer through the promise. On the loop thread itself the loop's
+  // context is spun meanwhile, as gtk_clipboard_wait_for_text does.
   template <class R, class Request> std::expected<R, std::string> ask_owner(Request request) {
     auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
@@ -291,9 +295,15 @@ protected:
       g_source_destroy(timer);
       g_source_unref(timer);
     } else {
-      // A task dropped unrun (the loop ended) breaks the promise.
-      loop_.post(
-          [request, promise = std::move(promise)]() mutable { request(std::move(promise)); });
+      // A task dropped unrun (the loop ended) breaks both promises.
+      auto picked = std::make_shared<std::promise<void>>();
+      auto picked_up = picked->get_future();
+      loop_.post([request, promise = std::move(promise), picked = std::move(picked)]() mutable {
+        picked->set_value();
+        request(std::move(promise));
+      });
+      if (picked_up.wait_for(kLoopPickUp) != std::future_status::ready)
+        return std::unexpected(std::string(kNoAnswer));
     }
     if (future.wait_for(on_loop ? std::chrono::milliseconds(0) : bound_) !=
         std::future_status::ready)
@@ -308,18 +318,7 @@ protected:
   std::expected<void, std::string> do_write_text(std::string_view text) override {
     if (loop_.on_loop_thread())
       return set_text_now(std::string(text));
-    auto promise = std::make_shared<std::promise<std::expected<void, std::string>>>();
-    auto future = promise->get_future();
-    loop_.post([promise, text = std::string(text)]() mutable {
-      promise->set_value(set_text_now(std::move(text)));
-    });
-    if (future.wait_for(bound_) != std::future_status::ready)
-      return std::unexpected(std::string(kNoAnswer));
-    try {
-      return future.get();
-    } catch (const std::future_error &) {
-      return std::unexpected(std::string(kGone));
-    }
+    return on_loop([text = std::string(text)] { return set_text_now(text); });
   }
 
 private:

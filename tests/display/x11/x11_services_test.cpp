@@ -260,6 +260,26 @@ TEST(GtkClipboard, WrittenTextIsReadBackHereAndByOtherPrograms) {
   EXPECT_EQ(clipboard->read_text().value(), "");
 }
 
+// A loaded machine can keep the program's own loop from a call for longer than the owner is
+// given: that wait is not the owner's, and the clipboard is neither misread nor lost.
+TEST(GtkClipboard, ABusyLoopOfOurOwnIsWaitedForOnlyTheOwnerIsBounded) {
+  auto clipboard = make_platform_clipboard(gtk_loop(), 300ms);
+  ASSERT_TRUE(clipboard->write_text("kept").has_value());
+  const auto busy = [] {
+    gtk_loop().post([] { std::this_thread::sleep_for(900ms); });
+  };
+  busy();
+  auto snapshot = clipboard->snapshot();
+  ASSERT_TRUE(snapshot.has_value()) << snapshot.error();
+  EXPECT_FALSE(snapshot->formats.empty());
+  busy();
+  ASSERT_TRUE(clipboard->write_text("marker").has_value());
+  busy();
+  ASSERT_TRUE(clipboard->restore(*snapshot).has_value());
+  busy();
+  EXPECT_EQ(clipboard->read_text().value(), "kept");
+}
+
 TEST(X11ScreenCapture, CapturesAWindowOfKnownColour) {
   GtkWidget *window = gtk_loop().call([] {
     GtkWidget *w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
