@@ -102,6 +102,11 @@ WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_uniqu
   // panels and animate little. The web process reads this at its start; a value the user
   // set wins. (Setting the policy on each view made the shared web process crash here.)
   g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  // The pages run short bursts of script (a render, a key's candidates): the script engine's
+  // compiling tiers cost the web process about 13 MB of code and profiles by the time they
+  // settle and win little here, while the interpreter keeps every window's first frame well
+  // within 150 ms. Regular expressions keep their compiler. A value the user set wins.
+  g_setenv("JSC_useBaselineJIT", "false", FALSE);
   WebKitWebsiteDataManager *data =
       webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
                                       "base-cache-directory", options.cache_dir.c_str(), nullptr);
