@@ -1,6 +1,7 @@
 // The Linux back-ends that need no display: the autostart entry, the single-instance lock
-// and socket, and child processes.
+// and socket, child processes, and the browser the program opens addresses in.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "host/linux/autostart_xdg.h"
 #include "host/linux/single_instance_unix.h"
+#include "host/linux/web_process_env.h"
 #include "host/platform.h"
 
 namespace tovk::host::linux_host {
@@ -243,6 +245,42 @@ TEST(ChildProcess, ArgumentsArePassedVerbatimWithoutAShell) {
   auto missing = launcher->spawn({"/nonexistent/program", {}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Could not start /nonexistent/program: No such file or directory");
+}
+
+// What the program chose for its own web processes stays with them: the user's browser,
+// started to open an address, gets the environment without it, and a value the user set
+// is theirs and goes on to the browser.
+TEST(UrlOpener, TheBrowserDoesNotInheritWhatTheProgramSetForItsWebProcesses) {
+  TempDir dir;
+  const fs::path seen = dir.path() / "env";
+  const fs::path browser = dir.path() / "browser.sh";
+  std::ofstream(browser) << "#!/bin/sh\nenv > '" << seen.string() << ".part' && mv '"
+                         << seen.string() << ".part' '" << seen.string() << "'\n";
+  fs::permissions(browser, fs::perms::owner_all);
+  fs::create_directories(dir.path() / "data/applications");
+  fs::create_directories(dir.path() / "config");
+  std::ofstream(dir.path() / "data/applications/tovk-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" << browser.string()
+      << " %u\nMimeType=x-scheme-handler/https;\n";
+  std::ofstream(dir.path() / "config/mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=tovk-test-browser.desktop\n";
+  ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "users-own", 1);
+  ::unsetenv("JSC_useBaselineJIT");
+
+  set_web_process_env();
+  ASSERT_STREQ(::getenv("JSC_useBaselineJIT"), "false");
+  ASSERT_STREQ(::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "users-own");
+  auto opened = make_platform_url_opener()->open_url("https://example.com/");
+  ASSERT_TRUE(opened) << opened.error();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(seen) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string env = read_all(seen);
+  ASSERT_FALSE(env.empty()) << "the browser did not start";
+  EXPECT_EQ(env.find("JSC_useBaselineJIT"), std::string::npos);
+  EXPECT_NE(env.find("WEBKIT_DISABLE_COMPOSITING_MODE=users-own"), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "host/linux/web_process_env.h"
 #include "host/platform.h"
 
 namespace tovk::host {
@@ -14,8 +15,14 @@ class GioUrlOpener final : public UrlOpener {
 protected:
   std::expected<void, std::string> do_open_url(std::string_view url) override {
     const std::string address(url);
+    // The browser does not inherit what the program chose for its own web processes.
+    GAppLaunchContext *context = g_app_launch_context_new();
+    for (const std::string &name : linux_host::web_process_env_names())
+      g_app_launch_context_unsetenv(context, name.c_str());
     GError *error = nullptr;
-    if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+    const gboolean launched = g_app_info_launch_default_for_uri(address.c_str(), context, &error);
+    g_object_unref(context);
+    if (!launched) {
       std::string text = fmt::format("Could not open the address: {}",
                                      error ? error->message : "no browser is set up");
       g_clear_error(&error);

@@ -11,6 +11,7 @@
 
 #include "host/bridge.h"
 #include "host/linux/app_origin.h"
+#include "host/linux/web_process_env.h"
 #include "support/log.h"
 
 namespace tovk::host::linux_host {
@@ -97,11 +98,8 @@ void WebRuntime::Impl::load_now(const void *owner) {
 }
 
 WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
-  // Composited layers cost the shared web process about 200 MB (a GL context and a backing
-  // store per layer, drawn in software where there is no GPU); these pages draw a few small
-  // panels and animate little. The web process reads this at its start; a value the user
-  // set wins. (Setting the policy on each view made the shared web process crash here.)
-  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  // The web process reads these at its start; a value the user set wins.
+  set_web_process_env();
   WebKitWebsiteDataManager *data =
       webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
                                       "base-cache-directory", options.cache_dir.c_str(), nullptr);
