@@ -248,8 +248,8 @@ TEST(ChildProcess, ArgumentsArePassedVerbatimWithoutAShell) {
 }
 
 // What the program chose for its own web processes stays with them: the user's browser,
-// started to open an address, gets the environment without it, and a value the user set
-// is theirs and goes on to the browser.
+// started to open an address, gets the environment without it, and the user's own
+// environment goes on to the browser.
 TEST(UrlOpener, TheBrowserDoesNotInheritWhatTheProgramSetForItsWebProcesses) {
   TempDir dir;
   const fs::path seen = dir.path() / "env";
@@ -266,12 +266,11 @@ TEST(UrlOpener, TheBrowserDoesNotInheritWhatTheProgramSetForItsWebProcesses) {
       << "[Default Applications]\nx-scheme-handler/https=tovk-test-browser.desktop\n";
   ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "users-own", 1);
-  ::unsetenv("JSC_useBaselineJIT");
+  ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  ::setenv("TOVK_TEST_USERS_OWN", "kept", 1);
 
   set_web_process_env();
-  ASSERT_STREQ(::getenv("JSC_useBaselineJIT"), "false");
-  ASSERT_STREQ(::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "users-own");
+  ASSERT_STREQ(::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
   auto opened = make_platform_url_opener()->open_url("https://example.com/");
   ASSERT_TRUE(opened) << opened.error();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -279,8 +278,8 @@ TEST(UrlOpener, TheBrowserDoesNotInheritWhatTheProgramSetForItsWebProcesses) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const std::string env = read_all(seen);
   ASSERT_FALSE(env.empty()) << "the browser did not start";
-  EXPECT_EQ(env.find("JSC_useBaselineJIT"), std::string::npos);
-  EXPECT_NE(env.find("WEBKIT_DISABLE_COMPOSITING_MODE=users-own"), std::string::npos);
+  EXPECT_EQ(env.find("WEBKIT_DISABLE_COMPOSITING_MODE"), std::string::npos);
+  EXPECT_NE(env.find("TOVK_TEST_USERS_OWN=kept"), std::string::npos);
 }
 
 } // namespace

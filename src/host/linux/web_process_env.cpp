@@ -10,17 +10,12 @@ namespace tovk::host::linux_host {
 
 namespace {
 
-constexpr std::array<std::pair<const char *, const char *>, 2> kWebProcessEnv{{
+constexpr std::array<std::pair<const char *, const char *>, 1> kWebProcessEnv{{
     // Composited layers cost the shared web process about 200 MB (a GL context and a
     // backing store per layer, drawn in software where there is no GPU); these pages draw a
     // few small panels and animate little. (Setting the policy on each view made the shared
     // web process crash here.)
     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-    // The pages run short bursts of script (a render, a key's candidates): the script
-    // engine's compiling tiers cost the web process about 13 MB of code and profiles by the
-    // time they settle and win little here, while the interpreter keeps every window's
-    // first frame well within 150 ms. Regular expressions keep their compiler.
-    {"JSC_useBaselineJIT", "false"},
 }};
 
 std::mutex set_mutex;
