@@ -260,13 +260,13 @@ protected:
   }
 
   std::expected<void, std::string> do_restore(const ClipboardSnapshot &snapshot) override {
-    if (loop_.on_loop_thread())
-      return restore_now(snapshot);
     return on_loop([snapshot] { return restore_now(snapshot); });
   }
 
-  // A change made on the loop thread, from another thread.
+  // A change made on the loop thread: at once there, from another thread through it.
   template <class Change> std::expected<void, std::string> on_loop(Change change) {
+    if (loop_.on_loop_thread())
+      return change();
     using Done = std::expected<void, std::string>;
     auto done = ask_owner<Done>(
         [change](std::shared_ptr<std::promise<Done>> promise) { promise->set_value(change()); });
@@ -316,8 +316,6 @@ protected:
   }
 
   std::expected<void, std::string> do_write_text(std::string_view text) override {
-    if (loop_.on_loop_thread())
-      return set_text_now(std::string(text));
     return on_loop([text = std::string(text)] { return set_text_now(text); });
   }
 
