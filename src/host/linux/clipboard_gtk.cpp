@@ -1,8 +1,12 @@
 // The clipboard's text through GTK (the CLIPBOARD selection, and PRIMARY for what one
 // application holds selected), always touched on the loop thread. Other threads hop there and wait
 // with a bound; the loop thread itself spins its own context until the owner answers, as
-// gtk_clipboard_wait_for_text does, but bounded. The bound is the owner's: the time this
-// program's own loop takes to pick a call up (busy on a loaded machine) does not count.
+// gtk_clipboard_wait_for_text does, but bounded. The bound is the owner's, for each answer: the
+// time this program's own loop takes to pick a call up (busy on a loaded machine) does not
+// count, and a snapshot, which asks for every form one after the other, gives the owner its
+// bound again with each form it hands over.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -29,6 +33,22 @@ constexpr std::string_view kNoAnswer = "The clipboard did not answer in time.";
 constexpr std::string_view kGone = "The clipboard is not available: the program is closing.";
 // How long a call may wait for this program's own loop to start it.
 constexpr auto kLoopPickUp = std::chrono::seconds(10);
+// The longest an owner answering form after form may keep a snapshot going.
+constexpr auto kWholeSnapshot = std::chrono::seconds(10);
+
+using Clock = std::chrono::steady_clock;
+
+// When the owner last answered a call that asks it more than once.
+class Answered {
+public:
+  void now() { at_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
+  Clock::time_point last() const {
+    return Clock::time_point(Clock::duration(at_.load(std::memory_order_relaxed)));
+  }
+
+private:
+  std::atomic<Clock::rep> at_{Clock::time_point::min().time_since_epoch().count()};
+};
 
 void on_text(GtkClipboard *, const gchar *text, gpointer data) {
   std::unique_ptr<std::shared_ptr<Promise>> promise(static_cast<std::shared_ptr<Promise> *>(data));
@@ -70,7 +90,7 @@ std::expected<void, std::string> set_text_now(std::string text) {
 }
 
 gboolean wake(gpointer) {
-  return G_SOURCE_REMOVE;
+  return G_SOURCE_CONTINUE;
 }
 
 // ---- The PRIMARY selection of one application ----------------------------------------
@@ -133,6 +153,7 @@ constexpr std::size_t kSnapshotLimit = 64u << 20;
 
 struct SnapshotRead {
   std::shared_ptr<SnapshotPromise> promise;
+  std::shared_ptr<Answered> answered;
   std::vector<GdkAtom> pending;
   ClipboardSnapshot snapshot;
   std::size_t bytes = 0;
@@ -142,6 +163,7 @@ void read_next_target(std::unique_ptr<SnapshotRead> read);
 
 void on_contents(GtkClipboard *, GtkSelectionData *selection, gpointer data) {
   std::unique_ptr<SnapshotRead> read(static_cast<SnapshotRead *>(data));
+  read->answered->now();
   const gint length = selection ? gtk_selection_data_get_length(selection) : -1;
   if (length >= 0) {
     const std::size_t n = static_cast<std::size_t>(length);
@@ -177,6 +199,7 @@ void read_next_target(std::unique_ptr<SnapshotRead> read) {
 
 void on_targets(GtkClipboard *, GdkAtom *atoms, gint count, gpointer data) {
   std::unique_ptr<SnapshotRead> read(static_cast<SnapshotRead *>(data));
+  read->answered->now();
   // Read in the order offered: pending is taken from the back.
   for (gint i = count - 1; i >= 0; --i) {
     gchar *name = gdk_atom_name(atoms[i]);
@@ -188,9 +211,11 @@ void on_targets(GtkClipboard *, GdkAtom *atoms, gint count, gpointer data) {
   read_next_target(std::move(read));
 }
 
-void request_snapshot(std::shared_ptr<SnapshotPromise> promise) {
+void request_snapshot(std::shared_ptr<SnapshotPromise> promise,
+                      std::shared_ptr<Answered> answered) {
   auto read = std::make_unique<SnapshotRead>();
   read->promise = std::move(promise);
+  read->answered = std::move(answered);
   gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_targets,
                                 read.release());
 }
@@ -249,7 +274,12 @@ protected:
   }
 
   std::expected<ClipboardSnapshot, std::string> do_snapshot() override {
-    return ask_owner<ClipboardSnapshot>(&request_snapshot);
+    auto answered = std::make_shared<Answered>();
+    return ask_owner<ClipboardSnapshot>(
+        [answered](std::shared_ptr<SnapshotPromise> promise) {
+          request_snapshot(std::move(promise), answered);
+        },
+        answered);
   }
 
   std::expected<std::optional<std::string>, std::string>
@@ -275,38 +305,62 @@ protected:
     return std::move(*done);
   }
 
-  // Starts `request` on the loop thread and waits, at most the bound from its start, for the
-  // clipboard's owner to answer through the promise. On the loop thread itself the loop's
+  // Starts `request` on the loop thread and waits for the clipboard's owner to answer through
+  // the promise: at most the bound from its start, or, for a call that asks the owner more than
+  // once, from the owner's last answer (`answered`). On the loop thread itself the loop's
   // context is spun meanwhile, as gtk_clipboard_wait_for_text does.
-  template <class R, class Request> std::expected<R, std::string> ask_owner(Request request) {
+  template <class R, class Request>
+  std::expected<R, std::string> ask_owner(Request request,
+                                          std::shared_ptr<Answered> answered = nullptr) {
     auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
     const bool on_loop = loop_.on_loop_thread();
+    Clock::time_point started;
     if (on_loop) {
+      started = Clock::now();
       request(std::move(promise));
-      const auto deadline = std::chrono::steady_clock::now() + bound_;
-      // The timer only wakes the iteration below at the deadline.
-      GSource *timer = g_timeout_source_new(static_cast<guint>(bound_.count()));
-      g_source_set_callback(timer, wake, nullptr, nullptr);
-      g_source_attach(timer, nullptr);
-      while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-             std::chrono::steady_clock::now() < deadline)
-        g_main_context_iteration(nullptr, TRUE);
-      g_source_destroy(timer);
-      g_source_unref(timer);
     } else {
       // A task dropped unrun (the loop ended) breaks both promises.
-      auto picked = std::make_shared<std::promise<void>>();
+      auto picked = std::make_shared<std::promise<Clock::time_point>>();
       auto picked_up = picked->get_future();
       loop_.post([request, promise = std::move(promise), picked = std::move(picked)]() mutable {
-        picked->set_value();
+        picked->set_value(Clock::now());
         request(std::move(promise));
       });
       if (picked_up.wait_for(kLoopPickUp) != std::future_status::ready)
         return std::unexpected(std::string(kNoAnswer));
+      try {
+        started = picked_up.get();
+      } catch (const std::future_error &) {
+        return std::unexpected(std::string(kGone));
+      }
     }
-    if (future.wait_for(on_loop ? std::chrono::milliseconds(0) : bound_) !=
-        std::future_status::ready)
+    const auto deadline = [&] {
+      if (!answered)
+        return started + bound_;
+      return std::min(std::max(started, answered->last()) + bound_, started + kWholeSnapshot);
+    };
+    const auto ready = [&] {
+      return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (on_loop) {
+      // The timer only wakes the iterations below, so that a deadline is seen when it passes.
+      GSource *timer = g_timeout_source_new(50);
+      g_source_set_callback(timer, wake, nullptr, nullptr);
+      g_source_attach(timer, nullptr);
+      while (!ready() && Clock::now() < deadline())
+        g_main_context_iteration(nullptr, TRUE);
+      g_source_destroy(timer);
+      g_source_unref(timer);
+    } else {
+      for (auto until = deadline(); future.wait_until(until) != std::future_status::ready;) {
+        const auto later = deadline();
+        if (later <= until)
+          break;
+        until = later;
+      }
+    }
+    if (!ready())
       return std::unexpected(std::string(kNoAnswer));
     try {
       return future.get();

@@ -280,6 +280,103 @@ TEST(GtkClipboard, ABusyLoopOfOurOwnIsWaitedForOnlyTheOwnerIsBounded) {
   EXPECT_EQ(clipboard->read_text().value(), "kept");
 }
 
+// Another program owning the clipboard, on a connection of its own, that takes `pace` over
+// each answer and, after `answers` of them, answers no more (an owner that hung).
+class SlowOwner {
+public:
+  SlowOwner(std::chrono::milliseconds pace, int answers)
+      : pace_(pace), answers_(answers), thread_([this] { serve(); }) {
+    std::unique_lock lock(mutex_);
+    owning_.wait(lock, [&] { return owns_; });
+  }
+  ~SlowOwner() {
+    stop_ = true;
+    thread_.join();
+  }
+
+private:
+  void serve() {
+    TestDisplay x;
+    const Window w = XCreateSimpleWindow(x.d, DefaultRootWindow(x.d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(x.d, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(x.d, "TARGETS", False);
+    const Atom utf8 = XInternAtom(x.d, "UTF8_STRING", False);
+    const Atom forms[] = {targets, utf8, XInternAtom(x.d, "text/plain;charset=utf-8", False),
+                          XInternAtom(x.d, "TEXT", False), XA_STRING,
+                          XInternAtom(x.d, "text/plain", False)};
+    XSetSelectionOwner(x.d, clipboard, w, CurrentTime);
+    XSync(x.d, False);
+    {
+      std::lock_guard lock(mutex_);
+      owns_ = XGetSelectionOwner(x.d, clipboard) == w;
+    }
+    owning_.notify_all();
+    const std::string text = "slow owner";
+    while (!stop_) {
+      XEvent event;
+      if (!XCheckTypedWindowEvent(x.d, w, SelectionRequest, &event)) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      if (answers_-- <= 0)
+        continue;
+      std::this_thread::sleep_for(pace_);
+      const XSelectionRequestEvent &asked = event.xselectionrequest;
+      XSelectionEvent told{};
+      told.type = SelectionNotify;
+      told.requestor = asked.requestor;
+      told.selection = asked.selection;
+      told.target = asked.target;
+      told.property = asked.property;
+      told.time = asked.time;
+      if (asked.target == targets)
+        XChangeProperty(x.d, asked.requestor, asked.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(forms), std::size(forms));
+      else
+        XChangeProperty(x.d, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+      XSendEvent(x.d, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&told));
+      XFlush(x.d);
+    }
+  }
+
+  std::chrono::milliseconds pace_;
+  int answers_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable owning_;
+  bool owns_ = false;
+  std::thread thread_;
+};
+
+// A snapshot asks the owner for every form in turn: an owner answering each in good time is
+// kept however long all of them take together, and one that stops answering is given up on.
+TEST(GtkClipboard, ASnapshotBoundsEachAnswerOfTheOwnerNotAllOfThem) {
+  auto clipboard = make_platform_clipboard(gtk_loop(), 400ms);
+  {
+    SlowOwner owner(150ms, 100);
+    const auto started = std::chrono::steady_clock::now();
+    auto snapshot = clipboard->snapshot();
+    ASSERT_TRUE(snapshot.has_value()) << snapshot.error();
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 400ms); // the case this is about
+    EXPECT_EQ(snapshot->formats.size(), 5u);
+    for (const ClipboardFormat &f : snapshot->formats)
+      EXPECT_EQ(f.data, "slow owner") << f.name;
+    // From the loop thread itself, too.
+    auto on_loop = gtk_loop().call([&] { return clipboard->snapshot(); });
+    ASSERT_TRUE(on_loop.has_value()) << on_loop.error();
+    EXPECT_EQ(on_loop->formats.size(), 5u);
+  }
+  {
+    SlowOwner hung(0ms, 3); // the list of forms and two of them
+    const auto started = std::chrono::steady_clock::now();
+    auto snapshot = clipboard->snapshot();
+    ASSERT_FALSE(snapshot.has_value());
+    EXPECT_EQ(snapshot.error(), "The clipboard did not answer in time.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  }
+}
+
 TEST(X11ScreenCapture, CapturesAWindowOfKnownColour) {
   GtkWidget *window = gtk_loop().call([] {
     GtkWidget *w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
