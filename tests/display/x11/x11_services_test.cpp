@@ -265,9 +265,7 @@ TEST(GtkClipboard, WrittenTextIsReadBackHereAndByOtherPrograms) {
 TEST(GtkClipboard, ABusyLoopOfOurOwnIsWaitedForOnlyTheOwnerIsBounded) {
   auto clipboard = make_platform_clipboard(gtk_loop(), 300ms);
   ASSERT_TRUE(clipboard->write_text("kept").has_value());
-  const auto busy = [] {
-    gtk_loop().post([] { std::this_thread::sleep_for(900ms); });
-  };
+  const auto busy = [] { gtk_loop().post([] { std::this_thread::sleep_for(900ms); }); };
   busy();
   auto snapshot = clipboard->snapshot();
   ASSERT_TRUE(snapshot.has_value()) << snapshot.error();
@@ -301,8 +299,11 @@ private:
     const Atom clipboard = XInternAtom(x.d, "CLIPBOARD", False);
     const Atom targets = XInternAtom(x.d, "TARGETS", False);
     const Atom utf8 = XInternAtom(x.d, "UTF8_STRING", False);
-    const Atom forms[] = {targets, utf8, XInternAtom(x.d, "text/plain;charset=utf-8", False),
-                          XInternAtom(x.d, "TEXT", False), XA_STRING,
+    const Atom forms[] = {targets,
+                          utf8,
+                          XInternAtom(x.d, "text/plain;charset=utf-8", False),
+                          XInternAtom(x.d, "TEXT", False),
+                          XA_STRING,
                           XInternAtom(x.d, "text/plain", False)};
     XSetSelectionOwner(x.d, clipboard, w, CurrentTime);
     XSync(x.d, False);
