@@ -84,8 +84,11 @@ void BM_FirstShowOfEachWindow(benchmark::State &state) {
       const auto start = Clock::now();
       (void)host->windows().show(def.label);
       std::optional<bool> drawn;
-      if (spin_until([&] { return loaded.contains(def.label); }, 10s))
+      if (spin_until([&] { return loaded.contains(def.label); }, 10s)) {
+        state.counters[def.label + "_loaded_ms"] =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         window->call_async(kScreenDrawn, [&](bool ok, std::string) { drawn = ok; });
+      }
 
       spin_until([&] { return drawn.has_value(); }, 10s);
       if (!drawn.value_or(false)) {
