@@ -5,6 +5,7 @@
 // milliseconds of each window; run it a few times, the figures of one run swing with the load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -25,15 +26,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// The longest single turn of the program's loop since it was last reset: while a turn runs,
+// every window of the program is frozen.
+Clock::duration longest_turn{};
+
 template <class F> bool spin_until(F done, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!done()) {
     if (Clock::now() > deadline)
       return false;
-    if (!g_main_context_iteration(nullptr, FALSE))
+    const auto turn = Clock::now();
+    const bool dispatched = g_main_context_iteration(nullptr, FALSE);
+    longest_turn = std::max(longest_turn, Clock::now() - turn);
+    if (!dispatched)
       std::this_thread::sleep_for(200us);
   }
   return true;
+}
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void spin_for(std::chrono::milliseconds span) {
@@ -78,27 +90,40 @@ void BM_FirstShowOfEachWindow(benchmark::State &state) {
   }
   // The start settles: the pages that load at the start have loaded.
   spin_for(std::chrono::milliseconds(state.range(0)));
+  // One window's first show: until its page has drawn a frame with its screen in it.
+  const auto first_show = [&](const std::string &label) {
+    auto *window = tovk::host::linux_host::find_web_window(*host, label);
+    longest_turn = {};
+    const auto start = Clock::now();
+    (void)host->windows().show(label);
+    std::optional<bool> drawn;
+    if (spin_until([&] { return loaded.contains(label); }, 10s)) {
+      state.counters[label + "_loaded_ms"] = ms(Clock::now() - start);
+      window->call_async(kScreenDrawn, [&](bool ok, std::string) { drawn = ok; });
+    }
+    spin_until([&] { return drawn.has_value(); }, 10s);
+    if (!drawn.value_or(false)) {
+      state.SkipWithError((label + " showed no screen").c_str());
+      return false;
+    }
+    state.counters[label + "_ms"] = ms(Clock::now() - start);
+    state.counters[label + "_longest_turn_ms"] = ms(longest_turn);
+    (void)host->windows().hide(label);
+    spin_for(100ms);
+    return true;
+  };
   for (auto _ : state) {
-    for (const tovk::host::WindowDef &def : tovk::shell::declared_windows()) {
-      auto *window = tovk::host::linux_host::find_web_window(*host, def.label);
-      const auto start = Clock::now();
-      (void)host->windows().show(def.label);
-      std::optional<bool> drawn;
-      if (spin_until([&] { return loaded.contains(def.label); }, 10s)) {
-        state.counters[def.label + "_loaded_ms"] =
-            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        window->call_async(kScreenDrawn, [&](bool ok, std::string) { drawn = ok; });
-      }
-
-      spin_until([&] { return drawn.has_value(); }, 10s);
-      if (!drawn.value_or(false)) {
-        state.SkipWithError((def.label + " showed no screen").c_str());
-        break;
-      }
-      state.counters[def.label + "_ms"] =
-          std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      (void)host->windows().hide(def.label);
-      spin_for(100ms);
+    bool shown = true;
+    for (const tovk::host::WindowDef &def : tovk::shell::declared_windows())
+      if (shown)
+        shown = first_show(def.label);
+    // The region overlay is made when the region shortcut is first pressed, and shown at once.
+    longest_turn = {};
+    const auto made = Clock::now();
+    if (shown && host->windows().declare(tovk::shell::selection_overlay_def(std::nullopt))) {
+      const Clock::duration making = Clock::now() - made;
+      if (first_show(std::string(tovk::shell::SELECTION_OVERLAY_WINDOW)))
+        state.counters["selection-overlay_ms"] += ms(making);
     }
   }
   host.reset();

@@ -97,8 +97,8 @@ std::string backdrop_css(const WindowDef &def, bool see_through) {
   const BackdropPlacement at = place_backdrop(kept->screen, def.position);
   return fmt::format("html{{background:url(data:image/png;base64,{}) {}px {}px/{}px {}px "
                      "no-repeat !important}}",
-                     base64::encode(std::span<const std::uint8_t>(*png)), at.left, at.top,
-                     at.width, at.height);
+                     base64::encode(std::span<const std::uint8_t>(*png)), at.left, at.top, at.width,
+                     at.height);
 }
 
 // The page's scripts and styles: the bridge, the backdrop, and the opaque mark.
@@ -194,6 +194,7 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   if (!rt.lead) {
     // The lead loads at once; the others wait for it.
     rt.set_lead(d.view);
+    d.is_lead = true;
     webkit_web_view_load_uri(d.view, url.c_str());
     return;
   }
@@ -210,6 +211,8 @@ void WebWindow::Impl::load_after_lead(const std::string &url) {
 WebWindow::~WebWindow() {
   Impl &d = *impl_;
   d.life.reset();
+  if (d.show_bound != 0)
+    g_source_remove(d.show_bound);
   if (d.window) {
     g_signal_handler_disconnect(d.window, d.destroy_handler);
     gtk_widget_destroy(d.window);
@@ -220,6 +223,13 @@ WebWindow::~WebWindow() {
   }
 }
 
+// WebKit draws a view whose page has not painted yet by waiting for the page's first picture,
+// up to half a second, with the program's whole loop held (every window frozen). So a window
+// asked to show while its page still loads (one loaded on its first show, the region
+// overlay) is mapped when the page has loaded, or at this bound if it never does. The lead,
+// the main window, shows at once at start: there is nothing else to freeze yet.
+constexpr guint kShowBoundMs = 1000;
+
 void WebWindow::show() {
   Impl &d = *impl_;
   if (!d.window)
@@ -229,25 +239,63 @@ void WebWindow::show() {
   // Shown, its page no longer waits for the lead's.
   if (d.runtime)
     d.runtime->load_now(d.life.get());
-  const bool was_visible = gtk_widget_get_visible(d.window);
-  if (!was_visible && d.place_on_show)
-    gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);
-  gtk_widget_show(d.window);
+  if (!d.page_ready && !d.is_lead && !gtk_widget_get_visible(d.window)) {
+    d.show_pending = true;
+    if (d.show_bound == 0)
+      d.show_bound = g_timeout_add(
+          kShowBoundMs,
+          [](gpointer data) -> gboolean {
+            auto *self = static_cast<Impl *>(data);
+            self->show_bound = 0;
+            self->end_pending_show();
+            return G_SOURCE_REMOVE;
+          },
+          &d);
+    return;
+  }
+  d.show_now();
+}
+
+void WebWindow::Impl::show_now() {
+  const bool was_visible = gtk_widget_get_visible(window);
+  if (!was_visible && place_on_show)
+    gtk_window_move(GTK_WINDOW(window), place_on_show->x, place_on_show->y);
+  gtk_widget_show(window);
   if (!was_visible) {
     // Once mapped the request goes to the server as it stands.
-    if (d.place_on_show)
-      gtk_window_move(GTK_WINDOW(d.window), d.place_on_show->x, d.place_on_show->y);
-    else if (d.center_on_show)
-      d.center_now();
+    if (place_on_show)
+      gtk_window_move(GTK_WINDOW(window), place_on_show->x, place_on_show->y);
+    else if (center_on_show)
+      center_now();
   }
-  d.place_on_show.reset();
-  d.center_on_show = false;
+  place_on_show.reset();
+  center_on_show = false;
+}
+
+void WebWindow::Impl::end_pending_show() {
+  if (show_bound != 0) {
+    g_source_remove(show_bound);
+    show_bound = 0;
+  }
+  if (!window || !std::exchange(show_pending, false))
+    return;
+  show_now();
+  if (std::exchange(focus_pending, false))
+    focus_now();
 }
 
 void WebWindow::focus() {
-  GtkWidget *window = impl_->window;
-  if (!window)
+  Impl &d = *impl_;
+  if (!d.window)
     return;
+  if (d.show_pending) {
+    d.focus_pending = true; // presenting would map it now
+    return;
+  }
+  d.focus_now();
+}
+
+void WebWindow::Impl::focus_now() {
   // Left to itself the toolkit stamps the request with the last input event it saw; a
   // shortcut caught outside it (the voice key) leaves that behind every focus change since,
   // and the server or the window manager ignores a request older than those. The server's
@@ -373,12 +421,15 @@ void WebWindow::load_foreign_page_for_tests(const std::string &html, const std::
 }
 
 void WebWindow::hide() {
-  if (impl_->window)
-    gtk_widget_hide(impl_->window);
+  Impl &d = *impl_;
+  d.show_pending = false;
+  d.focus_pending = false;
+  if (d.window)
+    gtk_widget_hide(d.window);
 }
 
 bool WebWindow::visible() const {
-  return impl_->window && gtk_widget_get_visible(impl_->window);
+  return impl_->window && (impl_->show_pending || gtk_widget_get_visible(impl_->window));
 }
 
 void WebWindow::run_script(const std::string &script) {

@@ -32,6 +32,12 @@ struct WebWindow::Impl {
   std::optional<Point> place_on_show;
   bool center_on_show = false;
   std::string url_on_show; // the page, while it waits for the window's first show
+  bool is_lead = false;
+  bool page_ready = false; // the page has finished loading once
+  // A show (and focus) asked for before the page was ready, done when it is or at the bound.
+  bool show_pending = false;
+  bool focus_pending = false;
+  guint show_bound = 0;
 
   Impl(EventLoop &l, std::string lbl, WebWindowHooks h)
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
@@ -40,6 +46,11 @@ struct WebWindow::Impl {
   // Loads `url` once the lead page has loaded (at once if it has).
   void load_after_lead(const std::string &url);
   void center_now();
+  // Maps the window now, where it was asked to be.
+  void show_now();
+  void focus_now();
+  // The pending show and focus, if any, now.
+  void end_pending_show();
 
   // Connects the handlers below to the content manager, the view and the window.
   void connect_signals();

@@ -72,6 +72,10 @@ gboolean WebWindow::Impl::on_decide_policy(WebKitWebView *, WebKitPolicyDecision
 
 void WebWindow::Impl::on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
   auto *self = static_cast<Impl *>(data);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    self->page_ready = true;
+    self->end_pending_show();
+  }
   if (event == WEBKIT_LOAD_FINISHED)
     TOVK_LOG_DEBUG(kTarget, "Window {} loaded its page", self->label);
   if (event == WEBKIT_LOAD_FINISHED && self->runtime && self->runtime->leads(view))

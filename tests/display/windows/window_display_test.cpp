@@ -297,6 +297,58 @@ TEST_F(WindowDisplay, WindowsAreCreatedHiddenAndShownPlacedAndHiddenOnRequest) {
   EXPECT_FALSE(windows().is_visible("main"));
 }
 
+// A window shown while its page still loads (the region overlay is made and shown at once) is
+// mapped once the page has loaded: WebKit draws a view whose page has not painted yet by
+// holding the program's whole loop for up to half a second. Meanwhile the window counts as
+// shown, and hiding it then keeps it hidden.
+TEST_F(WindowDisplay, AWindowShownWhileItsPageLoadsIsMappedOnceItHasLoaded) {
+  Display *x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  const auto viewable = [&](const std::string &title) {
+    const Window xw = find_x_window(x, title);
+    XWindowAttributes attributes;
+    return xw != 0 && XGetWindowAttributes(x, xw, &attributes) &&
+           attributes.map_state == IsViewable;
+  };
+  const auto loaded = [](const std::string &label) {
+    std::lock_guard lock(seen().mutex);
+    return seen().loaded.contains(label);
+  };
+
+  const std::string overlay(shell::SELECTION_OVERLAY_WINDOW);
+  const std::string title(host::windows::title_of(overlay));
+  ASSERT_TRUE(windows().declare(shell::selection_overlay_def(std::nullopt)));
+  ASSERT_TRUE(windows().show(overlay));
+  ASSERT_TRUE(windows().focus(overlay));
+  EXPECT_TRUE(windows().is_visible(overlay));
+  bool loaded_when_mapped = false;
+  ASSERT_TRUE(spin_until(
+      [&] {
+        if (!viewable(title))
+          return false;
+        loaded_when_mapped = loaded(overlay);
+        return true;
+      },
+      10s))
+      << "the overlay never showed";
+  EXPECT_TRUE(loaded_when_mapped) << "mapped before its page had loaded";
+  ASSERT_TRUE(windows().hide(overlay));
+
+  host::WindowDef late = shell::selection_overlay_def(std::nullopt);
+  late.label = "late";
+  late.title = "Late Window";
+  late.page_on_first_show = true;
+  ASSERT_TRUE(windows().declare(late));
+  ASSERT_TRUE(windows().show("late"));
+  ASSERT_TRUE(windows().hide("late"));
+  EXPECT_FALSE(windows().is_visible("late"));
+  ASSERT_TRUE(spin_until([&] { return loaded("late"); }, 10s));
+  spin_until([] { return false; }, 300ms);
+  EXPECT_FALSE(viewable("Late Window")) << "a window hidden while its page loaded came back";
+  EXPECT_FALSE(windows().is_visible("late"));
+  XCloseDisplay(x);
+}
+
 TEST_F(WindowDisplay, ACommandMakesTheRoundTripThroughTheRealBridge) {
   EXPECT_EQ(in_page("main", R"(return JSON.stringify(
       await window.__TOVK__.invoke("echo", {text: "হ্যালো", n: 2}));)"),
