@@ -121,8 +121,10 @@ private:
 
   std::size_t size_ = 0; // the transcription's characters
   // Up to kHeld characters: the places each takes, a bit a place; those of the Bangla block by
-  // their place in it, each other one listed. A scorer is made at every key, so it allocates
-  // only for longer transcriptions, which are kept as characters.
+  // their place in it (set where `bangla_present_` says, so that a scorer, made at every key,
+  // clears two words rather than the table), each other one listed. Only longer transcriptions
+  // allocate, kept as characters.
+  std::array<std::uint64_t, 2> bangla_present_{};
   std::array<std::uint64_t, 128> bangla_places_;
   std::array<std::uint32_t, kHeld> others_;
   std::array<std::uint64_t, kHeld> other_places_;

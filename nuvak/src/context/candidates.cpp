@@ -263,17 +263,21 @@ namespace {
 } // namespace
 
 DistanceScorer::DistanceScorer(std::string_view transcription) {
-  const PackedChars packed(transcription);
-  size_ = packed.size();
-  if (size_ > kHeld) {
-    long_chars_.assign(packed.data(), packed.data() + size_);
-    return;
-  }
-  bangla_places_.fill(0);
-  std::size_t i = 0;
-  for (std::size_t pos = 0; pos < transcription.size(); ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
+  for (std::size_t pos = 0; pos < transcription.size(); ++size_) {
+    if (size_ == kHeld) {
+      const PackedChars packed(transcription);
+      size_ = packed.size();
+      long_chars_.assign(packed.data(), packed.data() + size_);
+      return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << size_;
     if (const auto place = bangla_place(transcription, pos)) {
+      std::uint64_t &present = bangla_present_[*place / 64];
+      const std::uint64_t flag = std::uint64_t{1} << (*place % 64);
+      if ((present & flag) == 0) {
+        present |= flag;
+        bangla_places_[*place] = 0;
+      }
       bangla_places_[*place] |= bit;
       pos += 3;
       continue;
@@ -305,7 +309,8 @@ RankedCandidate DistanceScorer::score(std::string word) const {
   for (std::size_t pos = 0; pos < text.size();) {
     std::uint64_t eq = 0; // the places of the character in the transcription
     if (const auto place = bangla_place(text, pos)) {
-      eq = bangla_places_[*place];
+      if ((bangla_present_[*place / 64] >> (*place % 64)) & 1)
+        eq = bangla_places_[*place];
       pos += 3;
     } else {
       const std::uint32_t c = next_packed(text, pos);
