@@ -48,6 +48,47 @@ TEST(EditDistance, CountsEveryKindOfCharacterOnce) {
   }
 }
 
+// A transcription of up to 64 characters is held as bits, one a place; longer ones are not. Words
+// a few edits from transcriptions of lengths about both limits score as the distance counts.
+TEST(DistanceScorer, ScoresAsTheDistanceAtEveryLength) {
+  const std::vector<std::string> letters = {"\u0995", "\u09be", "\u09bf", "\u09cd", "a", "\u200c"};
+  std::mt19937 random(7);
+  const auto letter = [&] { return letters[random() % letters.size()]; };
+  for (std::size_t length : {1, 2, 5, 31, 63, 64, 65, 90}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::string> chars;
+      for (std::size_t i = 0; i < length; ++i)
+        chars.push_back(letter());
+      std::string transcription;
+      for (const std::string &c : chars)
+        transcription += c;
+      // Up to four changes, inserts and deletions anywhere, so the distance stays below the cap.
+      for (int edits = static_cast<int>(random() % 5); edits > 0; --edits) {
+        const std::size_t at = random() % (chars.size() + 1);
+        switch (random() % 3) {
+        case 0:
+          chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at), letter());
+          break;
+        case 1:
+          if (at < chars.size())
+            chars[at] = letter();
+          break;
+        default:
+          if (at < chars.size())
+            chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+      }
+      std::string word;
+      for (const std::string &c : chars)
+        word += c;
+      const std::size_t d = edit_distance(word, transcription);
+      ASSERT_LE(d, 4u);
+      EXPECT_EQ(DistanceScorer(transcription).score(word).score, 10 * d)
+          << length << ": " << word << " / " << transcription;
+    }
+  }
+}
+
 std::vector<std::string> sorted_texts(std::vector<RankedCandidate> v) {
   sort_ranked_candidates(v);
   std::vector<std::string> out;

@@ -117,13 +117,19 @@ public:
   RankedCandidate score(std::string word) const;
 
 private:
-  // A word's characters fit inline: a scorer is made at every key, so it allocates only for
-  // long texts.
-  const std::uint32_t *chars() const { return spill_.empty() ? local_.data() : spill_.data(); }
+  static constexpr std::size_t kHeld = 64; // characters of a transcription held as bits
 
-  std::array<std::uint32_t, 64> local_;
-  std::vector<std::uint32_t> spill_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0; // the transcription's characters
+  // Up to kHeld characters: the places each takes, a bit a place; those of the Bangla block by
+  // their place in it (set where `bangla_present_` says, so that a scorer, made at every key,
+  // clears two words rather than the table), each other one listed. Only longer transcriptions
+  // allocate, kept as characters.
+  std::array<std::uint64_t, 2> bangla_present_{};
+  std::array<std::uint64_t, 128> bangla_places_;
+  std::array<std::uint32_t, kHeld> others_;
+  std::array<std::uint64_t, kHeld> other_places_;
+  std::size_t other_count_ = 0;
+  std::vector<std::uint32_t> long_chars_;
 };
 
 // A Many holding the texts of `ranked` in order, without a limit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "context/utf8_chars.h"
 
@@ -137,26 +138,40 @@ void sort_ranked_candidates(std::vector<RankedCandidate> &ranked) {
 
 namespace {
 
-// Characters packed as their bytes (at most four, none zero after the first), so that two
-// compare equal exactly when their bytes do. Words fit on the stack; longer texts spill.
+// A character packed as its bytes (at most four, none zero after the first), so that two
+// compare equal exactly when their bytes do; `pos` moves past it.
+[[gnu::always_inline]] inline std::uint32_t next_packed(std::string_view s, std::size_t &pos) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(s.data());
+  std::uint32_t packed = bytes[pos];
+  if (packed < 0x80) {
+    ++pos;
+    return packed;
+  }
+  // A well-formed sequence of the Bangla block (E0 A6..A7 xx) or of the joiners and marks of
+  // E2 80 xx, which are every character of the candidates but a few: checked without the
+  // general decoder, which would give the same length.
+  if (s.size() - pos >= 3) {
+    const unsigned char *b = bytes + pos;
+    if (((b[0] == 0xE0 && (b[1] == 0xA6 || b[1] == 0xA7)) || (b[0] == 0xE2 && b[1] == 0x80)) &&
+        (b[2] & 0xC0) == 0x80) {
+      pos += 3;
+      return packed | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16);
+    }
+  }
+  const std::size_t len = tovk::utf8::sequence_length(s, pos);
+  for (std::size_t i = 1; i < len; ++i)
+    packed |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
+  pos += len;
+  return packed;
+}
+
+// The characters of a text packed. Words fit on the stack; longer texts spill.
 class PackedChars {
 public:
   explicit PackedChars(std::string_view s) {
     std::uint32_t *out = local_.data();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(s.data());
     for (std::size_t pos = 0; pos < s.size();) {
-      std::uint32_t packed = bytes[pos];
-      if (packed < 0x80) {
-        ++pos;
-      } else if (is_three_byte(s, pos)) {
-        packed |= (std::uint32_t{bytes[pos + 1]} << 8) | (std::uint32_t{bytes[pos + 2]} << 16);
-        pos += 3;
-      } else {
-        const std::size_t len = tovk::utf8::sequence_length(s, pos);
-        for (std::size_t i = 1; i < len; ++i)
-          packed |= static_cast<std::uint32_t>(bytes[pos + i]) << (8 * i);
-        pos += len;
-      }
+      const std::uint32_t packed = next_packed(s, pos);
       if (size_ == local_.size()) {
         spill_.assign(local_.begin(), local_.end());
         out = nullptr;
@@ -174,17 +189,6 @@ public:
   }
 
 private:
-  // A well-formed sequence of the Bangla block (E0 A6..A7 xx) or of the joiners and marks of
-  // E2 80 xx, which are every character of the candidates but a few: checked without the
-  // general decoder, which would give the same length.
-  static bool is_three_byte(std::string_view s, std::size_t pos) {
-    if (s.size() - pos < 3)
-      return false;
-    const auto *b = reinterpret_cast<const unsigned char *>(s.data()) + pos;
-    return ((b[0] == 0xE0 && (b[1] == 0xA6 || b[1] == 0xA7)) || (b[0] == 0xE2 && b[1] == 0x80)) &&
-           (b[2] & 0xC0) == 0x80;
-  }
-
   std::array<std::uint32_t, 64> local_;
   std::vector<std::uint32_t> spill_;
   std::size_t size_ = 0;
@@ -242,18 +246,93 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return distance(xs.data(), xs.size(), ys.data(), ys.size());
 }
 
+namespace {
+
+// The place of a character of the Bangla block (E0 A6..A7 xx, well formed) among the block's
+// 128, or none: such characters are looked up by place rather than searched for.
+[[gnu::always_inline]] inline std::optional<std::size_t> bangla_place(std::string_view s,
+                                                                      std::size_t pos) {
+  if (s.size() - pos < 3)
+    return std::nullopt;
+  const auto *b = reinterpret_cast<const unsigned char *>(s.data()) + pos;
+  if (b[0] != 0xE0 || (b[1] & 0xFE) != 0xA6 || (b[2] & 0xC0) != 0x80)
+    return std::nullopt;
+  return static_cast<std::size_t>(((b[1] & 1) << 6) | (b[2] & 0x3F));
+}
+
+} // namespace
+
 DistanceScorer::DistanceScorer(std::string_view transcription) {
-  const PackedChars packed(transcription);
-  size_ = packed.size();
-  if (size_ <= local_.size())
-    std::copy_n(packed.data(), size_, local_.data());
-  else
-    spill_.assign(packed.data(), packed.data() + size_);
+  for (std::size_t pos = 0; pos < transcription.size(); ++size_) {
+    if (size_ == kHeld) {
+      const PackedChars packed(transcription);
+      size_ = packed.size();
+      long_chars_.assign(packed.data(), packed.data() + size_);
+      return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << size_;
+    if (const auto place = bangla_place(transcription, pos)) {
+      std::uint64_t &present = bangla_present_[*place / 64];
+      const std::uint64_t flag = std::uint64_t{1} << (*place % 64);
+      if ((present & flag) == 0) {
+        present |= flag;
+        bangla_places_[*place] = 0;
+      }
+      bangla_places_[*place] |= bit;
+      pos += 3;
+      continue;
+    }
+    const std::uint32_t c = next_packed(transcription, pos);
+    const auto at = static_cast<std::size_t>(
+        std::find(others_.begin(), others_.begin() + other_count_, c) - others_.begin());
+    if (at == other_count_) {
+      others_[other_count_] = c;
+      other_places_[other_count_++] = 0;
+    }
+    other_places_[at] |= bit;
+  }
 }
 
 RankedCandidate DistanceScorer::score(std::string word) const {
-  const PackedChars packed(word);
-  const std::size_t d = distance(packed.data(), packed.size(), chars(), size_);
+  if (size_ > kHeld || size_ == 0) {
+    const PackedChars packed(word);
+    const std::size_t d = distance(packed.data(), packed.size(), long_chars_.data(), size_);
+    return {std::move(word), K::Dictionary, distance_score(d)};
+  }
+  // The transcription's column of the distance table as bits, a word's character at a time
+  // (Myers' bit-vector algorithm, with the first row counting up for the whole distance): the
+  // table costs a few operations a character rather than one a cell.
+  const std::uint64_t last = std::uint64_t{1} << (size_ - 1);
+  std::uint64_t plus = ~std::uint64_t{0}, minus = 0;
+  std::size_t d = size_;
+  const std::string_view text = word;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::uint64_t eq = 0; // the places of the character in the transcription
+    if (const auto place = bangla_place(text, pos)) {
+      if ((bangla_present_[*place / 64] >> (*place % 64)) & 1)
+        eq = bangla_places_[*place];
+      pos += 3;
+    } else {
+      const std::uint32_t c = next_packed(text, pos);
+      for (std::size_t k = 0; k < other_count_; ++k)
+        if (others_[k] == c) {
+          eq = other_places_[k];
+          break;
+        }
+    }
+    const std::uint64_t xv = eq | minus;
+    const std::uint64_t xh = (((eq & plus) + plus) ^ plus) | eq;
+    std::uint64_t hplus = minus | ~(xh | plus);
+    std::uint64_t hminus = plus & xh;
+    if (hplus & last)
+      ++d;
+    else if (hminus & last)
+      --d;
+    hplus = (hplus << 1) | 1;
+    hminus <<= 1;
+    plus = hminus | ~(xv | hplus);
+    minus = hplus & xv;
+  }
   return {std::move(word), K::Dictionary, distance_score(d)};
 }
 
