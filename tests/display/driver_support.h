@@ -43,8 +43,8 @@ template <class Pred> bool pump_until(Pred done, std::chrono::milliseconds bound
   return true;
 }
 
-// The top-level window titled `title`, searched below `w`.
-inline Window find_window(Display *d, Window w, const std::string &title) {
+// The window titled `title`, searched below `w`, at most `depth` levels down (-1: all).
+inline Window find_window(Display *d, Window w, const std::string &title, int depth = -1) {
   char *name = nullptr;
   if (XFetchName(d, w, &name) && name) {
     const bool same = title == name;
@@ -52,13 +52,15 @@ inline Window find_window(Display *d, Window w, const std::string &title) {
     if (same)
       return w;
   }
+  if (depth == 0)
+    return 0;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned n = 0;
   if (!XQueryTree(d, w, &root, &parent, &children, &n))
     return 0;
   Window found = 0;
   for (unsigned i = 0; i < n && !found; ++i)
-    found = find_window(d, children[i], title);
+    found = find_window(d, children[i], title, depth - 1);
   if (children)
     XFree(children);
   return found;
@@ -84,6 +86,14 @@ inline Box box_of(Display *d, Window w) {
 
 inline Box box_of(Display *d, const std::string &title) {
   return box_of(d, find_window(d, DefaultRootWindow(d), title));
+}
+
+// The same for a top-level window (under a window manager's frame, or not), found in a few
+// round trips rather than a walk of every window on the screen: a driver that owns the
+// clipboard answers no one while it walks, and polling with whole walks kept it from
+// answering most of the time.
+inline Box top_box_of(Display *d, const std::string &title) {
+  return box_of(d, find_window(d, DefaultRootWindow(d), title, 2));
 }
 
 inline void key_event(Display *d, KeySym sym, bool down) {

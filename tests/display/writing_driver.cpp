@@ -239,11 +239,11 @@ int main(int argc, char **argv) {
   key_event(d, XK_r, false);
   key_event(d, XK_Alt_L, false);
   // Generous bounds: a loaded machine runs the sanitized page slowly.
-  const bool opened = pump_until([&] { return box_of(d, "Tovra Result").viewable; }, 30s);
+  const bool opened = pump_until([&] { return top_box_of(d, "Tovra Result").viewable; }, 30s);
   pump_until([&] { return service.request_count() >= 1; }, 60s);
   pump(2s);
   screenshot(shots + "/writing_result.png");
-  print_box("result", box_of(d, "Tovra Result"));
+  print_box("result", top_box_of(d, "Tovra Result"));
   std::printf("result_opened=%d\n", opened ? 1 : 0);
   gchar *held = gtk_clipboard_wait_for_text(clipboard);
   std::printf("clipboard=%s\n", held ? held : "");
@@ -288,10 +288,10 @@ int main(int argc, char **argv) {
   key_event(d, XK_s, true);
   key_event(d, XK_s, false);
   key_event(d, XK_Alt_L, false);
-  pump_until([&] { return box_of(d, "Tovra Selection").viewable; }, 30s);
+  pump_until([&] { return top_box_of(d, "Tovra Selection").viewable; }, 30s);
   pump(3s);
   screenshot(shots + "/selection_overlay.png");
-  print_box("overlay", box_of(d, "Tovra Selection"));
+  print_box("overlay", top_box_of(d, "Tovra Selection"));
 
   drag(d, 200, 150, 600, 420);
   pump(1500ms);
@@ -307,11 +307,12 @@ int main(int argc, char **argv) {
   pump(200ms);
   key(d, XK_Return);
   const bool asked = pump_until(
-      [&] { return service.request_count() >= 2 && !box_of(d, "Tovra Selection").viewable; }, 60s);
+      [&] { return service.request_count() >= 2 && !top_box_of(d, "Tovra Selection").viewable; },
+      60s);
   pump(2500ms);
   screenshot(shots + "/region_result.png");
   std::printf("region_asked=%d\n", asked ? 1 : 0);
-  print_box("region_result", box_of(d, "Tovra Result"));
+  print_box("region_result", top_box_of(d, "Tovra Result"));
   int with_image = 0;
   for (const auto &request : service.requests()) {
     const auto images = request.image_urls();

@@ -20,6 +20,7 @@
 #include <xcb/xcb.h>
 
 #include "host/platform.h"
+#include "support/log.h"
 
 namespace tovk::host {
 
@@ -38,16 +39,23 @@ constexpr auto kWholeSnapshot = std::chrono::seconds(10);
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::string_view kTarget = "tovk_lib::clipboard";
+
 // When the owner last answered a call that asks it more than once.
 class Answered {
 public:
-  void now() { at_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
+  void now() {
+    at_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    count_.fetch_add(1, std::memory_order_relaxed);
+  }
+  unsigned count() const { return count_.load(std::memory_order_relaxed); }
   Clock::time_point last() const {
     return Clock::time_point(Clock::duration(at_.load(std::memory_order_relaxed)));
   }
 
 private:
   std::atomic<Clock::rep> at_{Clock::time_point::min().time_since_epoch().count()};
+  std::atomic<unsigned> count_{0};
 };
 
 void on_text(GtkClipboard *, const gchar *text, gpointer data) {
@@ -360,13 +368,39 @@ protected:
         until = later;
       }
     }
-    if (!ready())
+    if (!ready()) {
+      log_no_answer(started, answered.get(), on_loop);
       return std::unexpected(std::string(kNoAnswer));
+    }
     try {
       return future.get();
     } catch (const std::future_error &) {
       return std::unexpected(std::string(kGone));
     }
+  }
+
+  // What a user's report needs to tell a silent owner from this program's own busy loop.
+  void log_no_answer(Clock::time_point started, const Answered *answered, bool on_loop) {
+    const auto ms = [](Clock::duration d) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    long long loop_ms = -1;
+    if (!on_loop) {
+      auto ping = std::make_shared<std::promise<void>>();
+      auto pinged = ping->get_future();
+      const auto asked = Clock::now();
+      loop_.post([ping] { ping->set_value(); });
+      if (pinged.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+        loop_ms = ms(Clock::now() - asked);
+    }
+    const unsigned answers = answered ? answered->count() : 0;
+    TOVK_LOG_WARN(kTarget,
+                  "The clipboard's owner did not answer: asked {} ms ago, {} answers, the last "
+                  "{} ms ago; this program's loop answered {}",
+                  ms(Clock::now() - started), answers,
+                  answers > 0 ? ms(Clock::now() - answered->last()) : -1,
+                  loop_ms < 0 ? std::string(on_loop ? "(waiting on it)" : "not within 1 s")
+                              : "in " + std::to_string(loop_ms) + " ms");
   }
 
   std::expected<void, std::string> do_write_text(std::string_view text) override {
