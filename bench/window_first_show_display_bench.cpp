@@ -88,8 +88,15 @@ void BM_FirstShowOfEachWindow(benchmark::State &state) {
     state.SkipWithError("windows not declared");
     return;
   }
-  // The start settles: the pages that load at the start have loaded.
+  // The start as the program makes it: the main window shown at once, while its page loads.
+  // The longest turn of the loop meanwhile is how long the program froze at start; then the
+  // start settles (the pages that load at the start have loaded) and it is hidden again.
+  longest_turn = {};
+  (void)host->windows().show(std::string(tovk::host::windows::MAIN));
   spin_for(std::chrono::milliseconds(state.range(0)));
+  state.counters["start_longest_turn_ms"] = ms(longest_turn);
+  (void)host->windows().hide(std::string(tovk::host::windows::MAIN));
+  spin_for(100ms);
   // One window's first show: until its page has drawn a frame with its screen in it.
   const auto first_show = [&](const std::string &label) {
     auto *window = tovk::host::linux_host::find_web_window(*host, label);
