@@ -226,9 +226,10 @@ WebWindow::~WebWindow() {
 // WebKit draws a view whose page has not painted yet by waiting for the page's first picture,
 // up to half a second, with the program's whole loop held (every window frozen). So a window
 // asked to show while its page still loads (one loaded on its first show, the region
-// overlay) is mapped when the page has loaded, or at this bound if it never does. The lead,
-// the main window, shows at once at start: there is nothing else to freeze yet.
-constexpr guint kShowBoundMs = 1000;
+// overlay) is mapped when the page has loaded, or at this bound if it never does (a loaded
+// machine can take over a second to load one). The lead, the main window, shows at once at
+// start: there is nothing else to freeze yet.
+constexpr guint kShowBoundMs = 5000;
 
 void WebWindow::show() {
   Impl &d = *impl_;
