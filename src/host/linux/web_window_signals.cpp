@@ -71,16 +71,15 @@ gboolean WebWindow::Impl::on_decide_policy(WebKitWebView *, WebKitPolicyDecision
 }
 
 void WebWindow::Impl::on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED)
+    return;
   auto *self = static_cast<Impl *>(data);
-  if (event == WEBKIT_LOAD_FINISHED) {
-    self->page_ready = true;
-    self->end_pending_show();
-  }
-  if (event == WEBKIT_LOAD_FINISHED)
-    TOVK_LOG_DEBUG(kTarget, "Window {} loaded its page", self->label);
-  if (event == WEBKIT_LOAD_FINISHED && self->runtime && self->runtime->leads(view))
+  TOVK_LOG_DEBUG(kTarget, "Window {} loaded its page", self->label);
+  self->page_ready = true;
+  self->end_pending_show();
+  if (self->runtime && self->runtime->leads(view))
     self->runtime->release_waiting();
-  if (event == WEBKIT_LOAD_FINISHED && self->hooks.on_event)
+  if (self->hooks.on_event)
     self->hooks.on_event(WindowEventKind::page_loaded);
 }
 
