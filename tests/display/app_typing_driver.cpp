@@ -11,6 +11,9 @@
 // "save" (the application writes FILE on Control+S), "console" (FILE is a browser's log
 // with the text area's value as console lines "TEXT:<json string>").
 // Prints "sentence ok=0|1 typed=... got=..." per sentence and "latency_us ..." at the end.
+// TOVK_DRIVER_STALL_PID=PID: the application (PID) is stopped from each Return until the
+// first word after it is typed, so that it takes them in at once, as an application that
+// lags a word behind the keys does.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include <X11/keysym.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "driver_support.h"
@@ -247,6 +251,14 @@ int main(int argc, char **argv) {
     return {};
   };
   const bool live = source != "save";
+  const char *stall_env = std::getenv("TOVK_DRIVER_STALL_PID");
+  const pid_t stall = stall_env ? static_cast<pid_t>(std::atoi(stall_env)) : 0;
+  bool stopped = false;
+  auto resume = [&] {
+    if (stopped)
+      ::kill(stall, SIGCONT);
+    stopped = false;
+  };
   std::vector<double> micros;
   for (std::size_t s = 0; s < sentences.size(); ++s) {
     const std::string typed = sentences[s] + "\n";
@@ -271,11 +283,22 @@ int main(int argc, char **argv) {
       } while (Clock::now() < until);
     };
     for (char c : typed) {
+      if (stall > 0 && c == '\n') {
+        XSync(d, False);
+        stopped = ::kill(stall, SIGSTOP) == 0;
+      }
       pressed.push_back(Clock::now());
       key(d, sym_of(c));
       watch(pressed.back() + pace);
+      if (c == ' ' || c == ',') {
+        XSync(d, False);
+        resume();
+      }
     }
   }
+  XSync(d, False);
+  sleep_for(pace);
+  resume();
   if (const char *shots = std::getenv("TOVK_SCREENSHOT_DIR"))
     screenshot(std::string(shots) + "/app_typing_" + std::to_string(pace.count()) + "_" +
                std::to_string(::getpid()) + ".png");

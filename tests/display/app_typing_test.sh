@@ -3,7 +3,9 @@
 # ibus-daemon and sends the applications' keys through it): starts the real program, then
 # a real application of another toolkit, and lets the driver type everyday sentences into
 # it with Bangla typing switched on by its shortcut, at 30 and 100 ms a key with four busy
-# processes beside. Every sentence must come out as the engine's first choices.
+# processes beside, then once with the application stopped from each Return until the next
+# word is typed (it takes them in at once, as an application lagging a word behind does).
+# Every sentence must come out as the engine's first choices.
 #   app_typing_test.sh APP PROGRAM DRIVER [PACE_MS...]   (APP: mousepad, gnome-text-editor,
 #                                            featherpad, xterm, chromium; paces 30 and 100
 #                                            unless given)
@@ -18,7 +20,7 @@ spinners=()
 app_pid=
 stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
   cleanup
 }
 trap stop_all EXIT
@@ -43,22 +45,28 @@ source "$(dirname "$0")/typing_apps.sh"
 
 wrong=0
 first=1
-for pace in "${paces[@]}"; do
-  start_app "$pace"
-  for ((i = 0; i < 4; i++)); do
-    (while :; do :; done) &
-    spinners+=($!)
-  done
-  out=$(TOVK_DRIVER_SWITCH=$first "$driver" "$title" "$source" "$file" "$pace" "${sentences[@]}")
+for run in "${paces[@]}" stalled; do
+  start_app "$run"
+  pace=$run stall=
+  if [[ $run == stalled ]]; then
+    pace=30 stall=$app_pid
+  else
+    for ((i = 0; i < 4; i++)); do
+      (while :; do :; done) &
+      spinners+=($!)
+    done
+  fi
+  out=$(TOVK_DRIVER_SWITCH=$first TOVK_DRIVER_STALL_PID=$stall "$driver" "$title" "$source" \
+    "$file" "$pace" "${sentences[@]}")
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   spinners=()
   first=0
-  echo "$app at ${pace} ms a key:"
+  echo "$app at ${pace} ms a key${stall:+, stopped from each Return to the next word}:"
   echo "$out" | grep -v '^latency_us'
   grep -q '^sentence' <<<"$out" || fail "the driver typed nothing into $app"
   wrong=$((wrong + $(grep -c '^sentence ok=0' <<<"$out")))
   grep -q '^extra' <<<"$out" && wrong=$((wrong + 1))
-  kill "$app_pid" 2>/dev/null
+  kill -CONT "$app_pid" 2>/dev/null; kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
 done

@@ -8,7 +8,9 @@
 // one commit, with the space that ended it; a key kept back behind owed text is forwarded
 // through the engine, on the same stream as the commits. Never "commit, then let the
 // application handle the key": X terminals, through IBus's XIM bridge, would get the key
-// before the text.
+// before the text. A client that waits for each answer (GTK 4) is the exception: it drops
+// forwarded keys, so its keys are answered "not handled", and the text that follows such a
+// key waits until the client's text shows the key has taken effect.
 #include "host/linux/ibus_engine.h"
 
 #include <array>
@@ -32,6 +34,7 @@
 #include <pthread.h>
 
 #include "base/utf8.h"
+#include "host/committed_text.h"
 #include "host/input_source.h"
 #include "support/log.h"
 
@@ -61,6 +64,11 @@ constexpr auto kReconnectFor = std::chrono::seconds(8);
 constexpr std::size_t kKeyRing = 1024;
 // Evdev's Enter, as IBus numbers hardware keys.
 constexpr guint kReturnKeycode = 28;
+// Text held behind a key a waiting client has not applied yet goes out once no key has come
+// from it for this long, even without a sign that the key took effect: by then the client
+// has handled the keys it had queued. (A loaded machine was seen to keep a client between
+// two of its queued keys for 135 ms.)
+constexpr guint kWithheldQuietMs = 1000;
 
 struct KeptKey {
   std::uint32_t token = 0;
@@ -78,6 +86,44 @@ char32_t character_of(guint keyval, guint state) {
   if (c < 0x20 || c == 0x7f || !g_unichar_validate(c))
     return 0;
   return static_cast<char32_t>(c);
+}
+
+// Keys that change the text before the caret or move the caret in a text field, and so
+// leave a sign in the text the client reports (or make it reset the engine) once they
+// take effect. Others (Escape, Control+S) may change nothing there.
+bool edits_text(guint keyval, guint state) {
+  switch (keyval) {
+  case IBUS_KEY_Return:
+  case IBUS_KEY_KP_Enter:
+  case IBUS_KEY_ISO_Enter:
+  case IBUS_KEY_Tab:
+  case IBUS_KEY_ISO_Left_Tab:
+    return (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK | IBUS_SUPER_MASK)) == 0;
+  case IBUS_KEY_BackSpace:
+  case IBUS_KEY_Delete:
+  case IBUS_KEY_KP_Delete:
+  case IBUS_KEY_Left:
+  case IBUS_KEY_Right:
+  case IBUS_KEY_Up:
+  case IBUS_KEY_Down:
+  case IBUS_KEY_Home:
+  case IBUS_KEY_End:
+  case IBUS_KEY_Page_Up:
+  case IBUS_KEY_Page_Down:
+  case IBUS_KEY_KP_Left:
+  case IBUS_KEY_KP_Right:
+  case IBUS_KEY_KP_Up:
+  case IBUS_KEY_KP_Down:
+  case IBUS_KEY_KP_Home:
+  case IBUS_KEY_KP_End:
+    return (state & (IBUS_MOD1_MASK | IBUS_SUPER_MASK)) == 0;
+  default:
+    // Paste, cut, undo and redo.
+    return (state & IBUS_CONTROL_MASK) != 0 && (state & (IBUS_MOD1_MASK | IBUS_SUPER_MASK)) == 0 &&
+           (keyval == IBUS_KEY_v || keyval == IBUS_KEY_V || keyval == IBUS_KEY_x ||
+            keyval == IBUS_KEY_X || keyval == IBUS_KEY_z || keyval == IBUS_KEY_Z ||
+            keyval == IBUS_KEY_y || keyval == IBUS_KEY_Y);
+  }
 }
 
 bool is_modifier(guint keyval) {
@@ -275,14 +321,24 @@ public:
     if (preedit_.empty() && tail.empty())
       return;
     const bool shown = !preedit_.empty() && !waits(current_);
-    const std::string text = utf8::to_utf8(preedit_ + std::u32string(tail));
+    std::u32string text = preedit_ + std::u32string(tail);
     preedit_.clear();
     if (!current_)
       return;
     if (shown)
       ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
                                                 FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
-    ibus_engine_commit_text(current_, ibus_text_new_from_string(text.c_str()));
+    if (unapplied_) {
+      withheld_ += text;
+      return;
+    }
+    send_text(std::move(text));
+  }
+
+  void send_text(std::u32string text) {
+    const std::string utf8 = utf8::to_utf8(text);
+    ibus_engine_commit_text(current_, ibus_text_new_from_string(utf8.c_str()));
+    client_text_.committed(std::move(text));
   }
 
   // The word has ended. When the key that ended it is a printable character on its way to
@@ -369,6 +425,8 @@ public:
     if (token == 0)
       token = ++next_token_;
     kept_[token % kKeyRing] = KeptKey{token, keyval, keycode, state};
+    if (unapplied_)
+      arm_withheld_timer(); // counted from the client's last key
     press.native = token;
     // Set before the relay can see the word end: a printable key that ends a word is
     // kept back, and the word's commit waits for it.
@@ -395,16 +453,70 @@ public:
       // takes it before the signals that came in meanwhile, and commits can wait there a
       // while under load.
       if (holds && character_of(keyval, state) == 0) {
-        handed_key_ = std::chrono::steady_clock::now();
+        handed_back(keyval, state);
         return FALSE;
       }
       pass_kept(token);
     }
     if (held_passes_ && holds) {
-      handed_key_ = std::chrono::steady_clock::now();
+      handed_back(keyval, state);
       return FALSE;
     }
     return TRUE;
+  }
+
+  // A key of a waiting client answered "not handled" takes effect only once the client has
+  // handled the keys it took in while it waited for that answer (GTK 4's input module runs
+  // the application's loop meanwhile): text committed for those keys would land before it.
+  // Such text is held until the client's text shows the key took effect. A client that does
+  // not report its text keeps the order its toolkit gives.
+  void handed_back(guint keyval, guint state) {
+    handed_key_ = std::chrono::steady_clock::now();
+    if (!client_text_.known() || !edits_text(keyval, state))
+      return;
+    // A second such key before the first took effect: the client applies the two in its own
+    // order, and the text held for the first goes now.
+    release_withheld();
+    unapplied_ = true;
+    arm_withheld_timer();
+  }
+
+  // The text before the caret of a waiting client: a change the engine's commits do not
+  // explain is the application's own, so the key handed back has taken effect.
+  void on_client_text(IBusEngine *engine, std::u32string before) {
+    if (engine != current_ || !waits(engine))
+      return;
+    if (!client_text_.reported(std::move(before)) && unapplied_)
+      release_withheld();
+  }
+
+  void release_withheld() {
+    if (withheld_timer_) {
+      g_source_destroy(g_main_context_find_source_by_id(ctx_, withheld_timer_));
+      withheld_timer_ = 0;
+    }
+    unapplied_ = false;
+    std::u32string text = std::move(withheld_);
+    withheld_.clear();
+    if (!text.empty() && current_)
+      send_text(std::move(text));
+  }
+
+  void arm_withheld_timer() {
+    if (withheld_timer_)
+      g_source_destroy(g_main_context_find_source_by_id(ctx_, withheld_timer_));
+    GSource *timer = g_timeout_source_new(kWithheldQuietMs);
+    g_source_set_callback(
+        timer,
+        [](gpointer data) -> gboolean {
+          auto *self = static_cast<IbusTyping *>(data);
+          self->withheld_timer_ = 0;
+          self->release_withheld();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    withheld_timer_ = g_source_attach(timer, ctx_);
+    g_source_unref(timer);
   }
 
   // Runs the relay's jobs here until it owes nothing (bounded: the engine answers the
@@ -422,7 +534,12 @@ public:
   }
 
   void on_focus_in(IBusEngine *engine) {
+    // Its text tells when a key handed back has taken effect.
+    if (waits(engine))
+      ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     if (current_ != engine) {
+      release_withheld();
+      client_text_.forget();
       // The client committed the preedit it showed when its focus left.
       preedit_.clear();
       current_ = engine;
@@ -432,6 +549,8 @@ public:
 
   void on_focus_out(IBusEngine *engine) {
     if (current_ == engine) {
+      release_withheld();
+      client_text_.forget();
       preedit_.clear();
       word_break();
     }
@@ -448,6 +567,8 @@ public:
   void on_reset(IBusEngine *engine) {
     if (current_ != engine)
       return;
+    // Text views ask for a reset as they apply Enter, Backspace or a caret move.
+    release_withheld();
     const bool keys_reset =
         handed_key_ && std::chrono::steady_clock::now() - *handed_key_ < std::chrono::seconds(2);
     handed_key_.reset();
@@ -474,6 +595,7 @@ public:
     if (current_ == engine) {
       current_ = nullptr;
       preedit_.clear();
+      release_withheld(); // nobody to give it to
     }
   }
 
@@ -611,6 +733,12 @@ private:
   bool held_passes_ = false;          // the relay passed that key
   std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
   std::array<KeptKey, kKeyRing> kept_{};
+  // A key of the focused waiting client answered "not handled" has not taken effect yet;
+  // text committed since is held.
+  bool unapplied_ = false;
+  std::u32string withheld_;
+  guint withheld_timer_ = 0; // gives the held text out at the latest
+  CommittedText client_text_;
 };
 
 namespace {
@@ -651,6 +779,15 @@ void tovk_ibus_engine_class_init(TovkIbusEngineClass *klass) {
     IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->focus_out(e);
   };
   engine->reset = [](IBusEngine *e) { g_ibus->on_reset(e); };
+  engine->set_surrounding_text = [](IBusEngine *e, IBusText *text, guint cursor, guint anchor) {
+    if (text && ibus_text_get_text(text)) {
+      // Positions count characters; the text before the caret, or before a selection.
+      std::u32string all = utf8::to_utf32(ibus_text_get_text(text));
+      all.resize(std::min<std::size_t>(all.size(), std::min(cursor, anchor)));
+      g_ibus->on_client_text(e, std::move(all));
+    }
+    IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->set_surrounding_text(e, text, cursor, anchor);
+  };
   engine->set_cursor_location = [](IBusEngine *e, gint x, gint y, gint w, gint h) {
     g_ibus->on_cursor(e, x, y, w, h);
     IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->set_cursor_location(e, x, y, w, h);
