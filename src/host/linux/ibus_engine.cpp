@@ -13,6 +13,7 @@
 // key waits until the client's text shows the key has taken effect.
 #include "host/linux/ibus_engine.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -67,8 +68,11 @@ constexpr guint kReturnKeycode = 28;
 // Text held behind a key a waiting client has not applied yet goes out once no key has come
 // from it for this long, even without a sign that the key took effect: by then the client
 // has handled the keys it had queued. (A loaded machine was seen to keep a client between
-// two of its queued keys for 135 ms.)
-constexpr guint kWithheldQuietMs = 1000;
+// two of its queued keys for 135 ms.) And at the latest this long after the key, for a key
+// that changed nothing the client reports (Home at the start of a line) while the user
+// types on.
+constexpr auto kWithheldQuiet = std::chrono::milliseconds(1000);
+constexpr auto kWithheldAtMost = std::chrono::milliseconds(2500);
 
 struct KeptKey {
   std::uint32_t token = 0;
@@ -478,6 +482,7 @@ public:
     // order, and the text held for the first goes now.
     release_withheld();
     unapplied_ = true;
+    unapplied_since_ = std::chrono::steady_clock::now();
     arm_withheld_timer();
   }
 
@@ -505,7 +510,10 @@ public:
   void arm_withheld_timer() {
     if (withheld_timer_)
       g_source_destroy(g_main_context_find_source_by_id(ctx_, withheld_timer_));
-    GSource *timer = g_timeout_source_new(kWithheldQuietMs);
+    const auto left = unapplied_since_ + kWithheldAtMost - std::chrono::steady_clock::now();
+    const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(left),
+                                 std::chrono::milliseconds(0), kWithheldQuiet);
+    GSource *timer = g_timeout_source_new(static_cast<guint>(wait.count()));
     g_source_set_callback(
         timer,
         [](gpointer data) -> gboolean {
@@ -736,6 +744,7 @@ private:
   // A key of the focused waiting client answered "not handled" has not taken effect yet;
   // text committed since is held.
   bool unapplied_ = false;
+  std::chrono::steady_clock::time_point unapplied_since_;
   std::u32string withheld_;
   guint withheld_timer_ = 0; // gives the held text out at the latest
   CommittedText client_text_;
