@@ -9,8 +9,8 @@
 // through the engine, on the same stream as the commits. Never "commit, then let the
 // application handle the key": X terminals, through IBus's XIM bridge, would get the key
 // before the text. A client that waits for each answer (GTK 4) is the exception: it drops
-// forwarded keys, so its keys are answered "not handled", and the text that follows such a
-// key waits until the client's text shows the key has taken effect.
+// forwarded keys, so its keys are answered "not handled". Either way, the text that follows
+// a key handed back waits until the client's text shows the key has taken effect.
 #include "host/linux/ibus_engine.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ constexpr auto kReconnectFor = std::chrono::seconds(8);
 constexpr std::size_t kKeyRing = 1024;
 // Evdev's Enter, as IBus numbers hardware keys.
 constexpr guint kReturnKeycode = 28;
-// Text held behind a key a waiting client has not applied yet goes out once no key has come
+// Text held behind a key the client has not applied yet goes out once no key has come
 // from it for this long, even without a sign that the key took effect: by then the client
 // has handled the keys it had queued. (A loaded machine was seen to keep a client between
 // two of its queued keys for 135 ms.) And at the latest this long after the key, for a key
@@ -356,7 +356,7 @@ public:
     if (!current_)
       return;
     ibus_engine_forward_key_event(current_, keyval, keycode, state);
-    handed_key_ = std::chrono::steady_clock::now();
+    handed_back(keyval, state);
   }
 
   // A key kept back behind owed text. A character goes in as text, on the stream of the
@@ -469,11 +469,12 @@ public:
     return TRUE;
   }
 
-  // A key of a waiting client answered "not handled" takes effect only once the client has
-  // handled the keys it took in while it waited for that answer (GTK 4's input module runs
-  // the application's loop meanwhile): text committed for those keys would land before it.
-  // Such text is held until the client's text shows the key took effect. A client that does
-  // not report its text keeps the order its toolkit gives.
+  // A key handed back to the client, answered "not handled" or forwarded, can take effect
+  // after text committed later: GTK 4's input module waits for the answer by running the
+  // application's loop, which takes in the keys already queued, and their text lands first;
+  // GTK 3's puts a forwarded key at the back of the application's queue, behind keys still
+  // waiting there. Text committed after such a key is held until the client's text shows the
+  // key took effect. A client that does not report its text keeps its toolkit's order.
   void handed_back(guint keyval, guint state) {
     handed_key_ = std::chrono::steady_clock::now();
     if (!client_text_.known() || !edits_text(keyval, state))
@@ -486,10 +487,10 @@ public:
     arm_withheld_timer();
   }
 
-  // The text before the caret of a waiting client: a change the engine's commits do not
+  // The text before the client's caret: a change the engine's commits do not
   // explain is the application's own, so the key handed back has taken effect.
   void on_client_text(IBusEngine *engine, std::u32string before) {
-    if (engine != current_ || !waits(engine))
+    if (engine != current_)
       return;
     if (!client_text_.reported(std::move(before)) && unapplied_)
       release_withheld();
@@ -543,7 +544,7 @@ public:
 
   void on_focus_in(IBusEngine *engine) {
     // Its text tells when a key handed back has taken effect.
-    if (waits(engine))
+    if (engine->client_capabilities & IBUS_CAP_SURROUNDING_TEXT)
       ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     if (current_ != engine) {
       release_withheld();
@@ -741,8 +742,8 @@ private:
   bool held_passes_ = false;          // the relay passed that key
   std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
   std::array<KeptKey, kKeyRing> kept_{};
-  // A key of the focused waiting client answered "not handled" has not taken effect yet;
-  // text committed since is held.
+  // A key handed back to the focused client has not taken effect yet; text committed since
+  // is held.
   bool unapplied_ = false;
   std::chrono::steady_clock::time_point unapplied_since_;
   std::u32string withheld_;
