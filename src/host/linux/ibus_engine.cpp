@@ -497,10 +497,7 @@ public:
   }
 
   void release_withheld() {
-    if (withheld_timer_) {
-      g_source_destroy(g_main_context_find_source_by_id(ctx_, withheld_timer_));
-      withheld_timer_ = 0;
-    }
+    cancel_timer(withheld_timer_);
     unapplied_ = false;
     std::u32string text = std::move(withheld_);
     withheld_.clear();
@@ -509,23 +506,10 @@ public:
   }
 
   void arm_withheld_timer() {
-    if (withheld_timer_)
-      g_source_destroy(g_main_context_find_source_by_id(ctx_, withheld_timer_));
     const auto left = unapplied_since_ + kWithheldAtMost - std::chrono::steady_clock::now();
     const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(left),
                                  std::chrono::milliseconds(0), kWithheldQuiet);
-    GSource *timer = g_timeout_source_new(static_cast<guint>(wait.count()));
-    g_source_set_callback(
-        timer,
-        [](gpointer data) -> gboolean {
-          auto *self = static_cast<IbusTyping *>(data);
-          self->withheld_timer_ = 0;
-          self->release_withheld();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    withheld_timer_ = g_source_attach(timer, ctx_);
-    g_source_unref(timer);
+    start_timer(withheld_timer_, static_cast<guint>(wait.count()), &IbusTyping::release_withheld);
   }
 
   // Runs the relay's jobs here until it owes nothing (bounded: the engine answers the
@@ -652,12 +636,42 @@ private:
                                               IBUS_ENGINE_PREEDIT_COMMIT);
   }
 
+  // Runs `fn` once on the engine's thread after `ms` unless cancelled first; `slot` holds
+  // its source meanwhile and is 0 again once it ran or was cancelled.
+  void start_timer(guint &slot, guint ms, void (IbusTyping::*fn)()) {
+    cancel_timer(slot);
+    struct Shot {
+      IbusTyping *self;
+      guint *slot;
+      void (IbusTyping::*fn)();
+    };
+    GSource *timer = g_timeout_source_new(ms);
+    g_source_set_callback(
+        timer,
+        [](gpointer data) -> gboolean {
+          const Shot &shot = *static_cast<Shot *>(data);
+          *shot.slot = 0;
+          (shot.self->*shot.fn)();
+          return G_SOURCE_REMOVE;
+        },
+        new Shot{this, &slot, fn}, [](gpointer data) { delete static_cast<Shot *>(data); });
+    slot = g_source_attach(timer, ctx_);
+    g_source_unref(timer);
+  }
+
+  void cancel_timer(guint &slot) {
+    if (slot)
+      g_source_destroy(g_main_context_find_source_by_id(ctx_, slot));
+    slot = 0;
+  }
+
   void run();
   void connect();
   void on_connected(GDBusConnection *connection, GError *error);
   void on_registered(bool ok);
   void attempt_done();
   void arm_step_timer();
+  void step_timed_out();
   void end_attempt();
   void next_try_soon();
   void disconnect();
@@ -865,29 +879,18 @@ void IbusTyping::connect() {
 
 // Each step gets kConnectStepMs from its start; past it the step is cancelled.
 void IbusTyping::arm_step_timer() {
-  if (attempt_timer_)
-    g_source_destroy(g_main_context_find_source_by_id(ctx_, attempt_timer_));
-  GSource *timer = g_timeout_source_new(kConnectStepMs);
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        auto *self = static_cast<IbusTyping *>(data);
-        self->attempt_timer_ = 0;
-        // A stopped daemon: the attempt is over here, whatever its answer does later.
-        TOVK_LOG_INFO(kTarget, "ibus: the daemon did not answer in time");
-        self->disconnect();
-        self->attempt_done();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-  attempt_timer_ = g_source_attach(timer, ctx_);
-  g_source_unref(timer);
+  start_timer(attempt_timer_, kConnectStepMs, &IbusTyping::step_timed_out);
+}
+
+// A stopped daemon: the attempt is over here, whatever its answer does later.
+void IbusTyping::step_timed_out() {
+  TOVK_LOG_INFO(kTarget, "ibus: the daemon did not answer in time");
+  disconnect();
+  attempt_done();
 }
 
 void IbusTyping::end_attempt() {
-  if (attempt_timer_)
-    g_source_destroy(g_main_context_find_source_by_id(ctx_, attempt_timer_));
-  attempt_timer_ = 0;
+  cancel_timer(attempt_timer_);
   if (attempt_) {
     g_cancellable_cancel(attempt_);
     g_object_unref(attempt_);
@@ -1004,18 +1007,7 @@ void IbusTyping::next_try_soon() {
     daemon_gone();
     return;
   }
-  GSource *timer = g_timeout_source_new(kReconnectEveryMs);
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        auto *self = static_cast<IbusTyping *>(data);
-        self->reconnect_source_ = 0;
-        self->connect();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-  reconnect_source_ = g_source_attach(timer, ctx_);
-  g_source_unref(timer);
+  start_timer(reconnect_source_, kReconnectEveryMs, &IbusTyping::connect);
 }
 
 void IbusTyping::disconnect() {
