@@ -332,7 +332,7 @@ public:
     if (shown)
       ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
                                                 FALSE, IBUS_ENGINE_PREEDIT_COMMIT);
-    if (unapplied_) {
+    if (holding()) {
       withheld_ += text;
       return;
     }
@@ -429,7 +429,7 @@ public:
     if (token == 0)
       token = ++next_token_;
     kept_[token % kKeyRing] = KeptKey{token, keyval, keycode, state};
-    if (unapplied_)
+    if (holding())
       arm_withheld_timer(); // counted from the client's last key
     press.native = token;
     // Set before the relay can see the word end: a printable key that ends a word is
@@ -482,7 +482,6 @@ public:
     // A second such key before the first took effect: the client applies the two in its own
     // order, and the text held for the first goes now.
     release_withheld();
-    unapplied_ = true;
     unapplied_since_ = std::chrono::steady_clock::now();
     arm_withheld_timer();
   }
@@ -492,18 +491,21 @@ public:
   void on_client_text(IBusEngine *engine, std::u32string before) {
     if (engine != current_)
       return;
-    if (!client_text_.reported(std::move(before)) && unapplied_)
+    if (!client_text_.reported(std::move(before)) && holding())
       release_withheld();
   }
 
   void release_withheld() {
     cancel_timer(withheld_timer_);
-    unapplied_ = false;
     std::u32string text = std::move(withheld_);
     withheld_.clear();
     if (!text.empty() && current_)
       send_text(std::move(text));
   }
+
+  // A key handed back has not taken effect yet: text committed since is held, and the
+  // timer that gives it out at the latest runs.
+  bool holding() const { return withheld_timer_ != 0; }
 
   void arm_withheld_timer() {
     const auto left = unapplied_since_ + kWithheldAtMost - std::chrono::steady_clock::now();
@@ -756,12 +758,11 @@ private:
   bool held_passes_ = false;          // the relay passed that key
   std::uint32_t delimiter_token_ = 0; // the printable key that ended the word, on its way
   std::array<KeptKey, kKeyRing> kept_{};
-  // A key handed back to the focused client has not taken effect yet; text committed since
-  // is held.
-  bool unapplied_ = false;
+  // Text committed since a key handed back to the focused client, held until the key has
+  // taken effect (or its timer runs out: holding() while it is armed).
   std::chrono::steady_clock::time_point unapplied_since_;
   std::u32string withheld_;
-  guint withheld_timer_ = 0; // gives the held text out at the latest
+  guint withheld_timer_ = 0;
   CommittedText client_text_;
 };
 
