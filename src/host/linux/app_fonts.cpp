@@ -44,9 +44,34 @@ bool add_face(std::string_view name, std::string_view data) {
   return true;
 }
 
+// The family of a face the desktop's fontconfig offers for Bangla, or "" where it has none.
+std::string desktop_bangla_family() {
+  FcPattern *pattern = FcPatternCreate();
+  FcLangSet *bangla = FcLangSetCreate();
+  FcLangSetAdd(bangla, reinterpret_cast<const FcChar8 *>("bn"));
+  FcPatternAddLangSet(pattern, FC_LANG, bangla);
+  FcLangSetDestroy(bangla);
+  FcObjectSet *fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet *faces = FcFontList(nullptr, pattern, fields);
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(pattern);
+  std::string family;
+  FcChar8 *value = nullptr;
+  if (faces && faces->nfont > 0 &&
+      FcPatternGetString(faces->fonts[0], FC_FAMILY, 0, &value) == FcResultMatch)
+    family = reinterpret_cast<const char *>(value);
+  if (faces)
+    FcFontSetDestroy(faces);
+  return family;
+}
+
 } // namespace
 
 int add_interface_fonts(std::span<const embed::File> files) {
+  if (const std::string family = desktop_bangla_family(); !family.empty()) {
+    TOVK_LOG_INFO(kTarget, "GTK draws Bangla with the desktop's own face ({})", family);
+    return 0;
+  }
   int added = 0;
   for (std::string_view face : kFaces)
     if (auto asset = find_asset(files, face))

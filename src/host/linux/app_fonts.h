@@ -6,9 +6,11 @@
 
 namespace tovk::host::linux_host {
 
-// Offers the embedded Bengali faces to fontconfig for this process, so that Bangla labels GTK
-// draws do not come out as boxes on a system without a Bengali font. Call before GTK starts.
-// Returns how many faces were added.
+// Bangla that GTK draws for the program is always readable, and looks like the rest of the
+// desktop: where the desktop has a Bangla face of its own, GTK draws with it, as it does in
+// every other application; where it has none, the embedded Bengali faces are offered to
+// fontconfig for this process, so labels do not come out as boxes. Call before GTK starts.
+// Returns how many faces were added (0 where the desktop has its own).
 int add_interface_fonts(std::span<const embed::File> files);
 
 } // namespace tovk::host::linux_host
