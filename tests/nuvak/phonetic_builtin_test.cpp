@@ -23,8 +23,8 @@ using fixture::code_of;
 class BuiltinPhonetic : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir_ =
-        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
+    dir_ = new fs::path(fs::temp_directory_path() /
+                        ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
     fs::create_directories(*dir_);
     EngineConfig config;
     config.layout = std::string(LAYOUT_VELTO_PHONETIC);
@@ -205,6 +205,12 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"eid", "ঈদ", ""},
       {"puja", "পূজা", ""},
       {"police", "পুলিশ", ""},
+      // "a" typed for the inherent vowel, below the reading with আ where that is a word
+      {"padma", "পদ্মা", ""},
+      {"hartal", "হরতাল", ""},
+      {"saptaho", "সপ্তাহ", ""},
+      {"kal", "কাল", "কল"},
+      {"rahim", "রাহিম", "রহিম"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
       {"5", "৫", "5️⃣"},
