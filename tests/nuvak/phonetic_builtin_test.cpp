@@ -222,6 +222,12 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"return", "রিটার্ন", ""},
       {"theatre", "থিয়েটার", ""},
       {"zebra", "জেব্রা", ""},
+      // names of places and people as Bangla writers spell them
+      {"sylhet", "সিলেট", ""},
+      {"comilla", "কুমিল্লা", ""},
+      {"uttara", "উত্তরা", ""},
+      {"sourav", "সৌরভ", ""},
+      {"sumon", "সুমন", ""},
       // no English row takes the place of a Bangla word the letters spell
       {"mash", "মাস", ""},
       {"allah", "আল্লাহ", ""},

@@ -553,6 +553,35 @@ loanwords.forEach(([word, bangla], i) => {
 if (loanFaults.length) throw new Error(`loanwords.tsv:\n  ${loanFaults.join('\n  ')}`);
 console.log(`${loanwords.length} loanwords from loanwords.tsv`);
 
+// ---- names of people and places -----------------------------------------------------------------
+// names_places.tsv: districts, towns, given and family names with their usual Roman spellings
+// (sylhet: সিলেট, comilla: কুমিল্লা, sourav: সৌরভ). A name's row would take the first place from
+// any word its letters spell, so a key that spells a word in use other than the name, or that is
+// a common-words spelling of another word, is left out: the name stays among the candidates
+// where the dictionary has it.
+const names = readFileSync(new URL('./names_places.tsv', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split('\t'));
+// Another spelling of the same name (মাদারিপুর, শুভঃ, ধানমণ্ডি) is no other word.
+const looseName = (w) => w.replace(/[ঃ্\u200c]/g, '').replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন').replace(/[শষছ]/g, 'স');
+const otherWord = (w, name) => wordsInUse.has(w) && looseName(w) !== looseName(name);
+const nameRoman = names.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
+const nameBack = transcribeAll(nameRoman.map((r) => r ?? ''));
+const nameFaults = [];
+const nameSkipped = [];
+names.forEach(([word, bangla], i) => {
+  if (names.findIndex(([w]) => w === word) !== i || loanwords.some(([w]) => w === word)) nameFaults.push(`${word}: listed twice`);
+  else if (!/^[a-z]{2,17}$/.test(word ?? '')) nameFaults.push(`${word}: not 2 to 17 small letters`);
+  else if (!nameRoman[i] || nameBack[i] !== bangla) nameFaults.push(`${word}: ${bangla} is not written back (${nameRoman[i]} gives ${nameBack[i]})`);
+  else if (malformed(bangla)) nameFaults.push(`${word}: ${bangla} is malformed`);
+  else if (common.has(word) && !common.get(word).includes(bangla)) nameSkipped.push(`${word} (${common.get(word)[0]})`);
+  else if (search.find(word).some((w) => otherWord(w, bangla))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
+  else rows[word] = nameRoman[i];
+});
+if (nameFaults.length) throw new Error(`names_places.tsv:\n  ${nameFaults.join('\n  ')}`);
+console.log(`${names.length - nameSkipped.length} names from names_places.tsv; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
+
 Object.assign(rows, HAND);
 
 for (const [k, v] of Object.entries(REQUIRED)) {
