@@ -79,8 +79,9 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
 TEST(AutocorrectMap, CorrectionsAreWellFormedBangla) {
   const StringMap map = load_autocorrect_map();
   const pelkin::VeltoTranscriber velto;
-  const auto is_kar = [](char32_t c) { return (c >= 0x09BE && c <= 0x09C4) || c == 0x09C7 ||
-                                              c == 0x09C8 || c == 0x09CB || c == 0x09CC; };
+  const auto is_kar = [](char32_t c) {
+    return (c >= 0x09BE && c <= 0x09C4) || c == 0x09C7 || c == 0x09C8 || c == 0x09CB || c == 0x09CC;
+  };
   for (const auto &[typed, fixed] : map) {
     const std::string bangla = pelkin::transcribe_velto(velto, fixed);
     std::u32string chars;
