@@ -154,6 +154,40 @@ TEST_F(Suggest, AWordReachedTwiceIsListedOnce) {
   EXPECT_THAT(suggest("rang"), UnorderedElementsAreArray({"রাং"}));
 }
 
+// After a consonant a typed "a" may stand for the inherent vowel: its words come apart from
+// the plain ones, never at the end of the word (where "a" means া) and never after a vowel.
+TEST(SuggestInherentA, ReadsAnAAfterAConsonantAsTheInherentVowel) {
+  constexpr std::string_view blocks = R"({
+    "k": {"transliterate": ["ক"], "count": 1},
+    "m": {"transliterate": ["ম"], "count": 1},
+    "i": {"transliterate": ["ি", "ই"], "count": 2},
+    "a": {"transliterate": ["আ", "া"], "count": 2},
+    "o": {"transliterate": ["ো"], "count": 1, "entireBlockOptional": true}
+  })";
+  const std::string dict_bytes = word_set_of({"ক", "কাম", "কম", "কমি", "কিম", "কমক"});
+  const std::string key_bytes = mirvuk::build_word_set({"a", "i", "k", "m", "o"});
+  const WordSet dict = *WordSet::open(dict_bytes), keys = *WordSet::open(key_bytes);
+  const auto finder = PhoneticSuggester::from_data(
+      blocks, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()}, dict, keys);
+  ASSERT_TRUE(finder.has_value()) << finder.error();
+  const struct {
+    std::string_view roman;
+    std::vector<std::string> words, inherent_a;
+  } cases[] = {
+      {"kam", {"কাম"}, {"কম"}}, {"kami", {}, {"কমি"}},
+      {"kamak", {}, {"কমক"}},   {"ka", {}, {}}, // a final "a" is া: ক is not offered
+      {"kiam", {}, {}}, // after a vowel "a" is a letter of its own: no কিম
+      {"kom", {"কম"}, {}},      {"am", {}, {}}, // nothing before it
+  };
+  mirvuk::PhoneticSearch search(*finder);
+  for (const auto &c : cases) {
+    const mirvuk::PhoneticWords found = search.search(c.roman);
+    EXPECT_THAT(found.words, UnorderedElementsAreArray(c.words)) << c.roman;
+    EXPECT_THAT(found.inherent_a, UnorderedElementsAreArray(c.inherent_a)) << c.roman;
+    EXPECT_EQ(mirvuk::suggest_phonetic(*finder, c.roman), found.words) << c.roman;
+  }
+}
+
 TEST(SuggesterData, RefusesBlocksThatAreNotBlockRecords) {
   const std::string bytes = mirvuk::build_word_set({});
   const WordSet set = *WordSet::open(bytes);
@@ -218,7 +252,8 @@ TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
   std::vector<std::string> texts;
   for (std::string_view word :
        {"onusondhaner", "kobita", "bangladesh", "ngkkha", "chchhi", "tt``o", "achhe", "khobor",
-        "shikkhok", "bishshobiddaloy", "kk o", "Oi", "12", "amader"})
+        "shikkhok", "bishshobiddaloy", "kk o", "Oi", "12", "amader", "rahim", "saptaho", "padma",
+        "hartal", "rabindranath"})
     for (std::size_t n = 1; n <= word.size(); ++n)
       texts.emplace_back(word.substr(0, n));
   std::mt19937 random(7);
@@ -230,9 +265,13 @@ TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
     typed.push_back(letters[random() % letters.size()]);
     texts.push_back(typed);
   }
-  for (const std::string &text : texts)
-    ASSERT_EQ(sorted(continued.suggest(text)), sorted(mirvuk::suggest_phonetic(finder, text)))
+  for (const std::string &text : texts) {
+    const mirvuk::PhoneticWords found = continued.search(text);
+    ASSERT_EQ(sorted(found.words), sorted(mirvuk::suggest_phonetic(finder, text))) << text;
+    ASSERT_EQ(sorted(found.inherent_a),
+              sorted(mirvuk::PhoneticSearch(finder).search(text).inherent_a))
         << text;
+  }
 }
 
 } // namespace

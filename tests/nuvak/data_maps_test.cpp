@@ -3,6 +3,7 @@
 #include "nuvak/tables.h"
 #include "utility/string_map.h"
 
+#include "base/utf8.h"
 #include "pelkin/parser.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,28 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
     ASSERT_NE(it, map.end()) << row.typed;
     EXPECT_EQ(it->second, row.fixed) << row.typed;
     EXPECT_EQ(pelkin::transcribe_velto(velto, it->second), row.bangla) << row.typed;
+  }
+}
+
+// Every correction writes well-formed Bangla: no letter three times running (an English rr
+// before r once gave ওভারররাইড), no two vowel signs in a row, no doubled hasanta.
+TEST(AutocorrectMap, CorrectionsAreWellFormedBangla) {
+  const StringMap map = load_autocorrect_map();
+  const pelkin::VeltoTranscriber velto;
+  const auto is_kar = [](char32_t c) {
+    return (c >= 0x09BE && c <= 0x09C4) || c == 0x09C7 || c == 0x09C8 || c == 0x09CB || c == 0x09CC;
+  };
+  for (const auto &[typed, fixed] : map) {
+    const std::string bangla = pelkin::transcribe_velto(velto, fixed);
+    std::u32string chars;
+    for (std::size_t pos = 0; pos < bangla.size();)
+      chars.push_back(tovk::utf8::decode_next(bangla, pos));
+    for (std::size_t i = 1; i < chars.size(); ++i) {
+      EXPECT_FALSE(i >= 2 && chars[i] == chars[i - 1] && chars[i] == chars[i - 2])
+          << typed << ": " << bangla;
+      EXPECT_FALSE(is_kar(chars[i]) && is_kar(chars[i - 1])) << typed << ": " << bangla;
+      EXPECT_FALSE(chars[i] == 0x09CD && chars[i - 1] == 0x09CD) << typed << ": " << bangla;
+    }
   }
 }
 

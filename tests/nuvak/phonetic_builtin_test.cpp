@@ -23,8 +23,8 @@ using fixture::code_of;
 class BuiltinPhonetic : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir_ =
-        new fs::path(fs::temp_directory_path() / ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
+    dir_ = new fs::path(fs::temp_directory_path() /
+                        ("nuvak_builtin_" + std::to_string(tovk::os::process_id())));
     fs::create_directories(*dir_);
     EngineConfig config;
     config.layout = std::string(LAYOUT_VELTO_PHONETIC);
@@ -205,6 +205,38 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"eid", "ঈদ", ""},
       {"puja", "পূজা", ""},
       {"police", "পুলিশ", ""},
+      // the spelling Bangla writers print, not one spelt from the English sounds
+      {"minute", "মিনিট", ""},
+      {"audio", "অডিও", ""},
+      {"device", "ডিভাইস", ""},
+      {"join", "জ\u09DFেন", ""},
+      {"america", "আমেরিকা", ""},
+      {"event", "ইভেন্ট", ""},
+      {"power", "পাওয়ার", ""},
+      {"remote", "রিমোট", ""},
+      {"telephone", "টেলিফোন", ""},
+      {"relief", "রিলিফ", ""},
+      {"machine", "মেশিন", ""},
+      {"design", "ডিজাইন", ""},
+      {"reverse", "রিভার্স", ""},
+      {"return", "রিটার্ন", ""},
+      {"theatre", "থিয়েটার", ""},
+      {"zebra", "জেব্রা", ""},
+      // names of places and people as Bangla writers spell them
+      {"sylhet", "সিলেট", ""},
+      {"comilla", "কুমিল্লা", ""},
+      {"uttara", "উত্তরা", ""},
+      {"sourav", "সৌরভ", ""},
+      {"sumon", "সুমন", ""},
+      // no English row takes the place of a Bangla word the letters spell
+      {"mash", "মাস", ""},
+      {"allah", "আল্লাহ", ""},
+      // "a" typed for the inherent vowel, below the reading with আ where that is a word
+      {"padma", "পদ্মা", ""},
+      {"hartal", "হরতাল", ""},
+      {"saptaho", "সপ্তাহ", ""},
+      {"kal", "কাল", "কল"},
+      {"rahim", "রাহিম", "রহিম"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
       {"5", "৫", "5️⃣"},

@@ -230,6 +230,44 @@ TEST_F(Candidates, TypedFinalOReadsAsOKarWhenThatWordIsCounted) {
   EXPECT_EQ(texts("bolo"), (Texts{"বল", "বলো"})) << "no frequencies: distance alone";
 }
 
+// A word found only by reading a typed "a" as the inherent vowel (কল for *kal*) comes after the
+// reading with আ, however often running text uses either; one that no running text uses is not
+// offered; a form joined to it comes after the one joined to the আ reading. With no other
+// word it comes before the transcription (করিম for *karim*).
+TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
+  const auto search = [](std::string_view roman) -> FoundWords {
+    if (roman == "kal")
+      return {{"কাল"}, {"কল", "কলি"}};
+    if (roman == "karim")
+      return {{}, {"করিম"}};
+    return {};
+  };
+  const struct { std::uint8_t kal, kol; } kCases[] = {{0, 0}, {0, 11}, {1, 11}, {11, 0}};
+  for (const auto &c : kCases) {
+    PhoneticState fresh{search};
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
+      if (word == "কাল")
+        return c.kal;
+      if (word == "কল")
+        return c.kol;
+      if (word == "করিম")
+        return 2;
+      return std::nullopt; // কলি: no running text uses it
+    };
+    const auto typed = [&](std::string_view word) {
+      CandidateList last = CandidateList::empty();
+      for (std::size_t n = 1; n <= word.size(); ++n) {
+        fresh.input = word.substr(0, n);
+        last = compute_phonetic_candidates(fresh, tables, config);
+      }
+      return last.many() ? last.many()->candidates : Texts{};
+    };
+    EXPECT_EQ(typed("kal"), (Texts{"কাল", "কল"})) << int(c.kal) << " " << int(c.kol);
+    EXPECT_EQ(typed("kale"), (Texts{"কালে", "কলে"})) << int(c.kal) << " " << int(c.kol);
+    EXPECT_EQ(typed("karim"), (Texts{"করিম", "কারিম"}));
+  }
+}
+
 TEST(JoinSuffix, Rules) {
   const struct {
     std::string_view base, suffix, joined;

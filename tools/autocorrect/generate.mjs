@@ -11,7 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dictionary as cmu } from 'cmu-pronouncing-dictionary';
 
-import { Neighbours, readDictionary } from '../lib/bangla.mjs';
+import { Neighbours, RomanSearch, readDictionary } from '../lib/bangla.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -359,6 +359,14 @@ function sameSound(a, b) {
 
 const dictionaryWords = readDictionary(args.dictionary);
 const neighbours = new Neighbours(dictionaryWords, 2);
+// The words running text uses (data/dictionary_used.txt), with their counts where counted.
+const wordsInUse = new Map(
+  readFileSync(new URL('../../data/word_frequency.tsv', import.meta.url), 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => line.split('\t'))
+    .map(([w, n]) => [w, Number(n)]),
+);
 function established(bangla) {
   if (dictionaryWords.has(bangla)) return null;
   const length = [...bangla].length;
@@ -366,6 +374,95 @@ function established(bangla) {
   const reach = length >= 8 ? 2 : length >= 6 ? 1 : 0;
   if (reach === 0) return null;
   return neighbours.near(bangla, reach).find(({ word }) => sameSound(word, bangla))?.word ?? null;
+}
+
+// A spelling as consonants (with the hasanta of a conjunct) and the vowel marks between them: a
+// ya-phala and য় count as vowel marks.
+function syllables(bangla) {
+  const chars = [...bangla];
+  const consonants = [];
+  const vowels = [''];
+  for (let i = 0; i < chars.length; i++) {
+    const c = chars[i];
+    const consonant = (c in CONSONANT_ROMAN && c !== '\u09df') || c === 'ং';
+    if (!consonant || (c === 'য' && chars[i - 1] === HASANTA)) {
+      vowels[vowels.length - 1] += c;
+      continue;
+    }
+    if (vowels[vowels.length - 1].endsWith(HASANTA) && c !== 'য') {
+      vowels[vowels.length - 1] = vowels[vowels.length - 1].slice(0, -1);
+      consonants[consonants.length - 1] += HASANTA;
+    }
+    consonants.push(c);
+    vowels.push('');
+  }
+  return { consonants, vowels };
+}
+
+// How the printed spelling of a loanword differs from what its sounds give, one vowel mark at a
+// place: an unstressed e or i written ি (ডিভাইস, রিমোট, ইভেন্ট), i written ে (জেব্রা), a
+// written ি or ে (মিনিট, মেশিন), আ written অ (অডিও), the glide written ও or য়ে (পাওয়ার,
+// থিয়েটার, জয়েন), an initial অ্যা written আ or এ (আমেরিকা, এলার্ম), ো for the inherent vowel
+// and back (টেকনোলজি), and long and short vowels.
+const PRINTED_VOWELS = [
+  ['ে', 'ি'], ['এ', 'ই'], ['ি', 'ে'], ['া', 'ে'], ['া', 'ি'], ['আ', 'অ'], ['উ', 'ও'], ['ু', 'উ'],
+  ['আ', 'য়ে'], ['য়', 'য়ে'], ['অ্যা', 'আ'], ['অ্যা', 'এ'], ['ি', 'ী'], ['ী', 'ি'], ['ু', 'ূ'],
+  ['ূ', 'ু'],
+];
+function printedVowel(ours, printed, place) {
+  if (ours === '' || printed === '') return ours + printed === 'ো' && place > 0;
+  if (ours.startsWith('অ্যা') && place !== 0) return false;
+  return PRINTED_VOWELS.some(([x, y]) => ours.includes(x) && ours.replace(x, y) === printed);
+}
+
+// The spelling Bangla writers print for a loanword that our sound rules spell otherwise (মিনিট
+// for our মিনাট, অডিও for আডিও, ডিভাইস for ডেভাইস, পাওয়ার for পাউয়ার): a word that running text
+// uses, with our spelling's consonants, and one vowel mark off as above (two in words of eight
+// letters or more). A vowel heard with the word's main stress stays (gut is not গেট, fate not
+// ফিট), and so does the last one and one before a last র, where Bangla words take their
+// endings (petty is not পেটে, kisser not কিসের, robber not রবির): our vowel marks are matched to the pronunciation's vowels in order, and a word where they
+// do not pair up is left as it is. The one running text uses most wins.
+function printedSpelling(bangla, pronunciation) {
+  if (wordsInUse.has(bangla)) return null;
+  const ours = syllables(bangla);
+  const n = ours.consonants.length;
+  const bearing = ours.vowels.map((v, i) =>
+    i === 0 || i === n ? v !== '' : !ours.consonants[i - 1].endsWith(HASANTA));
+  const stresses = pronunciation.split(' ').filter((p) => VOWELS.has(p.replace(/\d$/, ''))).map((p) => p.at(-1));
+  if (bearing.filter(Boolean).length !== stresses.length) return null;
+  const stressed = new Set();
+  bearing.reduce((k, b, i) => (b && stresses[k] === '1' && stressed.add(i), k + (b ? 1 : 0)), 0);
+  const length = [...bangla].length;
+  let best = null;
+  const near = [bangla, bangla.replace(/^অ্যা/, 'আ'), bangla.replace(/^অ্যা/, 'এ')].flatMap((form) =>
+    neighbours.near(form, 2).map(({ word }) => word));
+  for (const word of new Set(near)) {
+    if (!wordsInUse.has(word)) continue;
+    const theirs = syllables(word);
+    if (theirs.consonants.join('|') !== ours.consonants.join('|')) continue;
+    let differ = 0;
+    let fits = true;
+    ours.vowels.forEach((v, i) => {
+      if (v === theirs.vowels[i]) return;
+      differ++;
+      fits &&= !stressed.has(i) && i < n && printedVowel(v, theirs.vowels[i], i);
+    });
+    if (/[িে]র$/.test(word) && !/[িে]র$/.test(bangla)) continue;
+    if (!fits || differ === 0 || differ > (length >= 8 ? 2 : 1)) continue;
+    if (!best || wordsInUse.get(word) > wordsInUse.get(best)) best = word;
+  }
+  return best;
+}
+
+// A row whose Bangla writes a letter three times running (ওভারররাইড), two vowel signs in a row
+// or a doubled hasanta is no spelling at all.
+const KARS = '\u09be\u09bf\u09c0\u09c1\u09c2\u09c3\u09c4\u09c7\u09c8\u09cb\u09cc';
+function malformed(bangla) {
+  const chars = [...bangla];
+  return chars.some((c, i) =>
+    (i >= 2 && c === chars[i - 1] && c === chars[i - 2]) ||
+    (i >= 1 && KARS.includes(c) && KARS.includes(chars[i - 1])) ||
+    (i >= 1 && c === HASANTA && chars[i - 1] === HASANTA));
 }
 
 const typedBangla = transcribeAll(candidates.map(([w]) => w));
@@ -390,6 +487,44 @@ replacements.forEach((r, i) => {
   if (args.sample && replaced % 10 === 1) console.log(`established: ${r.word}\t${r.made} -> ${r.usual}\t${r.roman}`);
 });
 console.log(`${replaced} rows take the dictionary's spelling (${replacements.length - replaced} could not be written back)`);
+
+// Then the spelling running text prints, where ours is not one it uses.
+const generatedKeys = Object.keys(rows);
+const generatedBangla = transcribeAll(generatedKeys.map((k) => rows[k]));
+const printed = [];
+generatedKeys.forEach((word, i) => {
+  const usual = cmu[word] && printedSpelling(generatedBangla[i], cmu[word]);
+  const roman = usual && toRoman(usual);
+  if (roman) printed.push({ word, roman, usual, made: generatedBangla[i] });
+});
+const printedBack = transcribeAll(printed.map((r) => r.roman));
+let reprinted = 0;
+printed.forEach((r, i) => {
+  if (printedBack[i] !== r.usual) return;
+  rows[r.word] = r.roman;
+  reprinted++;
+  if (args.sample) console.log(`printed: ${r.word}\t${r.made} -> ${r.usual}\t${r.roman}`);
+});
+console.log(`${reprinted} rows take the spelling running text prints (${printed.length - reprinted} could not be written back)`);
+
+// A generated row must give a dictionary word, well formed, and must not take the first place
+// from a word that running text uses and that the typed word already spells (mash: মাস,
+// allah: আল্লাহ).
+const search = new RomanSearch(dictionaryWords);
+const finalKeys = Object.keys(rows);
+const finalBangla = transcribeAll(finalKeys.map((k) => rows[k]));
+finalKeys.forEach((word, i) => {
+  current = word;
+  const bangla = finalBangla[i];
+  let reason = null;
+  if (malformed(bangla)) reason = 'malformed Bangla (a tripled letter, two vowel signs, a doubled hasanta)';
+  else if (!dictionaryWords.has(bangla)) reason = 'its Bangla is not a dictionary word';
+  else if (search.find(word).some((w) => w !== bangla && wordsInUse.has(w))) reason = 'hides a word in use that the typed word spells';
+  if (reason) {
+    drop(reason);
+    delete rows[word];
+  }
+});
 // ---- loanwords as Bangla writers spell them ------------------------------------------------------
 // loanwords.tsv: English words of everyday Bangla writing with the spelling writers use (মোবাইল,
 // ইমেইল, ডাক্তার), written back into the phonetic scheme and checked through the transcriber. They
@@ -412,10 +547,40 @@ loanwords.forEach(([word, bangla], i) => {
   else if (!/^[a-z]{2,17}$/.test(word ?? '')) loanFaults.push(`${word}: not 2 to 17 small letters`);
   else if (!loanRoman[i] || loanBack[i] !== bangla) loanFaults.push(`${word}: ${bangla} is not written back (${loanRoman[i]} gives ${loanBack[i]})`);
   else if (common.has(word) && !common.get(word).includes(bangla)) loanFaults.push(`${word}: a common Roman spelling of ${common.get(word)[0]}`);
+  else if (malformed(bangla)) loanFaults.push(`${word}: ${bangla} is malformed`);
   else rows[word] = loanRoman[i];
 });
 if (loanFaults.length) throw new Error(`loanwords.tsv:\n  ${loanFaults.join('\n  ')}`);
 console.log(`${loanwords.length} loanwords from loanwords.tsv`);
+
+// ---- names of people and places -----------------------------------------------------------------
+// names_places.tsv: districts, towns, given and family names with their usual Roman spellings
+// (sylhet: সিলেট, comilla: কুমিল্লা, sourav: সৌরভ). A name's row would take the first place from
+// any word its letters spell, so a key that spells a word in use other than the name, or that is
+// a common-words spelling of another word, is left out: the name stays among the candidates
+// where the dictionary has it.
+const names = readFileSync(new URL('./names_places.tsv', import.meta.url), 'utf8')
+  .split('\n')
+  .filter((line) => line && !line.startsWith('#'))
+  .map((line) => line.split('\t'));
+// Another spelling of the same name (মাদারিপুর, শুভঃ, ধানমণ্ডি) is no other word.
+const looseName = (w) => w.replace(/[ঃ্\u200c]/g, '').replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন').replace(/[শষছ]/g, 'স');
+const otherWord = (w, name) => wordsInUse.has(w) && looseName(w) !== looseName(name);
+const nameRoman = names.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
+const nameBack = transcribeAll(nameRoman.map((r) => r ?? ''));
+const nameFaults = [];
+const nameSkipped = [];
+names.forEach(([word, bangla], i) => {
+  if (names.findIndex(([w]) => w === word) !== i || loanwords.some(([w]) => w === word)) nameFaults.push(`${word}: listed twice`);
+  else if (!/^[a-z]{2,17}$/.test(word ?? '')) nameFaults.push(`${word}: not 2 to 17 small letters`);
+  else if (!nameRoman[i] || nameBack[i] !== bangla) nameFaults.push(`${word}: ${bangla} is not written back (${nameRoman[i]} gives ${nameBack[i]})`);
+  else if (malformed(bangla)) nameFaults.push(`${word}: ${bangla} is malformed`);
+  else if (common.has(word) && !common.get(word).includes(bangla)) nameSkipped.push(`${word} (${common.get(word)[0]})`);
+  else if (search.find(word).some((w) => otherWord(w, bangla))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
+  else rows[word] = nameRoman[i];
+});
+if (nameFaults.length) throw new Error(`names_places.tsv:\n  ${nameFaults.join('\n  ')}`);
+console.log(`${names.length - nameSkipped.length} names from names_places.tsv; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
 
 Object.assign(rows, HAND);
 

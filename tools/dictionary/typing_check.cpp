@@ -91,7 +91,10 @@ nuvak::PhoneticWordSearch search_with_blocks(const char *path) {
     std::exit(2);
   }
   auto search = std::make_shared<mirvuk::PhoneticSearch>(std::move(*finder));
-  return [search](std::string_view roman) { return search->suggest(roman); };
+  return [search](std::string_view roman) {
+    mirvuk::PhoneticWords found = search->search(roman);
+    return nuvak::FoundWords(std::move(found.words), std::move(found.inherent_a));
+  };
 }
 
 // Every candidate after the whole word was typed; each key's whole list goes to `seen`.

@@ -87,3 +87,64 @@ export class Neighbours {
       .sort((a, b) => a.distance - b.distance || (a.word < b.word ? -1 : a.word > b.word ? 1 : 0));
   }
 }
+
+// The engine's dictionary search (mirvuk's suggest_phonetic) over data/blocks.json: the
+// dictionary words a Roman word spells, chunk by chunk, with the optional suffixes after any
+// chunk and the chunk "o" that may be left out. For generators that must know what a typed word
+// already offers.
+const OPTIONAL_SUFFIXES = ['ঁ', 'ঃ', '্', '্ঁ', '্ঃ'].concat(
+  ...['ব', 'ম', 'য'].map((x) => ['', 'ঁ', 'ঃ', '্', '্ঁ', '্ঃ'].map((s) => `্${x}${s}`)),
+);
+export class RomanSearch {
+  constructor(words, blocksFile = join(ROOT, 'data', 'blocks.json')) {
+    this.words = words;
+    this.blocks = new Map(Object.entries(JSON.parse(readFileSync(blocksFile, 'utf8'))));
+    this.keyPrefixes = new Set();
+    for (const key of this.blocks.keys()) for (let i = 1; i <= key.length; i++) this.keyPrefixes.add(key.slice(0, i));
+    this.prefixes = new Set();
+    for (const w of words) for (let i = 1; i <= w.length; i++) this.prefixes.add(w.slice(0, i));
+  }
+
+  static normalise(text) {
+    const t = text.trim();
+    let out = '';
+    for (let i = 0; i < t.length; i++) {
+      const c = t[i];
+      const letter = (x) => x !== undefined && /[A-Za-z]/.test(x);
+      if ((c === 'o' || c === 'O') && !letter(t[i - 1])) out += 'O';
+      else if (letter(c)) out += c.toLowerCase();
+      else if (/[0-9`]/.test(c)) out += c;
+    }
+    return out;
+  }
+
+  #extend(states, spellings) {
+    const out = [];
+    for (const sp of spellings) for (const s of states) if (this.prefixes.has(s + sp)) out.push(s + sp);
+    return out;
+  }
+
+  #withSuffixes(states) {
+    return [...new Set(states.concat(this.#extend(states, OPTIONAL_SUFFIXES)))];
+  }
+
+  // The dictionary words `roman` spells, sorted.
+  find(roman) {
+    const n = RomanSearch.normalise(roman);
+    let walked = 0;
+    while (walked < n.length && this.keyPrefixes.has(n.slice(0, walked + 1))) walked++;
+    const first = this.blocks.get(n.slice(0, walked));
+    if (walked === 0 || !first) return [];
+    let states = this.#withSuffixes(first.transliterate.filter((sp) => this.prefixes.has(sp)));
+    for (let at = walked; at < n.length && states.length > 0; ) {
+      let len = Math.min(5, n.length - at);
+      while (len > 0 && !this.blocks.has(n.slice(at, at + len))) len--;
+      if (len === 0) break;
+      const block = this.blocks.get(n.slice(at, at + len));
+      const grown = this.#extend(states, block.transliterate);
+      states = this.#withSuffixes(block.entireBlockOptional ? states.concat(grown) : grown);
+      at += len;
+    }
+    return [...new Set(states.filter((s) => this.words.has(s)))].sort();
+  }
+}

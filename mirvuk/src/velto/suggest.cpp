@@ -72,7 +72,14 @@ struct State {
   std::uint32_t parent;
   std::string_view text; // the spelling that led here; empty at the root
   std::uint32_t size;    // bytes of the whole text from the root
+  bool inherent_a;       // a typed "a" was read as the inherent vowel on the way here
+  bool ends_inherent_a; // the last chunk was that "a": a word does not end so (padma: পদ্মা)
 };
+
+// Whether `c`, ending a text, is a consonant that carries the inherent vowel: ক..হ, ড় ঢ় য়.
+bool carries_inherent_vowel(char32_t c) {
+  return (c >= 0x0995 && c <= 0x09B9) || c == 0x09DC || c == 0x09DD || c == 0x09DF;
+}
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
 class Search {
@@ -82,7 +89,7 @@ public:
     seen_.reserve(256);
     texts_.reserve(2048);
     found_.reserve(64);
-    arena_.push_back({dict_.root(), kNoParent, {}, 0});
+    arena_.push_back({dict_.root(), kNoParent, {}, 0, false, false});
   }
 
   static constexpr std::uint32_t kRoot = 0;
@@ -93,13 +100,26 @@ public:
 
   // Appends to `out` every state of `from` extended by every spelling of block `block` of
   // `table` that the dictionary allows, in spelling order. The keys' trie is walked beside the
-  // dictionary, each node's transitions read once.
+  // dictionary, each node's transitions read once. `suffixes`: the table is the optional
+  // suffixes, which keep a state's inherent-vowel ending.
   void extend(std::span<const std::uint32_t> from, const BlockTable &table, std::uint32_t block,
-              std::vector<std::uint32_t> &out) {
-    const Walk walk{table, out};
+              std::vector<std::uint32_t> &out, bool suffixes = false) {
+    const Walk walk{table, out, suffixes};
     const std::uint32_t root = table.key_root(block);
     for (std::uint32_t id : from)
       descend(walk, id, arena_[id].node, root);
+  }
+
+  // Appends to `out`, for every state of `from` whose text ends in a consonant, the same text
+  // marked as read with a typed "a" as its inherent vowel (rahim: রহিম, saptaho: সপ্তাহ).
+  void skip_as_inherent_a(std::span<const std::uint32_t> from, std::vector<std::uint32_t> &out) {
+    for (std::uint32_t id : from) {
+      if (!carries_inherent_vowel(last_char(id)))
+        continue;
+      const State s = arena_[id];
+      out.push_back(static_cast<std::uint32_t>(arena_.size()));
+      arena_.push_back({s.node, id, {}, s.size, true, true});
+    }
   }
 
   // Drops from `ids` every state that spells the same text as one before it, keeping the order
@@ -123,8 +143,11 @@ public:
       bool repeat = false;
       for (; seen_[at] != kEmpty; at = (at + 1) & (capacity - 1)) {
         const std::uint32_t other = ids[seen_[at]];
+        // A text read plainly is kept beside the same text read with an inherent "a": its
+        // words must not rank as that reading's.
         if (arena_[other].node == s.node && arena_[other].size == s.size &&
-            same_text(ids[i], other)) {
+            arena_[other].inherent_a <= s.inherent_a &&
+            arena_[other].ends_inherent_a <= s.ends_inherent_a && same_text(ids[i], other)) {
           repeat = true;
           break;
         }
@@ -139,40 +162,54 @@ public:
     mark = marked;
   }
 
-  // The words the final states spell, sorted and unique.
-  std::vector<std::string> collect(const std::vector<std::uint32_t> &ids) {
+  // The words the final states spell, sorted and unique: those read plainly, and those read only
+  // with a typed "a" as the inherent vowel.
+  PhoneticWords collect(const std::vector<std::uint32_t> &ids) {
     // The texts are written back to front into one buffer and sorted as places in it, so that
     // the sort moves small records and only the words returned are allocated.
     texts_.clear();
     found_.clear();
     for (std::uint32_t id : ids) {
-      if (!dict_.is_final(arena_[id].node))
+      if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
-      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size};
+      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size,
+                    arena_[id].inherent_a};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
       for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
         const std::string_view piece = arena_[at].text;
         end -= piece.size();
-        std::memcpy(end, piece.data(), piece.size());
+        if (!piece.empty()) // a state reading an inherent "a" adds nothing
+          std::memcpy(end, piece.data(), piece.size());
       }
       found_.push_back(f);
     }
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
-    std::ranges::sort(found_, [&](const Found &a, const Found &b) { return text(a) < text(b); });
-    std::vector<std::string> words;
-    words.reserve(found_.size());
-    for (const Found &f : found_)
-      if (words.empty() || words.back() != text(f))
-        words.emplace_back(text(f));
-    return words;
+    // A text read both ways sorts its plain reading first, and only that one is kept.
+    std::ranges::sort(found_, [&](const Found &a, const Found &b) {
+      const int order = text(a).compare(text(b));
+      return order != 0 ? order < 0 : a.inherent_a < b.inherent_a;
+    });
+    PhoneticWords out;
+    out.words.reserve(found_.size());
+    std::string_view last;
+    bool any = false;
+    for (const Found &f : found_) {
+      if (any && last == text(f))
+        continue;
+      any = true;
+      last = text(f);
+      (f.inherent_a ? out.inherent_a : out.words).emplace_back(last);
+    }
+    return out;
   }
 
 private:
   struct Walk {
     const BlockTable &table;
     std::vector<std::uint32_t> &out;
+    bool suffixes; // the optional suffixes, which add no vowel
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
@@ -205,7 +242,8 @@ private:
     for (std::uint32_t i = here.first_end, end = here.first_end + here.end_count; i < end; ++i) {
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
       const std::string_view text = w.table.spelling(i).text;
-      arena_.push_back({node, id, text, size + static_cast<std::uint32_t>(text.size())});
+      arena_.push_back({node, id, text, size + static_cast<std::uint32_t>(text.size()),
+                        arena_[id].inherent_a, w.suffixes && arena_[id].ends_inherent_a});
     }
     if (here.child_count == 0)
       return;
@@ -226,7 +264,23 @@ private:
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
+    bool inherent_a;
   };
+
+  // The last character of state `id`'s text; 0 at the root.
+  char32_t last_char(std::uint32_t id) const {
+    for (; id != kRoot; id = arena_[id].parent) {
+      const std::string_view piece = arena_[id].text;
+      if (piece.empty())
+        continue;
+      std::size_t at = piece.size();
+      while (at > 0 && (static_cast<unsigned char>(piece[at - 1]) & 0xC0) == 0x80)
+        --at;
+      std::size_t pos = at > 0 ? at - 1 : 0;
+      return tovk::utf8::decode_next(piece, pos);
+    }
+    return 0;
+  }
 
   std::vector<State> arena_;
   std::vector<std::uint32_t> seen_;
@@ -511,10 +565,10 @@ struct PhoneticSearch::Impl {
   std::vector<std::uint32_t> states;
   std::vector<std::uint32_t> grown;
 
-  std::vector<std::string> suggest(std::string_view text);
+  PhoneticWords find(std::string_view text);
 };
 
-std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
+PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
   std::string next = normalise_roman(text);
   const BlockTable &table = suggester.block_table();
   const std::size_t same =
@@ -562,13 +616,17 @@ std::vector<std::string> PhoneticSearch::Impl::suggest(std::string_view text) {
         from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());
       } else {
+        // After a consonant, writers type "a" for the inherent vowel too (rahim: রহিম); those
+        // readings follow the block's own, and their words are told apart.
+        if (roman.compare(chunks[i - 1].end, chunks[i].end - chunks[i - 1].end, "a") == 0)
+          search.skip_as_inherent_a(states, grown);
         states.swap(grown);
       }
     }
     suffixed = states.size();
     grown.clear();
     search.extend(std::span<const std::uint32_t>(states).subspan(from), suffix_table,
-                  suffixes.index, grown);
+                  suffixes.index, grown, true);
     states.insert(states.end(), grown.begin(), grown.end());
     search.drop_repeats(states, suffixed);
     steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size(), suffixed});
@@ -585,7 +643,11 @@ PhoneticSearch::PhoneticSearch(PhoneticSearch &&) noexcept = default;
 PhoneticSearch &PhoneticSearch::operator=(PhoneticSearch &&) noexcept = default;
 
 std::vector<std::string> PhoneticSearch::suggest(std::string_view text) {
-  return impl_->suggest(text);
+  return impl_->find(text).words;
+}
+
+PhoneticWords PhoneticSearch::search(std::string_view text) {
+  return impl_->find(text);
 }
 
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,

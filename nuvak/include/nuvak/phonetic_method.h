@@ -21,8 +21,17 @@ inline constexpr std::string_view USER_AUTOCORRECT_FILE = "autocorrect.json";
 inline constexpr std::string_view CANDIDATE_SELECTION_FILE = "phonetic-candidate-selection.json";
 
 // Dictionary words a Roman word (without its surrounding punctuation) can spell, unique, in any
-// order.
-using PhoneticWordSearch = std::function<std::vector<std::string>(std::string_view roman)>;
+// order: `words` as its letters read, `inherent_a` those found only by reading a typed "a" after
+// a consonant as the inherent vowel (rahim: রহিম), which rank below the others.
+struct FoundWords {
+  FoundWords() = default;
+  FoundWords(std::vector<std::string> plain) : words(std::move(plain)) {} // NOLINT: implicit
+  FoundWords(std::vector<std::string> plain, std::vector<std::string> inherent)
+      : words(std::move(plain)), inherent_a(std::move(inherent)) {}
+  std::vector<std::string> words;
+  std::vector<std::string> inherent_a;
+};
+using PhoneticWordSearch = std::function<FoundWords(std::string_view roman)>;
 
 // Reads the user files of `config.user_dir` and builds the method. A missing, unreadable or
 // damaged file never fails the build: its good members are kept, and a damaged selection file

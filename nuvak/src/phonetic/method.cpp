@@ -36,7 +36,10 @@ fs::file_time_type unix_epoch() {
 // the previous prefix reached.
 PhoneticWordSearch builtin_word_search() {
   auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester());
-  return [search](std::string_view roman) { return search->suggest(roman); };
+  return [search](std::string_view roman) {
+    mirvuk::PhoneticWords found = search->search(roman);
+    return FoundWords(std::move(found.words), std::move(found.inherent_a));
+  };
 }
 
 // A state's frequency look-ups, which go on from the word looked up before.

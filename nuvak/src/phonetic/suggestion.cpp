@@ -120,6 +120,11 @@ constexpr int RARE_EXTRA = 15;
 constexpr int UNCOUNTED_EXTRA = 16;
 constexpr int FREQUENCY_STEP = 5;
 constexpr int MAX_FREQUENCY_BONUS = 15;
+// A word found only by reading a typed "a" as the inherent vowel (করিম for *karim*) is an edit
+// from the transcription already (কারিম); it comes this much further again, so that it stays
+// below the reading with আ where both are words (কাল before কল for *kal*), whatever their
+// frequencies.
+constexpr int INHERENT_A_EXTRA = 21;
 // A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
 // letters typed after it were meant (আমিও).
 constexpr int SHORTER_WORD_BONUS = 9;
@@ -177,21 +182,37 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
                                          std::string_view middle) {
   std::vector<RankedCandidate> list;
   std::vector<bool> rare;
+  std::vector<bool> inherent;
   std::optional<std::string_view> correction;
   if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
     correction = it->second;
   else
     correction = tables.autocorrect_map.find(middle);
 
-  std::vector<std::string> words;
+  FoundWords found;
   if (state.search)
-    words = state.search(middle);
-  // The built-in search gives them sorted already.
+    found = state.search(middle);
+  // The built-in search gives them sorted already. The words of the inherent-vowel reading of
+  // "a" follow the others, so that at one score and class a plain reading comes first.
+  std::vector<std::string> &words = found.words;
   if (!std::ranges::is_sorted(words))
     std::ranges::sort(words);
+  const std::size_t plain = words.size();
+  // That reading is a loose one: of its words only those running text uses are offered (রহিম,
+  // পদ্মা), not rare forms that would come before the transcription (ঘুমব for *ghumabo*).
+  std::erase_if(found.inherent_a, [&](const std::string &word) {
+    return state.word_frequency ? !state.word_frequency(word)
+                                : state.word_in_use && !state.word_in_use(word);
+  });
+  if (!std::ranges::is_sorted(found.inherent_a))
+    std::ranges::sort(found.inherent_a);
+  words.insert(words.end(), std::make_move_iterator(found.inherent_a.begin()),
+               std::make_move_iterator(found.inherent_a.end()));
   const std::size_t first = correction ? 1 : 0;
   list.resize(first + words.size());
   rare.resize(first + words.size());
+  if (plain < words.size())
+    inherent.resize(first + words.size());
   if (correction)
     list.front() = {transcribe(state.transcriber, *correction), K::Autocorrected, 0};
   std::string with_o;
@@ -201,8 +222,10 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   std::vector<WordRank> &ranks = state.ranks;
   ranks.clear();
   std::array<std::uint32_t, mirvuk::MAX_FREQUENCY_CLASS + 1> at{};
-  for (const std::string &word : words) {
-    ranks.push_back(rank_word(state, word, reading));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    ranks.push_back(rank_word(state, words[i], reading));
+    if (i >= plain)
+      ranks.back().extra += INHERENT_A_EXTRA;
     ++at[ranks.back().frequency];
   }
   auto next = static_cast<std::uint32_t>(first);
@@ -214,8 +237,10 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     list[to] = scorer.score(std::move(words[i]));
     list[to].score = add_score(list[to].score, ranks[i].extra);
     rare[to] = ranks[i].rare;
+    if (i >= plain)
+      inherent[to] = true;
   }
-  return {std::move(list), std::move(rare)};
+  return {std::move(list), std::move(rare), std::move(inherent)};
 }
 
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
@@ -226,10 +251,11 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
 // correction: *mishti* is মিষ্টি more often than the English *mist* + ই.
 constexpr int JOINED_EXTRA = 20;
 
-// `head_rare` is whether no running text uses the head, when its cache entry says.
+// `head_rare` is whether no running text uses the head, when its cache entry says;
+// `head_inherent_a` whether the head reads a typed "a" as the inherent vowel.
 RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScorer &scorer,
                                  const RankedCandidate &head, std::optional<bool> head_rare,
-                                 std::string joined) {
+                                 bool head_inherent_a, std::string joined) {
   RankedCandidate c = scorer.score(std::move(joined));
   // A joined form takes none of its head's frequency: a frequent head says little of the form.
   int extra = JOINED_EXTRA + uncounted_extra(state);
@@ -239,6 +265,7 @@ RankedCandidate joined_candidate(const PhoneticState &state, const DistanceScore
                                              : state.word_in_use && !state.word_in_use(head.text);
     extra += rare ? RARE_EXTRA : 0;
   }
+  extra += head_inherent_a ? INHERENT_A_EXTRA : 0;
   c.score = add_score(c.score, extra);
   return c;
 }
@@ -261,10 +288,10 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
       scorer.emplace(state.conversion);
     const std::vector<RankedCandidate> &heads = head->candidates;
     for (std::size_t i = 0; i < heads.size(); ++i)
-      list.push_back(
-          joined_candidate(state, *scorer, heads[i],
-                           head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
-                           join_suffix(heads[i].text, *suffix)));
+      list.push_back(joined_candidate(
+          state, *scorer, heads[i],
+          head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
+          !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
   }
 }
 
@@ -355,14 +382,17 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
 
 const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
                                                       std::vector<RankedCandidate> candidates,
-                                                      std::vector<bool> rare) {
+                                                      std::vector<bool> rare,
+                                                      std::vector<bool> inherent_a) {
   if (!rare.empty() && rare.size() != candidates.size())
     rare.clear();
+  if (!inherent_a.empty() && inherent_a.size() != candidates.size())
+    inherent_a.clear();
   auto [it, fresh] = index_.try_emplace(std::string(word));
   Entry &entry = it->second;
   if (!fresh)
     unlink(entry);
-  entry.words = {std::move(candidates), std::move(rare)};
+  entry.words = {std::move(candidates), std::move(rare), std::move(inherent_a)};
   entry.word = &it->first;
   link_as_newest(entry);
   while (index_.size() > capacity_ && index_.size() > 1) {
@@ -413,7 +443,8 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     const std::vector<RankedCandidate> *words = state.word_cache.find(middle);
     if (words == nullptr) {
       WordCache::Words found = compute_word_candidates(state, tables, middle);
-      words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare));
+      words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare),
+                                       std::move(found.inherent_a));
     }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
     add_suffix_candidates(state, tables, middle, state.joined);

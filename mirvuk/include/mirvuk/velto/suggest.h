@@ -87,6 +87,14 @@ PhoneticSuggester build_phonetic_suggester();
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
                                           std::string_view text);
 
+// What a Roman word spells: the dictionary words of `suggest_phonetic`, and the words found only
+// by reading a typed "a" after a consonant as the inherent vowel (rahim: রহিম, padma: পদ্মা),
+// which writers type so as well. Each list sorted, no word in both.
+struct PhoneticWords {
+  std::vector<std::string> words;
+  std::vector<std::string> inherent_a;
+};
+
 // `suggest_phonetic` that keeps where its last text's chunks led: a text that begins with the
 // same chunks (the next prefix of a word typed one key at a time) continues from there instead
 // of walking from the root again. The results are those of `suggest_phonetic`. One thread at a
@@ -99,6 +107,8 @@ public:
   PhoneticSearch &operator=(PhoneticSearch &&) noexcept;
 
   std::vector<std::string> suggest(std::string_view text);
+  // The same words, and those of the inherent-vowel reading of "a".
+  PhoneticWords search(std::string_view text);
 
 private:
   struct Impl;
