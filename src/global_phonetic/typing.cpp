@@ -28,10 +28,72 @@ PhoneticTyping::~PhoneticTyping() {
 }
 
 void PhoneticTyping::shutdown() {
-  std::lock_guard life(lifecycle_);
-  stop_locked();
-  if (relay_.joinable())
-    relay_.join();
+  {
+    std::lock_guard lock(switchers_mutex_);
+    ++closing_;
+  }
+  {
+    std::lock_guard life(lifecycle_);
+    stop_locked();
+    if (relay_.joinable())
+      relay_.join();
+  }
+  // Not under the lifecycle lock, which a switcher may be waiting for. The hook is gone, so
+  // no new one starts.
+  join_switchers();
+  std::lock_guard lock(switchers_mutex_);
+  --closing_;
+}
+
+void PhoneticTyping::switch_later(std::function<void()> body) {
+  std::function<void()> before;
+  {
+    std::lock_guard services(services_mutex_);
+    if (services_)
+      before = services_->before_switch;
+  }
+  std::lock_guard lock(switchers_mutex_);
+  if (closing_ > 0)
+    return;
+  // Those that have finished are joined here, so they do not pile up.
+  std::erase_if(switchers_, [](Switcher &s) {
+    if (!s.done->load(std::memory_order_acquire))
+      return false;
+    s.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  try {
+    switchers_.push_back({std::thread([this, body = std::move(body), before, done] {
+                            if (before)
+                              before();
+                            {
+                              std::lock_guard life(lifecycle_);
+                              bool closing;
+                              {
+                                std::lock_guard lock(switchers_mutex_);
+                                closing = closing_ > 0;
+                              }
+                              if (!closing)
+                                body();
+                            }
+                            done->store(true, std::memory_order_release);
+                          }),
+                          done});
+  } catch (const std::system_error &e) {
+    TOVK_LOG_ERROR(kTarget, "global_phonetic: could not start a thread to switch typing: {}",
+                   e.what());
+  }
+}
+
+void PhoneticTyping::join_switchers() {
+  std::vector<Switcher> switchers;
+  {
+    std::lock_guard lock(switchers_mutex_);
+    switchers.swap(switchers_);
+  }
+  for (auto &s : switchers)
+    s.thread.join();
 }
 
 void PhoneticTyping::init(TypingServices services) {
@@ -119,18 +181,15 @@ std::expected<void, std::string> PhoneticTyping::start_locked() {
 }
 
 void PhoneticTyping::on_hook_closed() {
-  // The hook cannot be dropped from its own thread.
-  std::thread([this] {
+  switch_later([this] {
     TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop's input method let go of the keys: "
                            "typing is off");
-    stop();
-  }).detach();
+    switch_off_locked();
+  });
 }
 
 void PhoneticTyping::on_better_path() {
-  // The hook cannot be dropped from its own thread, nor from the one that calls this.
-  std::thread([this] {
-    std::lock_guard life(lifecycle_);
+  switch_later([this] {
     if (!active_.load())
       return;
     TOVK_LOG_INFO(kTarget, "global_phonetic: the desktop's input method is back: typing "
@@ -141,11 +200,15 @@ void PhoneticTyping::on_better_path() {
       if (services_ && services_->on_state)
         services_->on_state(false);
     }
-  }).detach();
+  });
 }
 
 void PhoneticTyping::stop() {
   std::lock_guard life(lifecycle_);
+  switch_off_locked();
+}
+
+void PhoneticTyping::switch_off_locked() {
   const bool was_on = active_.load();
   stop_locked();
   if (!was_on)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "global_phonetic/events.h"
 #include "global_phonetic/relay.h"
@@ -39,12 +40,14 @@ struct TypingServices {
   // Typing went on or off (the shortcut, the bar, the desktop's input source). The thread
   // that switched it.
   std::function<void(bool)> on_state;
+  // Tests: runs first on each thread that switches typing for the hook (to make it late).
+  std::function<void()> before_switch;
 };
 
 class PhoneticTyping {
 public:
   PhoneticTyping() = default;
-  ~PhoneticTyping(); // stops and joins the threads
+  ~PhoneticTyping(); // shutdown()
   PhoneticTyping(const PhoneticTyping &) = delete;
   PhoneticTyping &operator=(const PhoneticTyping &) = delete;
 
@@ -62,8 +65,9 @@ public:
   // (the relay ends once it has handled what is queued) and empties the buffer. No text in
   // any application changes.
   void stop();
-  // Stops and waits for the relay to finish what was queued: before the services it
-  // uses go away.
+  // Stops, waits for the relay to finish what was queued and for the threads that switch
+  // typing for the hook (one that had not begun does nothing): before the services they use
+  // go away. Any thread but those.
   void shutdown();
   bool active() const { return active_.load(std::memory_order_acquire); }
 
@@ -84,8 +88,13 @@ public:
 private:
   std::expected<void, std::string> start_locked();
   void stop_locked();
+  void switch_off_locked(); // stop_locked, and tells on_state when typing was on
   void on_hook_closed();
   void on_better_path();
+  // Runs `body` under the lifecycle lock on a thread of this object's (the hook cannot be
+  // dropped from its own thread); nothing while shutdown() runs.
+  void switch_later(std::function<void()> body);
+  void join_switchers();
   host::HookVerdict decide(const host::HookKeyPress &key);
 
   std::mutex lifecycle_; // start and stop, one at a time
@@ -101,6 +110,14 @@ private:
 
   std::thread relay_;
   std::unique_ptr<host::TypingHook> hook_;
+
+  struct Switcher {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex switchers_mutex_; // after lifecycle_ when both are held
+  std::vector<Switcher> switchers_;
+  int closing_ = 0; // shutdown() calls running
 };
 
 // The program's one instance. Any thread.

@@ -24,12 +24,43 @@ Registry &registry() {
   return r;
 }
 
-bool plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+bool name_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Windows opens a device for these, whatever the extension ("nul.json", "COM1.txt").
+bool device_name(std::string_view lowered) {
+  const std::string_view stem = lowered.substr(0, lowered.find('.'));
+  for (std::string_view device : {"con", "prn", "aux", "nul"})
+    if (stem == device)
+      return true;
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+         stem[3] >= '0' && stem[3] <= '9';
 }
 
 } // namespace
+
+std::expected<std::string, std::string> store_name(std::string_view name) {
+  const auto invalid = [&] { return std::unexpected(fmt::format("Invalid store name: {}", name)); };
+  // A leading dot is "..", or the name of a save's temporary; Windows drops a trailing one.
+  if (name.empty() || name.front() == '.' || name.back() == '.')
+    return invalid();
+  std::string lowered;
+  lowered.reserve(name.size());
+  for (const char c : name) {
+    if (!name_character(c))
+      return invalid();
+    lowered.push_back(ascii_lower(c));
+  }
+  if (device_name(lowered))
+    return invalid();
+  return lowered;
+}
 
 Store::Store(std::string name, std::filesystem::path file, Value content, rt::Clock &clock)
     : name_(std::move(name)), file_(std::move(file)), clock_(clock), content_(std::move(content)) {}
@@ -135,9 +166,11 @@ void Store::set_file_mode(files::FileMode mode) {
   mode_ = mode;
 }
 
-std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view name) {
-  if (!plain_file_name(name))
-    return std::unexpected(fmt::format("Invalid store name: {}", name));
+std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view requested) {
+  auto key = store_name(requested);
+  if (!key)
+    return std::unexpected(std::move(key.error()));
+  const std::string &name = *key;
   auto &reg = registry();
   // Held while loading, so two first openers never load two instances.
   std::lock_guard lock(reg.mutex);
@@ -147,7 +180,7 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view n
   auto dir = paths::app_data_dir();
   if (!dir)
     return std::unexpected(dir.error());
-  const auto file = *dir / std::string(name);
+  const auto file = *dir / os::path_from_utf8(name);
   // Left by a save that was killed half-way; nothing else writes this store yet.
   if (const std::size_t stale = files::remove_stale_temporaries(file))
     TOVK_LOG_INFO("tovk_lib", "Removed {} unfinished copies of {}", stale, name);
@@ -175,9 +208,9 @@ std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view n
                     problem, os::path_to_utf8(*bak));
     }
   }
-  auto store = std::make_shared<Store>(std::string(name), file, std::move(content),
+  auto store = std::make_shared<Store>(name, file, std::move(content),
                                        reg.clock ? *reg.clock : rt::real_clock());
-  reg.stores.emplace(std::string(name), store);
+  reg.stores.emplace(name, store);
   return store;
 }
 

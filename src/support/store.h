@@ -44,7 +44,7 @@ public:
   Store(const Store &) = delete;
   Store &operator=(const Store &) = delete;
 
-  const std::string &name() const { return name_; }
+  const std::string &name() const { return name_; } // store_name's form
   const std::filesystem::path &file() const { return file_; }
 
   // The key's value (a copy), or none when absent.
@@ -91,10 +91,18 @@ private:
   rt::TimerHandle pending_;
 };
 
-// The one instance of the store NAME (a plain file name such as "settings.json"),
-// loading its file on first open. Errors: "Invalid store name: {name}" for names
-// with a folder part; the data folder's error; "Could not read {path}: {reason}";
-// "Could not move {path} aside: {reason}".
+// The form in which a store's name is compared and its file named: ASCII letters in lower
+// case, since Windows' file names ignore case. Only a plain file name of letters, digits,
+// dots, dashes and underscores (such as "settings.json") is one, on every platform: not
+// starting or ending with a dot, nor a Windows device name ("nul", "COM1.json"); anything
+// else is refused with "Invalid store name: {name}", so no name reaches outside the data
+// folder, another file's stream or a device. Any thread.
+std::expected<std::string, std::string> store_name(std::string_view name);
+
+// The one instance of the store NAME (store_name's form: "Settings.json" is
+// "settings.json"), loading its file on first open. Errors: store_name's; the data
+// folder's error; "Could not read {path}: {reason}"; "Could not move {path} aside:
+// {reason}".
 std::expected<std::shared_ptr<Store>, std::string> open_store(std::string_view name);
 
 // Saves every open store with unsaved changes; the first error is returned, the

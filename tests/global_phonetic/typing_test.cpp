@@ -168,6 +168,87 @@ TEST_F(TypingFixture, ABetterWayInStartsTypingAgainStayingOn) {
   EXPECT_FALSE(typing_.active());
 }
 
+// A hook that runs `on_teardown` as it is removed (a desktop's input method may report its
+// end then).
+class TeardownHook final : public host::TypingHook {
+public:
+  TeardownHook(HookCounter &counter, std::function<void()> on_teardown)
+      : counted_(counter), on_teardown_(std::move(on_teardown)) {}
+  ~TeardownHook() override {
+    if (on_teardown_)
+      on_teardown_();
+  }
+
+private:
+  CountingHook counted_;
+  std::function<void()> on_teardown_;
+};
+
+// The threads that switch typing for the hook belong to the object: destroyed while one has
+// not begun, or while one waits for the lock the destructor holds, it waits for them and
+// they do nothing; a hook that reports its end as it goes starts none.
+TEST(TypingThreads, NoSwitchOutlivesTheObject) {
+  enum class Call { better_path, closed };
+  enum class Timing { late, behind_the_destructor, from_the_hooks_teardown };
+  const struct {
+    const char *name;
+    Call call;
+    Timing timing;
+  } cases[] = {
+      {"a better way in, begun late", Call::better_path, Timing::late},
+      {"the hook closed, begun late", Call::closed, Timing::late},
+      {"a better way in, behind the destructor", Call::better_path, Timing::behind_the_destructor},
+      {"the hook closed, behind the destructor", Call::closed, Timing::behind_the_destructor},
+      {"the hook closed as it is removed", Call::closed, Timing::from_the_hooks_teardown},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    HookCounter hooks;
+    host::TypingHookHandlers handlers;
+    std::atomic<bool> tearing_down{false};
+    std::atomic<int> switches_begun{0};
+    std::atomic<int> offs{0};
+    TypingServices s;
+    s.make_hook = [&](host::TypingHookHandlers h)
+        -> std::expected<std::unique_ptr<host::TypingHook>, std::string> {
+      handlers = h;
+      return std::make_unique<TeardownHook>(hooks, [&, h] {
+        tearing_down = true;
+        if (c.timing == Timing::behind_the_destructor)
+          std::this_thread::sleep_for(20ms); // the thread reaches the lock meanwhile
+        if (c.timing == Timing::from_the_hooks_teardown)
+          h.on_closed();
+      });
+    };
+    s.make_injector = []() -> std::expected<std::unique_ptr<host::KeystrokeInjector>, std::string> {
+      return std::make_unique<RecordingInjector>();
+    };
+    s.relay_loop = [](EventChannel &channel) {
+      while (channel.receive())
+        channel.finished(1);
+    };
+    s.on_state = [&](bool on) { offs += on ? 0 : 1; };
+    s.before_switch = [&] {
+      if (c.timing == Timing::late)
+        std::this_thread::sleep_for(100ms);
+      for (int i = 0; i < 1000 && c.timing == Timing::behind_the_destructor && !tearing_down; ++i)
+        std::this_thread::sleep_for(1ms);
+      ++switches_begun;
+    };
+    auto typing = std::make_unique<PhoneticTyping>();
+    typing->init(std::move(s));
+    ASSERT_TRUE(typing->start());
+    if (c.timing != Timing::from_the_hooks_teardown)
+      (c.call == Call::better_path ? handlers.on_better_path : handlers.on_closed)();
+    typing.reset();
+    EXPECT_EQ(switches_begun, c.timing == Timing::from_the_hooks_teardown ? 0 : 1)
+        << "the destructor waited for the thread";
+    EXPECT_EQ(hooks.installs, 1) << "no hook installed once the object began to go";
+    EXPECT_EQ(hooks.alive, 0);
+    EXPECT_EQ(offs, 0);
+  }
+}
+
 TEST_F(TypingFixture, KeysBuildTheWordAndEndIt) {
   typing_.init(services());
   ASSERT_TRUE(typing_.start());

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -172,6 +176,51 @@ TEST_F(FrameworkCommandsTest, StoreGetSetAndSave) {
   // A call missing its value changes nothing.
   EXPECT_FALSE(call("main", "store:set", {{"store", "ui.json"}, {"key", "lang"}}));
   EXPECT_EQ(call("main", "store:get", {{"store", "ui.json"}, {"key", "lang"}}), json({1, "bn"}));
+}
+
+// A name that is not a plain file name is refused before any file is opened, moved aside or
+// written; the settings file in another case is still the settings record.
+TEST_F(FrameworkCommandsTest, StoreNamesFromAPageStayInsideTheDataFolder) {
+  const std::filesystem::path docs = root_ / "docs";
+  std::filesystem::create_directories(docs);
+  std::ofstream(docs / "thesis.docx") << "my thesis";
+  write_store("settings.json", R"({"theme":"dark"})");
+  const auto listing = [&] {
+    std::map<std::filesystem::path, std::string> out;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root_)) {
+      if (!entry.is_regular_file()) {
+        out[entry.path()] = "(folder)";
+        continue;
+      }
+      std::ifstream in(entry.path());
+      out[entry.path()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+  };
+  const auto before = listing();
+  for (const char *name : {"..\\..\\docs\\thesis.docx", "../../docs/thesis.docx", "C:\\x.json",
+                           "x.json:alt", "settings.json.", "NUL.json", ""}) {
+    SCOPED_TRACE(name);
+    const std::string refused = fmt::format("Invalid store name: {}", name);
+    EXPECT_EQ(call("main", "store:get", {{"store", name}, {"key", "theme"}}).error(), refused);
+    EXPECT_EQ(
+        call("main", "store:set", {{"store", name}, {"key", "theme"}, {"value", "x"}}).error(),
+        refused);
+    EXPECT_EQ(call("main", "store:save", {{"store", name}}).error(), refused);
+  }
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(events.payloads("settings-changed").empty());
+
+  // Through its record: normalised, saved and announced as a settings save.
+  EXPECT_EQ(
+      call("main", "store:set", {{"store", "SETTINGS.JSON"}, {"key", "theme"}, {"value", "Sepia"}}),
+      json(nullptr));
+  EXPECT_EQ(read_store("settings.json")["theme"], "auto");
+  EXPECT_EQ(read_store("settings.json")["profile_name"], "Veltrin");
+  EXPECT_EQ(events.payloads("settings-changed").size(), 1u);
+  EXPECT_EQ(call("main", "store:get", {{"store", "Settings.Json"}, {"key", "theme"}}),
+            json("auto"));
+  reset_settings_for_tests();
 }
 
 TEST_F(FrameworkCommandsTest, TheApiKeySetThroughTheStoreGoesWhereASaveWouldPutIt) {

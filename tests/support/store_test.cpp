@@ -1,6 +1,7 @@
 #include "support/store.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -150,9 +151,93 @@ TEST_F(StoreTest, ReadFailuresAreErrors) {
   EXPECT_TRUE(fs::is_directory(file("settings.json")));
 }
 
-TEST_F(StoreTest, RefusesNamesWithAFolderPart) {
-  for (std::string_view name : {"", ".", "..", "../x.json", "a/b.json"})
-    EXPECT_EQ(open_store(name).error(), "Invalid store name: " + std::string(name));
+// Every file below the test's root, with its contents.
+std::map<fs::path, std::string> files_below(const fs::path &root) {
+  std::map<fs::path, std::string> out;
+  for (const auto &entry : fs::recursive_directory_iterator(root))
+    out[entry.path()] = entry.is_regular_file() ? slurp(entry.path()) : "(folder)";
+  return out;
+}
+
+// Only plain names, the same on every platform: none may reach a folder, a stream, a device
+// or the settings file around the name the program uses for it.
+TEST_F(StoreTest, OnlyPlainNamesAreStoresAndTheyIgnoreCase) {
+  const struct {
+    std::string_view name;
+    std::string_view store; // "" when refused
+  } cases[] = {
+      {"settings.json", "settings.json"},
+      {"window-state.json", "window-state.json"},
+      {"ui_2.json", "ui_2.json"},
+      {"SETTINGS.JSON", "settings.json"},
+      {"Window-State.Json", "window-state.json"},
+      {"console.json", "console.json"},
+      {"com10.json", "com10.json"},
+      {"a..b", "a..b"},
+      {"", ""},
+      {".", ""},
+      {"..", ""},
+      {".settings.json", ""},
+      {"../x.json", ""},
+      {"a/b.json", ""},
+      {"..\\..\\docs\\thesis.docx", ""},
+      {"docs\\thesis.docx", ""},
+      {"C:\\x.json", ""},
+      {"C:x.json", ""},
+      {"x.json:alt", ""},
+      {"settings.json.", ""},
+      {"settings.json..", ""},
+      {"settings.json ", ""},
+      {" settings.json", ""},
+      {"settings json", ""},
+      {"x.json::$DATA", ""},
+      {"nul", ""},
+      {"NUL.json", ""},
+      {"con", ""},
+      {"Con.txt", ""},
+      {"prn.json", ""},
+      {"aux", ""},
+      {"com1", ""},
+      {"COM9.json", ""},
+      {"lpt1.json", ""},
+      {"LPT0", ""},
+      {"con..json", ""},
+      {"CONIN$", ""},
+      {"settin~1.jso", ""},
+      {"x*.json", ""},
+      {"x?.json", ""},
+      {"<x>.json", ""},
+      {"x|y", ""},
+      {"\"x\".json", ""},
+      {"t\tab.json", ""},
+      {std::string_view("a\0b", 3), ""},
+      {"s\xC3\xA9.json", ""},           // é
+      {"\xEF\xBC\x8E\xEF\xBC\x8E", ""}, // fullwidth dots
+  };
+  // A document beside the data folder that a name from a page must not reach.
+  const fs::path docs = root_ / "docs";
+  fs::create_directories(docs);
+  std::ofstream(docs / "thesis.docx") << "my thesis";
+  write("settings.json", R"({"theme":"dark"})");
+  const auto before = files_below(root_);
+
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    auto opened = open_store(c.name);
+    if (c.store.empty()) {
+      EXPECT_EQ(store_name(c.name).error(), "Invalid store name: " + std::string(c.name));
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error(), "Invalid store name: " + std::string(c.name));
+      continue;
+    }
+    EXPECT_EQ(store_name(c.name), std::string(c.store));
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ((*opened)->name(), c.store);
+    EXPECT_EQ((*opened)->file(), file(c.store));
+    EXPECT_EQ(*opened, *open_store(c.store)) << "one store, whatever the case";
+  }
+  EXPECT_EQ(files_below(root_), before);
+  EXPECT_EQ((*open_store("Settings.JSON"))->get("theme"), Value("dark"));
 }
 
 TEST_F(StoreTest, WriteFailuresAreErrorsAndKeepTheChanges) {

@@ -15,7 +15,7 @@
 //   clipboard:read_text -> text; clipboard:write_text {text} -> null
 //   notification:notify {title, body?}                              -> null
 //   store:get {store, key} -> the value or null; store:set {store, key, value} -> null;
-//   store:save {store} -> null   (a plain file name of the program's key-value stores;
+//   store:save {store} -> null   (a plain file name of the program's key-value stores, any case;
 //                            "settings.json" is the settings record: store:set changes one
 //                            member and saves it as a settings save does)
 // A platform service the program could not make answers "Command {name} is not available".
@@ -120,7 +120,8 @@ std::expected<void, std::string> store_set(const shell::ShellServices &app, cons
   if (!opened)
     return std::unexpected(std::move(opened.error()));
   store::Store &s = **opened;
-  if (name != app.settings_store) {
+  // Compared as the store compares names: "Settings.json" is the settings file too.
+  if (s.name() != store::store_name(app.settings_store).value_or("")) {
     s.set(key, value);
     return {};
   }
