@@ -237,6 +237,26 @@ describe("onboarding", () => {
     await context.close();
   });
 
+  test("keeps the keyboard inside: Tab goes round its controls, a shortcut focuses nothing behind it", async () => {
+    const { page, context } = await openPage(browser, host);
+    const overlay = page.getByRole("dialog", { name: "Set up your workspace" });
+    await overlay.waitFor();
+    const inside = () => page.evaluate(() => Boolean(document.activeElement?.closest('[data-slot="onboarding"]')));
+    await page.waitForFunction(() => document.activeElement?.closest('[data-slot="onboarding"]'));
+    const controls = await overlay.locator("a[href], button:enabled, input").count();
+    for (const key of ["Tab", "Shift+Tab"]) {
+      for (let i = 0; i <= controls; i++) {
+        await page.keyboard.press(key);
+        assert.ok(await inside(), `${key} ${i + 1}`);
+      }
+    }
+    // Control+J opens the chat behind and focuses its field 120 ms later.
+    await page.keyboard.press("Control+J");
+    await page.waitForTimeout(300);
+    assert.ok(await inside(), "after Control+J");
+    await context.close();
+  });
+
   test("its buttons are in view without scrolling at the window's default and smallest sizes", async () => {
     for (const language of ["en", "bn"]) {
       const own = await startHost({ settings: { ui_language: language } });

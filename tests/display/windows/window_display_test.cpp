@@ -442,5 +442,39 @@ TEST_F(WindowDisplay, OwnPagesGetNotificationsWithoutAPromptOnlyWithThePolicy) {
   EXPECT_NE(in_page("result-window", ask), "granted");
 }
 
+// WebKit keeps only the first 524,288 characters of a one-line <input>; Quick Ask's question
+// field takes a longer paste whole and sends all of it.
+TEST_F(WindowDisplay, QuickAskTakesAPasteLongerThanAOneLineFieldHolds) {
+  std::string text;
+  for (int i = 0; i < 20'000; ++i)
+    text += "A line of a long pasted report.\n";
+  text.pop_back();
+  ASSERT_GT(text.size(), 524'288u);
+  ASSERT_TRUE(windows().show("quick-ask"));
+  EXPECT_EQ(in_page("quick-ask", R"(
+      const deadline = Date.now() + 10000;
+      let field;
+      while (!(field = document.querySelector('[data-slot="quick-ask-input"]'))) {
+        if (Date.now() > deadline) return "no field";
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      field.focus();
+      // Put in as the page's own code would, through the field's value: WebKit's editor is
+      // slow with a text this long, and the value holds the field's length limit as well.
+      const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value").set;
+      setter.call(field, "A line of a long pasted report.\n".repeat(20000).trimEnd());
+      field.dispatchEvent(new Event("input", {bubbles: true}));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const kept = field.value.length;
+      field.dispatchEvent(new KeyboardEvent("keydown", {key: "Enter", bubbles: true, cancelable: true}));
+      return String(kept);)"),
+            std::to_string(text.size()));
+  ASSERT_TRUE(spin_until([] { return !calls_named("ask_followup_question").empty(); }));
+  const json messages = calls_named("ask_followup_question").back().args["messages"];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["content"], text);
+  EXPECT_TRUE(windows().hide("quick-ask"));
+}
+
 } // namespace
 } // namespace tovk

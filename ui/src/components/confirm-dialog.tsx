@@ -1,5 +1,6 @@
 import { AnimatePresence, motion } from "motion/react";
-import { useEffect, useId, useRef, type ReactNode, type RefObject } from "react";
+import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useFocusTrap } from "../hooks/use-focus-trap";
 import { cn } from "../lib/cn";
 import { Icon } from "./icon";
 import { Button } from "./ui/button";
@@ -26,47 +27,6 @@ export interface ConfirmDialogProps {
   cancelLabel?: string;
   onCancel?: () => void;
   children?: ReactNode;
-}
-
-const FOCUSABLE =
-  'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-// While open, Tab and Shift+Tab go round the panel's controls only, and the focus moves in
-// (unless a control inside already took it); on close it goes back to what had it before.
-function useFocusTrap(open: boolean, panel: RefObject<HTMLDivElement | null>) {
-  useEffect(() => {
-    if (!open) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const controls = () => [...(panel.current?.querySelectorAll<HTMLElement>(FOCUSABLE) ?? [])];
-    const frame = requestAnimationFrame(() => {
-      if (!panel.current?.contains(document.activeElement)) (controls()[0] ?? panel.current)?.focus();
-    });
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Tab") return;
-      const list = controls();
-      if (list.length === 0) {
-        event.preventDefault();
-        return;
-      }
-      const first = list[0]!;
-      const last = list[list.length - 1]!;
-      const at = document.activeElement;
-      const inside = panel.current?.contains(at) ?? false;
-      if (event.shiftKey && (at === first || !inside)) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && (at === last || !inside)) {
-        event.preventDefault();
-        first.focus();
-      }
-    };
-    document.addEventListener("keydown", onKey, true);
-    return () => {
-      cancelAnimationFrame(frame);
-      document.removeEventListener("keydown", onKey, true);
-      if (opener?.isConnected) opener.focus();
-    };
-  }, [open, panel]);
 }
 
 // A modal over the whole window; a click on the dimmed backdrop or Escape cancels.

@@ -191,6 +191,8 @@ export function caretPopupPosition(
   count: number,
 ): ListPlace {
   const style = window.getComputedStyle(field);
+  // A text area wraps its lines unless it is a one-line field that scrolls sideways.
+  const wraps = field instanceof HTMLTextAreaElement && field.wrap !== "off";
   const copy = document.createElement("div");
   for (const name of MIRROR_STYLE_PROPERTIES) {
     copy.style.setProperty(name, style.getPropertyValue(name));
@@ -203,8 +205,8 @@ export function caretPopupPosition(
     overflow: "hidden",
     height: "auto",
     width: `${field.getBoundingClientRect().width}px`,
-    whiteSpace: field instanceof HTMLTextAreaElement ? "pre-wrap" : "pre",
-    overflowWrap: field instanceof HTMLTextAreaElement ? "break-word" : "normal",
+    whiteSpace: wraps ? "pre-wrap" : "pre",
+    overflowWrap: wraps ? "break-word" : "normal",
   });
   const value = field.value;
   const at = field.selectionStart ?? value.length;

@@ -2,6 +2,7 @@
 // a key re-renders this box only and never the messages above it.
 import { useState, type RefObject } from "react";
 import { Icon } from "../../components/icon";
+import { MessageCutNote } from "../../components/message-cut-note";
 import { Button } from "../../components/ui/button";
 import { textsIn } from "../../lib/i18n";
 import type { UiLanguage } from "../../lib/records";
@@ -68,6 +69,7 @@ export function ChatComposer({
             )}
           </div>
         </div>
+        <MessageCutNote text={draft} language={language} className="mt-1.5 justify-center" />
         <p className="mt-1.5 text-center text-[11px] text-text-subtle">{tx.enterToSendShift}</p>
       </div>
     </div>

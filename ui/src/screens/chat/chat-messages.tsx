@@ -4,6 +4,7 @@
 import { memo, startTransition, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { Icon } from "../../components/icon";
 import { Markdown } from "../../components/markdown";
+import { MessageCutNote } from "../../components/message-cut-note";
 import { Button } from "../../components/ui/button";
 import { textsIn } from "../../lib/i18n";
 import type { ChatMessage, UiLanguage } from "../../lib/records";
@@ -145,6 +146,7 @@ const MessageRow = memo(function MessageRow({
           <div className="max-w-[72%] rounded-2xl rounded-br-md bg-surface-raised px-4 py-2.5 text-text-main">
             <Markdown flavor="plain" text={message.content} />
           </div>
+          <MessageCutNote text={message.content} language={language} className="max-w-[72%]" />
           <MessageActions language={language} message={message} onEdit={canEdit ? () => api.edit(index) : undefined} />
         </>
       )}

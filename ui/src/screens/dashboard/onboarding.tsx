@@ -1,11 +1,12 @@
 // The first-run setup over the dashboard: a welcome column, the name, the microphone test
 // and the AI service's key. State and actions live in useOnboarding.
-import { motion } from "motion/react";
-import { type ReactNode } from "react";
+import { motion, useIsPresent } from "motion/react";
+import { useRef, type ReactNode } from "react";
 import { Icon } from "../../components/icon";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
+import { useFocusTrap } from "../../hooks/use-focus-trap";
 import { cn } from "../../lib/cn";
 import { DEFAULT_PROFILE_NAME } from "./sidebar";
 import { AI_CONSOLE_URL, AI_KEY_PREFIX, AI_KEYS_URL, useOnboarding } from "./use-onboarding";
@@ -29,6 +30,9 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
     tx, profileName, setProfileName, apiKey, setApiKey, showKey, setShowKey, saving, saveError,
     linkError, mic, open, finish, micText,
   } = useOnboarding({ onComplete });
+  // The dashboard behind it gets the keyboard back as the overlay starts fading out.
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(useIsPresent(), panel);
   const link = (url: string, text: string) => (
     <a
       href={url}
@@ -43,11 +47,13 @@ export function OnboardingOverlay({ onComplete }: { onComplete: () => void }) {
   );
   return (
     <motion.div
+      ref={panel}
       data-slot="onboarding"
       role="dialog"
       aria-modal="true"
       aria-labelledby="onboarding-title"
-      className="fixed inset-0 z-40 flex items-center justify-center bg-surface-base/95 p-4 backdrop-blur-sm"
+      tabIndex={-1}
+      className="fixed inset-0 z-40 flex items-center justify-center bg-surface-base/95 p-4 outline-none backdrop-blur-sm"
       initial={{ opacity: 0 }}
       animate={{ opacity: 1 }}
       exit={{ opacity: 0 }}

@@ -4,10 +4,11 @@ import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { DictationLanguageToggle } from "../../components/dictation-language-toggle";
 import { Markdown } from "../../components/markdown";
+import { MessageCutNote } from "../../components/message-cut-note";
 import { PhoneticSwitch } from "../../components/phonetic-switch";
 import { cn } from "../../lib/cn";
 import { formatNumber, textsIn } from "../../lib/i18n";
-import type { ChatMessage } from "../../lib/records";
+import type { ChatMessage, UiLanguage } from "../../lib/records";
 import { lengthShare } from "./quick-ask-logic";
 import { QUICK_ASK_TEXT } from "./quick-ask-texts";
 import { useQuickAsk, type QuickAskState } from "./use-quick-ask";
@@ -24,15 +25,16 @@ function Dots({ label }: { label: string }) {
   );
 }
 
-function Conversation({ messages }: { messages: ChatMessage[] }) {
+function Conversation({ messages, language }: { messages: ChatMessage[]; language: UiLanguage }) {
   return (
     <>
       {messages.map((message, index) =>
         message.role === "user" ? (
-          <div key={index} data-role="user" className="flex justify-end">
+          <div key={index} data-role="user" className="flex flex-col items-end gap-1">
             <p className="max-w-[85%] whitespace-pre-wrap rounded-2xl rounded-br-md bg-brand-soft px-3.5 py-2 text-text-main">
               {message.content}
             </p>
+            <MessageCutNote text={message.content} language={language} className="max-w-[85%]" />
           </div>
         ) : (
           <div key={index} data-role="assistant" className="flex flex-col items-start">
@@ -51,42 +53,49 @@ function Conversation({ messages }: { messages: ChatMessage[] }) {
 function AskField({ state, placeholder, big, t }: { state: QuickAskState; placeholder: string; big: boolean; t: Tx }) {
   const { loading, phonetic } = state;
   return (
-    <div
-      className={cn(
-        "flex items-center gap-2 rounded-xl border border-border-subtle bg-surface-elevated px-3 focus-within:border-border-strong",
-        big ? "h-12" : "h-10",
-      )}
-    >
-      {big && (
-        <Icon
-          name={loading ? "progress_activity" : "search"}
-          size={18}
-          className={cn("shrink-0 text-text-subtle", loading && "animate-spin text-brand")}
-        />
-      )}
-      <input
-        ref={state.fieldRef}
-        data-slot="quick-ask-input"
-        value={state.shownValue}
-        disabled={loading}
-        placeholder={placeholder}
-        aria-label={placeholder}
-        onChange={(e) => state.onFieldChange(e.target.value)}
-        onKeyDown={state.onFieldKey}
-        onKeyUp={phonetic.onKeyUp}
-        onClick={phonetic.onClick}
-        onBlur={phonetic.onBlur}
+    <div className="flex flex-col gap-1">
+      <div
         className={cn(
-          "min-w-0 flex-1 bg-transparent text-text-main outline-none placeholder:text-text-subtle disabled:opacity-60",
-          big && "text-[15px]",
+          "flex items-center gap-2 rounded-xl border border-border-subtle bg-surface-elevated px-3 focus-within:border-border-strong",
+          big ? "h-12" : "h-10",
         )}
-      />
-      {state.draft.trim() && !loading && (
-        <Button size="sm" onClick={state.send} className="rounded-lg">
-          <Icon name="send" size={13} />
-          {t.ask}
-        </Button>
-      )}
+      >
+        {big && (
+          <Icon
+            name={loading ? "progress_activity" : "search"}
+            size={18}
+            className={cn("shrink-0 text-text-subtle", loading && "animate-spin text-brand")}
+          />
+        )}
+        {/* One line that takes a paste of any length: WebKit keeps only the first 524,288
+            characters of an <input>. Enter sends, and no key breaks the line. */}
+        <textarea
+          ref={state.fieldRef}
+          data-slot="quick-ask-input"
+          rows={1}
+          wrap="off"
+          value={state.shownValue}
+          disabled={loading}
+          placeholder={placeholder}
+          aria-label={placeholder}
+          onChange={(e) => state.onFieldChange(e.target.value)}
+          onKeyDown={state.onFieldKey}
+          onKeyUp={phonetic.onKeyUp}
+          onClick={phonetic.onClick}
+          onBlur={phonetic.onBlur}
+          className={cn(
+            "min-w-0 flex-1 resize-none overflow-hidden bg-transparent whitespace-pre text-text-main outline-none placeholder:text-text-subtle disabled:opacity-60",
+            big && "text-[15px]",
+          )}
+        />
+        {state.draft.trim() && !loading && (
+          <Button size="sm" onClick={state.send} className="rounded-lg">
+            <Icon name="send" size={13} />
+            {t.ask}
+          </Button>
+        )}
+      </div>
+      <MessageCutNote text={state.draft} language={state.language} className="px-1" />
     </div>
   );
 }
@@ -196,7 +205,7 @@ export function QuickAsk({ embedded = false }: { embedded?: boolean }) {
             data-slot="quick-ask-messages"
             className="min-h-0 flex-1 space-y-3 overflow-y-auto py-2 pr-1"
           >
-            <Conversation messages={messages} />
+            <Conversation messages={messages} language={state.language} />
             {loading && messages.at(-1)?.role === "user" && <Dots label={t.waiting} />}
           </div>
           <div className="mt-2 flex flex-col gap-2">

@@ -25,7 +25,7 @@ export function useQuickAsk(embedded: boolean) {
   const navigate = useNavigate();
 
   const [draft, setDraft] = useState("");
-  const fieldRef = useRef<HTMLInputElement>(null);
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
   const { hint } = useDictationLanguage();
   const dictation = useLiveDictation({
     field: fieldRef,
@@ -89,12 +89,14 @@ export function useQuickAsk(embedded: boolean) {
 
   useQuickAskWindow({ embedded, closeOnBlur: settings?.quick_ask_close_on_blur !== false, dictating, hide, fullChat });
 
-  const onFieldKey = (event: React.KeyboardEvent<HTMLInputElement>) => {
-    const enter = isSendKey(event, event.nativeEvent.isComposing);
+  const onFieldKey = (event: React.KeyboardEvent<HTMLTextAreaElement>) => {
+    const composing = event.nativeEvent.isComposing;
+    const enter = isSendKey(event, composing);
     const dictatingPhrase = dictation.isListening || dictation.interimText;
     if (!(enter && dictatingPhrase) && phonetic.onKeyDown(event)) return;
+    // The field stays one line, as an <input> would: Shift+Enter breaks nothing.
+    if (event.key === "Enter" && !composing) event.preventDefault();
     if (!enter) return;
-    event.preventDefault();
     if (!dictatingPhrase) return send();
     // Enter while dictating sends the phrase heard so far.
     const phrase = (dictation.previewValue ?? draft).trim();
