@@ -3,7 +3,10 @@
 //   - first typing of a word, per key, against m17n's bn-itrans filter typing the same keys:
 //     in list order on fresh engines (no word's data left in the caches by a typing of the
 //     same word just before), and once through the list in a freshly exec'd process (what is
-//     built on first use counted); the mean, p95 and five worst words;
+//     built on first use counted); each word's figures, the mean, p95, five worst words and
+//     the words over 2x. Both sides do the same work in the timed span: the keys and the
+//     word's commit, keys and symbols made beforehand, the reset after, the wall clock read
+//     the same way;
 //   - a warm key press and the plain transliteration, per key, against m17n;
 //   - whole-word dictionary search against hunspell bn_BD's suggest for the same word;
 //   - the engine's first build against hunspell's load of bn_BD, each in a fresh process;
@@ -20,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <semaphore>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,8 +49,8 @@
 
 namespace {
 
-// Times are the thread's CPU time: up to eight helpers share this machine, and CPU time
-// leaves out the time another process held the core, on both sides of a ratio.
+// Times but first typing's are the thread's CPU time: up to eight helpers share this machine,
+// and CPU time leaves out the time another process held the core, on both sides of a ratio.
 struct Clock {
   using time_point = double; // microseconds
   static time_point now() {
@@ -58,6 +62,15 @@ struct Clock {
 
 double micros_since(Clock::time_point start) {
   return Clock::now() - start;
+}
+
+// First typing's clock. A read of the thread's CPU clock is a system call of 2-3 us, about as
+// long as an m17n key, so it would weigh on whichever side reads it more often; steady_clock
+// is read without one, at some tens of nanoseconds.
+double steady_us() {
+  return std::chrono::duration<double, std::micro>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 double median(std::vector<double> v) {
@@ -113,7 +126,40 @@ struct M17n {
     ic = minput_create_ic(im, nullptr);
     produced = mtext();
   }
-  // Every key of `word`, then the word committed as a space would.
+  // The symbols of `word`'s keys, made before any timing: making one looks its name up.
+  std::vector<MSymbol> keys_of(std::string_view word) const {
+    std::vector<MSymbol> keys;
+    for (char c : word) {
+      const char name[2] = {c, 0};
+      keys.push_back(msymbol(name));
+    }
+    return keys;
+  }
+  // One key, what it produces appended to `produced`.
+  void press(MSymbol key) {
+    if (minput_filter(ic, key, nullptr) == 0)
+      minput_lookup(ic, key, nullptr, produced);
+  }
+  // The preedit committed into `produced`: a Mnil key is how m17n is asked to commit it.
+  void commit() {
+    minput_filter(ic, Mnil, nullptr);
+    minput_lookup(ic, Mnil, nullptr, produced);
+  }
+  // Every key, then the commit: a word as first typing times it.
+  void type_and_commit(std::span<const MSymbol> keys) {
+    for (MSymbol key : keys)
+      press(key);
+    commit();
+  }
+  // Nothing pending, nothing produced; how many characters the word produced.
+  int reset() {
+    const int produced_chars = mtext_len(produced);
+    minput_reset_ic(ic);
+    mtext_del(produced, 0, produced_chars);
+    return produced_chars;
+  }
+  // Every key of `word`, then the context reset (its preedit dropped), the symbols made on the
+  // way: what the warm and transliteration figures time.
   void type(std::string_view word) {
     for (char c : word) {
       const char name[2] = {c, 0};
@@ -136,13 +182,53 @@ M17n &m17n() {
 using tovk::bench::code_of;
 using tovk::bench::new_engine;
 
-// The slowest key of `word`, each key timed alone.
+std::vector<std::uint16_t> codes_of(std::string_view word) {
+  std::vector<std::uint16_t> codes;
+  for (char c : word)
+    codes.push_back(code_of(c));
+  return codes;
+}
+
+// The word committed as a space commits it: the preselected candidate's text taken and that
+// candidate chosen. `last` is the list the word's last key returned.
+void commit_word(nuvak::InputEngine &engine, const nuvak::CandidateList &last,
+                 std::string &committed) {
+  if (const nuvak::CandidateList::Many *many = last.many();
+      many != nullptr && many->selected_index < many->candidates.size()) {
+    committed.assign(many->candidates[many->selected_index]);
+    engine.choose_candidate(many->selected_index);
+  } else {
+    committed.assign(last.single() != nullptr ? last.single()->text : std::string());
+    engine.reset_input();
+  }
+}
+
+// Every key, then the commit: a word as first typing times it, m17n's alike.
+void type_and_commit(nuvak::InputEngine &engine, std::span<const std::uint16_t> codes,
+                     std::string &committed) {
+  nuvak::CandidateList last = nuvak::CandidateList::empty();
+  for (std::uint16_t code : codes)
+    last = engine.press_key(code, 0, 0);
+  commit_word(engine, last, committed);
+}
+
+// A word that committed nothing was not typed: its time would not be a typing's.
+void check_committed(std::string_view side, std::string_view word, std::size_t committed) {
+  if (committed == 0) {
+    std::fprintf(stderr, "%.*s committed nothing for \"%.*s\"\n", static_cast<int>(side.size()),
+                 side.data(), static_cast<int>(word.size()), word.data());
+    std::abort();
+  }
+}
+
+// The slowest key of `word`, each key timed alone by the wall clock.
 double slowest_key_us(nuvak::InputEngine &engine, std::string_view word) {
+  const std::vector<std::uint16_t> codes = codes_of(word);
   double slowest = 0;
-  for (char c : word) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(engine.press_key(code_of(c), 0, 0));
-    slowest = std::max(slowest, micros_since(start));
+  for (std::uint16_t code : codes) {
+    const double start = steady_us();
+    benchmark::DoNotOptimize(engine.press_key(code, 0, 0));
+    slowest = std::max(slowest, steady_us() - start);
   }
   engine.reset_input();
   return slowest;
@@ -178,8 +264,13 @@ struct WordFigure {
   double ratio() const { return our_key_us / m17n_key_us; }
 };
 
-// Mean, p95 and the five worst words of the per-key ratios, as counters and a label.
-void report_words(benchmark::State &state, std::vector<WordFigure> figures) {
+// Each word's figures, then the mean, the words over 2x and the five worst, printed; the same
+// with p95 as counters and a label.
+void report_words(benchmark::State &state, const char *title, std::vector<WordFigure> figures) {
+  std::printf("%s, per key: word, ours us, m17n us, ours / m17n\n", title);
+  for (const WordFigure &f : figures)
+    std::printf("  %-18s %7.3f %7.3f %5.2fx\n", f.roman.c_str(), f.our_key_us, f.m17n_key_us,
+                f.ratio());
   std::vector<double> ratios, ours, theirs;
   double sum = 0;
   for (const WordFigure &f : figures) {
@@ -202,26 +293,46 @@ void report_words(benchmark::State &state, std::vector<WordFigure> figures) {
     std::snprintf(part, sizeof part, " %s %.1fx", figures[i].roman.c_str(), figures[i].ratio());
     label += part;
   }
+  std::printf("%s: mean %.2fx m17n, %d of %zu words over 2x, %s\n", title,
+              state.counters["mean_x_m17n"].value,
+              static_cast<int>(state.counters["words_over_2x"].value), figures.size(),
+              label.c_str());
+  std::fflush(stdout);
   state.SetLabel(label);
 }
 
 // First typing in list order: each word typed once on a fresh engine, then by m17n, before
 // the next word, so neither side finds the word's data in the CPU caches from a typing of the
 // same word just before (as a user's first typing of a word does not). Rounds repeat the
-// whole list; each word's median over the rounds is compared.
-void first_typing_in_list_order(benchmark::State &state, const std::vector<Word> &words,
-                                int rounds = 5) {
+// whole list; each word's median over the rounds is compared. A side's time is its keys and
+// its commit of the word, between two reads of the wall clock; making the engine and the
+// keys, and the reset, fall outside.
+void first_typing_in_list_order(benchmark::State &state, const char *title,
+                                const std::vector<Word> &words, int rounds = 5) {
   std::vector<std::vector<double>> ours(words.size()), theirs(words.size());
+  std::vector<std::vector<std::uint16_t>> codes;
+  std::vector<std::vector<MSymbol>> symbols;
+  for (const Word &w : words) {
+    codes.push_back(codes_of(w.roman));
+    symbols.push_back(m17n().keys_of(w.roman));
+  }
+  std::string committed;
   double slowest_key = 0;
   std::string slowest_key_word;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &roman = words[i].roman;
-        ours[i].push_back(word_us(*new_engine(), roman));
-        const auto start = Clock::now();
-        m17n().type(roman);
-        theirs[i].push_back(micros_since(start));
+        const std::unique_ptr<nuvak::InputEngine> engine = new_engine();
+        double start = steady_us();
+        type_and_commit(*engine, codes[i], committed);
+        ours[i].push_back(steady_us() - start);
+        engine->reset_input();
+        check_committed("the engine", roman, committed.size());
+        start = steady_us();
+        m17n().type_and_commit(symbols[i]);
+        theirs[i].push_back(steady_us() - start);
+        check_committed("m17n", roman, static_cast<std::size_t>(m17n().reset()));
       }
       // The slowest key: each key timed alone, on fresh engines, in list order too.
       for (const Word &w : words) {
@@ -238,44 +349,38 @@ void first_typing_in_list_order(benchmark::State &state, const std::vector<Word>
     const auto keys = static_cast<double>(words[i].roman.size());
     figures.push_back({words[i].roman, median(ours[i]) / keys, median(theirs[i]) / keys});
   }
-  report_words(state, std::move(figures));
+  report_words(state, title, std::move(figures));
   state.counters["slowest_key_us"] = slowest_key;
 }
 
 void BM_FirstTypingCommonWords(benchmark::State &state) {
-  first_typing_in_list_order(state, common_words());
+  first_typing_in_list_order(state, "First typing, common words, list order", common_words());
 }
 BENCHMARK(BM_FirstTypingCommonWords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FirstTypingLongWords(benchmark::State &state) {
-  first_typing_in_list_order(state, kLongWords, 15);
+  first_typing_in_list_order(state, "First typing, long words, list order", kLongWords, 15);
 }
 BENCHMARK(BM_FirstTypingLongWords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first typing in a process of its own, exec'd fresh, as the program's first words are:
 // the engine is built and m17n opened, then the common words are typed once each in list
-// order, each word by the engine (each key timed alone, so whatever is built on first use is
-// counted where it is built) and then by m17n, also for the first time in that process. The
-// engine is built and types on a thread of its own, as in the program, where no other part
-// allocates from its heap; the sides take turns. The child prints the engine's build time
-// first, as "build <us>" (what the engine does when it is made, at the program's start, is
-// counted there), then a line a word: "<word> <word_us> <slowest_key_us> <keys_over_200us>
+// order, each word by the engine and then by m17n, also for the first time in that process.
+// Each side's keys and commit are timed one step at a time, the same way on both sides, so
+// that whatever is built on first use is counted where it is built; the keys and symbols are
+// made before the first word and each side's reset falls outside its steps. The engine is
+// built and types on a thread of its own, as in the program, where no other part allocates
+// from its heap; the sides take turns. The child prints the engine's build time first, as
+// "build <us>" (what the engine does when it is made, at the program's start, is counted
+// there), then a line a word: "<word> <word_us> <slowest_key_us> <keys_over_200us>
 // <cpu_keys_over_200us> <switched_keys_over_200us> <page_faults> <control_over_200us>
-// <m17n_word_us>". A key's time is the lesser of its thread CPU time and its wall time: the CPU
-// time leaves out another process holding the core, and the wall time what this machine's CPU
-// clock now and then charges a key past its wall time across a switch (read as 300 us of CPU in
-// 10 us). The CPU time alone is counted beside, the slow keys during which the thread was
-// switched out, and a control: fixed work in units about as long as a key, run on the engine's
-// thread after each word for as long as the word took and timed the same way. A unit over
-// 200 us is what the machine alone (a virtual machine whose host takes the core now and then,
-// unseen by the guest's clocks) puts on a key.
+// <m17n_word_us>". A step's time is its wall time; its CPU time is counted beside (read
+// outside the wall clock's span, as are the thread's counts), the slow steps during which the
+// thread was switched out, and a control: fixed work in units about as long as a key, run on
+// the engine's thread after each word for as long as the word took and timed the same way. A
+// unit over 200 us is what the machine alone (a virtual machine whose host takes the core now
+// and then, unseen by the guest's clocks) puts on a key.
 constexpr std::string_view kFreshTypingChild = "--fresh-typing";
-
-double wall_us() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
 
 struct ThreadCounts {
   long page_faults = 0;
@@ -294,28 +399,45 @@ struct FreshWord {
   long faults = 0;
 };
 
-// Units of fixed work, each timed as a key is, until `for_us` has passed: how many took over
+// One step of a word, a key or the commit, added to `f`.
+template <class Step> void time_step(FreshWord &f, Step &&step) {
+  const ThreadCounts before = thread_counts();
+  const auto cpu_start = Clock::now();
+  const double start = steady_us();
+  step();
+  const double us = steady_us() - start;
+  const double cpu = micros_since(cpu_start);
+  const ThreadCounts after = thread_counts();
+  f.faults += after.page_faults - before.page_faults;
+  f.total += us;
+  f.slowest = std::max(f.slowest, us);
+  f.over += us > 200;
+  f.cpu_over += cpu > 200;
+  f.switched_over += us > 200 && after.switches > before.switches;
+}
+
+// Units of fixed work, each timed as a step is, until `for_us` has passed: how many took over
 // 200 us.
 int control_over_200us(double for_us) {
   static unsigned char table[1 << 16];
-  int over = 0;
-  for (double spent = 0; spent < for_us;) {
-    const double wall = wall_us();
-    const auto start = Clock::now();
-    unsigned sum = 0;
-    for (unsigned i = 0; i < 6000; ++i)
-      sum += table[(i * 2654435761u) & 0xFFFF] ^ i;
-    benchmark::DoNotOptimize(sum);
-    const double us = std::min(micros_since(start), wall_us() - wall);
-    spent += us;
-    over += us > 200;
+  FreshWord units;
+  while (units.total < for_us) {
+    time_step(units, [] {
+      unsigned sum = 0;
+      for (unsigned i = 0; i < 6000; ++i)
+        sum += table[(i * 2654435761u) & 0xFFFF] ^ i;
+      benchmark::DoNotOptimize(sum);
+    });
   }
-  return over;
+  return units.over;
 }
 
 int child_fresh_typing() {
   const std::vector<Word> &words = common_words();
   std::vector<FreshWord> typed(words.size());
+  std::vector<std::vector<std::uint16_t>> codes;
+  for (const Word &w : words)
+    codes.push_back(codes_of(w.roman));
   double build_us = 0;
   bool built = false;
   std::size_t next = 0; // the word the engine types next; words.size() ends its thread
@@ -330,27 +452,19 @@ int child_fresh_typing() {
     build_us = micros_since(build_start);
     built = engine.has_value();
     done.release();
+    std::string committed;
+    committed.reserve(256);
     while (built) {
       go.acquire();
       if (next == words.size())
         return;
       FreshWord &f = typed[next];
-      for (char c : words[next].roman) {
-        const ThreadCounts before = thread_counts();
-        const double wall = wall_us();
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(engine->press_key(code_of(c), 0, 0));
-        const double cpu = micros_since(start);
-        const double us = std::min(cpu, wall_us() - wall);
-        const ThreadCounts after = thread_counts();
-        f.faults += after.page_faults - before.page_faults;
-        f.total += us;
-        f.slowest = std::max(f.slowest, us);
-        f.over += us > 200;
-        f.cpu_over += cpu > 200;
-        f.switched_over += us > 200 && after.switches > before.switches;
-      }
+      nuvak::CandidateList last = nuvak::CandidateList::empty();
+      for (std::uint16_t code : codes[next])
+        time_step(f, [&] { last = engine->press_key(code, 0, 0); });
+      time_step(f, [&] { commit_word(*engine, last, committed); });
       engine->reset_input();
+      check_committed("the engine", words[next].roman, committed.size());
       f.control_over = control_over_200us(f.total);
       done.release();
     }
@@ -362,15 +476,21 @@ int child_fresh_typing() {
   }
   std::printf("build %.3f\n", build_us);
   M17n &reference = m17n();
+  std::vector<std::vector<MSymbol>> symbols;
+  for (const Word &w : words)
+    symbols.push_back(reference.keys_of(w.roman));
   for (std::size_t i = 0; i < words.size(); ++i) {
     next = i;
     go.release();
     done.acquire();
-    const auto start = Clock::now();
-    reference.type(words[i].roman);
+    FreshWord theirs;
+    for (MSymbol key : symbols[i])
+      time_step(theirs, [&] { reference.press(key); });
+    time_step(theirs, [&] { reference.commit(); });
+    check_committed("m17n", words[i].roman, static_cast<std::size_t>(reference.reset()));
     const FreshWord &f = typed[i];
     std::printf("%s %.3f %.3f %d %d %d %ld %d %.3f\n", words[i].roman.c_str(), f.total, f.slowest,
-                f.over, f.cpu_over, f.switched_over, f.faults, f.control_over, micros_since(start));
+                f.over, f.cpu_over, f.switched_over, f.faults, f.control_over, theirs.total);
   }
   next = words.size();
   go.release();
@@ -404,51 +524,66 @@ std::string run_child(std::string_view arg) {
   return out;
 }
 
+// Several fresh processes, each word's median over them compared: on wall time, one process
+// alone puts whatever the machine's other load did to a word on that word. The counts are
+// totals over the processes.
 void BM_FirstTypingFreshProcess(benchmark::State &state) {
+  constexpr int kProcesses = 5;
   const std::vector<Word> &words = common_words();
-  std::vector<WordFigure> figures;
+  std::vector<std::vector<double>> ours(words.size()), theirs_runs(words.size());
+  std::vector<double> builds;
   double slowest_key = 0;
   int keys_over_200us = 0, cpu_keys_over_200us = 0, switched_keys_over_200us = 0;
   int control_over_200us = 0;
   long page_faults = 0;
-  double build_us = 0;
   std::string slowest_key_word;
   for (auto _ : state) {
-    std::istringstream lines(run_child(kFreshTypingChild));
-    std::string roman;
-    if (!(lines >> roman >> build_us) || roman != "build")
-      std::abort();
-    double word_total = 0, key = 0, theirs = 0;
-    int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
-    long faults = 0;
-    for (std::size_t i = 0; lines >> roman >> word_total >> key >> over >> cpu_over >>
-                            switched_over >> faults >> control_over >> theirs;
-         ++i) {
-      if (i >= words.size() || roman != words[i].roman)
+    for (int p = 0; p < kProcesses; ++p) {
+      std::istringstream lines(run_child(kFreshTypingChild));
+      std::string roman;
+      double build_us = 0;
+      if (!(lines >> roman >> build_us) || roman != "build")
         std::abort();
-      const auto n = static_cast<double>(roman.size());
-      figures.push_back({roman, word_total / n, theirs / n});
-      keys_over_200us += over;
-      cpu_keys_over_200us += cpu_over;
-      switched_keys_over_200us += switched_over;
-      control_over_200us += control_over;
-      page_faults += faults;
-      if (key > slowest_key) {
-        slowest_key = key;
-        slowest_key_word = roman;
+      builds.push_back(build_us);
+      double word_total = 0, key = 0, theirs = 0;
+      int over = 0, cpu_over = 0, switched_over = 0, control_over = 0;
+      long faults = 0;
+      std::size_t i = 0;
+      for (; lines >> roman >> word_total >> key >> over >> cpu_over >> switched_over >> faults >>
+             control_over >> theirs;
+           ++i) {
+        if (i >= words.size() || roman != words[i].roman)
+          std::abort();
+        ours[i].push_back(word_total);
+        theirs_runs[i].push_back(theirs);
+        keys_over_200us += over;
+        cpu_keys_over_200us += cpu_over;
+        switched_keys_over_200us += switched_over;
+        control_over_200us += control_over;
+        page_faults += faults;
+        if (key > slowest_key) {
+          slowest_key = key;
+          slowest_key_word = roman;
+        }
       }
+      if (i != words.size())
+        std::abort();
     }
-    if (figures.size() != words.size())
-      std::abort();
   }
-  report_words(state, std::move(figures));
+  std::vector<WordFigure> figures;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto keys = static_cast<double>(words[i].roman.size());
+    figures.push_back({words[i].roman, median(ours[i]) / keys, median(theirs_runs[i]) / keys});
+  }
+  report_words(state, "First typing, common words, fresh processes", std::move(figures));
+  state.counters["processes"] = kProcesses;
   state.counters["slowest_key_us"] = slowest_key;
   state.counters["keys_over_200us"] = keys_over_200us;
   state.counters["cpu_keys_over_200us"] = cpu_keys_over_200us;
   state.counters["switched_keys_over_200us"] = switched_keys_over_200us;
   state.counters["control_over_200us"] = control_over_200us;
   state.counters["key_page_faults"] = static_cast<double>(page_faults);
-  state.counters["engine_build_us"] = build_us;
+  state.counters["engine_build_us"] = median(builds);
 }
 BENCHMARK(BM_FirstTypingFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
