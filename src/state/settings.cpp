@@ -31,10 +31,6 @@ struct SettingsState {
   std::shared_ptr<host::SecretStore> secrets;
   KeyLookupRunner run_lookup;            // none: in place
   std::optional<std::string> cached_key; // last key read from or written to `secrets`
-  // A read of `secrets` failed or has not ended, and the pages may hold the "" they got for
-  // a key we could not see: saving "" back must not remove it. Cleared once the pages are
-  // given a key.
-  bool key_hidden = false;
   // What the last read of `secrets` found; `locked` and `unreadable` leave the key hidden.
   ApiKeyState key_state = ApiKeyState::readable;
   bool warned_plaintext = false;
@@ -98,20 +94,24 @@ bool needs_service_locked(const SettingsState &st, const std::string &in_file) {
   return in_file.empty() ? !st.cached_key.has_value() : !st.move_failed;
 }
 
+struct KnownKey {
+  std::string key;
+  bool hidden = false; // "" for a key that may exist: not read yet, or the read failed
+};
+
 // The key as known now, without asking anyone: the file's, else the one last read from the
-// secret store, else "" with the key marked hidden (not read yet, or the read failed).
-std::string known_key_locked(SettingsState &st, store::Store &store) {
+// secret store, else hidden.
+KnownKey known_key_locked(SettingsState &st, store::Store &store) {
   std::string in_file = string_or(store, "groq_api_key", "");
   const bool file_keeps_key = !st.secrets || st.service == false || st.move_failed || st.gave_up;
   if (!in_file.empty() || !st.secrets || st.service == false) {
     if (file_keeps_key)
       keep_key_in_file_locked(st, store, !in_file.empty());
-    return in_file;
+    return {std::move(in_file)};
   }
   if (st.cached_key)
-    return *st.cached_key;
-  st.key_hidden = true;
-  return "";
+    return {*st.cached_key};
+  return {"", true};
 }
 
 // Asks the secret service for the key, or moves the file's key into it. Runs with `busy`
@@ -169,7 +169,6 @@ void settle_key(SettingsState &st, store::Store &store) {
   if (!got) {
     // Locked or unreadable: the key exists as far as we know, so it is hidden, never gone.
     TOVK_LOG_WARN(LOG_TARGET, "Could not read the API key from the secret store: {}", got.error());
-    st.key_hidden = true;
     st.key_state =
         got.error() == host::SECRET_LOCKED ? ApiKeyState::locked : ApiKeyState::unreadable;
     note_gave_up_locked(st, got.error(), "give the API key");
@@ -201,7 +200,7 @@ bool take_busy(SettingsState &st, std::unique_lock<std::mutex> &lock, store::Sto
 
 // The key for the pages, at once: what is known now. A lookup or move it needs runs through
 // the installed runner, and the listener hears when it ended.
-std::string api_key_for_pages(store::Store &store) {
+KnownKey api_key_for_pages(store::Store &store) {
   auto &st = settings_state();
   std::unique_lock lock(st.mutex);
   if (take_busy(st, lock, store, false)) {
@@ -230,9 +229,9 @@ std::string api_key_for_pages(store::Store &store) {
       AppSettings s = read_stored_settings(*shared);
       {
         std::lock_guard lock(st.mutex);
-        s.groq_api_key = known_key_locked(st, *shared);
-        if (!s.groq_api_key.empty())
-          st.key_hidden = false;
+        auto known = known_key_locked(st, *shared);
+        s.groq_api_key = std::move(known.key);
+        s.groq_api_key_hidden = known.hidden;
       }
       st.on_key_settled(s);
     };
@@ -492,7 +491,9 @@ AppSettings read_stored_settings(const store::Store &store) {
 
 AppSettings load_settings_from(store::Store &store) {
   AppSettings s = read_stored_settings(store);
-  s.groq_api_key = api_key_for_pages(store);
+  auto known = api_key_for_pages(store);
+  s.groq_api_key = std::move(known.key);
+  s.groq_api_key_hidden = known.hidden;
   return s;
 }
 
@@ -512,23 +513,17 @@ std::string write_settings_json(const AppSettings &s) {
     out += ':';
     write_value(out, s.*f.member);
   });
+  if (s.groq_api_key_hidden) {
+    out += ',';
+    write_json_string(out, API_KEY_HIDDEN_MEMBER);
+    out += ":true";
+  }
   out += '}';
   return out;
 }
 
-std::expected<AppSettings, std::string> settings_for_pages() {
-  auto s = load_settings();
-  if (s && !s->groq_api_key.empty()) {
-    // The page now holds the real key: a "" it sends back is the user's own choice.
-    auto &st = settings_state();
-    std::lock_guard lock(st.mutex);
-    st.key_hidden = false;
-  }
-  return s;
-}
-
 std::expected<std::string, std::string> get_settings() {
-  auto s = settings_for_pages();
+  auto s = load_settings();
   if (!s)
     return std::unexpected(std::move(s.error()));
   return write_settings_json(*s);
@@ -543,6 +538,14 @@ json::Read<AppSettings> app_settings_from_value(const json::Value &v) {
       settings_fields());
   if (auto r = json::read_record(v, "AppSettings", fields); !r)
     return std::unexpected(std::move(r.error()));
+  // Beside the fields, not one of them: the array form stays the 18 values.
+  if (v.is_object())
+    if (auto mark = v.find(API_KEY_HIDDEN_MEMBER); mark != v.end()) {
+      auto hidden = json::read_bool(*mark);
+      if (!hidden)
+        return std::unexpected(std::move(hidden.error()));
+      s.groq_api_key_hidden = *hidden;
+    }
   return s;
 }
 
@@ -551,19 +554,24 @@ void normalize_for_save(AppSettings &s) {
     if (f.on_save)
       f.on_save(s.*f.member, store_defaults().*f.member);
   });
+  // Only a "" can stand for a key the page did not see.
+  if (!s.groq_api_key.empty())
+    s.groq_api_key_hidden = false;
 }
 
-void store_api_key(store::Store &store, const std::string &key) {
+void store_api_key(store::Store &store, const std::string &key, bool hidden) {
+  // The "" stands for a key its page never saw: whatever is stored now stays, where it is.
+  if (key.empty() && hidden) {
+    if (!store.has("groq_api_key"))
+      store.set("groq_api_key", "");
+    return;
+  }
   auto &st = settings_state();
   std::unique_lock lock(st.mutex);
-  // A record read while the key was hidden holds "" for it, even when the key turns up while
-  // this save waits for the lookup under way.
-  const bool hidden_when_sent = st.key_hidden;
   st.settled.wait(lock, [&] { return !st.busy; });
-  const bool keep_hidden = key.empty() && (hidden_when_sent || st.key_hidden);
   std::shared_ptr<host::SecretStore> secrets = st.secrets;
-  const bool ask = secrets && !st.gave_up && st.service != false && !keep_hidden;
-  bool in_secrets = secrets && keep_hidden && st.service != false;
+  const bool ask = secrets && !st.gave_up && st.service != false;
+  bool in_secrets = false;
   if (ask) {
     st.busy = true;
     lock.unlock();
@@ -574,7 +582,6 @@ void store_api_key(store::Store &store, const std::string &key) {
     st.service = answers;
     if (answers && stored) {
       st.cached_key = key;
-      st.key_hidden = false;
       st.key_state = ApiKeyState::readable;
       in_secrets = true;
     } else if (answers) {
@@ -599,20 +606,18 @@ ApiKeyState api_key_state() {
   return st.key_state;
 }
 
-bool api_key_hidden() {
+void show_known_api_key(store::Store &store, AppSettings &s) {
+  if (!s.groq_api_key_hidden)
+    return;
   auto &st = settings_state();
   std::lock_guard lock(st.mutex);
-  return st.key_hidden;
-}
-
-void set_api_key_hidden(bool hidden) {
-  auto &st = settings_state();
-  std::lock_guard lock(st.mutex);
-  st.key_hidden = hidden;
+  auto known = known_key_locked(st, store);
+  s.groq_api_key = std::move(known.key);
+  s.groq_api_key_hidden = known.hidden;
 }
 
 void set_settings_in_store(store::Store &store, const AppSettings &s) {
-  store_api_key(store, s.groq_api_key);
+  store_api_key(store, s.groq_api_key, s.groq_api_key_hidden);
   for_each_field([&](const auto &f) {
     if (!f.secret)
       store.set(f.key, store_value(s.*f.member));
@@ -628,7 +633,7 @@ std::string read_api_key(store::Store &store) {
     end_busy(st);
     lock.lock();
   }
-  return known_key_locked(st, store);
+  return known_key_locked(st, store).key;
 }
 
 bool write_first_run_defaults(store::Store &store) {
@@ -672,7 +677,6 @@ void reset_settings_for_tests() {
   st.secrets.reset();
   st.run_lookup = nullptr;
   st.cached_key.reset();
-  st.key_hidden = false;
   st.key_state = ApiKeyState::readable;
   st.warned_plaintext = false;
   st.service.reset();

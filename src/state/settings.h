@@ -52,8 +52,16 @@ struct AppSettings {
   bool show_tovk_bar = false;
   std::string voice_primary_language = "bangla";
   bool show_translation_card = true;
+  // Not stored, and not one of the record's fields: groq_api_key is "" because the read could
+  // not see a key that may exist (its lookup under way, a locked or unreadable keyring). It
+  // travels with the record through the page and back, so that saving this "" leaves the
+  // stored key alone, whatever another read learnt meanwhile.
+  bool groq_api_key_hidden = false;
   bool operator==(const AppSettings &) const = default;
 };
+
+// The member of the text form that carries groq_api_key_hidden; written only when set.
+inline constexpr std::string_view API_KEY_HIDDEN_MEMBER = "groq_api_key_hidden";
 
 // The record the page reader starts from: the store reader's defaults but theme "dark"
 // and show_tovk_bar true.
@@ -69,8 +77,9 @@ std::vector<std::string> normalize_priority_order(std::vector<std::string> order
 // custom_prompts; a non-finite auto_select_delay reads as 0.5. The key comes from
 // the secret store; a plain-text key found in the file is moved there once (the file
 // then holds "" and is saved). Never waits on the secret service when a lookup runner is
-// installed: the key is what is known at once (the file's, the one last read, else ""
-// marked hidden) and the lookup or move runs through the runner. Never fails. Any thread.
+// installed: the key is what is known at once (the file's, the one last read, else "" with
+// groq_api_key_hidden set) and the lookup or move runs through the runner. Never fails. Any
+// thread.
 AppSettings load_settings_from(store::Store &store);
 
 // The record as load_settings_from reads it, but with an empty groq_api_key and no
@@ -81,12 +90,9 @@ AppSettings read_stored_settings(const store::Store &store);
 std::expected<AppSettings, std::string> load_settings();
 
 // Compact JSON text, members in declaration order; auto_select_delay as the shortest
-// text that reads back as the same float ("0.5", "2.0"), null when not finite.
+// text that reads back as the same float ("0.5", "2.0"), null when not finite. A hidden key
+// adds "groq_api_key_hidden":true after the 18 members.
 std::string write_settings_json(const AppSettings &settings);
-
-// The record as the pages are given it (load_settings); a key given to them is no longer
-// hidden. The store's error text on failure. Any thread.
-std::expected<AppSettings, std::string> settings_for_pages();
 
 // Command get_settings: the record's JSON text, or the store's error text. Never waits on
 // the secret service (see load_settings_from).
@@ -94,40 +100,40 @@ std::expected<std::string, std::string> get_settings();
 
 // Reads the record the interface sends (an object, or an array of the 18 values in
 // declaration order). groq_api_key, priority_order and preview_panel are required;
-// null and wrong types are refused with the reader's message. Nothing is trimmed or
-// normalised here. Pure.
+// null and wrong types are refused with the reader's message. An object may carry back the
+// "groq_api_key_hidden" mark of the read it came from. Nothing is trimmed or normalised
+// here. Pure.
 json::Read<AppSettings> app_settings_from_value(const json::Value &v);
 
 // Trims, clamps and normalises `settings` in place as a save stores it: the key, the
 // profile name (empty becomes "Veltrin") and the four shortcuts trimmed; the action order
 // completed; auto_select_delay within 0.1 to 2.0 (not finite: 0.5); theme, ui_language,
-// voice_primary_language and prompt_style within their sets. Pure.
+// voice_primary_language and prompt_style within their sets; a key that is not "" is no
+// longer hidden. Pure.
 void normalize_for_save(AppSettings &settings);
 
-// Sets the 18 keys, auto_select_delay as the float widened to a double. The key goes to the secret
-// store (the file gets "") when one answers, else into the file, written owner-only.
-// Does not save. Any thread.
+// Sets the 18 keys, auto_select_delay as the float widened to a double. The key is stored as
+// store_api_key stores it. Does not save. Any thread.
 void set_settings_in_store(store::Store &store, const AppSettings &settings);
 
 // Stores the API key as a save does: in the secret store when one answers (the file then
-// holds ""), else in the file, written owner-only. An empty key after a failed read of the
-// secret store (the pages were shown "" for it) leaves the stored secret alone until a
-// page has been given the key again. Once the secret service has run past its bound this
+// holds ""), else in the file, written owner-only. An empty key from a record read while the
+// key was hidden (`hidden`) changes nothing, in the secret store or the file: only a "" in a
+// record that held the key removes it. Once the secret service has run past its bound this
 // run, the key goes to the file without asking it. Waits for a lookup or move under way;
 // each call on the service ends within its bound. Does not save. Any thread.
-void store_api_key(store::Store &store, const std::string &key);
+void store_api_key(store::Store &store, const std::string &key, bool hidden);
+
+// A record whose key was hidden is given the key as known now, without asking the secret
+// service (still hidden: unchanged). Any thread.
+void show_known_api_key(store::Store &store, AppSettings &settings);
 
 // What the last read of the secret store found: the key (or that there is none), a key in
-// a locked keyring, or a failed read. The last two keep the key hidden (see store_api_key).
+// a locked keyring, or a failed read. The last two keep the key hidden.
 // kept_in_file: the secret service gave up on taking the key, which stays readable in the
 // owner-only settings file.
 enum class ApiKeyState { readable, locked, unreadable, kept_in_file };
 ApiKeyState api_key_state();
-
-// Whether a failed read of the secret store left the pages with "" for the key (see
-// store_api_key); a failed save puts the mark back as it was. Any thread.
-bool api_key_hidden();
-void set_api_key_hidden(bool hidden);
 
 // The API key for a request: the secret store's, else the file's string value, else
 // "" (not trimmed). Moves a plain-text key into the secret store as load does, waiting for

@@ -28,9 +28,8 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
   if (!opened)
     return std::unexpected(std::move(opened.error()));
   store::Store &store = **opened;
+  // A key this read cannot see stays hidden in it: putting it back never clears the key.
   const AppSettings previous = load_settings_from(store);
-  // An unreadable key reads as "": putting the previous record back must not clear it.
-  const bool key_hidden = api_key_hidden();
 
   normalize_for_save(settings);
 
@@ -46,7 +45,6 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
   if (auto saved = store.save(); !saved) {
     // The file still holds the previous record; the memory must say the same, and the
     // shortcuts must be those the file names.
-    set_api_key_hidden(key_hidden);
     set_settings_in_store(store, previous);
     if (shortcuts_changed && services.hooks.register_shortcuts) {
       if (auto back = services.hooks.register_shortcuts(stored); !back)
@@ -54,6 +52,9 @@ std::expected<void, std::string> persist_settings(const SettingsSaveServices &se
     }
     return std::unexpected(std::move(saved.error()));
   }
+
+  // A hidden "" left the key as it was: the windows are told that key, not "".
+  show_known_api_key(store, settings);
 
   if (services.hooks.after_save)
     services.hooks.after_save(previous, settings);
@@ -67,7 +68,8 @@ json::Read<AppSettings> with_setting(const AppSettings &settings, std::string_vi
                                      const json::Value &value) {
   auto record = json::Value::parse(write_settings_json(settings));
   const auto member = record.find(std::string(key));
-  if (member == record.end())
+  // The hidden mark says what the record's read saw; it is no setting of the user's.
+  if (member == record.end() || key == API_KEY_HIDDEN_MEMBER)
     return std::unexpected(fmt::format("unknown setting `{}`", key));
   *member = value;
   return app_settings_from_value(record);

@@ -45,7 +45,8 @@ ShortcutTexts stored_shortcut_texts(const store::Store &store);
 // nothing stored and the shortcuts as they were: the store's error text, the shortcut
 // registration's text; with the previous values set back (unsaved) and the previous
 // shortcuts registered again: the file's write error. After-save and event failures are
-// logged or ignored. The normalised record reaches the pages only by "settings-changed".
+// logged or ignored. The normalised record reaches the pages only by "settings-changed"; a
+// hidden "" in it, which kept the stored key, is replaced by the key as known now.
 // Any thread (the save command runs on the async runtime, the tray on the loop thread).
 std::expected<void, std::string> persist_settings(const SettingsSaveServices &services,
                                                   AppSettings settings);

@@ -221,12 +221,78 @@ TEST_F(SettingsSaveTest, AKeyInALockedKeyringIsHiddenNeverCleared) {
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-locked");
   EXPECT_EQ(read_settings_file()["groq_api_key"], "");
 
-  // Unlocked: the key reads again, and from then on "" is the user's own choice.
+  // Unlocked: the key reads again, and a "" in the record that held it is the user's choice.
   secrets->fail_with(std::nullopt);
-  EXPECT_EQ(json::parse(*get_settings())["groq_api_key"], "gsk-locked");
+  json unlocked = json::parse(*get_settings());
+  EXPECT_EQ(unlocked["groq_api_key"], "gsk-locked");
   EXPECT_EQ(api_key_state(), ApiKeyState::readable);
-  ASSERT_EQ(save(record), json(nullptr));
+  unlocked["groq_api_key"] = "";
+  ASSERT_EQ(save(unlocked), json(nullptr));
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);
+}
+
+// Pages read the settings while the key is hidden (its lookup under way at start, or the
+// keyring locked until the user unlocks it); then another page is given the key. The first
+// page's record saved back (another setting changed) keeps the key, however late it comes,
+// and the windows are told the key; only a page that held the key removes it by clearing it.
+TEST_F(SettingsSaveTest, OnlyARecordThatHeldTheKeyRemovesIt) {
+  const struct {
+    const char *name;
+    bool locked;
+  } kCases[] = {{"lookup under way", false}, {"locked keyring", true}};
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    reset_settings_for_tests();
+    store::reset_stores_for_tests(&clock_);
+    std::filesystem::remove_all(settings_file().parent_path());
+    events.clear();
+    auto secrets = std::make_shared<fakes::FakeSecretStore>();
+    secrets->put(std::string(API_KEY_SECRET_NAME), "gsk-stored");
+    std::vector<std::thread> lookups;
+    install_secret_store(
+        secrets, [&](std::function<void()> task) { lookups.emplace_back(std::move(task)); });
+    const auto lookups_end = [&] {
+      for (auto &t : lookups)
+        t.join();
+      lookups.clear();
+    };
+    if (c.locked)
+      secrets->fail_with(std::string(host::SECRET_LOCKED));
+    else
+      secrets->hold(true);
+
+    const json first = json::parse(*get_settings());
+    EXPECT_EQ(first["groq_api_key"], "");
+    if (c.locked) {
+      lookups_end();
+      secrets->fail_with(std::nullopt); // the user unlocks the keyring
+      (void)get_settings();             // still hidden; looks again
+    } else {
+      ASSERT_TRUE(secrets->wait_for_calls(1));
+      secrets->hold(false);
+    }
+    lookups_end();
+    json second = json::parse(*get_settings());
+    ASSERT_EQ(second["groq_api_key"], "gsk-stored");
+
+    json changed = first;
+    changed["profile_name"] = "Renamed";
+    ASSERT_EQ(save(changed), json(nullptr));
+    EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
+    const json file = read_settings_file();
+    EXPECT_EQ(file["groq_api_key"], "");
+    EXPECT_EQ(file["profile_name"], "Renamed");
+    EXPECT_FALSE(file.contains("groq_api_key_hidden"));
+    const auto told = events.payloads(SETTINGS_CHANGED_EVENT);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(json::parse(told.back())["groq_api_key"], "gsk-stored");
+    EXPECT_EQ(load_settings()->groq_api_key, "gsk-stored");
+
+    second["groq_api_key"] = "";
+    ASSERT_EQ(save(second), json(nullptr));
+    EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);
+    lookups_end();
+  }
 }
 
 // A secret service waiting on a prompt nobody answers (a keyring that must first be created
@@ -401,6 +467,8 @@ TEST_F(SettingsSaveTest, BadArgumentsAreRefusedWithTheirTextAndWriteNothing) {
   text_flag["preview_panel"] = "true";
   json bad_order = screen_record();
   bad_order["priority_order"] = json::array({"polish", 3});
+  json bad_mark = screen_record();
+  bad_mark["groq_api_key_hidden"] = "yes";
   const struct {
     json args;
     std::string reason;
@@ -411,6 +479,7 @@ TEST_F(SettingsSaveTest, BadArgumentsAreRefusedWithTheirTextAndWriteNothing) {
       {{{"settings", null_delay}}, "invalid type: null, expected f32"},
       {{{"settings", text_flag}}, "invalid type: string \"true\", expected a boolean"},
       {{{"settings", bad_order}}, "invalid type: integer `3`, expected a string"},
+      {{{"settings", bad_mark}}, "invalid type: string \"yes\", expected a boolean"},
       {{{"settings", json::array({"gsk"})}},
        "invalid length 1, expected struct AppSettings with 18 elements"},
   };
@@ -450,9 +519,11 @@ TEST_F(SettingsSaveTest, AKeyThatCouldNotBeReadIsNeverClearedByASave) {
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-stored");
   std::filesystem::remove(settings_file());
 
-  // Once it reads again, the user's own change goes through: a new key, then none.
+  // Once it reads again, the user's own change goes through: a new key, then none (the page's
+  // record holds a key from then on, and drops the hidden mark).
   EXPECT_EQ(save(record), json(nullptr));
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), "gsk-typed");
+  record.erase("groq_api_key_hidden");
   record["groq_api_key"] = "";
   EXPECT_EQ(save(record), json(nullptr));
   EXPECT_EQ(secrets->peek(std::string(API_KEY_SECRET_NAME)), std::nullopt);

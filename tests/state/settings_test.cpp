@@ -259,6 +259,18 @@ TEST_F(StoreTest, EveryMemberTravelsUnderItsOwnKey) {
   }
 }
 
+// The mark of a hidden key follows the 18 members and comes back with the page's record.
+TEST(SettingsText, AHiddenKeysMarkFollowsTheRecordAndComesBack) {
+  AppSettings hidden;
+  hidden.groq_api_key_hidden = true;
+  const std::string text = write_settings_json(hidden);
+  const std::string plain = write_settings_json(AppSettings{});
+  EXPECT_EQ(text, plain.substr(0, plain.size() - 1) + R"(,"groq_api_key_hidden":true})");
+  auto back = app_settings_from_value(json::parse(text));
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_TRUE(back->groq_api_key_hidden);
+}
+
 TEST_F(StoreTest, StoreThatCannotBeReadFailsGetSettings) {
   std::filesystem::create_directories(settings_file()); // a folder where the file should be
   auto r = get_settings();

@@ -37,6 +37,9 @@ export interface AppSettings {
   show_tovk_bar: boolean;
   voice_primary_language: string;
   show_translation_card: boolean;
+  // Set by the read when groq_api_key is "" for a key it could not see (a locked keyring, a
+  // lookup under way). Sent back with the record, so that saving it leaves that key alone.
+  groq_api_key_hidden?: true;
 }
 
 // What the settings screen shows beside the record: the shortcuts (by settings key) that

@@ -108,6 +108,30 @@ describe("settings save chain", () => {
     expect(store.getState().settings?.theme).toBe("dark");
   });
 
+  it("sends a hidden key's mark back until the record holds a key", async () => {
+    const hidden: AppSettings = { ...BASE, groq_api_key_hidden: true };
+    const backend = scriptedBackend();
+    const store = createAppStore(backend.deps);
+    const loading = store.getState().loadSettings();
+    (await backend.next("get_settings")).resolve(hidden);
+    await loading;
+    const sent = async (partial: Partial<AppSettings>) => {
+      const saving = store.getState().updateSettings(partial);
+      const save = await backend.next("save_settings");
+      save.resolve(null);
+      await saving;
+      return (save.args as { settings: AppSettings }).settings;
+    };
+    // Another setting, or a key typed and erased again: the "" still stands for the hidden key.
+    expect(await sent({ theme: "dark" })).toEqual({ ...hidden, theme: "dark" });
+    expect(await sent({ ...hidden, theme: "dark", groq_api_key: "" })).toMatchObject({
+      groq_api_key_hidden: true,
+    });
+    // A typed key; then the settings screen's working copy, still marked, with the key cleared.
+    expect(await sent({ groq_api_key: "gsk-typed" })).not.toHaveProperty("groq_api_key_hidden");
+    expect(await sent({ ...hidden, groq_api_key: "" })).not.toHaveProperty("groq_api_key_hidden");
+  });
+
   it("refuses to save before the settings are loaded", async () => {
     const store = createAppStore(scriptedBackend().deps);
     await expect(store.getState().updateSettings({ theme: "dark" })).rejects.toThrow(

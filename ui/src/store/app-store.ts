@@ -107,6 +107,9 @@ export function createAppStore(deps: StoreDeps = defaultDeps): BoundStore<AppSta
 
         const revision = ++saveRevision;
         const merged: AppSettings = { ...before, ...partial };
+        // A record that held a key (this window was shown one, or the user typed one) no
+        // longer stands for a hidden key: a "" in it is the user clearing the key.
+        if (before.groq_api_key !== "" || merged.groq_api_key !== "") delete merged.groq_api_key_hidden;
         set({ settings: merged, settingsError: null });
         savesInFlight += 1;
 
