@@ -31,7 +31,7 @@ namespace tovk::speech {
 namespace {
 
 BridgeReply reply(std::string_view body, std::string_view type, int status = 200) {
-  return {status, std::string(type), std::string(body)};
+  return {status, std::string(type), std::string(body), {}};
 }
 
 BridgeReply not_found() {
@@ -124,6 +124,9 @@ struct Connection {
   std::string target;
   std::string body;
   bool reading_body = false;
+  // The answer to a request without a body, sent once the library has taken the request
+  // whole: an answer queued while the headers are the last thing read closes the connection.
+  std::optional<BridgeReply> pending;
 };
 
 // The longest the loop sleeps with no deadline due: a stop that could not wake it is seen
@@ -157,6 +160,15 @@ MHD_Result send_reply(MHD_Connection *connection, const BridgeReply &out) {
 // its next round).
 unsigned connection_room(const BridgeLimits &limits) {
   return limits.max_connections * 2 + 16;
+}
+
+// Whether the request says a body follows (a length above zero, or a transfer coding).
+bool declares_body(MHD_Connection *connection) {
+  const char *length =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  const char *coding =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  return coding || (length && std::string_view(length) != "0");
 }
 
 // A declared Content-Length above `cap` (an unreadable one counts as above).
@@ -260,13 +272,28 @@ struct SpeechBridge::Server {
         c->trusted = self.bridge.session_for(query_param(query, "token")).has_value();
       }
       // The headers are in and no byte of the body has been read: the token decides now.
-      if (auto early = self.bridge.answer_before_body(method, c->target))
-        return send_reply(connection, *early);
+      if (auto early = self.bridge.answer_before_body(method, c->target)) {
+        // One that sends a body we do not want is answered now, which closes it; the rest
+        // keep their connection for the next request (the page polls several times a second).
+        if (declares_body(connection))
+          return send_reply(connection, *early);
+        c->pending = std::move(early);
+        c->reading_body = true;
+        return MHD_YES;
+      }
       if (declared_too_long(connection, self.limits.max_body_bytes))
-        return send_reply(connection, BridgeReply{413, std::string(JSON_CONTENT_TYPE),
-                                                  std::string(TOO_LARGE_BODY)});
+        return send_reply(
+            connection,
+            BridgeReply{413, std::string(JSON_CONTENT_TYPE), std::string(TOO_LARGE_BODY), {}});
       c->reading_body = true;
       return MHD_YES;
+    }
+    if (c->pending) {
+      if (*upload_data_size != 0) { // none was declared: nothing to take
+        *upload_data_size = 0;
+        return MHD_YES;
+      }
+      return send_reply(connection, *std::exchange(c->pending, std::nullopt));
     }
     if (*upload_data_size != 0) {
       // Past the cap (a chunked body gives no length up front): the connection is closed.
@@ -288,6 +315,7 @@ struct SpeechBridge::Server {
       c->target.clear();
       std::string().swap(c->body);
       c->reading_body = false;
+      c->pending.reset();
     }
   }
 

@@ -139,7 +139,7 @@ std::expected<std::string, std::string> start_web_speech(SpeechServices &app,
   // An overlapping launch's browser is let go: its token no longer matches, so its page
   // closes itself at its next poll.
   (void)app.bridge.put_session(
-      {std::move(*process), std::move(token), session_id, std::string(owner)});
+      {std::move(*process), std::move(token), session_id, std::string(owner), {}, false});
   TOVK_LOG_INFO(kTarget, "Web Speech bridge started (hidden) via {} on port {}", browser->kind,
                 *port);
   return browser->kind;

@@ -367,6 +367,25 @@ TEST(BridgeUnderLoad, KeepsServingThePageWhileStrangersHoldConnections) {
     EXPECT_EQ(stranger->received(), "");
 }
 
+TEST_F(BridgeTest, ThePagesPollsKeepTheirConnection) {
+  // Every poll on a new connection would queue behind whatever others hold.
+  RawClient raw(port);
+  ASSERT_TRUE(raw.connected());
+  const std::string poll =
+      "GET /ctl?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  bool closed = false;
+  for (int i = 0; i < 3 && !closed; ++i)
+    closed = !raw.send_all(poll) || raw.closed_within(std::chrono::milliseconds(300));
+  EXPECT_FALSE(closed) << raw.received();
+  std::size_t answers = 0;
+  for (std::size_t at = 0; (at = raw.received().find(R"({"run":true,"close":false,"clear":false})",
+                                                     at)) != std::string::npos;
+       ++at)
+    ++answers;
+  EXPECT_EQ(answers, 3u) << raw.received();
+  EXPECT_EQ(raw.received().find("Connection: close"), std::string::npos) << raw.received();
+}
+
 TEST(BridgePageKey, IsServedOnceInsideThePageAndProvesEveryAnswer) {
   constexpr std::string_view page = R"(<meta name="bridge-key" content="%BRIDGE_KEY%"><p>page)";
   const std::string t = "token=" + std::string(kToken);
@@ -411,9 +430,9 @@ TEST(BridgePageKey, IsServedOnceInsideThePageAndProvesEveryAnswer) {
         << k.target;
   }
   // Without a nonce, or without the session's token, nothing is proven.
-  for (const std::string target :
-       {"/ctl?" + t, "/ctl?token=wrong&nonce=0f", "/speech?" + t + "&nonce=0f",
-        "/ctl?" + t + "&nonce=" + std::string(MAX_NONCE_BYTES + 1, 'a')}) {
+  for (const std::string &target : std::vector<std::string>{
+           "/ctl?" + t, "/ctl?token=wrong&nonce=0f", "/speech?" + t + "&nonce=0f",
+           "/ctl?" + t + "&nonce=" + std::string(MAX_NONCE_BYTES + 1, 'a')}) {
     auto r = c.Get(target);
     ASSERT_TRUE(r) << target;
     EXPECT_FALSE(r->has_header("X-Bridge-Proof")) << target;
