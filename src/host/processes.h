@@ -14,6 +14,9 @@ namespace tovk::host {
 struct SpawnRequest {
   std::filesystem::path program; // an absolute path, or a name looked up in PATH
   std::vector<std::string> args; // after the program's own name
+  // The child is killed when this program ends, however it ends (a crash or SIGKILL too),
+  // so that it never runs on without it.
+  bool end_with_program = false;
 };
 
 class ChildProcess {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/os.h"
+
 namespace tovk::host {
 
 std::vector<BrowserCandidate> windows_browser_candidates(const EnvLookup &env) {
@@ -9,13 +11,15 @@ std::vector<BrowserCandidate> windows_browser_candidates(const EnvLookup &env) {
   const std::string program_files_x86 =
       env("ProgramFiles(x86)").value_or("C:\\Program Files (x86)");
   const std::optional<std::string> local_app_data = env("LOCALAPPDATA");
-  // Windows paths are joined by hand: this runs (and is tested) on every platform.
+  // Windows paths are joined by hand: this runs (and is tested) on every platform. The
+  // text is UTF-8 and becomes a path as such, not through the system code page, so that a
+  // profile folder named in any language is found.
   const auto under = [](const std::string &base, std::string_view rest) {
     std::string out = base;
     if (!out.empty() && out.back() != '\\')
       out += '\\';
     out.append(rest);
-    return std::filesystem::path(out);
+    return os::path_from_utf8(out);
   };
   constexpr std::string_view chrome = "Google\\Chrome\\Application\\chrome.exe";
   constexpr std::string_view edge = "Microsoft\\Edge\\Application\\msedge.exe";

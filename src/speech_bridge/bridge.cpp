@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 #include <microhttpd.h>
 
+#include "support/hmac.h"
 #include "support/json_read.h"
 #include "support/log.h"
 #include "support/uuid.h"
@@ -30,7 +31,7 @@ namespace tovk::speech {
 namespace {
 
 BridgeReply reply(std::string_view body, std::string_view type, int status = 200) {
-  return {status, std::string(type), std::string(body)};
+  return {status, std::string(type), std::string(body), {}};
 }
 
 BridgeReply not_found() {
@@ -115,11 +116,17 @@ using Clock = std::chrono::steady_clock;
 struct Connection {
   MHD_socket fd = MHD_INVALID_SOCKET;
   Clock::time_point deadline;
+  std::uint64_t opened = 0; // order of arrival
   bool cut = false;
+  // It has sent a request with the session's token: the page's own, cut last.
+  bool trusted = false;
   // The request being read: its raw target (never decoded), and its body once wanted.
   std::string target;
   std::string body;
   bool reading_body = false;
+  // The answer to a request without a body, sent once the library has taken the request
+  // whole: an answer queued while the headers are the last thing read closes the connection.
+  std::optional<BridgeReply> pending;
 };
 
 // The longest the loop sleeps with no deadline due: a stop that could not wake it is seen
@@ -140,10 +147,28 @@ MHD_Result send_reply(MHD_Connection *connection, const BridgeReply &out) {
   if (!response)
     return MHD_NO;
   MHD_add_response_header(response, "Content-Type", out.content_type.c_str());
+  if (!out.proof.empty())
+    MHD_add_response_header(response, std::string(PROOF_HEADER).c_str(), out.proof.c_str());
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned>(out.status), response);
   MHD_destroy_response(response);
   return queued;
+}
+
+// The library's own limit, past which it leaves connections in the listen queue: ours, and
+// room for those cut by make_room that the library has not closed yet (it closes them in
+// its next round).
+unsigned connection_room(const BridgeLimits &limits) {
+  return limits.max_connections * 2 + 16;
+}
+
+// Whether the request says a body follows (a length above zero, or a transfer coding).
+bool declares_body(MHD_Connection *connection) {
+  const char *length =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  const char *coding =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+  return coding || (length && std::string_view(length) != "0");
 }
 
 // A declared Content-Length above `cap` (an unreadable one counts as above).
@@ -169,6 +194,7 @@ struct SpeechBridge::Server {
   std::atomic<bool> stopping{false};
   // Touched only by the library's callbacks and the loop, all on the server thread.
   std::unordered_set<Connection *> connections;
+  std::uint64_t arrivals = 0;
 
   Server(SpeechBridge &b, BridgeLimits l) : bridge(b), limits(l) {}
   ~Server() {
@@ -187,13 +213,37 @@ struct SpeechBridge::Server {
               MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
         c->fd = info->connect_fd;
       c->deadline = Clock::now() + self.limits.request_deadline;
+      c->opened = ++self.arrivals;
       self.connections.insert(c);
       *socket_context = c;
+      self.make_room();
     } else if (auto *c = static_cast<Connection *>(*socket_context)) {
       self.connections.erase(c);
       delete c;
       *socket_context = nullptr;
     }
+  }
+
+  // Past the limit, cuts the oldest connection that has not shown the token (or, when every
+  // one has, the oldest): the newest, which may be the page's, is always read.
+  void make_room() {
+    std::size_t live = 0;
+    Connection *oldest_stranger = nullptr;
+    Connection *oldest = nullptr;
+    for (Connection *c : connections) {
+      if (c->cut)
+        continue;
+      ++live;
+      if (!oldest || c->opened < oldest->opened)
+        oldest = c;
+      if (!c->trusted && (!oldest_stranger || c->opened < oldest_stranger->opened))
+        oldest_stranger = c;
+    }
+    if (live <= limits.max_connections)
+      return;
+    Connection *victim = oldest_stranger ? oldest_stranger : oldest;
+    victim->cut = true;
+    cut_connection(victim->fd);
   }
 
   // Called with the raw target of each request before the library splits and decodes it.
@@ -217,14 +267,33 @@ struct SpeechBridge::Server {
     if (!c)
       return MHD_NO;
     if (!c->reading_body) {
+      if (!c->trusted) {
+        const std::string_view query = split_target(c->target).second;
+        c->trusted = self.bridge.session_for(query_param(query, "token")).has_value();
+      }
       // The headers are in and no byte of the body has been read: the token decides now.
-      if (auto early = self.bridge.answer_before_body(method, c->target))
-        return send_reply(connection, *early);
+      if (auto early = self.bridge.answer_before_body(method, c->target)) {
+        // One that sends a body we do not want is answered now, which closes it; the rest
+        // keep their connection for the next request (the page polls several times a second).
+        if (declares_body(connection))
+          return send_reply(connection, *early);
+        c->pending = std::move(early);
+        c->reading_body = true;
+        return MHD_YES;
+      }
       if (declared_too_long(connection, self.limits.max_body_bytes))
-        return send_reply(connection, BridgeReply{413, std::string(JSON_CONTENT_TYPE),
-                                                  std::string(TOO_LARGE_BODY)});
+        return send_reply(
+            connection,
+            BridgeReply{413, std::string(JSON_CONTENT_TYPE), std::string(TOO_LARGE_BODY), {}});
       c->reading_body = true;
       return MHD_YES;
+    }
+    if (c->pending) {
+      if (*upload_data_size != 0) { // none was declared: nothing to take
+        *upload_data_size = 0;
+        return MHD_YES;
+      }
+      return send_reply(connection, *std::exchange(c->pending, std::nullopt));
     }
     if (*upload_data_size != 0) {
       // Past the cap (a chunked body gives no length up front): the connection is closed.
@@ -246,6 +315,7 @@ struct SpeechBridge::Server {
       c->target.clear();
       std::string().swap(c->body);
       c->reading_body = false;
+      c->pending.reset();
     }
   }
 
@@ -349,7 +419,7 @@ std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::Eve
       MHD_USE_AUTO, 0, nullptr, nullptr, &Server::on_request, server.get(), MHD_OPTION_SOCK_ADDR,
       reinterpret_cast<const sockaddr *>(&addr), MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(limits_.idle_timeout_seconds), MHD_OPTION_CONNECTION_LIMIT,
-      limits_.max_connections, MHD_OPTION_NOTIFY_CONNECTION, &Server::on_connection, server.get(),
+      connection_room(limits_), MHD_OPTION_NOTIFY_CONNECTION, &Server::on_connection, server.get(),
       MHD_OPTION_URI_LOG_CALLBACK, &Server::on_request_line, server.get(),
       MHD_OPTION_NOTIFY_COMPLETED, &Server::on_request_done, server.get(), MHD_OPTION_END);
   if (!server->daemon)
@@ -374,6 +444,8 @@ std::expected<std::uint16_t, std::string> SpeechBridge::ensure_started(host::Eve
 
 std::optional<SpeechBridgeSession> SpeechBridge::put_session(SpeechBridgeSession session) {
   const bool watched = session.process != nullptr;
+  if (session.page_key.empty())
+    session.page_key = new_bridge_token();
   std::optional<SpeechBridgeSession> old;
   {
     std::lock_guard lock(session_mutex_);
@@ -459,14 +531,24 @@ std::optional<std::uint64_t> SpeechBridge::session_id() const {
   return session_->session_id;
 }
 
-std::optional<std::uint64_t>
+std::optional<SpeechBridge::TokenHolder>
 SpeechBridge::session_for(std::optional<std::string_view> token) const {
   if (!token || token->empty())
     return std::nullopt;
   std::lock_guard lock(session_mutex_);
   if (!session_ || session_->token != *token)
     return std::nullopt;
-  return session_->session_id;
+  return TokenHolder{session_->session_id, session_->page_key};
+}
+
+std::optional<std::string> SpeechBridge::claim_page(std::string_view token) {
+  if (token.empty())
+    return std::nullopt;
+  std::lock_guard lock(session_mutex_);
+  if (!session_ || session_->token != token || session_->page_served)
+    return std::nullopt;
+  session_->page_served = true;
+  return session_->page_key;
 }
 
 // ---- Requests ----------------------------------------------------------------------------
@@ -482,29 +564,44 @@ std::optional<BridgeReply> SpeechBridge::answer_before_body(std::string_view met
 BridgeReply SpeechBridge::handle(std::string_view method, std::string_view target,
                                  std::string_view body) {
   const auto [path, query] = split_target(target);
-  const std::optional<std::uint64_t> session = session_for(query_param(query, "token"));
+  const std::optional<std::string_view> token = query_param(query, "token");
+  const std::optional<TokenHolder> session = session_for(token);
+  // Proves to the page that this answer comes from its bridge.
+  const auto proven = [&](BridgeReply out) {
+    const std::optional<std::string_view> nonce = query_param(query, "nonce");
+    if (session && nonce && !nonce->empty() && nonce->size() <= MAX_NONCE_BYTES)
+      out.proof = hmac_sha256_hex(session->page_key, fmt::format("{}\n{}", *nonce, out.body));
+    return out;
+  };
 
   if (method == "GET" && path == "/ctl") {
     if (!session)
       return reply(CLOSING_CONTROL_BODY, JSON_CONTENT_TYPE);
     const bool run = running_.load();
     const bool clear = clear_requested_.exchange(false);
-    return reply(fmt::format(R"({{"run":{},"close":false,"clear":{}}})", run, clear),
-                 JSON_CONTENT_TYPE);
+    return proven(reply(fmt::format(R"({{"run":{},"close":false,"clear":{}}})", run, clear),
+                        JSON_CONTENT_TYPE));
   }
   if (!session)
     return not_found();
-  if (method == "GET" && path == "/speech")
-    return reply(page_, HTML_CONTENT_TYPE);
+  if (method == "GET" && path == "/speech") {
+    const std::optional<std::string> key = claim_page(*token);
+    if (!key)
+      return not_found();
+    std::string page(page_);
+    if (const std::size_t at = page.find(BRIDGE_KEY_MARKER); at != std::string::npos)
+      page.replace(at, BRIDGE_KEY_MARKER.size(), *key);
+    return reply(page, HTML_CONTENT_TYPE);
+  }
   if (method == "POST" && path == "/event") {
-    auto update = web_speech_update_json(*session, body);
+    auto update = web_speech_update_json(session->session_id, body);
     if (update) {
       if (host::EventEmitter *events = events_.load())
         (void)events->broadcast(WEB_SPEECH_UPDATE_EVENT, *update);
     } else if (update.error().fault == json::JsonFault::too_deep) {
-      return reply(TOO_DEEP_BODY, JSON_CONTENT_TYPE, 400);
+      return proven(reply(TOO_DEEP_BODY, JSON_CONTENT_TYPE, 400));
     }
-    return reply(EVENT_OK_BODY, JSON_CONTENT_TYPE);
+    return proven(reply(EVENT_OK_BODY, JSON_CONTENT_TYPE));
   }
   return not_found();
 }

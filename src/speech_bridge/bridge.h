@@ -3,6 +3,12 @@
 // speech page, answers the page's control polls with the run and clear flags, and turns
 // every event the page posts into "web-speech-update". Only requests that carry the token
 // of the browser running now are served; the token travels in the page's URL alone.
+//
+// The page in turn trusts only this bridge: the URL (readable by any local process through
+// /proc) is no secret, so the page gets a key of its own inside the page itself, handed
+// out once per session, and every answer to a poll or a post proves the key with an
+// HMAC over the page's fresh nonce and the body. A process that binds the port after the
+// program died cannot make that proof, and the page stops at its first answer.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,13 +43,22 @@ inline constexpr std::string_view TOO_DEEP_BODY = R"({"error":"nested-too-deeply
 // a chunked one by closing the connection once the cap is passed (the page's posts are
 // small).
 inline constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+// Where the served page gets its key (the page's copy holds this in place of one).
+inline constexpr std::string_view BRIDGE_KEY_MARKER = "%BRIDGE_KEY%";
+// The answer's proof: HMAC-SHA-256 under the page's key of the request's "nonce", a line
+// feed and the body, in lowercase hex. Only answers to requests with the session's token
+// and a nonce carry it.
+inline constexpr std::string_view PROOF_HEADER = "X-Bridge-Proof";
+inline constexpr std::size_t MAX_NONCE_BYTES = 128;
+
 // A connection that sends nothing for this long is dropped.
 inline constexpr int IDLE_TIMEOUT_SECONDS = 5;
 // A connection must deliver each whole request, and take its answer, within this from its
 // opening or its previous answer; one that trickles is dropped when it is up.
 inline constexpr std::chrono::milliseconds REQUEST_DEADLINE{10'000};
-// Connections held at once; more wait in the listen queue. Each is bounded by the deadline,
-// so strangers cannot keep the page out for longer than that.
+// Connections held at once. Every connection is taken from the listen queue at once; past
+// this, the oldest one that has not yet shown the session's token is cut, so however many
+// connections strangers hold or open, the page's own is read as soon as it arrives.
 inline constexpr unsigned MAX_CONNECTIONS = 128;
 inline constexpr std::string_view TOO_LARGE_BODY = R"({"error":"too-large"})";
 // The kind of the update sent for a browser that ended by itself (it refused to start,
@@ -66,12 +81,17 @@ struct SpeechBridgeSession {
   std::string token; // 32 lowercase hex digits
   std::uint64_t session_id = 0;
   std::string owner; // a window label; empty when unknown
+  // The page's own key (put_session makes one when empty), and whether the page holding it
+  // has been served: it is served once.
+  std::string page_key;
+  bool page_served = false;
 };
 
 struct BridgeReply {
   int status = 200;
   std::string content_type;
   std::string body;
+  std::string proof; // PROOF_HEADER's value; empty: none
   bool operator==(const BridgeReply &) const = default;
 };
 
@@ -117,7 +137,8 @@ public:
   void request_clear() { clear_requested_.store(true); }
   bool clear_pending() const { return clear_requested_.load(); }
 
-  // Puts a session in, giving back the one it replaces. From then on its process is
+  // Puts a session in, giving back the one it replaces; a session without a page key gets a
+  // fresh one. From then on its process is
   // watched: when it ends by itself while still the session, the session is taken out and
   // "web-speech-update" of kind EXITED_KIND is sent for its number (through the events
   // given to ensure_started).
@@ -131,7 +152,10 @@ public:
 
   // Answers one request as the server does (`target` is the raw request target, query
   // included); a valid "/event" post emits through the events given to ensure_started.
-  // Any thread; no lock is held while emitting.
+  // "/speech" is answered once per session, with the page key in place of
+  // BRIDGE_KEY_MARKER; a second fetch gets 404, so that nobody who read the token from the
+  // browser's command line can learn the key after the page has it, or before it without
+  // the page then failing to load. Any thread; no lock is held while emitting.
   BridgeReply handle(std::string_view method, std::string_view target, std::string_view body);
   // The answer to a request whose headers are in, when it needs no body: every request but
   // a POST of "/event" with the session's token. The server reads a body only when this
@@ -139,8 +163,14 @@ public:
   std::optional<BridgeReply> answer_before_body(std::string_view method, std::string_view target);
 
 private:
-  // The running session's number when `token` is its token, byte for byte.
-  std::optional<std::uint64_t> session_for(std::optional<std::string_view> token) const;
+  struct TokenHolder {
+    std::uint64_t session_id;
+    std::string page_key;
+  };
+  // The running session when `token` is its token, byte for byte.
+  std::optional<TokenHolder> session_for(std::optional<std::string_view> token) const;
+  // The page key of the session whose token `token` is, the first time only.
+  std::optional<std::string> claim_page(std::string_view token);
   // The watcher's thread: waits on the running browser, reports one that ended by itself.
   void watch_browsers();
 

@@ -129,14 +129,17 @@ std::expected<std::string, std::string> start_web_speech(SpeechServices &app,
   grant_bridge_microphone(profile, *port);
 
   const std::string url = speech_page_url(*port, token, language);
-  auto process = app.launcher.spawn({browser->path, speech_browser_args(profile, url)});
+  // A browser left behind would go on listening and posting what it hears to whoever binds
+  // the port next.
+  auto process = app.launcher.spawn(
+      {browser->path, speech_browser_args(profile, url), /*end_with_program=*/true});
   if (!process)
     return std::unexpected(
         fmt::format("The voice browser window could not start: {}", process.error()));
   // An overlapping launch's browser is let go: its token no longer matches, so its page
   // closes itself at its next poll.
   (void)app.bridge.put_session(
-      {std::move(*process), std::move(token), session_id, std::string(owner)});
+      {std::move(*process), std::move(token), session_id, std::string(owner), {}, false});
   TOVK_LOG_INFO(kTarget, "Web Speech bridge started (hidden) via {} on port {}", browser->kind,
                 *port);
   return browser->kind;

@@ -15,6 +15,14 @@
 #include "fakes/shell_services_fake.h"
 #include "speech_bridge/launcher.h"
 #include "speech_bridge/raw_client.h"
+#include "support/hmac.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tovk::speech {
 namespace {
@@ -23,6 +31,7 @@ using nlohmann::json;
 
 constexpr std::string_view kPage = "<!doctype html><title>page</title>";
 constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+constexpr std::string_view kOtherToken = "fedcba9876543210fedcba9876543210";
 
 TEST(QueryParam, SplitsAtAmpersandsAndTheFirstEqualsWithoutDecoding) {
   const struct {
@@ -357,6 +366,149 @@ TEST(BridgeUnderLoad, KeepsServingThePageWhileStrangersHoldConnections) {
   for (auto &stranger : strangers)
     EXPECT_EQ(stranger->received(), "");
 }
+
+TEST_F(BridgeTest, ThePagesPollsKeepTheirConnection) {
+  // Every poll on a new connection would queue behind whatever others hold.
+  RawClient raw(port);
+  ASSERT_TRUE(raw.connected());
+  const std::string poll =
+      "GET /ctl?token=" + std::string(kToken) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  bool closed = false;
+  for (int i = 0; i < 3 && !closed; ++i)
+    closed = !raw.send_all(poll) || raw.closed_within(std::chrono::milliseconds(300));
+  EXPECT_FALSE(closed) << raw.received();
+  std::size_t answers = 0;
+  for (std::size_t at = 0; (at = raw.received().find(R"({"run":true,"close":false,"clear":false})",
+                                                     at)) != std::string::npos;
+       ++at)
+    ++answers;
+  EXPECT_EQ(answers, 3u) << raw.received();
+  EXPECT_EQ(raw.received().find("Connection: close"), std::string::npos) << raw.received();
+}
+
+TEST(BridgePageKey, IsServedOnceInsideThePageAndProvesEveryAnswer) {
+  constexpr std::string_view page = R"(<meta name="bridge-key" content="%BRIDGE_KEY%"><p>page)";
+  const std::string t = "token=" + std::string(kToken);
+  fakes::EventRecorder events;
+  SpeechBridge bridge(page);
+  const std::uint16_t port = bridge.ensure_started(events).value_or(0);
+  ASSERT_NE(port, 0);
+  bridge.put_session({nullptr, std::string(kToken), 42});
+
+  httplib::Client c("127.0.0.1", port);
+  auto served = c.Get("/speech?" + t + "&lang=bn-BD");
+  ASSERT_TRUE(served);
+  ASSERT_EQ(served->status, 200);
+  const std::string prefix = R"(<meta name="bridge-key" content=")";
+  ASSERT_TRUE(served->body.starts_with(prefix)) << served->body;
+  const std::string key = served->body.substr(prefix.size(), 32);
+  EXPECT_EQ(served->body, prefix + key + R"("><p>page)");
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+  EXPECT_NE(key, kToken);
+  // Once: whoever read the token from the browser's command line cannot fetch the key later.
+  auto again = c.Get("/speech?" + t);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 404);
+
+  // Every answer to a poll or a post proves the key over the page's nonce and the body.
+  const struct {
+    std::string method, target, body;
+  } proven[] = {
+      {"GET", "/ctl?" + t + "&nonce=0f1e2d3c", ""},
+      {"POST", "/event?" + t + "&nonce=aa", R"({"type":"listening"})"},
+      {"POST", "/event?nonce=bb&" + t, "not json"},
+  };
+  for (const auto &k : proven) {
+    httplib::Request req;
+    req.method = k.method;
+    req.path = k.target;
+    req.body = k.body;
+    auto r = c.send(req);
+    ASSERT_TRUE(r) << k.target;
+    const std::string nonce(*query_param(k.target.substr(k.target.find('?') + 1), "nonce"));
+    EXPECT_EQ(r->get_header_value("X-Bridge-Proof"), hmac_sha256_hex(key, nonce + "\n" + r->body))
+        << k.target;
+  }
+  // Without a nonce, or without the session's token, nothing is proven.
+  for (const std::string &target : std::vector<std::string>{
+           "/ctl?" + t, "/ctl?token=wrong&nonce=0f", "/speech?" + t + "&nonce=0f",
+           "/ctl?" + t + "&nonce=" + std::string(MAX_NONCE_BYTES + 1, 'a')}) {
+    auto r = c.Get(target);
+    ASSERT_TRUE(r) << target;
+    EXPECT_FALSE(r->has_header("X-Bridge-Proof")) << target;
+  }
+
+  // The next browser's page gets a key of its own.
+  bridge.put_session({nullptr, std::string(kOtherToken), 43});
+  auto next = c.Get("/speech?token=" + std::string(kOtherToken));
+  ASSERT_TRUE(next);
+  ASSERT_EQ(next->status, 200);
+  EXPECT_NE(next->body.substr(prefix.size(), 32), key);
+  bridge.shutdown();
+}
+
+#ifndef _WIN32
+TEST(BridgeUnderLoad, AnswersEachPollAtOnceWhileAnotherProcessHoldsAThousandConnections) {
+  // Short limits, so that a bridge that lets strangers queue the page fails in seconds.
+  const BridgeLimits limits{.idle_timeout_seconds = 1,
+                            .request_deadline = std::chrono::milliseconds(2000)};
+  fakes::EventRecorder events;
+  SpeechBridge bridge(kPage, limits);
+  const std::uint16_t port = bridge.ensure_started(events).value_or(0);
+  ASSERT_NE(port, 0);
+  bridge.put_session({nullptr, std::string(kToken), 42});
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t stranger = ::fork();
+  ASSERT_GE(stranger, 0);
+  if (stranger == 0) {
+    // Only system calls here: the parent has threads.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int held = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+        ++held;
+    }
+    (void)!::write(ready[1], &held, sizeof held);
+    while (true)
+      ::pause();
+  }
+  ::close(ready[1]);
+  int held = 0;
+  const bool connected = ::read(ready[0], &held, sizeof held) == sizeof held && held == 1000;
+  ::close(ready[0]);
+
+  // The page's polls, 400 ms apart, each on a fresh connection as a browser may open.
+  std::vector<long long> waits;
+  for (int i = 0; connected && i < 8; ++i) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    const auto asked = std::chrono::steady_clock::now();
+    auto r = c.Get("/ctl?token=" + std::string(kToken));
+    waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - asked)
+                        .count());
+    EXPECT_EQ(r ? r->body : "no answer", R"({"run":true,"close":false,"clear":false})") << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  ::kill(stranger, SIGKILL);
+  ::waitpid(stranger, nullptr, 0);
+  ASSERT_TRUE(connected);
+  for (std::size_t i = 0; i < waits.size(); ++i)
+    EXPECT_LT(waits[i], limits.request_deadline.count())
+        << "poll " << i << " waited " << waits[i] << " ms";
+  bridge.shutdown();
+}
+#endif
 
 TEST_F(BridgeTest, ARequestThatTricklesIsCutAtItsDeadline) {
   // Faster than the idle limit, slower than the 2 s deadline allows: 200 bytes take 10 s.

@@ -1,12 +1,19 @@
 #include "speech_bridge/launcher.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <fmt/format.h>
@@ -89,6 +96,12 @@ TEST(BrowserCandidates, FollowTheWindowsFoldersInOrder) {
                 "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe edge",
                 "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe edge",
             }));
+  // A user folder named outside ASCII: the path is that UTF-8 text, not the text read
+  // through the system code page.
+  const std::string local = "C:\\Users\\Zoë আমি\\AppData\\Local";
+  const auto named = host::windows_browser_candidates(lookup({{"LOCALAPPDATA", local}}));
+  ASSERT_EQ(named.size(), 5u);
+  EXPECT_EQ(named[2].path, os::path_from_utf8(local + "\\Google\\Chrome\\Application\\chrome.exe"));
 #ifndef _WIN32 // the search path's form on Linux, where its host looks there
   EXPECT_EQ(paths(host::path_browser_candidates("/a::/b")),
             (std::vector<std::string>{"/a/chromium chrome", "/b/chromium chrome",
@@ -412,6 +425,158 @@ TEST_F(LauncherTest, FailuresLeaveNoBrowserRunning) {
   EXPECT_EQ(call(app, "start_web_speech", json{{"sessionId", 4}}, "main").error(),
             "invalid args `language` for command `start_web_speech`: command start_web_speech "
             "missing required key language");
+}
+
+// The program, as a process of its own: starts the speech browser `TOVK_STAND_IN_STUB` on its
+// bridge, writes "PORT BROWSER_PID" to `TOVK_STAND_IN_READY` and waits to be killed. Run
+// only by BrowserEndsWithTheProgram, through this test program's own file.
+TEST(SpeechProgramStandIn, DISABLED_ListensUntilKilled) {
+  const char *stub = std::getenv("TOVK_STAND_IN_STUB");
+  const char *ready = std::getenv("TOVK_STAND_IN_READY");
+  ASSERT_TRUE(stub && ready);
+  fakes::EventRecorder events;
+  SpeechBridge bridge("<!doctype html><p>page</p>");
+  auto launcher = host::make_platform_process_launcher();
+  const fs::path dir = fs::path(ready).parent_path();
+  SpeechServices app{bridge, events, *launcher,
+                     [stub] {
+                       return std::vector<host::BrowserCandidate>{{stub, "chrome"}};
+                     },
+                     [dir]() -> std::expected<fs::path, std::string> { return dir / "state"; }};
+  ASSERT_TRUE(start_web_speech(app, 7, "bangla"));
+  auto session = bridge.take_session();
+  ASSERT_TRUE(session);
+  const long browser = session->process->pid();
+  bridge.put_session(std::move(*session));
+  write_text(fs::path(ready).string() + ".tmp", fmt::format("{} {}", *bridge.port(), browser));
+  fs::rename(fs::path(ready).string() + ".tmp", ready);
+  while (true)
+    ::pause();
+}
+
+// A browser that posts what it "hears" to its bridge every 50 ms, each time on a new
+// connection, as long as it runs.
+fs::path write_posting_browser(const fs::path &dir) {
+  const fs::path stub = dir / "bin" / "chromium";
+  write_text(stub, R"(#!/bin/bash
+url=${!#}
+port=${url#*127.0.0.1:}
+port=${port%%/*}
+token=${url#*token=}
+token=${token%%&*}
+body='{"type":"result","segments":[{"transcript":"secret","isFinal":true}]}'
+while :; do
+  printf 'POST /event?token=%s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "$token" "${#body}" "$body" 2>/dev/null 3<>"/dev/tcp/127.0.0.1/$port" >&3
+  sleep 0.05
+done
+)");
+  fs::permissions(stub, fs::perms::owner_all);
+  return stub;
+}
+
+// Listens on 127.0.0.1:`port` as soon as it is free (within 5 s); -1 when it never is.
+int bind_when_free(std::uint16_t port) {
+  for (int i = 0; i < 500; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(fd, 64) == 0)
+      return fd;
+    ::close(fd);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return -1;
+}
+
+// What reaches a listener in `span`: every request's bytes, answered as the bridge would.
+std::string serve_as_stranger(int listener, milliseconds span) {
+  std::string heard;
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd wait{listener, POLLIN, 0};
+    if (::poll(&wait, 1, 50) <= 0)
+      continue;
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+      continue;
+    pollfd in{fd, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&in, 1, 200) > 0) {
+      const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0)
+        break;
+      heard.append(buffer, static_cast<std::size_t>(n));
+      const std::string_view answer =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40\r\n"
+          "Connection: close\r\n\r\n{\"run\":true,\"close\":false,\"clear\":false}";
+      (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  }
+  return heard;
+}
+
+TEST(BrowserEndsWithTheProgram, AKilledProgramTakesItsBrowserAlongAndAStrangerHearsNothing) {
+  const fs::path dir = fresh_dir("killed");
+  const fs::path stub = write_posting_browser(dir);
+  const fs::path ready = dir / "ready";
+  ::setenv("TOVK_STAND_IN_STUB", stub.c_str(), 1);
+  ::setenv("TOVK_STAND_IN_READY", ready.c_str(), 1);
+  auto launcher = host::make_platform_process_launcher();
+  auto program =
+      launcher->spawn({"/proc/self/exe",
+                       {"--gtest_also_run_disabled_tests",
+                        "--gtest_filter=SpeechProgramStandIn.DISABLED_ListensUntilKilled"}});
+  ASSERT_TRUE(program) << program.error();
+  ASSERT_TRUE(eventually([&] { return fs::exists(ready); })) << "the stand-in never listened";
+  std::uint16_t port = 0;
+  long browser = 0;
+  std::istringstream(read_text(ready)) >> port >> browser;
+  ASSERT_TRUE(port != 0 && browser > 0) << read_text(ready);
+  ASSERT_TRUE(process_alive(browser));
+  std::this_thread::sleep_for(milliseconds(300)); // it posts to the bridge meanwhile
+
+  // Killed: nothing of the program runs to stop its browser.
+  ASSERT_TRUE(program.value()->kill(true));
+  ASSERT_TRUE(program.value()->wait_for(std::chrono::seconds(10)).value_or(std::nullopt));
+  const int stranger = bind_when_free(port);
+  ASSERT_GE(stranger, 0) << "the port was never freed";
+  const std::string heard = serve_as_stranger(stranger, milliseconds(1500));
+  ::close(stranger);
+  const bool browser_ended = eventually([&] {
+    int status = 0;
+    (void)::waitpid(static_cast<pid_t>(browser), &status, WNOHANG); // in case it is ours
+    return !process_alive(browser);
+  });
+  if (!browser_ended)
+    ::kill(static_cast<pid_t>(browser), SIGKILL);
+  EXPECT_TRUE(browser_ended) << "the speech browser outlived the program";
+  EXPECT_EQ(heard.find("secret"), std::string::npos) << heard.substr(0, 400);
+  fs::remove_all(dir);
+}
+
+TEST(BrowserEndsWithTheProgram, AChildTiedToTheProgramOutlivesTheThreadThatStartedIt) {
+  auto launcher = host::make_platform_process_launcher();
+  std::unique_ptr<host::ChildProcess> child;
+  std::thread([&] {
+    auto spawned = launcher->spawn({"sleep", {"30"}, /*end_with_program=*/true});
+    ASSERT_TRUE(spawned) << spawned.error();
+    child = std::move(*spawned);
+  }).join();
+  ASSERT_TRUE(child);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_TRUE(process_alive(child->pid()));
+  EXPECT_TRUE(child->stop(milliseconds(2000)));
+
+  // What cannot start is said, as for any child.
+  auto missing = launcher->spawn({"/nonexistent/chromium", {}, true});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Could not start /nonexistent/chromium: No such file or directory");
 }
 
 #endif // _WIN32

@@ -4,6 +4,7 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { createInterface } from "node:readline";
 import { browserOptions } from "../e2e/harness.mjs";
@@ -39,8 +40,16 @@ function startHost() {
       return events.map((e) => e.kind);
     },
     stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
       child.stdin.end();
-      return new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on("exit", resolve)));
+      return new Promise((resolve) => child.on("exit", resolve));
+    },
+    // The program dies at once, as in a crash.
+    kill() {
+      child.stdin.on("error", () => {});
+      const gone = new Promise((resolve) => child.on("exit", resolve));
+      child.kill("SIGKILL");
+      return gone;
     },
   };
 }
@@ -237,6 +246,39 @@ describe("speech page", () => {
     await page.close();
     await sleep(200);
     assert.equal(host.events.length, 1); // no unload beacon either
+    await context.close();
+  });
+
+  it("stops at the first answer that is not its bridge's, and a stranger on the port hears nothing", async (t) => {
+    const { page, context } = await open();
+    await waitFor(() => host.kinds().includes("listening"), "listening");
+    // The program dies while the page listens; what is heard meanwhile has nowhere to go.
+    await host.kill();
+    await page.evaluate(() => window.__speech.result([["গোপন কথা", false]]));
+    await sleep(1000);
+    // Another process takes the port over and answers as the bridge would, but without the
+    // bridge's proof.
+    const heard = [];
+    const stranger = createServer((req, res) => {
+      let body = "";
+      req.on("data", (d) => (body += d));
+      req.on("end", () => {
+        heard.push(`${req.method} ${req.url} ${body}`);
+        res.setHeader("Content-Type", "application/json; charset=utf-8");
+        res.end(req.url.startsWith("/ctl") ? '{"run":true,"close":false,"clear":false}' : '{"ok":true}');
+      });
+    });
+    await new Promise((resolve, reject) => {
+      stranger.once("error", reject);
+      stranger.listen(port, "127.0.0.1", resolve);
+    });
+    t.after(() => stranger.close());
+    await page.evaluate(() => window.__speech.result([["গোপন কথা আরও", false]])).catch(() => {});
+    await waitFor(() => page.isClosed(), "the page to close");
+    await sleep(500);
+    assert.ok(heard.length >= 1, "the stranger was never asked");
+    assert.deepEqual(heard.filter((h) => !h.startsWith("GET /ctl?")), [], "posted to the stranger");
+    assert.equal(heard.length, 1, heard.join("\n")); // nothing after its first answer
     await context.close();
   });
 

@@ -1,13 +1,23 @@
 // Child processes through posix_spawn: an argument vector, never a shell. Waiting with a
-// bound watches a pidfd where the kernel has them and polls waitpid otherwise.
+// bound watches a pidfd where the kernel has them and polls waitpid otherwise. A child tied
+// to the program gets the kernel's parent-death signal.
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +112,116 @@ private:
   std::optional<int> exit_code_;
 };
 
+// The kernel sends the parent-death signal when the *thread* that forked ends, not the
+// process: a child forked from a pool thread that retires would be killed with it. So tied
+// children are forked from this one thread, which lives as long as the process.
+class TiedForker {
+public:
+  static TiedForker &instance() {
+    // Never destroyed: its thread must outlive every other part of the program.
+    static TiedForker *forker = new TiedForker;
+    return *forker;
+  }
+
+  // The child's pid, or the errno of the fork or of the exec.
+  std::expected<pid_t, int> spawn(const std::string &path, char *const *argv) {
+    std::packaged_task<std::expected<pid_t, int>()> task([&] { return fork_exec(path, argv); });
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back([&task] { task(); });
+    }
+    wake_.notify_one();
+    return result.get();
+  }
+
+private:
+  TiedForker() {
+    std::thread([this] {
+      pthread_setname_np(pthread_self(), "tovk-forker");
+      while (true) {
+        std::function<void()> job;
+        {
+          std::unique_lock lock(mutex_);
+          wake_.wait(lock, [this] { return !jobs_.empty(); });
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
+        job();
+      }
+    }).detach();
+  }
+
+  static std::expected<pid_t, int> fork_exec(const std::string &path, char *const *argv) {
+    // The exec's failure comes back through a pipe that a successful exec closes.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+      return std::unexpected(errno);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+      const int error = errno;
+      close(report[0]);
+      close(report[1]);
+      return std::unexpected(error);
+    }
+    if (pid == 0) {
+      // Only async-signal-safe calls from here on.
+      close(report[0]);
+      int error = 0;
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        error = errno;
+      else if (getppid() != parent) // the program died before the signal was armed
+        _exit(127);
+      else
+        execve(path.c_str(), argv, environ);
+      if (error == 0)
+        error = errno;
+      ssize_t written;
+      do
+        written = write(report[1], &error, sizeof error);
+      while (written < 0 && errno == EINTR);
+      _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t got;
+    do
+      got = read(report[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == sizeof error) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return std::unexpected(error);
+    }
+    return pid;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+};
+
+// A bare name's file in PATH, as posix_spawnp finds it: the first executable regular file.
+std::optional<std::string> search_path(const std::string &name) {
+  const char *path = std::getenv("PATH");
+  std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = folders.find(':');
+    std::string folder(folders.substr(0, colon));
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat info {};
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (colon == std::string_view::npos)
+      return std::nullopt;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 class PosixLauncher final : public ProcessLauncher {
 protected:
   std::expected<std::unique_ptr<ChildProcess>, std::string>
@@ -115,6 +235,17 @@ protected:
     pid_t pid = 0;
     // A bare name is looked up in PATH; a path is used as it is.
     const bool search = program.find('/') == std::string::npos;
+    if (request.end_with_program) {
+      const std::optional<std::string> path = search ? search_path(program) : program;
+      if (!path)
+        return std::unexpected(
+            fmt::format("Could not start {}: {}", program, std::strerror(ENOENT)));
+      auto forked = TiedForker::instance().spawn(*path, argv.data());
+      if (!forked)
+        return std::unexpected(
+            fmt::format("Could not start {}: {}", program, std::strerror(forked.error())));
+      return std::make_unique<PosixChild>(*forked);
+    }
     const int rc = search
                        ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
                        : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
