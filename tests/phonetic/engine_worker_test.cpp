@@ -393,7 +393,8 @@ TEST(RealEngineWorker, RememberedChoicesAreInTheFileOnceTheServiceStops) {
   const auto file = root / "com.tovk.app" / "quorvane-nuvak" / "phonetic-candidate-selection.json";
   auto text = files::read_file_if_exists(file);
   ASSERT_TRUE(text && *text) << file;
-  EXPECT_EQ(nlohmann::json::parse(**text).get<std::map<std::string, std::string>>(), expected);
+  using Choices = std::map<std::string, std::string>;
+  EXPECT_EQ(nlohmann::json::parse(**text).get<Choices>(), expected);
   paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
   std::filesystem::remove_all(root);
 }
