@@ -421,8 +421,8 @@ std::size_t remove_stale_temporaries(const fs::path &path) {
       continue;
     // Only the names this file's writes use: another program's file that merely starts alike
     // stays.
-    const std::string_view id = std::string_view(name).substr(
-        prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::string_view id =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     std::error_code gone;
     if (is_temporary_id(id) && it->is_regular_file(gone) && fs::remove(it->path(), gone))
       ++removed;

@@ -107,10 +107,10 @@ TEST(AtomicFile, RemovesOnlyTheTemporariesOfItsOwnFile) {
       {".choices.json.1.2.3.tmp", false},
       {".choices.json..tmp", false},
       {".choices.json.1.2.tmp.old", false},
-      {"choices.json.1.2.tmp", false},        // no leading dot
-      {".other.json.1.2.tmp", false},         // another file's
-      {".choices.jsonx.1.2.tmp", false},      // a name that only starts alike
-      {"sub/.choices.json.1.2.tmp", false},   // another folder
+      {"choices.json.1.2.tmp", false},      // no leading dot
+      {".other.json.1.2.tmp", false},       // another file's
+      {".choices.jsonx.1.2.tmp", false},    // a name that only starts alike
+      {"sub/.choices.json.1.2.tmp", false}, // another folder
       {"choices.json", false},
   };
   for (const auto &c : kCases)

@@ -274,9 +274,11 @@ TEST(PhoneticMethodChild, DISABLED_ChoosesUntilKilled) {
   config.phonetic_suggestions = true;
   config.user_dir = tovk::os::path_from_utf8(*dir);
   const EngineTables tables = fixture::tables();
-  auto method = create_phonetic_typing(
-      config, [](std::string_view) { return std::vector<std::string>{"কথা", "কাজ"}; },
-      {std::chrono::milliseconds(0), {}});
+  auto method = create_phonetic_typing(config,
+                                       [](std::string_view) {
+                                         return std::vector<std::string>{"কথা", "কাজ"};
+                                       },
+                                       {std::chrono::milliseconds(0), {}});
   auto choose = [&](int n) {
     for (char c : choice_name(n))
       method->press_key(code_of(c), 0, 0, tables, config);

@@ -334,18 +334,19 @@ TEST(PhoneticEngineService, StopServesWhatWasSentThenRefusesAndNeverStarts) {
   service.stop();
 
   int starts = 0;
-  PhoneticEngineService unused([&]() -> std::expected<std::shared_ptr<PhoneticWorker>, std::string> {
-    ++starts;
-    return PhoneticWorker::start(scripted(script));
-  });
+  PhoneticEngineService unused(
+      [&]() -> std::expected<std::shared_ptr<PhoneticWorker>, std::string> {
+        ++starts;
+        return PhoneticWorker::start(scripted(script));
+      });
   unused.stop();
   EXPECT_EQ(unused.ensure().error(), kWorkerNotAvailable);
   EXPECT_EQ(starts, 0);
 }
 
 TEST(RealEngineWorker, StartsInTheUserFolderAndOffersCommonWords) {
-  const auto root =
-      std::filesystem::temp_directory_path() / ("tovk-phonetic-real-" + std::to_string(tovk::os::process_id()));
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("tovk-phonetic-real-" + std::to_string(tovk::os::process_id()));
   std::filesystem::remove_all(root);
   paths::set_base_dirs_for_tests(root, root / "state");
   auto worker = start_phonetic_engine_worker();
