@@ -23,7 +23,7 @@ using tovk::bench::code_of;
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 8> kWords = {"ami",  "tumi", "kotha", "bhalo",
-                                                    "ghor", "desh", "mon",   "kaj"};
+                                                    "ghor", "desh", "mon",   "amar"};
 
 // A user folder whose selection file holds `count` remembered choices of made-up words.
 fs::path user_dir_with_choices(std::size_t count) {
