@@ -392,19 +392,39 @@ std::expected<fs::path, std::string> move_aside_to_bak(const fs::path &path, Fil
   }
 }
 
+namespace {
+
+// "{id}.{n}" as temporary_beside writes it: two runs of digits.
+bool is_temporary_id(std::string_view id) {
+  const std::size_t dot = id.find('.');
+  auto digits = [](std::string_view part) {
+    return !part.empty() && std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dot != std::string_view::npos && digits(id.substr(0, dot)) && digits(id.substr(dot + 1));
+}
+
+} // namespace
+
 std::size_t remove_stale_temporaries(const fs::path &path) {
   fs::path prefix_path(".");
   prefix_path += path.filename();
   prefix_path += ".";
   const std::string prefix = os::path_to_utf8(prefix_path);
+  constexpr std::string_view suffix = ".tmp";
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::size_t removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = os::path_to_utf8(it->path().filename());
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+      continue;
+    // Only the names this file's writes use: another program's file that merely starts alike
+    // stays.
+    const std::string_view id =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     std::error_code gone;
-    if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
-        it->is_regular_file(gone) && fs::remove(it->path(), gone))
+    if (is_temporary_id(id) && it->is_regular_file(gone) && fs::remove(it->path(), gone))
       ++removed;
   }
   return removed;

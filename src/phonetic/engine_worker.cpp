@@ -294,6 +294,7 @@ private:
   std::condition_variable cv_;
   std::deque<Request> queue_;
   bool closed_ = false;
+  std::mutex stop_mutex_; // one joiner at a time
   bool sleeping_ = false; // the worker waits for a request
   // Requesters spin for a reply only where the worker can run beside them.
   const Clock::duration reply_spin_ =
@@ -320,7 +321,12 @@ PhoneticWorker::start(PhoneticEngineFactory factory) {
 }
 
 PhoneticWorker::~PhoneticWorker() {
+  stop();
+}
+
+void PhoneticWorker::stop() {
   impl_->close();
+  std::lock_guard lock(impl_->stop_mutex_);
   if (impl_->thread_.joinable())
     impl_->thread_.join();
 }
@@ -416,6 +422,16 @@ void PhoneticEngineService::quick_record_choice(std::string word, std::uint64_t 
     worker->post_remember(std::move(word), static_cast<std::size_t>(index));
 }
 
+void PhoneticEngineService::stop() {
+  std::call_once(once_, [&] { engine_ = std::unexpected(std::string(kWorkerNotAvailable)); });
+  {
+    std::lock_guard lock(quick_mutex_);
+    quick_.reset();
+  }
+  if (engine_)
+    (*engine_)->stop();
+}
+
 std::expected<std::shared_ptr<PhoneticWorker>, std::string> start_phonetic_engine_worker() {
   auto roaming = paths::roaming_data_dir();
   if (!roaming)
@@ -433,7 +449,7 @@ std::expected<std::shared_ptr<PhoneticWorker>, std::string> start_phonetic_engin
 }
 
 PhoneticEngineService &phonetic_engine() {
-  // Lives for the whole process: the worker is never stopped.
+  // Lives for the whole process; the program's quit stops the worker.
   static auto *service = new PhoneticEngineService(&start_phonetic_engine_worker);
   return *service;
 }

@@ -2,7 +2,9 @@
 // The Bangla input engine keeps typing state and has one owner at a time, so it lives on
 // its own thread ("quorvane-nuvak") and is reached only through requests on a queue:
 // Suggest (a Roman word in, up to five candidates out) and Remember (the user picked
-// candidate i for a word). Repeated words are answered from a cache of 256 words.
+// candidate i for a word). Repeated words are answered from a cache of 256 words. The engine
+// writes remembered choices to its file behind the worker's back; they reach the file at the
+// latest when the worker stops.
 //
 // Two ways in: the quick path of system-wide typing (200 ms, silent failures) and the
 // command path of the pages (2 s, exact error texts).
@@ -96,8 +98,7 @@ template <class T> using WorkerReply = std::expected<std::expected<T, std::strin
 
 // The worker thread and the sending end of its queue. Requests are served one at a time in
 // arrival order; a request whose sender stopped waiting is still carried out (a late
-// Suggest still fills the cache). Dropping the worker closes the queue, lets it finish the
-// request in hand and joins the thread. Any thread.
+// Suggest still fills the cache). Dropping the worker stops it. Any thread.
 class PhoneticWorker {
 public:
   // Starts the thread, which then builds the engine. Error: the system's text when the
@@ -116,6 +117,10 @@ public:
                              std::chrono::steady_clock::time_point deadline);
   // Sends a Remember and returns at once; its outcome is never read.
   void post_remember(std::string word, std::size_t index);
+  // Closes the queue, lets the worker serve the requests already sent, drops the engine
+  // (which writes what it holds back for its user files) and joins the thread. Later
+  // requests are not sent. Any thread but the worker's; once is enough.
+  void stop();
 
   class Impl;
 
@@ -125,7 +130,7 @@ private:
 };
 
 // The process-wide entry to the worker: started once by the first caller that needs it
-// (setup, or a command), and for good: a start failure holds for the life of the service
+// (setup, or a command), and until `stop`: a start failure holds for the life of the service
 // and no restart is tried. `start` runs at most once, under the service's own lock.
 class PhoneticEngineService {
 public:
@@ -146,6 +151,11 @@ public:
   std::optional<PhoneticSuggestions> quick_suggestions(std::string word);
   void quick_record_choice(std::string word, std::uint64_t index);
 
+  // At the program's quit: stops the worker (the choices it was sent are served and written
+  // to the engine's file) or, never started, keeps it from starting. Every request after
+  // it fails as kWorkerNotAvailable (the command path) or goes unanswered (the quick path).
+  void stop();
+
 private:
   const std::expected<std::shared_ptr<PhoneticWorker>, std::string> &cell();
 
@@ -162,7 +172,8 @@ private:
 // cannot be made, kUserDirRefused, or the thread's.
 std::expected<std::shared_ptr<PhoneticWorker>, std::string> start_phonetic_engine_worker();
 
-// The program's one service, starting the real worker. Any thread.
+// The program's one service, starting the real worker; stopped at the program's quit. Any
+// thread.
 PhoneticEngineService &phonetic_engine();
 
 } // namespace tovk::phonetic

@@ -265,6 +265,9 @@ void AppServices::stop() {
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();
+  // No typing or command reaches the engine now: its worker ends, and the remembered choices
+  // it still holds are written.
+  phonetic::phonetic_engine().stop();
   // No command can start a browser now: end the running one, then its bridge.
   if (p.speech)
     speech::stop_speech_browser(*p.speech);

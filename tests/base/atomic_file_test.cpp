@@ -90,6 +90,39 @@ TEST(AtomicFile, WritesAndReadsBytesUnchanged) {
   fs::remove_all(dir);
 }
 
+// Only the names a killed write of this very file leaves go; everything else beside it stays.
+TEST(AtomicFile, RemovesOnlyTheTemporariesOfItsOwnFile) {
+  const auto dir = fs::temp_directory_path() / "tovk-atomic-stale";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  const auto path = dir / "choices.json";
+  const struct {
+    std::string_view name;
+    bool removed;
+  } kCases[] = {
+      {".choices.json.4242.0.tmp", true},
+      {".choices.json.1.17.tmp", true},
+      {".choices.json.backup.tmp", false}, // not a write's id
+      {".choices.json.12.tmp", false},
+      {".choices.json.1.2.3.tmp", false},
+      {".choices.json..tmp", false},
+      {".choices.json.1.2.tmp.old", false},
+      {"choices.json.1.2.tmp", false},      // no leading dot
+      {".other.json.1.2.tmp", false},       // another file's
+      {".choices.jsonx.1.2.tmp", false},    // a name that only starts alike
+      {"sub/.choices.json.1.2.tmp", false}, // another folder
+      {"choices.json", false},
+  };
+  for (const auto &c : kCases)
+    ASSERT_TRUE(write_file_atomically(dir / c.name, "x"));
+  fs::create_directory(dir / ".choices.json.7.7.tmp"); // a folder is no temporary file
+  EXPECT_EQ(remove_stale_temporaries(path), 2u);
+  for (const auto &c : kCases)
+    EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir / ".choices.json.7.7.tmp"));
+  fs::remove_all(dir);
+}
+
 // Names outside ASCII and outside the system's code page: a folder "Zoë" and Bangla file names.
 TEST(AtomicFile, KeepsUtf8NamesIntact) {
   const auto dir = fs::temp_directory_path() / os::path_from_utf8("tovk-Zoë-আমি");

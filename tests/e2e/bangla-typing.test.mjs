@@ -83,8 +83,16 @@ describe("in-field Bangla typing", () => {
     await waitForValue(page, "#studio-input", `${preselected(ami)} ${preselected(tomake)} ${tomake.suggestions[pick]} `);
     // The page sends the choice without waiting for it.
     assert.ok(await until(async () => preselected(await suggestionsFor(page, "tomake")) === tomake.suggestions[pick]));
-    const stored = JSON.parse(readFileSync(join(host.data, "com.tovk.app", "quorvane-nuvak", "phonetic-candidate-selection.json"), "utf8"));
-    assert.equal(stored.tomake, tomake.suggestions[pick]);
+    // The file is written a moment after the choice, behind the engine.
+    const storedFile = join(host.data, "com.tovk.app", "quorvane-nuvak", "phonetic-candidate-selection.json");
+    const stored = () => {
+      try {
+        return JSON.parse(readFileSync(storedFile, "utf8"));
+      } catch {
+        return {};
+      }
+    };
+    assert.ok(await until(async () => stored().tomake === tomake.suggestions[pick]), JSON.stringify(stored()));
 
     // Escape puts the Roman word back; Backspace shortens the word being composed.
     const before = await fieldValue(field);

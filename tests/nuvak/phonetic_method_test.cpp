@@ -2,14 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "base/atomic_file.h"
 #include "base/os.h"
 #include "fixtures/phonetic_fixture.h"
 #include "phonetic/user_files.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace nuvak {
 namespace {
@@ -40,9 +51,14 @@ protected:
     config.phonetic_suggestions = true;
     config.user_dir = dir;
   }
-  ~PhoneticMethod() override { fs::remove_all(dir); }
+  ~PhoneticMethod() override {
+    method.reset(); // its last write before the folder goes
+    fs::remove_all(dir);
+  }
 
-  void build() { method = create_phonetic_typing(config, dict.search()); }
+  void build() { method = create_phonetic_typing(config, dict.search(), writing); }
+  // The choices made so far, in their file.
+  void save() { method->save_user_files(); }
 
   CandidateList type(std::string_view keys, std::uint8_t selection = 0) {
     CandidateList last = CandidateList::empty();
@@ -73,6 +89,7 @@ protected:
   fixture::Dictionary dict;
   EngineTables tables = fixture::tables();
   EngineConfig config;
+  ChoiceFileWriting writing;
   std::unique_ptr<InputMethod> method;
 };
 
@@ -127,6 +144,7 @@ TEST_F(PhoneticMethod, ANonPreselectedChoiceIsRememberedAndWritten) {
   type("ami,");
   method->choose_candidate(2, config); // "অমি," while "আমি," was preselected
   EXPECT_FALSE(method->has_pending_input());
+  save();
   EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি"})");
   EXPECT_EQ(fs::directory_iterator(dir)->path(), selection_file()) << "no temporary file is left";
   EXPECT_EQ(selected("ami"), 2u);
@@ -139,6 +157,7 @@ TEST_F(PhoneticMethod, ANonPreselectedChoiceIsRememberedAndWritten) {
   const auto old_time = fs::last_write_time(selection_file()) - std::chrono::hours(1);
   fs::last_write_time(selection_file(), old_time);
   method->choose_candidate(2, config);
+  save();
   EXPECT_EQ(fs::last_write_time(selection_file()), old_time);
 
   // Nor does any choice without suggestions; the input is emptied all the same.
@@ -146,6 +165,7 @@ TEST_F(PhoneticMethod, ANonPreselectedChoiceIsRememberedAndWritten) {
   type("ami");
   method->choose_candidate(1, config);
   EXPECT_FALSE(method->has_pending_input());
+  save();
   EXPECT_EQ(fs::last_write_time(selection_file()), old_time);
 }
 
@@ -156,8 +176,198 @@ TEST_F(PhoneticMethod, ChoicesDerivedThroughSuffixesReachTheFile) {
   method->reset_input();
   type("kotha");
   method->choose_candidate(1, config);
+  save();
   EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি","amike":"অমিকে","kotha":"💬"})");
 }
+
+// Counts the writes of the selection file and makes them as the method would.
+struct CountedWrites {
+  std::atomic<int> count{0};
+  ChoiceFileWriting writing(std::chrono::milliseconds delay) {
+    return {delay, [this](const fs::path &file, std::string_view bytes) {
+              auto written = tovk::files::write_file_atomically(file, bytes);
+              ++count;
+              return written;
+            }};
+  }
+};
+
+TEST_F(PhoneticMethod, ChoicesCountAtOnceAndReachTheFileBehindTheKeyInFewWrites) {
+  CountedWrites writes;
+  writing = writes.writing(std::chrono::hours(1)); // only a save or the end writes
+  build();
+  type("ami");
+  method->choose_candidate(2, config);
+  EXPECT_EQ(selected("ami"), 2u) << "the choice counts at once";
+  EXPECT_FALSE(fs::exists(selection_file()));
+  EXPECT_EQ(writes.count, 0);
+
+  // Many choices, one write.
+  for (int i = 0; i < 40; ++i) {
+    method->reset_input();
+    type(i % 2 ? "ami" : "kotha");
+    method->choose_candidate(i % 2 ? 2 : 1 + (i / 2) % 2, config); // never the preselected
+  }
+  save();
+  EXPECT_EQ(writes.count, 1);
+  EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি","kotha":"🗣️"})");
+  save();
+  EXPECT_EQ(writes.count, 1) << "nothing left to write";
+
+  // Destroying the method writes what it still holds.
+  method->reset_input();
+  type("kotha");
+  method->choose_candidate(1, config);
+  EXPECT_EQ(writes.count, 1);
+  method.reset();
+  EXPECT_EQ(writes.count, 2);
+  EXPECT_EQ(read_file(selection_file()), R"({"ami":"অমি","kotha":"💬"})");
+}
+
+TEST_F(PhoneticMethod, TheFileIsWrittenAMomentAfterAChoiceWithoutBeingAsked) {
+  CountedWrites writes;
+  writing = writes.writing(std::chrono::milliseconds(20));
+  build();
+  type("kotha");
+  method->choose_candidate(1, config);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (writes.count == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(writes.count, 1);
+  EXPECT_EQ(read_file(selection_file()), R"({"kotha":"💬"})");
+}
+
+TEST_F(PhoneticMethod, AStartRemovesWhatKilledWritesOfTheSelectionFileLeft) {
+  const std::string left = "." + std::string(CANDIDATE_SELECTION_FILE) + ".4242.7.tmp";
+  const std::string other = "." + std::string(USER_AUTOCORRECT_FILE) + ".4242.8.tmp";
+  write_file(dir / left, R"({"ami":)");
+  write_file(dir / other, "{}");
+  write_file(selection_file(), R"({"ami":"অমি"})");
+  build();
+  EXPECT_FALSE(fs::exists(dir / left));
+  EXPECT_TRUE(fs::exists(dir / other)) << "not this file's";
+  EXPECT_EQ(selected("ami"), 2u);
+}
+
+#ifndef _WIN32
+// A name of letters that end in no suffix of the fixture, so no choice is derived from another:
+// "qb", "qc", ..., "qcb", ...
+std::string choice_name(int n) {
+  constexpr std::string_view letters = "bcdfghjlmn";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), letters[n % 10]);
+    n /= 10;
+  } while (n > 0);
+  return "q" + digits;
+}
+
+constexpr int SAVED_CHOICES = 20;
+
+// The child process of the test below: saves some choices, then chooses on, telling each
+// one, until it is killed.
+TEST(PhoneticMethodChild, DISABLED_ChoosesUntilKilled) {
+  const std::optional<std::string> dir = tovk::os::get_env("TOVK_CHOICES_DIR");
+  if (!dir)
+    GTEST_SKIP();
+  EngineConfig config;
+  config.phonetic_suggestions = true;
+  config.user_dir = tovk::os::path_from_utf8(*dir);
+  const EngineTables tables = fixture::tables();
+  auto method = create_phonetic_typing(config,
+                                       [](std::string_view) {
+                                         return std::vector<std::string>{"কথা", "কাজ"};
+                                       },
+                                       {std::chrono::milliseconds(0), {}});
+  auto choose = [&](int n) {
+    for (char c : choice_name(n))
+      method->press_key(code_of(c), 0, 0, tables, config);
+    method->choose_candidate(1, config); // a new name: never the preselected
+  };
+  for (int n = 0; n < SAVED_CHOICES; ++n)
+    choose(n);
+  method->save_user_files();
+  std::printf("saved\n");
+  std::fflush(stdout);
+  for (int n = SAVED_CHOICES; n < 100'000; ++n) {
+    choose(n);
+    std::printf("chose %d\n", n + 1);
+    std::fflush(stdout);
+  }
+}
+
+TEST(PhoneticMethodKilled, LosesAtMostTheLastChoicesAndNeverTheFile) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("nuvak_phonetic_killed_" + std::to_string(tovk::os::process_id()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / CANDIDATE_SELECTION_FILE;
+  // A large file: its writes take long enough for the kill to fall inside one now and then.
+  TextMap earlier;
+  for (int n = 0; n < 20'000; ++n)
+    earlier.emplace("p" + choice_name(n), "আমি");
+  write_file(file, write_user_map(earlier));
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, out[1], 1);
+  posix_spawn_file_actions_addclose(&files, out[0]);
+  std::string dir_env = "TOVK_CHOICES_DIR=" + dir.string();
+  std::vector<char *> envp;
+  for (char **e = environ; *e; ++e)
+    envp.push_back(*e);
+  envp.push_back(dir_env.data());
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char filter[] = "--gtest_filter=PhoneticMethodChild.DISABLED_ChoosesUntilKilled";
+  char disabled[] = "--gtest_also_run_disabled_tests";
+  char *args[] = {self, filter, disabled, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, self, &files, nullptr, args, envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  close(out[1]);
+  ASSERT_EQ(spawned, 0);
+
+  // Killed some choices after the save, wherever its writer then is.
+  bool saved = false;
+  int chosen = 0;
+  FILE *from = fdopen(out[0], "r");
+  char line[256];
+  while (chosen < SAVED_CHOICES + 40 && std::fgets(line, sizeof line, from)) {
+    saved = saved || std::string_view(line) == "saved\n";
+    std::sscanf(line, "chose %d", &chosen);
+  }
+  kill(child, SIGKILL);
+  std::fclose(from);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(saved);
+  ASSERT_GE(chosen, SAVED_CHOICES + 40);
+
+  // The file is whole, and holds every choice up to some point after the save.
+  UserMapFile read = read_user_map(file);
+  ASSERT_EQ(read.state, UserMapFile::State::Read) << read.problem;
+  for (const auto &[name, value] : earlier)
+    ASSERT_EQ(read.map.count(name), 1u) << name;
+  int kept = 0;
+  while (read.map.contains(choice_name(kept)))
+    ++kept;
+  EXPECT_GE(kept, SAVED_CHOICES);
+  EXPECT_EQ(read.map.size(), earlier.size() + static_cast<std::size_t>(kept))
+      << "the choices kept are the first ones";
+
+  // The next start clears what a killed write left.
+  EngineConfig config;
+  config.user_dir = dir;
+  config.phonetic_suggestions = true;
+  create_phonetic_typing(config, [](std::string_view) { return std::vector<std::string>{}; });
+  for (const auto &entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path(), file) << "left over";
+  fs::remove_all(dir);
+}
+#endif
 
 TEST(UserMapFormat, CompactJsonWithEscapesAndPlainUtf8) {
   const TextMap map = {{"a\"b", "x\\y\n\x01"}, {"ami", "আমি"}};
@@ -186,6 +396,7 @@ TEST_F(PhoneticMethod, DamagedSelectionFilesAreMovedAsideBeforeTheNextWrite) {
     method->reset_input();
     type("kotha");
     method->choose_candidate(1, config);
+    save();
     const std::vector<fs::path> now = aside_copies();
     ASSERT_EQ(now.size(), set_aside.size() + 1) << c.content;
     for (const fs::path &copy : now)
@@ -203,6 +414,7 @@ TEST_F(PhoneticMethod, ADamagedSelectionFileRemovedBeforeTheWriteIsWrittenAfresh
   fs::remove(selection_file());
   type("kotha");
   method->choose_candidate(1, config);
+  save();
   EXPECT_EQ(read_file(selection_file()), R"({"kotha":"💬"})");
   EXPECT_TRUE(aside_copies().empty());
 }
@@ -212,6 +424,7 @@ TEST_F(PhoneticMethod, AMissingFolderKeepsChoicesInMemoryUntilAWriteSucceeds) {
   build();
   type("ami");
   method->choose_candidate(2, config);
+  save();
   EXPECT_FALSE(fs::exists(config.user_dir));
   EXPECT_EQ(selected("ami"), 2u);
 
@@ -219,6 +432,7 @@ TEST_F(PhoneticMethod, AMissingFolderKeepsChoicesInMemoryUntilAWriteSucceeds) {
   method->reset_input();
   type("kotha");
   method->choose_candidate(1, config);
+  save();
   EXPECT_EQ(read_file(config.user_dir / CANDIDATE_SELECTION_FILE), R"({"ami":"অমি","kotha":"💬"})");
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/os.h"
 #include "phonetic/engine_worker.h"
 #include "support/paths.h"
@@ -315,9 +316,37 @@ TEST(PhoneticEngineService, CommandPathTimesOutAfterTwoSeconds) {
   EXPECT_EQ(service.record_choice("slow", 0).error(), kSelectionTimedOut);
 }
 
+TEST(PhoneticEngineService, StopServesWhatWasSentThenRefusesAndNeverStarts) {
+  Script script;
+  script.answers.insert_or_assign("ami", many({"a1", "a2"}));
+  script.delay_per_word = 50ms; // the choice is still queued when the stop comes
+  PhoneticEngineService service([&] { return PhoneticWorker::start(scripted(script)); });
+  ASSERT_TRUE(service.ensure());
+  service.quick_record_choice("ami", 1);
+  service.stop();
+  {
+    std::lock_guard lock(script.mutex);
+    EXPECT_EQ(script.chosen, (std::vector<std::pair<std::string, std::size_t>>{{"ami", 1}}));
+  }
+  EXPECT_EQ(service.request_suggestions("ami").error(), kWorkerNotAvailable);
+  EXPECT_EQ(service.record_choice("ami", 0).error(), kWorkerNotAvailable);
+  EXPECT_EQ(service.quick_suggestions("ami"), std::nullopt);
+  service.stop();
+
+  int starts = 0;
+  PhoneticEngineService unused(
+      [&]() -> std::expected<std::shared_ptr<PhoneticWorker>, std::string> {
+        ++starts;
+        return PhoneticWorker::start(scripted(script));
+      });
+  unused.stop();
+  EXPECT_EQ(unused.ensure().error(), kWorkerNotAvailable);
+  EXPECT_EQ(starts, 0);
+}
+
 TEST(RealEngineWorker, StartsInTheUserFolderAndOffersCommonWords) {
-  const auto root =
-      std::filesystem::temp_directory_path() / ("tovk-phonetic-real-" + std::to_string(tovk::os::process_id()));
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("tovk-phonetic-real-" + std::to_string(tovk::os::process_id()));
   std::filesystem::remove_all(root);
   paths::set_base_dirs_for_tests(root, root / "state");
   auto worker = start_phonetic_engine_worker();
@@ -337,6 +366,36 @@ TEST(RealEngineWorker, StartsInTheUserFolderAndOffersCommonWords) {
     EXPECT_NE(std::ranges::find(s, w.bangla), s.end()) << w.roman; // the rank is the engine's
   }
   worker->reset();
+  paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
+  std::filesystem::remove_all(root);
+}
+
+// The engine writes choices behind its worker; the quit's stop writes what is still held.
+TEST(RealEngineWorker, RememberedChoicesAreInTheFileOnceTheServiceStops) {
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("tovk-phonetic-stop-" + std::to_string(tovk::os::process_id()));
+  std::filesystem::remove_all(root);
+  paths::set_base_dirs_for_tests(root, root / "state");
+  PhoneticEngineService service(&start_phonetic_engine_worker);
+  ASSERT_TRUE(service.ensure());
+  std::map<std::string, std::string> expected;
+  for (std::string word : {"tomake", "bhalo", "kotha"}) {
+    auto answer = service.request_suggestions(word);
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_GE(answer->suggestions.size(), 2u) << word;
+    const std::uint64_t pick = answer->selected_index == 0 ? 1 : 0;
+    if (word == "kotha")
+      service.quick_record_choice(word, pick); // sent without waiting, right before the quit
+    else
+      ASSERT_TRUE(service.record_choice(word, pick));
+    expected[word] = answer->suggestions[pick];
+  }
+  service.stop();
+  const auto file = root / "com.tovk.app" / "quorvane-nuvak" / "phonetic-candidate-selection.json";
+  auto text = files::read_file_if_exists(file);
+  ASSERT_TRUE(text && *text) << file;
+  using Choices = std::map<std::string, std::string>;
+  EXPECT_EQ(nlohmann::json::parse(**text).get<Choices>(), expected);
   paths::set_base_dirs_for_tests(std::nullopt, std::nullopt);
   std::filesystem::remove_all(root);
 }

@@ -56,8 +56,8 @@ move_aside_to_bak(const std::filesystem::path &path, FileMode mode = FileMode::n
 std::filesystem::path fresh_aside_path(const std::filesystem::path &path, std::string_view infix);
 
 // Removes the temporary files that write_file_atomically leaves behind when the process
-// is killed mid-write (".{name}.{id}.tmp" beside `path`). Only for a file that nobody is
-// writing now. Gives how many were removed; failures are skipped.
+// is killed mid-write (".{name}.{process id}.{n}.tmp" beside `path`, nothing else). Only for a
+// file that nobody is writing now. Gives how many were removed; failures are skipped.
 std::size_t remove_stale_temporaries(const std::filesystem::path &path);
 
 } // namespace tovk::files

@@ -29,6 +29,8 @@ public:
   bool has_pending_input() const;
   void reset_input();
   CandidateList press_backspace(bool ctrl);
+  // Writes what the method holds back for its user files; also done when the engine goes.
+  void save_user_files();
 
 private:
   class Busy;

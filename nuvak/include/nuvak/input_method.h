@@ -31,6 +31,9 @@ public:
   // The user erased one character, or everything with `ctrl`.
   virtual CandidateList press_backspace(bool ctrl, const EngineTables &tables,
                                         const EngineConfig &config) = 0;
+  // Writes now what the method holds back for its user files, and returns when that is
+  // done. Destroying the method does the same.
+  virtual void save_user_files() {}
   // Called when the engine is made, at the program's start: work that would otherwise make
   // the process's first keys wait is done here.
   virtual void prepare(const EngineTables &, const EngineConfig &) {}

@@ -66,6 +66,11 @@ CandidateList InputEngine::press_backspace(bool ctrl) {
   return method_->press_backspace(ctrl, *tables_, config_);
 }
 
+void InputEngine::save_user_files() {
+  Busy busy(*this);
+  method_->save_user_files();
+}
+
 std::expected<std::unique_ptr<InputMethod>, std::string>
 create_input_method(const EngineConfig &config) {
   if (config.layout == LAYOUT_QIREL)

@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.h"
 #include "base/os.h"
+#include "choice_file.h"
 #include "mirvuk/velto/suggest.h"
 #include "mirvuk/word_frequency.h"
 #include "mirvuk/word_set.h"
@@ -84,14 +85,14 @@ void reserve_heap(std::size_t bytes) {
 
 class PhoneticTyping final : public InputMethod {
 public:
-  PhoneticTyping(const EngineConfig &config, PhoneticWordSearch search)
+  PhoneticTyping(const EngineConfig &config, PhoneticWordSearch search, ChoiceFileWriting writing)
       : state_(std::move(search)) {
     if (!state_.search) {
       builtin_ = true;
       state_.search = builtin_word_search();
       state_.word_frequency = builtin_word_frequency();
     }
-    read_selection_file(config);
+    read_selection_file(config, std::move(writing));
     read_autocorrect_file(config, /*at_creation=*/true);
   }
 
@@ -116,10 +117,13 @@ public:
       const SplitWord value = split_punctuation(state_.ranked[index].text, true);
       state_.remembered_choices.insert_or_assign(std::string(name.middle),
                                                  std::string(value.middle));
-      write_selection_file(config);
+      state_.unsaved_choices.emplace_back(name.middle);
+      hand_over_choices();
     }
     state_.input.clear();
   }
+
+  void save_user_files() override { choice_file_->flush(); }
 
   void refresh_user_data(const EngineConfig &config) override {
     read_autocorrect_file(config, /*at_creation=*/false);
@@ -170,39 +174,35 @@ private:
     return compute_phonetic_candidates(state_, tables, config);
   }
 
-  void read_selection_file(const EngineConfig &config) {
+  void read_selection_file(const EngineConfig &config, ChoiceFileWriting writing) {
     const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
+    // Left by writes that were killed half-way; no writer of this file runs yet.
+    if (const std::size_t stale = tovk::files::remove_stale_temporaries(file))
+      log_message(LogLevel::Info, "phonetic method: removed " + std::to_string(stale) +
+                                      " unfinished copies of " + tovk::os::path_to_utf8(file));
     UserMapFile read = read_user_map(file);
-    if (read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable) {
-      // Kept until the first write, which would otherwise lose what could not be read.
-      selection_file_damaged_ = true;
+    const bool damaged =
+        read.state == UserMapFile::State::Damaged || read.state == UserMapFile::State::Unreadable;
+    if (damaged)
       log_message(LogLevel::Warn, "phonetic method: " + tovk::os::path_to_utf8(file) + " " +
                                       read.problem +
                                       "; it will be moved to .bak before it is rewritten");
-    }
     state_.remembered_choices = std::move(read.map);
+    // The writer keeps its own copy, so that a write never reads what the keys change.
+    choice_file_ = std::make_unique<ChoiceFileWriter>(file, state_.remembered_choices, damaged,
+                                                      std::move(writing));
   }
 
-  void write_selection_file(const EngineConfig &config) {
-    const fs::path file = config.user_dir / CANDIDATE_SELECTION_FILE;
-    if (selection_file_damaged_) {
-      // A file removed since it was read leaves nothing to keep.
-      std::error_code ec;
-      if (auto moved = tovk::files::move_aside_to_bak(file);
-          !moved && fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
-        log_message(LogLevel::Warn,
-                    "phonetic method: " + moved.error() + "; the choice is kept in memory only");
-        return;
-      }
-      selection_file_damaged_ = false;
-    }
-    // The user folder is the caller's: a missing one is not made here.
-    if (auto written = tovk::files::write_file_atomically(
-            file, write_user_map(state_.remembered_choices), tovk::files::FileMode::normal,
-            tovk::files::Folders::must_exist);
-        !written)
-      log_message(LogLevel::Warn, "phonetic method: " + written.error() +
-                                      "; the choice is kept and written with the next one");
+  // The changed choices, derived ones included, go to the file's writer: a few members,
+  // whatever the size of the file.
+  void hand_over_choices() {
+    std::vector<ChoiceFileWriter::Change> changes;
+    changes.reserve(state_.unsaved_choices.size());
+    for (std::string &name : state_.unsaved_choices)
+      if (auto it = state_.remembered_choices.find(name); it != state_.remembered_choices.end())
+        changes.emplace_back(std::move(name), it->second);
+    state_.unsaved_choices.clear();
+    choice_file_->update(std::move(changes));
   }
 
   // At creation a file that cannot be opened leaves an empty map at the epoch, so a file made
@@ -244,15 +244,17 @@ private:
 
   PhoneticState state_;
   fs::file_time_type user_autocorrect_time_ = unix_epoch();
-  bool selection_file_damaged_ = false;
+  // Writes what is still pending when the method goes.
+  std::unique_ptr<ChoiceFileWriter> choice_file_;
   bool builtin_ = false; // the built-in word search and frequencies
 };
 
 } // namespace
 
 std::unique_ptr<InputMethod> create_phonetic_typing(const EngineConfig &config,
-                                                    PhoneticWordSearch search) {
-  return std::make_unique<PhoneticTyping>(config, std::move(search));
+                                                    PhoneticWordSearch search,
+                                                    ChoiceFileWriting writing) {
+  return std::make_unique<PhoneticTyping>(config, std::move(search), std::move(writing));
 }
 
 } // namespace nuvak

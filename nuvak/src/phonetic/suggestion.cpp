@@ -342,6 +342,7 @@ std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
       continue;
     std::string choice = join_suffix(head->second, *suffix);
     state.remembered_choices.insert_or_assign(std::string(middle), choice);
+    state.unsaved_choices.emplace_back(middle);
     return choice;
   }
   return {};

@@ -129,12 +129,15 @@ struct PhoneticState {
   TextMap user_autocorrect;
   pelkin::VeltoTranscriber transcriber;
   TextMap remembered_choices;
+  // Names of `remembered_choices` changed since they were last handed to the file's writer.
+  std::vector<std::string> unsaved_choices;
   std::size_t preselected_index = 0;
 };
 
 // Turns `state.input` into a `CandidateList`: one transcription with `phonetic_suggestions`
 // off, otherwise the ranked candidates. Updates `ranked`, `conversion`, `word_cache`,
-// `remembered_choices` (in memory; choices derived through suffixes) and `preselected_index`.
+// `remembered_choices` (in memory; choices derived through suffixes, named in
+// `unsaved_choices`) and `preselected_index`.
 CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTables &tables,
                                           const EngineConfig &config);
 
