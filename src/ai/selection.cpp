@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "support/runtime.h"
+
 #include "support/log.h"
 #include "support/text.h"
 
@@ -59,7 +61,76 @@ bool is_hit(const std::expected<std::string, std::string> &read) {
   return read && !read->empty() && *read != CAPTURE_SENTINEL;
 }
 
+// How long a capture stopped by the program's end watches for a copy already asked for.
+constexpr std::chrono::milliseconds STOPPED_COPY_WAIT{300};
+constexpr std::chrono::milliseconds STOPPED_COPY_POLL{25};
+
+// A capture's place in the gate, left however the capture ends.
+struct GateEntry {
+  CaptureGate *gate;
+  ~GateEntry() {
+    if (gate != nullptr)
+      gate->leave();
+  }
+};
+
+// The capture's pauses: on the services' clock, cut short once the gate closes.
+host::Pause capture_pause(const AiServices &services) {
+  CaptureGate *gate = services.captures;
+  if (gate == nullptr)
+    return pause_on(services.time());
+  if (services.clock == nullptr)
+    return [gate](std::chrono::milliseconds d) { gate->wait(d); };
+  return [gate, clock = services.clock](std::chrono::milliseconds d) {
+    if (!gate->closed())
+      clock->sleep(d);
+  };
+}
+
 } // namespace
+
+void CaptureGate::close(std::function<void()> settled) {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    if (in_flight_ > 0) {
+      settled_ = std::move(settled);
+      settled = nullptr;
+    }
+  }
+  woken_.notify_all();
+  if (settled)
+    settled();
+}
+
+bool CaptureGate::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+void CaptureGate::wait(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  woken_.wait_for(lock, d, [this] { return closed_; });
+}
+
+bool CaptureGate::enter() {
+  std::lock_guard lock(mutex_);
+  if (closed_)
+    return false;
+  ++in_flight_;
+  return true;
+}
+
+void CaptureGate::leave() {
+  std::function<void()> settled;
+  {
+    std::lock_guard lock(mutex_);
+    if (--in_flight_ == 0 && closed_)
+      settled = std::exchange(settled_, nullptr);
+  }
+  if (settled)
+    settled();
+}
 
 host::Pause pause_on(rt::Clock &clock) {
   return [&clock](std::chrono::milliseconds d) { clock.sleep(d); };
@@ -82,9 +153,16 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
                       const CaptureTimings &timings) {
   if (services.clipboard == nullptr)
     return std::unexpected(std::string(NO_CLIPBOARD));
+  CaptureGate *gate = services.captures;
+  if (gate != nullptr && !gate->enter())
+    return std::unexpected(std::string(CAPTURE_STOPPED));
+  const GateEntry entry{gate};
+  const auto stopped = [gate] { return gate != nullptr && gate->closed(); };
   host::Clipboard &clipboard = *services.clipboard;
-  const host::Pause pause = pause_on(services.time());
+  const host::Pause pause = capture_pause(services);
   std::lock_guard one_at_a_time(capture_mutex());
+  if (stopped())
+    return std::unexpected(std::string(CAPTURE_STOPPED));
 
   // A terminal turns Control+C into an interrupt of the program running in it, and keeps
   // what the user selected in the selection it owns: read that, send no key.
@@ -113,8 +191,23 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
                   snapshot.error());
     return std::unexpected(std::move(snapshot.error()));
   }
+  if (stopped())
+    return std::unexpected(std::string(CAPTURE_STOPPED));
   const host::ClipboardSnapshot saved = std::move(*snapshot);
+  // Copy shortcuts sent whose copy has not been seen yet.
+  int copies_pending = 0;
   auto give_back = [&] {
+    // Stopped by the program's end: a copy on its way would land on the given-back
+    // clipboard and stay there, so the copies get a short while to land first.
+    if (stopped() && copies_pending > 0) {
+      rt::Clock &clock = services.time();
+      for (const auto until = clock.now() + STOPPED_COPY_WAIT;
+           copies_pending > 0 && clock.now() < until;) {
+        clock.sleep(STOPPED_COPY_POLL);
+        if (is_hit(clipboard.read_text()) && --copies_pending > 0)
+          (void)clipboard.write_text(CAPTURE_SENTINEL);
+      }
+    }
     if (auto restored = clipboard.restore(saved); !restored)
       TOVK_LOG_WARN(LOG_TARGET, "Could not restore the clipboard after a capture: {}",
                     restored.error());
@@ -124,6 +217,10 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
   if (auto marked = clipboard.write_text(CAPTURE_SENTINEL); !marked)
     return std::unexpected(std::move(marked.error()));
   pause(timings.after_marker);
+  if (stopped()) {
+    give_back();
+    return std::unexpected(std::string(CAPTURE_STOPPED));
+  }
 
   auto sent = target_in_front(services, target);
   if (sent)
@@ -132,30 +229,43 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
     give_back();
     return std::unexpected(std::move(sent.error()));
   }
+  copies_pending = 1;
 
   bool second_copy_sent = false;
   for (std::size_t k = 0; k < timings.before_read.size(); ++k) {
     pause(timings.before_read[k]);
+    if (stopped())
+      break;
     auto read = clipboard.read_text();
     if (is_hit(read)) {
+      copies_pending = 0;
       std::string text(text::trim(*read));
       // A slow application still has the second copy to handle: given back before it
       // lands, the clipboard would end up holding the selection instead of the user's text.
-      if (second_copy_sent && clipboard.write_text(CAPTURE_SENTINEL))
+      if (second_copy_sent && clipboard.write_text(CAPTURE_SENTINEL)) {
+        copies_pending = 1;
         for (const auto wait : timings.before_read) {
           pause(wait);
-          if (is_hit(clipboard.read_text()))
+          if (stopped())
             break;
+          if (is_hit(clipboard.read_text())) {
+            copies_pending = 0;
+            break;
+          }
         }
+      }
       give_back();
       return text;
     }
-    if (k == 1 && target_in_front(services, target)) {
+    if (k == 1 && !stopped() && target_in_front(services, target)) {
       second_copy_sent = true; // a slow application gets a second try
+      ++copies_pending;
       (void)send_copy_shortcut(**keyboard, pause);
     }
   }
   give_back();
+  if (stopped())
+    return std::unexpected(std::string(CAPTURE_STOPPED));
   return std::string();
 }
 

@@ -7,7 +7,10 @@
 // selection is read where the terminal keeps it (X11's PRIMARY).
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <expected>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +41,36 @@ inline constexpr std::chrono::milliseconds COPY_STEP_PAUSE{20};
 inline constexpr std::chrono::milliseconds PASTE_FOCUS_WAIT{100};
 inline constexpr std::chrono::milliseconds PASTE_STEP_PAUSE{30};
 
+// The answer of a capture that the program's end stopped.
+inline constexpr std::string_view CAPTURE_STOPPED = "The program is closing.";
+
+// The captures of one run of the program, so that its end can stop them and wait for them.
+// Any thread.
+class CaptureGate {
+public:
+  // The end of the program: from now on a capture stops at its next step (its pauses end at
+  // once), giving the clipboard back when it had replaced it, and none starts. `settled`
+  // runs once no capture is in flight any more: at once, on this thread, when none is;
+  // else on the thread of the last one, after its give-back. A later call only replaces
+  // `settled` when a capture is still in flight.
+  void close(std::function<void()> settled);
+  bool closed() const;
+
+  // Waits `d` of real time, less once closed.
+  void wait(std::chrono::milliseconds d);
+
+  // Held by a capture while it runs; false when the gate is closed (the capture refuses).
+  [[nodiscard]] bool enter();
+  void leave();
+
+private:
+  mutable std::mutex mutex_;
+  std::condition_variable woken_;
+  bool closed_ = false;
+  int in_flight_ = 0;
+  std::function<void()> settled_;
+};
+
 // Pauses on the services' clock (the real one sleeps, a manual one moves on).
 host::Pause pause_on(rt::Clock &clock);
 
@@ -51,7 +84,8 @@ std::expected<void, std::string> write_clipboard_text(const AiServices &services
 
 // The selected text of `target` (none: whatever has the keyboard focus), trimmed; the
 // empty text when nothing was copied. Captures run one at a time; the clipboard holds its
-// earlier contents again afterwards. From a terminal, the selection it owns, without a key
+// earlier contents again afterwards, also when the gate of `services` closes meanwhile
+// (the capture then answers CAPTURE_STOPPED). From a terminal, the selection it owns, without a key
 // or a wait; the empty text when it holds none. Errors: a target that is gone or cannot be brought
 // to the front, the keyboard's or clipboard's failure to start, the first copy shortcut's error.
 // Blocks the calling thread for about 0.3 to 1.2 s, up to 2 s when a slow application

@@ -58,6 +58,8 @@ inline constexpr std::string_view NO_SCREEN_CAPTURE = "Screen capture is not ava
 
 using TaskRunner = std::function<void(std::function<void()>)>;
 
+class CaptureGate;
+
 // What the AI commands need of the program; tests fill in fakes. Without a clipboard, a
 // keyboard factory, a desktop or a screen capture the features that need them fail with a
 // clear error; without windows nothing is shown; without an emitter events go nowhere;
@@ -71,6 +73,8 @@ struct AiServices {
   WritingPress *press = nullptr;
   host::EventEmitter *events = nullptr;
   host::Clipboard *clipboard = nullptr;
+  // The program's captures, which its end stops; none: nothing stops them.
+  CaptureGate *captures = nullptr;
   host::SyntheticKeyboardFactory keyboard{};
   host::WindowHost *windows = nullptr;
   host::Desktop *desktop = nullptr;

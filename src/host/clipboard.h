@@ -1,6 +1,7 @@
 #pragma once
 // The system clipboard's text. Contents are the user's: never logged, never put into an
 // error text. Every back-end shares the public calls; it implements only the hooks.
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -63,7 +64,21 @@ public:
     return do_read_selection_of(target);
   }
 
+  // The program is ending: from now on a call that waits for another program's answer (a
+  // read, a snapshot, a selection) gives up at once, so an owner that never answers cannot
+  // hold the end up. Changes this program makes (a write, a restore) still go through. Any
+  // thread.
+  void give_up_waiting() { do_give_up_waiting(); }
+
+  // The program is about to end: when it holds the clipboard, its contents are handed to
+  // the desktop's clipboard manager where one runs, so they outlive the program; waits at
+  // most `bound` for the manager. Nothing where no manager runs or another program holds
+  // the clipboard. Loop thread, while the loop still runs.
+  void persist(std::chrono::milliseconds bound) { do_persist(bound); }
+
 protected:
+  virtual void do_give_up_waiting() {}
+  virtual void do_persist(std::chrono::milliseconds) {}
   virtual std::expected<std::string, std::string> do_read_text() = 0;
   virtual std::expected<std::optional<std::string>, std::string>
   do_read_selection_of(NativeWindow) {

@@ -106,6 +106,8 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   std::mutex phonetic_mutex; // presses alternate start and stop
   std::atomic<bool> phonetic_on{false};
 
+  // Cleared for good when the program ends: a press or a hooked key starts nothing.
+  std::atomic<bool> dispatching{true};
   std::atomic<bool> hook_ready{false};
   std::atomic<bool> hook_running{false};
   mutable std::mutex hook_mutex; // guards the fields below; never held across run()
@@ -268,7 +270,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   // ---- Dispatch ----
 
   void handle(const Shortcut &pressed, host::ShortcutState state) {
-    if (state != host::ShortcutState::pressed)
+    if (state != host::ShortcutState::pressed || !dispatching)
       return;
     TOVK_LOG_INFO(kTarget, "Global Hotkey Event: {}", host::describe_accelerator(pressed));
     for (Role role : ROLES) {
@@ -370,7 +372,7 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
   // ---- Key hook ----
 
   host::HookVerdict on_hooked_key(const host::HookedKeyEvent &event) {
-    if (!event.down || event.injected)
+    if (!event.down || event.injected || !dispatching)
       return host::HookVerdict::pass;
     TOVK_LOG_INFO(kTarget, "F1 hook triggered, opening voice input");
     open_voice();
@@ -459,6 +461,17 @@ struct Hotkeys::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  // A registration still in flight may grab again; those grabs go with the Hotkeys.
+  void stop_dispatch() {
+    dispatching = false;
+    {
+      std::lock_guard lock(hook_mutex);
+      hook_ready = false; // no registration starts the hook again
+    }
+    stop_hook();
+    unregister_all();
+  }
+
   void shut_down() {
     std::vector<HookThread> threads;
     {
@@ -518,6 +531,10 @@ bool Hotkeys::phonetic_hotkey_on() const {
 
 void Hotkeys::init_voice_key_hook() {
   impl_->hook_ready = true;
+}
+
+void Hotkeys::stop_dispatch() {
+  impl_->stop_dispatch();
 }
 
 void Hotkeys::sync_voice_key_hook(std::string_view voice_text) {

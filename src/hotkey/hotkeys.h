@@ -95,6 +95,12 @@ public:
   // The shortcut's own idea of whether phonetic typing is on.
   bool phonetic_hotkey_on() const;
 
+  // The program is ending: from now on no press or hooked key starts anything, the key
+  // hook stops and the shortcuts are given back to the desktop. The object stays usable,
+  // so a registration still in flight (a settings save) ends normally; whatever it grabs
+  // is given back when the Hotkeys go. Any thread.
+  void stop_dispatch();
+
   // Lets the key hook run from now on (setup calls it once before the first
   // registration; a sync before it does nothing).
   void init_voice_key_hook();

@@ -1,5 +1,6 @@
 #include "shell/services.h"
 
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -88,6 +89,9 @@ std::expected<void, std::string> write_first_run_settings() {
 // Declared in the order they may be dropped in reverse.
 struct AppServices::Parts {
   std::unique_ptr<host::Clipboard> clipboard;
+  // The writing shortcut's captures, stopped when the program ends.
+  ai::CaptureGate captures;
+  rt::TimerHandle quit_deadline;
   std::unique_ptr<host::LaunchAtLogin> launch_at_login;
   std::unique_ptr<host::UrlOpener> url_opener;
   std::unique_ptr<host::Notifier> notifier;
@@ -146,6 +150,7 @@ void AppServices::start(ServiceFactories factories) {
   ai.press = &press_;
   ai.events = &shell_.events;
   ai.clipboard = p.clipboard.get();
+  ai.captures = &p.captures;
   ai.keyboard = factories.keyboard;
   ai.windows = &shell_.windows;
   ai.monitors = &shell_.monitors;
@@ -227,6 +232,31 @@ void AppServices::start(ServiceFactories factories) {
     watch_for_missing_tray();
   }
   register_initial_shortcuts(*p.hotkeys, p.notifier.get(), shell_.settings_store);
+  lifetime_.set_before_quit(
+      [this](std::function<void()> let_go) { finish_before_quit(std::move(let_go)); });
+}
+
+// The user's clipboard must not stay with a capture's marker or selection: the capture in
+// flight gives it back while the loop still runs, since the give-back needs it. What this
+// program then holds on the clipboard goes to the desktop's clipboard manager, or it would
+// go with the program. Bounded both ways, so that nothing another program does (or fails to
+// do) holds the end up.
+void AppServices::finish_before_quit(std::function<void()> let_go) {
+  Parts &p = *parts_;
+  auto once = std::make_shared<std::once_flag>();
+  auto finish = [this, let_go = std::move(let_go), once](bool in_time) {
+    std::call_once(*once, [&] {
+      host_.loop().post([this, let_go, in_time] {
+        if (!in_time)
+          TOVK_LOG_WARN(kTarget, "A capture did not end in time; the program ends without it");
+        if (parts_->clipboard)
+          parts_->clipboard->persist(CLIPBOARD_HANDOVER_BOUND);
+        let_go();
+      });
+    });
+  };
+  p.quit_deadline = rt::run_after(CAPTURE_END_BOUND, [finish] { finish(false); });
+  p.captures.close([finish] { finish(true); });
 }
 
 // Without a notification area the icon cannot be clicked: once "main" is closed the only
@@ -253,18 +283,25 @@ void AppServices::stop() {
   Parts &p = *parts_;
   // Requests in flight end now rather than when the service answers (up to its limit).
   ai::http_client().close();
+  // Nothing that waits for another program's clipboard answer holds the end up.
+  if (p.clipboard)
+    p.clipboard->give_up_waiting();
+  p.captures.close(nullptr);
+  p.quit_deadline.cancel();
   shell_.on_window_hidden = nullptr;
   bar_snap_.cancel();
-  // No shortcut or key hook starts work once the loop has ended.
-  shell_.hotkeys = nullptr;
-  shell_.settings_hooks.register_shortcuts = nullptr;
-  p.hotkeys.reset();
+  // No shortcut or key hook starts work once the loop has ended; the Hotkeys themselves stay
+  // until the tasks that may use them (a settings save) have ended.
+  p.hotkeys->stop_dispatch();
   // Before the window host whose events the relay sends goes.
   if (p.typing)
     global_phonetic::shutdown_phonetic_typing();
   if (auto flushed = store::flush_all_stores(); !flushed)
     TOVK_LOG_ERROR(kTarget, "Could not save on exit: {}", flushed.error());
   rt::shutdown();
+  shell_.hotkeys = nullptr;
+  shell_.settings_hooks.register_shortcuts = nullptr;
+  p.hotkeys.reset();
   // No typing or command reaches the engine now: its worker ends, and the remembered choices
   // it still holds are written.
   phonetic::phonetic_engine().stop();

@@ -3,6 +3,7 @@
 // system-wide typing act on, built in one place from the host and the desktop services
 // the caller's factories make. The program passes the platform's factories; the browser
 // test host passes its fakes, so both run the same wiring.
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -82,13 +83,16 @@ public:
 
   // Builds every other service from `factories`, starts the input engine and system-wide
   // typing, the shortcuts (start-up's set, told through the notifier when refused) and
-  // the tray. Once, on the loop thread before the loop runs.
+  // the tray. From then on the end of the loop (lifetime()) first waits, bounded, for a
+  // capture in flight to give the user's clipboard back, and hands what this program holds
+  // on the clipboard to the desktop's clipboard manager. Once, on the loop thread before the
+  // loop runs.
   void start(ServiceFactories factories);
 
   // After the loop has ended: requests to the AI service are cancelled, no shortcut, key
   // hook or window event starts work, typing ends, the stores are saved, the async runtime
-  // has waited for its tasks, and the speech browser and its bridge are stopped. Does
-  // nothing unless start() ran; once.
+  // has waited for its tasks, then what they used goes (the shortcuts), and the speech
+  // browser and its bridge are stopped. Does nothing unless start() ran; once.
   void stop();
 
   ShellServices &shell() { return shell_; }
@@ -99,9 +103,15 @@ public:
   Lifetime &lifetime() { return lifetime_; }
   speech::SpeechBridge &speech_bridge();
 
+  // How long the end waits for a capture in flight to give the clipboard back, and for the
+  // desktop's clipboard manager to take the clipboard.
+  static constexpr std::chrono::milliseconds CAPTURE_END_BOUND{1000};
+  static constexpr std::chrono::milliseconds CLIPBOARD_HANDOVER_BOUND{1000};
+
 private:
   struct Parts;
   void watch_for_missing_tray();
+  void finish_before_quit(std::function<void()> let_go);
 
   host::Host &host_;
   BarSnap bar_snap_;

@@ -24,25 +24,40 @@ inline constexpr std::string_view NAVIGATE_EVENT = "navigate";
 enum class LoopEnd { quit, restart };
 
 // Ends the program (the tray's Quit and Restart, the system's stop requests): runs the
-// `on_end` hook, asks the loop to end with code 0 and remembers why, so start-up can start
-// the program again after a restart. Loop thread.
+// `on_end` hook, lets the `before_quit` hook finish what must happen while the loop still
+// runs, then asks the loop to end with code 0; remembers why, so start-up can start the
+// program again after a restart. The first end starts this; a later one only changes why.
+// Loop thread.
 class Lifetime {
 public:
   explicit Lifetime(host::EventLoop &loop) : loop_(loop) {}
   void end(LoopEnd why) {
     ending_ = why;
+    if (std::exchange(ended_, true))
+      return;
     if (on_end_)
       on_end_();
-    loop_.quit(0);
+    if (!before_quit_) {
+      loop_.quit(0);
+      return;
+    }
+    before_quit_([&loop = loop_] { loop.quit(0); });
   }
   LoopEnd ending() const { return ending_; }
   // What must happen the moment the end is decided, before the loop lets go.
   void set_on_end(std::function<void()> on_end) { on_end_ = std::move(on_end); }
+  // Work that needs the running loop before it ends: given `let_go`, which it calls once
+  // (any thread) when done, and which ends the loop. Unset: the loop ends at once.
+  void set_before_quit(std::function<void(std::function<void()> let_go)> before_quit) {
+    before_quit_ = std::move(before_quit);
+  }
 
 private:
   host::EventLoop &loop_;
   LoopEnd ending_ = LoopEnd::quit;
+  bool ended_ = false;
   std::function<void()> on_end_;
+  std::function<void(std::function<void()>)> before_quit_;
 };
 
 // The menu in `ui_language`: Bangla labels exactly for "bn", English for anything else.

@@ -173,6 +173,67 @@ TEST_F(CaptureTest, ContentsWithoutTextComeBackAndFailedReadsAreMisses) {
   EXPECT_EQ(clipboard.text(), std::nullopt);
 }
 
+// The program's end closes the gate at any step of a capture: the capture stops there, and
+// the clipboard holds the user's text again when the gate settles, also once a copy already
+// asked for has landed.
+TEST_F(CaptureTest, TheEndStopsACaptureAndTheClipboardComesBack) {
+  const struct {
+    const char *name;
+    std::chrono::milliseconds closes; // after the capture starts (fast timings, a target)
+    std::optional<std::chrono::milliseconds> lands; // the copy, after each C; none: never
+    std::expected<std::string, std::string> result;
+    int copy_shortcuts;
+    std::size_t marker_writes;
+  } kCases[] = {
+      {"before the marker", 60ms, 0ms, std::unexpected(std::string(CAPTURE_STOPPED)), 0, 0},
+      {"before the copy", 120ms, 0ms, std::unexpected(std::string(CAPTURE_STOPPED)), 0, 1},
+      {"copy on its way", 200ms, 250ms, std::unexpected(std::string(CAPTURE_STOPPED)), 1, 1},
+      {"copy never lands", 200ms, std::nullopt, std::unexpected(std::string(CAPTURE_STOPPED)), 1,
+       1},
+      {"both copies on their way", 700ms, 400ms, std::unexpected(std::string(CAPTURE_STOPPED)), 2,
+       2},
+      {"second copy on its way", 800ms, 400ms, "slow", 2, 2},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    clipboard.set_text("earlier");
+    keys->clear();
+    const std::size_t writes_before = clipboard.writes().size();
+    keys->on_entry([&, c](const std::string &entry) {
+      if (entry == "click c" && c.lands)
+        clock_.run_after(*c.lands, [&] { clipboard.set_text("slow"); }).detach();
+    });
+    ai::CaptureGate gate;
+    std::optional<std::string> when_settled;
+    auto closing = clock_.run_after(
+        c.closes, [&] { gate.close([&] { when_settled = clipboard.text().value_or(""); }); });
+    ai::AiServices s = desktop_services();
+    s.captures = &gate;
+    EXPECT_EQ(capture_selected_text(s, kEditor), c.result);
+    EXPECT_EQ(when_settled, "earlier");
+    clock_.advance(2s); // copies still on their way land
+    EXPECT_EQ(clipboard.text(), "earlier");
+    const auto log = keys->entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click c"), c.copy_shortcuts);
+    const auto writes = clipboard.writes();
+    EXPECT_EQ(std::count(writes.begin() + writes_before, writes.end(), CAPTURE_SENTINEL),
+              c.marker_writes);
+  }
+}
+
+// After the end no capture starts, and the gate settles at once when none runs.
+TEST_F(CaptureTest, NoCaptureStartsAfterTheEnd) {
+  ai::CaptureGate gate;
+  bool settled = false;
+  gate.close([&] { settled = true; });
+  EXPECT_TRUE(settled);
+  ai::AiServices s = desktop_services();
+  s.captures = &gate;
+  EXPECT_EQ(capture_selected_text(s, kEditor), std::unexpected(std::string(CAPTURE_STOPPED)));
+  EXPECT_TRUE(keys->entries().empty());
+  EXPECT_TRUE(clipboard.writes().empty());
+}
+
 // A terminal would turn Control+C into an interrupt of its program: its own selection is
 // read instead, with no key sent and the clipboard untouched, as the target or, without
 // one, as the window in front.

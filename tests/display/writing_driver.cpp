@@ -5,6 +5,10 @@
 // then selects a line in xterm and presses the writing shortcut there.
 // It prints what it saw, one "key=value" line each, and keeps screenshots.
 //   writing_driver PROGRAM LOG SCREENSHOT_DIR
+// With --quit-mid-capture it plays the desktop's clipboard manager too, presses the writing
+// shortcut over the sentence and ends the program (SIGTERM) in the middle of the capture,
+// then prints what the program left on the clipboard.
+//   writing_driver --quit-mid-capture PROGRAM LOG
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "driver_support.h"
@@ -121,6 +126,196 @@ void drag(Display *d, int x0, int y0, int x1, int y1) {
   XFlush(d);
 }
 
+// Plays the desktop's clipboard manager, as GNOME's settings daemon does on X11: a program
+// that ends hands it the clipboard it holds (SAVE_TARGETS), and it keeps the text.
+class ClipboardManager {
+public:
+  explicit ClipboardManager(Display *d)
+      : d_(d), window_(XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0)),
+        manager_(XInternAtom(d, "CLIPBOARD_MANAGER", False)),
+        save_targets_(XInternAtom(d, "SAVE_TARGETS", False)),
+        clipboard_(XInternAtom(d, "CLIPBOARD", False)), utf8_(XInternAtom(d, "UTF8_STRING", False)),
+        kept_(XInternAtom(d, "TOVK_KEPT", False)) {
+    XSetSelectionOwner(d, manager_, window_, CurrentTime);
+    XSync(d, False);
+  }
+  bool running() const { return XGetSelectionOwner(d_, manager_) == window_; }
+  // What a program handed over; none before one did.
+  const std::optional<std::string> &kept() const { return kept_text_; }
+
+  // Answers what arrived; called while the driver pumps.
+  void serve() {
+    while (XPending(d_) > 0) {
+      XEvent event;
+      XNextEvent(d_, &event);
+      if (event.type == SelectionRequest && event.xselectionrequest.selection == manager_)
+        on_save(event.xselectionrequest);
+      else if (event.type == SelectionNotify && event.xselection.requestor == window_ &&
+               event.xselection.selection == clipboard_)
+        on_contents(event.xselection);
+    }
+  }
+
+private:
+  void on_save(const XSelectionRequestEvent &request) {
+    if (request.target != save_targets_) {
+      reply(request, None);
+      return;
+    }
+    pending_ = request;
+    XConvertSelection(d_, clipboard_, utf8_, kept_, window_, CurrentTime);
+    XFlush(d_);
+  }
+  void on_contents(const XSelectionEvent &notify) {
+    if (notify.property != None) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char *data = nullptr;
+      if (XGetWindowProperty(d_, window_, kept_, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                             &count, &after, &data) == Success &&
+          data != nullptr) {
+        kept_text_ = std::string(reinterpret_cast<const char *>(data), count);
+        XFree(data);
+      }
+    }
+    if (pending_) {
+      reply(*pending_, pending_->property);
+      pending_.reset();
+    }
+  }
+  void reply(const XSelectionRequestEvent &request, Atom property) {
+    XEvent answer{};
+    answer.xselection.type = SelectionNotify;
+    answer.xselection.requestor = request.requestor;
+    answer.xselection.selection = request.selection;
+    answer.xselection.target = request.target;
+    answer.xselection.property = property;
+    answer.xselection.time = request.time;
+    XSendEvent(d_, request.requestor, False, 0, &answer);
+    XFlush(d_);
+  }
+
+  Display *d_;
+  Window window_;
+  Atom manager_, save_targets_, clipboard_, utf8_, kept_;
+  std::optional<XSelectionRequestEvent> pending_;
+  std::optional<std::string> kept_text_;
+};
+
+// The user's own clipboard text, and whether another program has taken the clipboard since.
+struct UserClipboard {
+  std::string text;
+  bool taken = false;
+};
+
+void give_user_text(GtkClipboard *, GtkSelectionData *selection, guint, gpointer data) {
+  const auto *user = static_cast<const UserClipboard *>(data);
+  gtk_selection_data_set_text(selection, user->text.data(), static_cast<gint>(user->text.size()));
+}
+
+void user_text_taken(GtkClipboard *, gpointer data) {
+  static_cast<UserClipboard *>(data)->taken = true;
+}
+
+int wait_exit(pid_t pid, ClipboardManager &manager, std::chrono::milliseconds bound) {
+  int status = 0;
+  const bool ended = pump_until(
+      [&] {
+        manager.serve();
+        return waitpid(pid, &status, WNOHANG) == pid;
+      },
+      bound);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The writing shortcut over a selected sentence, and SIGTERM the moment the capture has
+// taken the clipboard over.
+int quit_mid_capture(const char *program_path, const std::string &log) {
+  const char *report = std::getenv("TOVK_SMOKE_REPORT");
+  if (!report) {
+    std::fprintf(stderr, "TOVK_SMOKE_REPORT is not set\n");
+    return 2;
+  }
+  Display *d = XOpenDisplay(nullptr);
+  ClipboardManager manager(d);
+  std::printf("manager_running=%d\n", manager.running() ? 1 : 0);
+  const pid_t program = start_program(program_path, log.c_str());
+  if (program == 0) {
+    std::printf("program=not_started\n");
+    return 1;
+  }
+  const bool up = pump_until(
+      [&] {
+        manager.serve();
+        std::error_code error;
+        return !alive(program) ||
+               (std::filesystem::file_size(report, error) > 0 && contains(log, "Tovra is running"));
+      },
+      120s);
+  if (!up || !alive(program)) {
+    std::printf("program=not_up\n");
+    stop_program(program);
+    return 1;
+  }
+  pump(2s);
+
+  UserClipboard user{"kept by the user"};
+  GtkClipboard *clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkTargetList *list = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_text_targets(list, 0);
+  gint count = 0;
+  GtkTargetEntry *targets = gtk_target_table_new_from_list(list, &count);
+  gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count), give_user_text,
+                              user_text_taken, &user);
+  gtk_target_table_free(targets, count);
+  gtk_target_list_unref(list);
+
+  EntryWindow notes = open_entry_window("Notes", 600, 560);
+  gtk_entry_set_text(GTK_ENTRY(notes.entry), kSelected);
+  gtk_editable_select_region(GTK_EDITABLE(notes.entry), 0, -1);
+  XSetInputFocus(d, notes.xid, RevertToParent, CurrentTime);
+  XSync(d, False);
+  pump(300ms);
+
+  key_event(d, XK_Alt_L, true);
+  key_event(d, XK_r, true);
+  key_event(d, XK_r, false);
+  key_event(d, XK_Alt_L, false);
+  const bool taken = pump_until(
+      [&] {
+        manager.serve();
+        return user.taken;
+      },
+      30s);
+  std::printf("capture_took_clipboard=%d\n", taken ? 1 : 0);
+  kill(program, SIGTERM);
+  const auto asked = std::chrono::steady_clock::now();
+  const int code = wait_exit(program, manager, 60s);
+  std::printf("program_exit=%d\n", code);
+  std::printf("exit_ms=%lld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - asked)
+                                         .count()));
+  // What the clipboard holds now that the program has gone: what the manager was handed,
+  // or, when nothing was, whatever an application still offers.
+  if (manager.kept()) {
+    std::printf("clipboard_after_quit=%s\n", manager.kept()->c_str());
+  } else {
+    gchar *held = gtk_clipboard_wait_for_text(clipboard);
+    std::printf("clipboard_after_quit=%s\n", held ? held : "");
+    g_free(held);
+  }
+  std::printf("entry=%s\n", entry_text(notes).c_str());
+  XCloseDisplay(d);
+  return 0;
+}
+
 } // namespace
 
 // How much of `b` matches `a`, in percent (channels within 8 of each other); 0 when their
@@ -175,6 +370,10 @@ std::optional<host::RgbaImage> sent_image(const fakes::FakeAiService &service) {
 }
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--quit-mid-capture") {
+    gtk_init(&argc, &argv);
+    return quit_mid_capture(argv[2], argv[3]);
+  }
   if (argc < 4) {
     std::fprintf(stderr, "usage: writing_driver PROGRAM LOG SCREENSHOT_DIR\n");
     return 2;

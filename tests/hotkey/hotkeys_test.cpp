@@ -422,6 +422,23 @@ TEST_F(HotkeysTest, TheKeyHookFollowsTheVoiceKeyAndSurvivesFailures) {
   EXPECT_TRUE(hooks_.wait_installed(1));
 }
 
+// At the program's end the shortcuts go back to the desktop and no press starts anything,
+// while a registration still in flight (a settings save) ends normally.
+TEST_F(HotkeysTest, AfterTheEndNoPressStartsAnything) {
+  auto h = make(all_features());
+  ASSERT_TRUE(h->register_shortcuts(kDefaults));
+  ASSERT_TRUE(hooks_.wait_installed(1));
+  h->stop_dispatch();
+  EXPECT_TRUE(shortcuts_.active().empty());
+  ASSERT_TRUE(hooks_.wait_installed(0));
+  ASSERT_TRUE(h->register_shortcuts({"Alt+T", "Alt+Space", "F1", "F12"}));
+  EXPECT_EQ(hooks_.made().size(), 1u) << "the key hook started again";
+  for (const char *key : {"Alt+T", "Alt+Space", "F12", "Alt+S"})
+    h->handle_global_shortcut(acc(key), host::ShortcutState::pressed);
+  EXPECT_TRUE(calls_.take().empty());
+  EXPECT_FALSE(windows_.state("quick-ask")->visible);
+}
+
 TEST_F(HotkeysTest, NoHookBeforeSetupHandsItOver) {
   HotkeyServices s;
   s.shortcuts = &shortcuts_;

@@ -178,6 +178,23 @@ TEST_F(TrayTest, QuitAndRestartEndTheLoopWithZeroAndSayWhy) {
   EXPECT_EQ(quitting.ending(), LoopEnd::quit);
 }
 
+// What must happen while the loop runs (a capture giving the clipboard back) holds the loop
+// until it lets go; a second way out meanwhile starts nothing again.
+TEST_F(TrayTest, TheLoopEndsOnceTheWorkBeforeTheEndLetsGo) {
+  int ends = 0;
+  std::function<void()> let_go;
+  lifetime.set_on_end([&] { ++ends; });
+  lifetime.set_before_quit([&](std::function<void()> done) { let_go = std::move(done); });
+  handle_tray_menu_event(app, lifetime, "quit");
+  handle_tray_menu_event(app, lifetime, "restart");
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(main_loop.quit_code);
+  ASSERT_TRUE(let_go);
+  let_go();
+  EXPECT_EQ(main_loop.quit_code, 0);
+  EXPECT_EQ(lifetime.ending(), LoopEnd::restart);
+}
+
 // ---- Second launch -------------------------------------------------------------------
 
 TEST_F(TrayTest, SecondLaunchBringsMainForwardOnceTheLoopIsThere) {

@@ -34,6 +34,8 @@ constexpr std::string_view kNoAnswer = "The clipboard did not answer in time.";
 constexpr std::string_view kGone = "The clipboard is not available: the program is closing.";
 // How long a call may wait for this program's own loop to start it.
 constexpr auto kLoopPickUp = std::chrono::seconds(10);
+// How often a thread waiting for an owner looks whether the program is ending.
+constexpr auto kGiveUpCheck = std::chrono::milliseconds(25);
 // The longest an owner answering form after form may keep a snapshot going.
 constexpr auto kWholeSnapshot = std::chrono::seconds(10);
 
@@ -267,6 +269,49 @@ std::expected<void, std::string> restore_now(const ClipboardSnapshot &snapshot) 
   return {};
 }
 
+// ---- Handing the clipboard to the desktop's clipboard manager at the end ----------------
+
+struct ManagerReply {
+  Atom manager = None;
+  bool answered = false;
+};
+
+GdkFilterReturn on_manager_reply(GdkXEvent *xevent, GdkEvent *, gpointer data) {
+  auto *reply = static_cast<ManagerReply *>(data);
+  const auto *event = static_cast<const XEvent *>(xevent);
+  if (event->type == SelectionNotify && event->xselection.selection == reply->manager)
+    reply->answered = true;
+  return GDK_FILTER_CONTINUE;
+}
+
+// What GTK does for its own applications when they end (SAVE_TARGETS to CLIPBOARD_MANAGER),
+// but bounded: GTK waits up to 10 s for a manager that does not answer. The manager asks for
+// the contents meanwhile, which the loop iterations below serve. No target list: the manager
+// keeps every form offered.
+void persist_now(std::chrono::milliseconds bound) {
+  GdkDisplay *display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display) ||
+      !gdk_display_supports_clipboard_persistence(display))
+    return;
+  GdkWindow *owner = gdk_selection_owner_get_for_display(display, GDK_SELECTION_CLIPBOARD);
+  if (owner == nullptr)
+    return; // another program holds it, or nobody does
+  ManagerReply reply{gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD_MANAGER")};
+  gdk_window_add_filter(owner, on_manager_reply, &reply);
+  gdk_display_store_clipboard(display, owner, GDK_CURRENT_TIME, nullptr, 0);
+  const auto deadline = Clock::now() + bound;
+  GSource *timer = g_timeout_source_new(50);
+  g_source_set_callback(timer, wake, nullptr, nullptr);
+  g_source_attach(timer, nullptr);
+  while (!reply.answered && Clock::now() < deadline)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(timer);
+  g_source_unref(timer);
+  gdk_window_remove_filter(owner, on_manager_reply, &reply);
+  if (!reply.answered)
+    TOVK_LOG_WARN(kTarget, "The clipboard manager did not take the clipboard in time");
+}
+
 class GtkTextClipboard final : public Clipboard {
 public:
   GtkTextClipboard(EventLoop &loop, std::chrono::milliseconds bound) : loop_(loop), bound_(bound) {}
@@ -301,17 +346,29 @@ protected:
     return on_loop([snapshot] { return restore_now(snapshot); });
   }
 
+  void do_give_up_waiting() override { giving_up_ = true; }
+
+  void do_persist(std::chrono::milliseconds bound) override {
+    if (loop_.on_loop_thread())
+      persist_now(bound);
+  }
+
   // A change made on the loop thread: at once there, from another thread through it.
   template <class Change> std::expected<void, std::string> on_loop(Change change) {
     if (loop_.on_loop_thread())
       return change();
     using Done = std::expected<void, std::string>;
     auto done = ask_owner<Done>(
-        [change](std::shared_ptr<std::promise<Done>> promise) { promise->set_value(change()); });
+        [change](std::shared_ptr<std::promise<Done>> promise) { promise->set_value(change()); },
+        nullptr, Answer::own);
     if (!done)
       return std::unexpected(std::move(done.error()));
     return std::move(*done);
   }
+
+  // Who answers a request: another program (given up on once the program is ending), or
+  // this program's own loop.
+  enum class Answer { owner, own };
 
   // Starts `request` on the loop thread and waits for the clipboard's owner to answer through
   // the promise: at most the bound from its start, or, for a call that asks the owner more than
@@ -319,7 +376,11 @@ protected:
   // context is spun meanwhile, as gtk_clipboard_wait_for_text does.
   template <class R, class Request>
   std::expected<R, std::string> ask_owner(Request request,
-                                          std::shared_ptr<Answered> answered = nullptr) {
+                                          std::shared_ptr<Answered> answered = nullptr,
+                                          Answer from = Answer::owner) {
+    const auto given_up = [&] { return from == Answer::owner && giving_up_.load(); };
+    if (given_up())
+      return std::unexpected(std::string(kGone));
     auto promise = std::make_shared<std::promise<R>>();
     auto future = promise->get_future();
     const bool on_loop = loop_.on_loop_thread();
@@ -356,18 +417,26 @@ protected:
       GSource *timer = g_timeout_source_new(50);
       g_source_set_callback(timer, wake, nullptr, nullptr);
       g_source_attach(timer, nullptr);
-      while (!ready() && Clock::now() < deadline())
+      while (!ready() && Clock::now() < deadline() && !given_up())
         g_main_context_iteration(nullptr, TRUE);
       g_source_destroy(timer);
       g_source_unref(timer);
     } else {
-      for (auto until = deadline(); future.wait_until(until) != std::future_status::ready;) {
+      for (auto until = deadline();;) {
+        if (future.wait_until(std::min(until, Clock::now() + kGiveUpCheck)) ==
+                std::future_status::ready ||
+            given_up())
+          break;
+        if (Clock::now() < until)
+          continue;
         const auto later = deadline();
         if (later <= until)
           break;
         until = later;
       }
     }
+    if (!ready() && given_up())
+      return std::unexpected(std::string(kGone));
     if (!ready()) {
       log_no_answer(started, answered.get(), on_loop);
       return std::unexpected(std::string(kNoAnswer));
@@ -410,6 +479,7 @@ protected:
 private:
   EventLoop &loop_;
   std::chrono::milliseconds bound_;
+  std::atomic<bool> giving_up_{false};
 };
 
 } // namespace
