@@ -69,18 +69,18 @@ std::string lower(std::string_view text) {
 }
 
 // The paste key of the terminal `name` names, or none when it names no terminal. A name
-// that says "xterm" is one of xterm's (uxterm, koi8rxterm), one that says "terminal" one of
-// the desktops' own terminals (gnome-, xfce4-, mate-, lxterminal, qterminal), which all
-// paste on Shift+Control+V.
+// that says "terminal" is one of the desktops' own terminals (gnome-, xfce4-, mate-,
+// lxterminal, qterminal), which all paste on Shift+Control+V; else one that says "xterm"
+// is one of xterm's (uxterm, koi8rxterm).
 std::optional<PasteKeys> terminal_paste_keys(std::string_view name) {
   const std::string n = lower(name);
   for (const KnownTerminal &t : kTerminals)
     if (t.name == n)
       return t.paste;
-  if (n.find("xterm") != std::string::npos)
-    return PasteKeys::none;
   if (n.find("terminal") != std::string::npos)
     return PasteKeys::shift_control_v;
+  if (n.find("xterm") != std::string::npos)
+    return PasteKeys::none;
   return std::nullopt;
 }
 

@@ -197,6 +197,7 @@ TEST(Desktop, PasteKeysFollowTheApplicationByItsClassNames) {
       {{}, false, PasteKeys::control_v},
       {{"gnome-terminal-server", "Gnome-terminal"}, true, PasteKeys::shift_control_v},
       {{"xfce4-terminal", "Xfce4-terminal"}, true, PasteKeys::shift_control_v},
+      {{"lxterminal", "Lxterminal"}, true, PasteKeys::shift_control_v}, // not an xterm
       {{"Alacritty", "Alacritty"}, true, PasteKeys::shift_control_v},
       {{"konsole", "konsole"}, true, PasteKeys::shift_control_v},
       {{"st-256color", "st-256color"}, true, PasteKeys::shift_control_v},

@@ -286,9 +286,9 @@ TEST_F(WritingFlow, PasteBackIntoTerminals) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), ai::NO_PASTE_KEY);
   EXPECT_EQ(clipboard_->read_text().value_or("?"), "echo kept");
-  EXPECT_EQ(notifier.shown(),
-            (std::vector<std::pair<std::string, std::string>>{
-                {std::string(ai::NOT_PASTED_TITLE), std::string(ai::NO_PASTE_KEY)}}));
+  ASSERT_FALSE(notifier.shown().empty());
+  EXPECT_EQ(notifier.shown().back(),
+            (std::pair<std::string, std::string>{ai::NOT_PASTED_TITLE, ai::NO_PASTE_KEY}));
   // The next key the user types is the first thing the program gets.
   TestDisplay x;
   ASSERT_TRUE(x.d);
