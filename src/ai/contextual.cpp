@@ -46,10 +46,11 @@ std::expected<TransformResult, std::string> transform_or_notify(const AiServices
   return result;
 }
 
-// The answer on the clipboard, a pause for the clipboard owner, then Control+V.
-std::expected<void, std::string> paste_answer(const AiServices &services, std::string_view answer) {
+// The answer on the clipboard, a pause for the clipboard owner, then the paste key.
+std::expected<void, PasteFailure> paste_answer(const AiServices &services,
+                                               std::string_view answer) {
   if (auto written = write_clipboard_text(services, answer); !written)
-    return written;
+    return std::unexpected(PasteFailure{PasteFailure::Kind::failed, std::move(written.error())});
   services.time().sleep(CLIPBOARD_SETTLE);
   return paste_into_window(services, services.press->target());
 }
@@ -90,8 +91,15 @@ std::expected<void, std::string> execute_contextual_mode(const AiServices &servi
   auto result = transform_or_notify(services, prepared->request);
   if (!result)
     return std::unexpected(std::move(result.error()));
-  if (auto pasted = paste_answer(services, result->output_text); !pasted)
-    return pasted;
+  if (auto pasted = paste_answer(services, result->output_text); !pasted) {
+    // A terminal without a paste key got nothing; the answer waits on the clipboard, so it
+    // is kept like a pasted one and the user is told where it is.
+    if (pasted.error().kind == PasteFailure::Kind::no_paste_key) {
+      add_history_entry(*prepared->store, std::move(*result));
+      services.notify(NOT_PASTED_TITLE, pasted.error().text);
+    }
+    return std::unexpected(std::move(pasted.error().text));
+  }
   const std::string engine = result->engine_used;
   add_history_entry(*prepared->store, std::move(*result));
   services.notify(DONE_TITLE, fmt::format("Applied to app • {} • {}", mode_name, engine));
@@ -133,7 +141,7 @@ std::expected<void, std::string> execute_contextual_mode_with_result(const AiSer
       return {};
     } else {
       TOVK_LOG_WARN(LOG_TARGET, "Could not paste the translation; showing it instead: {}",
-                    pasted.error());
+                    pasted.error().text);
     }
   }
 

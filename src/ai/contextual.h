@@ -26,8 +26,9 @@ std::size_t answer_display_rows(std::string_view answer);
 double result_window_height(std::string_view answer);
 
 // Transforms `text` in mode `mode_name` and pastes the answer into the press's target
-// window. Errors: the store's, the transform's (also notified), the clipboard's, the paste's.
-// Blocks; the async runtime.
+// window. Errors: the store's, the transform's (also notified), the clipboard's, the paste's;
+// NO_PASTE_KEY for a terminal without a paste key, also notified, with the answer left on
+// the clipboard and kept in the history. Blocks; the async runtime.
 std::expected<void, std::string> execute_contextual_mode(const AiServices &services,
                                                          std::string_view text,
                                                          std::string_view mode_name);

@@ -269,15 +269,44 @@ capture_selected_text(const AiServices &services, std::optional<host::NativeWind
   return std::string();
 }
 
-std::expected<void, std::string> paste_into_window(const AiServices &services,
-                                                   std::optional<host::NativeWindow> target) {
+std::expected<void, std::string> send_paste_keys(host::SyntheticKeyboard &keyboard,
+                                                 host::PasteKeys keys,
+                                                 std::chrono::milliseconds pause,
+                                                 const host::Pause &wait) {
+  switch (keys) {
+  case host::PasteKeys::control_v:
+    return host::send_shortcut(keyboard, {host::Key::control}, host::Key::v, pause, wait);
+  case host::PasteKeys::shift_control_v:
+    return host::send_shortcut(keyboard, {host::Key::control, host::Key::shift}, host::Key::v,
+                               pause, wait);
+  case host::PasteKeys::none:
+    break;
+  }
+  return std::unexpected(std::string(NO_PASTE_KEY));
+}
+
+std::expected<void, PasteFailure> paste_into_window(const AiServices &services,
+                                                    std::optional<host::NativeWindow> target) {
+  const auto failed = [](std::string text) {
+    return std::unexpected(PasteFailure{PasteFailure::Kind::failed, std::move(text)});
+  };
+  const auto receiver = receiver_of(services, target);
+  const host::PasteKeys keys = receiver && services.desktop != nullptr
+                                   ? services.desktop->paste_keys(*receiver)
+                                   : host::PasteKeys::control_v;
+  if (keys == host::PasteKeys::none)
+    return std::unexpected(
+        PasteFailure{PasteFailure::Kind::no_paste_key, std::string(NO_PASTE_KEY)});
+
   const host::Pause pause = pause_on(services.time());
   auto keyboard = make_keyboard(services);
   if (!keyboard)
-    return std::unexpected(std::move(keyboard.error()));
+    return failed(std::move(keyboard.error()));
   if (auto focused = bring_forward(services, target, PASTE_FOCUS_WAIT, pause); !focused)
-    return std::unexpected(std::move(focused.error()));
-  return host::send_control_shortcut(**keyboard, host::Key::v, PASTE_STEP_PAUSE, pause);
+    return failed(std::move(focused.error()));
+  if (auto sent = send_paste_keys(**keyboard, keys, PASTE_STEP_PAUSE, pause); !sent)
+    return failed(std::move(sent.error()));
+  return {};
 }
 
 } // namespace tovk::ai

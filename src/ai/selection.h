@@ -1,7 +1,7 @@
 #pragma once
 // Reading the text selected in another program and putting text into another program,
-// through the clipboard and synthetic Control+C / Control+V. A capture loads the
-// clipboard with a marker, sends the copy shortcut and watches the clipboard until it
+// through the clipboard and synthetic Control+C / Control+V (a terminal's own paste key). A capture
+// loads the clipboard with a marker, sends the copy shortcut and watches the clipboard until it
 // holds something else; the clipboard's earlier contents are put back afterwards. A
 // terminal gets no copy shortcut (it would interrupt the program running there): its
 // selection is read where the terminal keeps it (X11's PRIMARY).
@@ -94,10 +94,29 @@ std::expected<std::string, std::string>
 capture_selected_text(const AiServices &services, std::optional<host::NativeWindow> target,
                       const CaptureTimings &timings = FAST_CAPTURE);
 
+// Why a paste did not happen: the keys could not be sent (or the target is gone or not in
+// front), or the window is a terminal with no key that pastes the clipboard, so no key
+// was sent and the text stays on the clipboard for the user.
+struct PasteFailure {
+  enum class Kind { failed, no_paste_key };
+  Kind kind = Kind::failed;
+  std::string text; // for the user
+};
+
+// The paste keys of `keys` (Control+V, or Shift+Control+V), with `pause` between the
+// steps. Errors: NO_PASTE_KEY for PasteKeys::none (nothing sent), else as
+// host::send_shortcut.
+std::expected<void, std::string> send_paste_keys(host::SyntheticKeyboard &keyboard,
+                                                 host::PasteKeys keys,
+                                                 std::chrono::milliseconds pause = {},
+                                                 const host::Pause &wait = host::block_for);
+
 // Brings `target` to the front and checks it is there (none: no focusing, no wait; the
-// keys go to whatever has the focus), then Control+V. Errors: the target's, the
-// keyboard's. Blocks about 160 ms.
-std::expected<void, std::string> paste_into_window(const AiServices &services,
-                                                   std::optional<host::NativeWindow> target);
+// keys go to whatever has the focus), then sends the paste key of the window that gets
+// it: Control+V, a terminal's own key, or none at all (Kind::no_paste_key, NO_PASTE_KEY)
+// for a terminal without one. Errors (Kind::failed): the target's, the keyboard's. Blocks
+// about 160 ms.
+std::expected<void, PasteFailure> paste_into_window(const AiServices &services,
+                                                    std::optional<host::NativeWindow> target);
 
 } // namespace tovk::ai

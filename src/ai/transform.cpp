@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ai/selection.h"
 #include "humanize/humanize.h"
 #include "state/history.h"
 #include "state/settings.h"
@@ -172,9 +173,18 @@ void apply_transformation(const AiServices &services, std::string text, ApplyDon
   rt::Clock &clock = services.clock != nullptr ? *services.clock : rt::real_clock();
   clock
       .run_after(APPLY_PASTE_DELAY,
-                 [keyboard = std::move(keyboard), done = std::move(done)]() mutable {
-                   auto pasted = host::send_control_shortcut(*keyboard, host::Key::v);
+                 [keyboard = std::move(keyboard), desktop = services.desktop,
+                  notifier = services.notifier, done = std::move(done)]() mutable {
+                   // Whatever is in front now gets the paste: a terminal takes its own key,
+                   // or none (the text stays on the clipboard and the user is told).
+                   const auto front =
+                       desktop != nullptr ? desktop->foreground_window() : std::nullopt;
+                   const host::PasteKeys keys =
+                       front ? desktop->paste_keys(*front) : host::PasteKeys::control_v;
+                   auto pasted = send_paste_keys(*keyboard, keys);
                    keyboard.reset(); // dropped before answering, as every typing operation
+                   if (keys == host::PasteKeys::none && notifier != nullptr)
+                     notifier->notify(NOT_PASTED_TITLE, NO_PASTE_KEY);
                    done(std::move(pasted));
                  })
       .detach();

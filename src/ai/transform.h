@@ -53,6 +53,11 @@ inline constexpr std::string_view NO_CLIPBOARD = "The clipboard is not available
 inline constexpr std::string_view NO_SYNTHETIC_KEYBOARD =
     "Synthetic keyboard input is not available.";
 
+inline constexpr std::string_view NO_PASTE_KEY =
+    "Nothing was pasted: this terminal has no key that pastes the clipboard. The text is on "
+    "the clipboard.";
+inline constexpr std::string_view NOT_PASTED_TITLE = "TOVK: not pasted";
+
 inline constexpr std::string_view NO_DESKTOP = "The windows of other programs cannot be reached.";
 inline constexpr std::string_view NO_SCREEN_CAPTURE = "Screen capture is not available.";
 
@@ -145,11 +150,12 @@ std::expected<std::string, std::string> translate_to_bangla(const AiServices &se
 using ApplyDone = std::function<void(std::expected<void, std::string>)>;
 
 // Puts `text` on the clipboard, hides "main" (a failure is only logged), waits
-// APPLY_PASTE_DELAY on the services' clock without holding a thread, then sends Control
-// press, V click, Control release with no pauses to whatever window is in front. `done`
-// gets the first failure (clipboard write, keyboard, Control press, V click, Control
-// release), else success; it runs exactly once, on the clock's thread or, for a failure
-// before the wait, on the calling thread.
+// APPLY_PASTE_DELAY on the services' clock without holding a thread, then sends the paste
+// key of whatever window is in front with no pauses: Control press, V click, Control
+// release, or a terminal's own key; to a terminal without one nothing is sent, `done` gets
+// NO_PASTE_KEY and the user is notified. `done` gets the first failure (clipboard write,
+// keyboard, a key press, the V click, a release), else success; it runs exactly once, on
+// the clock's thread or, for a failure before the wait, on the calling thread.
 void apply_transformation(const AiServices &services, std::string text, ApplyDone done);
 
 } // namespace tovk::ai

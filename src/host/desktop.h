@@ -23,6 +23,16 @@ struct ScreenPoint {
   bool operator==(const ScreenPoint &) const = default;
 };
 
+// The keys that paste the clipboard into an application.
+enum class PasteKeys {
+  control_v,
+  // Most terminals: their Control+V reaches the program running there as a literal ^V.
+  shift_control_v,
+  // A terminal where no key of its default setup pastes the clipboard (xterm's and rxvt's
+  // paste their own selection instead): no key may be sent for a paste.
+  none,
+};
+
 inline constexpr std::string_view kTargetGoneError = "The target window no longer exists.";
 inline constexpr std::string_view kTargetNotInFrontError =
     "The target window could not be brought to the front.";
@@ -96,6 +106,11 @@ public:
   // turns Control+C into an interrupt of the program running in it, so no copy shortcut
   // may go there.
   bool is_terminal(NativeWindow window);
+
+  // How `window`'s application pastes the clipboard from the keyboard, known by the same
+  // class names: Control+V outside terminals, else the terminal's own key, or none where
+  // the terminal has none or names disagree (a wrong key would type into the program).
+  PasteKeys paste_keys(NativeWindow window);
 
 protected:
   virtual std::optional<NativeWindow> do_foreground_window() = 0;

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "host/pause.h"
@@ -72,24 +74,40 @@ inline void release_modifier_keys(SyntheticKeyboard &keyboard) {
   (void)keyboard.release(Key::shift);
 }
 
-// Control+`key`: press Control, pause, click `key`, pause, release Control. A failed
-// Control press ends it at once with that error; once Control is down the click and the
-// release are both attempted, and the click's error wins over the release's.
+// `modifiers`+`key`: press the modifiers in order, pause, click `key`, pause, release the
+// modifiers in reverse order. A failed modifier press releases those already down and ends
+// it at once with that error; once they are all down the click and the releases are all
+// attempted, and the click's error wins over the first release's.
+inline std::expected<void, std::string>
+send_shortcut(SyntheticKeyboard &keyboard, std::initializer_list<Key> modifiers, Key key,
+              std::chrono::milliseconds pause = std::chrono::milliseconds(0),
+              const Pause &wait = block_for) {
+  std::vector<Key> down;
+  for (Key modifier : modifiers) {
+    if (auto pressed = keyboard.press(modifier); !pressed) {
+      for (auto held = down.rbegin(); held != down.rend(); ++held)
+        (void)keyboard.release(*held);
+      return pressed;
+    }
+    down.push_back(modifier);
+  }
+  if (pause.count() > 0)
+    wait(pause);
+  auto result = keyboard.click(key);
+  if (pause.count() > 0)
+    wait(pause);
+  for (auto held = down.rbegin(); held != down.rend(); ++held)
+    if (auto released = keyboard.release(*held); !released && result)
+      result = std::move(released);
+  return result;
+}
+
+// Control+`key`, as send_shortcut.
 inline std::expected<void, std::string>
 send_control_shortcut(SyntheticKeyboard &keyboard, Key key,
                       std::chrono::milliseconds pause = std::chrono::milliseconds(0),
                       const Pause &wait = block_for) {
-  if (auto pressed = keyboard.press(Key::control); !pressed)
-    return pressed;
-  if (pause.count() > 0)
-    wait(pause);
-  auto clicked = keyboard.click(key);
-  if (pause.count() > 0)
-    wait(pause);
-  auto released = keyboard.release(Key::control);
-  if (!clicked)
-    return clicked;
-  return released;
+  return send_shortcut(keyboard, {Key::control}, key, pause, wait);
 }
 
 } // namespace tovk::host

@@ -162,7 +162,9 @@ void AppServices::start(ServiceFactories factories) {
   commands.voice_delivery.clipboard = p.clipboard.get();
   commands.voice_delivery.paste =
       [&ai](host::NativeWindow target) -> std::expected<void, std::string> {
-    return ai::paste_into_window(ai, target);
+    if (auto pasted = ai::paste_into_window(ai, target); !pasted)
+      return std::unexpected(std::move(pasted.error().text));
+    return {};
   };
   if (p.desktop)
     commands.voice_delivery.window_process = [d = p.desktop.get()](host::NativeWindow w) {

@@ -119,6 +119,39 @@ TEST_F(ContextualTest, FailuresStopWhereTheyHappen) {
   }
 }
 
+// Paste-back into a terminal: its own paste key; where it has none, no key at all, the
+// answer left on the clipboard and in the history, and the user told so, never "applied".
+TEST_F(ContextualTest, TerminalsGetTheirPasteKeyOrTheAnswerOnTheClipboard) {
+  store_key();
+  desktop.set_window_class(kEditor, {"gnome-terminal-server", "Gnome-terminal"});
+  service.script(fakes::completion_answer("echo better"));
+  ASSERT_TRUE(execute_contextual_mode(desktop_services(), "echo rough", "polish"));
+  EXPECT_THAT(keys->entries(), ElementsAre("create", "press control", "press shift", "click v",
+                                           "release shift", "release control", "drop"));
+  EXPECT_EQ(notifier.shown(), (Shown{{"TOVK ✓", "Applied to app • polish • groq"}}));
+
+  desktop.set_window_class(kEditor, {"xterm", "XTerm"});
+  keys->clear();
+  service.script(fakes::completion_answer("echo kept"));
+  auto done = fakes::call_ai_command(desktop_services(), "execute_contextual_mode",
+                                     {{"text", "echo rough"}, {"mode", "polish"}});
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), NO_PASTE_KEY);
+  EXPECT_TRUE(keys->entries().empty());
+  EXPECT_EQ(clipboard.text(), "echo kept");
+  EXPECT_EQ(history_size(), 2u);
+  EXPECT_EQ(notifier.shown().back(),
+            (std::pair<std::string, std::string>{NOT_PASTED_TITLE, NO_PASTE_KEY}));
+
+  // A translation for such a terminal is shown in the result window instead.
+  desktop.set_caret(kEditor, true);
+  service.script(fakes::completion_answer("অনুবাদ"));
+  ASSERT_TRUE(execute_contextual_mode_with_result(desktop_services(), "words", "translate_bn"));
+  EXPECT_TRUE(keys->entries().empty());
+  EXPECT_EQ(press.result_text(), "অনুবাদ");
+  EXPECT_EQ(windows.state(RESULT_WINDOW)->visible, true);
+}
+
 TEST_F(ContextualTest, WithResultShowsTheAnswerInTheResultWindow) {
   store_key();
   press.set_image("iVBORw0KGgo=");

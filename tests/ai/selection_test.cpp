@@ -309,15 +309,82 @@ TEST_F(CaptureTest, PasteFocusesTheTargetThenSendsControlV) {
   keys->fail("click v", "no V");
   auto failed = paste_into_window(desktop_services(), kEditor);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "no V");
+  EXPECT_EQ(failed.error().text, "no V");
   EXPECT_THAT(keys->entries(),
               ElementsAre("create", "press control", "click v failed", "release control", "drop"));
 
   // A target that is gone gets no keys at all.
   keys->clear();
   desktop.remove_window(kEditor);
-  EXPECT_EQ(paste_into_window(desktop_services(), kEditor).error(), host::kTargetGoneError);
+  auto gone = paste_into_window(desktop_services(), kEditor);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().text, host::kTargetGoneError);
+  EXPECT_EQ(gone.error().kind, PasteFailure::Kind::failed);
   EXPECT_THAT(keys->entries(), ElementsAre("create", "drop"));
+}
+
+// A terminal's Control+V reaches its program as a literal ^V: a terminal gets its own
+// paste key, as the target or, without one, as the window in front; one without a key
+// for the clipboard gets no key at all, and the paste says so.
+TEST_F(CaptureTest, TerminalsGetTheirOwnPasteKeyOrNone) {
+  constexpr host::NativeWindow kTerminal = 0x5c0000e;
+  desktop.add_window(kTerminal);
+  const std::vector<std::string> kShiftControlV = {"create",  "press control", "press shift",
+                                                   "click v", "release shift", "release control",
+                                                   "drop"};
+  const struct {
+    const char *name;
+    std::vector<std::string> classes;
+    std::optional<host::NativeWindow> target; // none: the terminal is in front
+    std::string failing;                      // a key event that fails
+    std::vector<std::string> entries;
+    std::optional<PasteFailure::Kind> failure;
+  } kCases[] = {
+      {"gnome-terminal",
+       {"gnome-terminal-server", "Gnome-terminal"},
+       kTerminal,
+       "",
+       kShiftControlV,
+       std::nullopt},
+      {"in front", {"kitty", "kitty"}, std::nullopt, "", kShiftControlV, std::nullopt},
+      {"shift refused",
+       {"konsole", "konsole"},
+       kTerminal,
+       "press shift",
+       {"create", "press control", "press shift failed", "release control", "drop"},
+       PasteFailure::Kind::failed},
+      {"xterm", {"xterm", "XTerm"}, kTerminal, "", {}, PasteFailure::Kind::no_paste_key},
+      {"xterm in front",
+       {"xterm", "XTerm"},
+       std::nullopt,
+       "",
+       {},
+       PasteFailure::Kind::no_paste_key},
+      {"not a terminal",
+       {"mousepad", "Mousepad"},
+       kTerminal,
+       "",
+       {"create", "press control", "click v", "release control", "drop"},
+       std::nullopt},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    desktop.set_window_class(kTerminal, c.classes);
+    desktop.set_foreground(kTerminal);
+    keys->clear();
+    if (!c.failing.empty())
+      keys->fail(c.failing, "XTest refused " + c.failing);
+    auto pasted = paste_into_window(desktop_services(), c.target);
+    EXPECT_EQ(keys->entries(), c.entries);
+    if (!c.failure) {
+      EXPECT_TRUE(pasted.has_value()) << pasted.error().text;
+      continue;
+    }
+    ASSERT_FALSE(pasted);
+    EXPECT_EQ(pasted.error().kind, *c.failure);
+    EXPECT_EQ(pasted.error().text,
+              c.failing.empty() ? std::string(NO_PASTE_KEY) : "XTest refused " + c.failing);
+  }
 }
 
 } // namespace

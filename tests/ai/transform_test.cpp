@@ -9,6 +9,8 @@
 
 #include "ai/services_fixture.h"
 #include "fakes/command_call.h"
+#include "fakes/desktop_fake.h"
+#include "fakes/shell_services_fake.h"
 #include "fakes/window_host_fake.h"
 #include "humanize/humanize.h"
 
@@ -259,11 +261,15 @@ protected:
   fakes::InlineLoop loop;
   fakes::FakeMonitors monitors;
   fakes::FakeWindowHost windows{loop, monitors};
+  fakes::FakeDesktop desktop;
+  fakes::FakeNotifier notifier;
   std::optional<std::expected<json, std::string>> answer;
 
   void apply(std::string_view text) {
     auto s = services();
     s.windows = &windows;
+    s.desktop = &desktop;
+    s.notifier = &notifier;
     fakes::start_ai_command(s, "apply_transformation", json{{"text", text}},
                             [this](std::expected<json, std::string> r) {
                               ASSERT_FALSE(answer.has_value()) << "answered twice";
@@ -297,6 +303,33 @@ TEST_F(ApplyTest, WithoutMainWindowStillPastes) {
   EXPECT_THAT(windows.ops(), IsEmpty());
   clock_.advance(APPLY_PASTE_DELAY);
   ASSERT_TRUE(answer && answer->has_value());
+}
+
+// The paste goes to whatever is in front after the wait: a terminal there gets its own
+// key, or, without one, no key, the answer NO_PASTE_KEY and a notification.
+TEST_F(ApplyTest, ATerminalInFrontGetsItsOwnPasteKeyOrNone) {
+  constexpr host::NativeWindow kTerminal = 0x5c0000e;
+  desktop.add_window(kTerminal);
+  desktop.set_window_class(kTerminal, {"xfce4-terminal", "Xfce4-terminal"});
+  apply("ls -la");
+  desktop.set_foreground(kTerminal); // the terminal comes forward once main is hidden
+  clock_.advance(APPLY_PASTE_DELAY);
+  ASSERT_TRUE(answer && answer->has_value()) << answer->error();
+  EXPECT_THAT(keys->entries(), ElementsAre("create", "press control", "press shift", "click v",
+                                           "release shift", "release control", "drop"));
+
+  desktop.set_window_class(kTerminal, {"xterm", "XTerm"});
+  answer.reset();
+  keys->clear();
+  apply("ls -la");
+  clock_.advance(APPLY_PASTE_DELAY);
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_FALSE(answer->has_value());
+  EXPECT_EQ(answer->error(), NO_PASTE_KEY);
+  EXPECT_THAT(keys->entries(), ElementsAre("create", "drop"));
+  EXPECT_EQ(clipboard.text(), "ls -la");
+  EXPECT_EQ(notifier.shown(), (std::vector<std::pair<std::string, std::string>>{
+                                  {std::string(NOT_PASTED_TITLE), std::string(NO_PASTE_KEY)}}));
 }
 
 TEST_F(ApplyTest, FailuresAreReportedNeverSuccess) {

@@ -185,6 +185,41 @@ TEST(Desktop, TargetMustExistAndBeInFront) {
   EXPECT_FALSE(desktop.foreground_window().has_value()); // 0 is no window
 }
 
+// A terminal is known by either class name; its paste key is its own, and where its names
+// disagree, or it has no key for the clipboard, none is sent at all.
+TEST(Desktop, PasteKeysFollowTheApplicationByItsClassNames) {
+  const struct {
+    std::vector<std::string> classes;
+    bool terminal;
+    PasteKeys keys;
+  } kCases[] = {
+      {{"mousepad", "Mousepad"}, false, PasteKeys::control_v},
+      {{}, false, PasteKeys::control_v},
+      {{"gnome-terminal-server", "Gnome-terminal"}, true, PasteKeys::shift_control_v},
+      {{"xfce4-terminal", "Xfce4-terminal"}, true, PasteKeys::shift_control_v},
+      {{"lxterminal", "Lxterminal"}, true, PasteKeys::shift_control_v}, // not an xterm
+      {{"Alacritty", "Alacritty"}, true, PasteKeys::shift_control_v},
+      {{"konsole", "konsole"}, true, PasteKeys::shift_control_v},
+      {{"st-256color", "st-256color"}, true, PasteKeys::shift_control_v},
+      {{"xterm", "XTerm"}, true, PasteKeys::none},
+      {{"uxterm", "UXTerm"}, true, PasteKeys::none},
+      {{"urxvt", "URxvt"}, true, PasteKeys::none},
+      // xterm started with another instance name is still xterm.
+      {{"gnome-terminal", "XTerm"}, true, PasteKeys::none},
+      {{"ConsoleWindowClass"}, true, PasteKeys::control_v},
+  };
+  fakes::FakeDesktop desktop;
+  desktop.add_window(7);
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.classes.empty() ? "(no class)" : c.classes.back());
+    desktop.set_window_class(7, c.classes);
+    EXPECT_EQ(desktop.is_terminal(7), c.terminal);
+    EXPECT_EQ(desktop.paste_keys(7), c.keys);
+  }
+  desktop.remove_window(7);
+  EXPECT_EQ(desktop.paste_keys(7), PasteKeys::control_v); // gone: the paste itself fails
+}
+
 TEST(ChildProcess, StopForcesAProcessThatIgnoresTheRequest) {
   fakes::FakeProcessLauncher launcher;
   EXPECT_EQ(launcher.spawn({"", {}}).error(), "No program to start.");

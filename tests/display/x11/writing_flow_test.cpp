@@ -1,11 +1,16 @@
 // The writing features end to end on a real X server: text selected in a GTK entry is
 // captured through XTest Control+C and the real clipboard, transformed by the fake AI
 // service and pasted back over the selection; the user's clipboard survives the capture.
-// The whole flow also starts from a press of the real writing shortcut.
+// The whole flow also starts from a press of the real writing shortcut. Paste-back into
+// terminals: each gets its own paste key, or none at all.
 #include "gtk_test_loop.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +23,7 @@
 #include "ai/result_window.h"
 #include "ai/selection.h"
 #include "fakes/fake_ai_service.h"
+#include "fakes/shell_services_fake.h"
 #include "fakes/shortcut_features_fake.h"
 #include "fakes/temp_data_dir.h"
 #include "fakes/window_host_fake.h"
@@ -29,6 +35,88 @@
 
 namespace tovk::host {
 namespace {
+
+// xterm running a program that keeps every byte the terminal sends it, unchanged (the
+// terminal in raw mode, as a full-screen program has it): what a key or a paste typed.
+// `options` go to xterm before the program.
+class RecordingTerminal {
+public:
+  RecordingTerminal(const std::filesystem::path &dir, const std::string &title,
+                    std::vector<std::string> options)
+      : title_(title), ready_(dir / (title + ".ready")), received_(dir / (title + ".received")) {
+    const std::string script =
+        "stty raw -echo; : > '" + ready_.string() + "'; exec cat > '" + received_.string() + "'";
+    std::vector<std::string> args = {"xterm", "-geometry", "60x6+80+80", "-title", title};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-e", "bash", "-c", script});
+    std::vector<char *> argv;
+    for (std::string &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "xterm", nullptr, nullptr, argv.data(), environ) != 0)
+      pid_ = 0;
+  }
+  ~RecordingTerminal() {
+    if (pid_ != 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Its top-level window once its program listens, else 0.
+  NativeWindow window() const {
+    if (pid_ == 0 || !std::filesystem::exists(ready_))
+      return 0;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 0;
+    NativeWindow found = 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char *name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+          if (title_ == name)
+            found = children[i];
+          XFree(name);
+        }
+      }
+      if (children)
+        XFree(children);
+    }
+    XCloseDisplay(d);
+    return found;
+  }
+
+  std::string received() const {
+    std::ifstream in(received_, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+private:
+  pid_t pid_ = 0;
+  std::string title_;
+  std::filesystem::path ready_;
+  std::filesystem::path received_;
+};
+
+// Bytes as C escapes, for a failure message.
+std::string escaped(const std::string &bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02x", c);
+    out += buf;
+  }
+  return out;
+}
 
 class WritingFlow : public ::testing::Test {
 protected:
@@ -162,6 +250,53 @@ TEST_F(WritingFlow, TheWritingShortcutCapturesAndAPolishPastesBack) {
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_TRUE(eventually([&] { return entry_text(w) == "The draft sentence."; })) << entry_text(w);
   close(w);
+}
+
+// A terminal of the common kind (xterm named as one, with Shift+Control+V pasting the
+// clipboard as theirs does) gets the answer through its own key. xterm as it comes has no
+// key that pastes the clipboard: it gets no key at all (Control+V would reach its program
+// as a literal ^V), the answer waits on the clipboard and the user is told.
+TEST_F(WritingFlow, PasteBackIntoTerminals) {
+  fakes::FakeNotifier notifier;
+  services_.notifier = &notifier;
+  {
+    RecordingTerminal common(root_, "Common terminal",
+                             {"-name", "lxterminal", "-class", "Lxterminal", "-xrm",
+                              "*VT100.translations: #override Shift Ctrl <Key>V: "
+                              "insert-selection(CLIPBOARD)"});
+    NativeWindow xid = 0;
+    ASSERT_TRUE(eventually([&] { return (xid = common.window()) != 0; }, 20s));
+    ASSERT_TRUE(eventually([&] { return desktop_->focus_target(xid, 100ms).has_value(); }));
+    press_.keep_capture("echo rough", xid);
+    service_.script(fakes::completion_answer("echo better"));
+    auto applied = ai::execute_contextual_mode(services_, "echo rough", "polish");
+    ASSERT_TRUE(applied) << applied.error();
+    EXPECT_TRUE(eventually([&] { return common.received() == "echo better"; }, 5s))
+        << escaped(common.received());
+  }
+
+  RecordingTerminal xterm(root_, "Terminal", {});
+  NativeWindow xid = 0;
+  ASSERT_TRUE(eventually([&] { return (xid = xterm.window()) != 0; }, 20s));
+  ASSERT_TRUE(eventually([&] { return desktop_->focus_target(xid, 100ms).has_value(); }));
+  ASSERT_TRUE(desktop_->is_terminal(xid));
+  press_.keep_capture("echo rough", xid);
+  service_.script(fakes::completion_answer("echo kept"));
+  auto refused = ai::execute_contextual_mode(services_, "echo rough", "polish");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), ai::NO_PASTE_KEY);
+  EXPECT_EQ(clipboard_->read_text().value_or("?"), "echo kept");
+  ASSERT_FALSE(notifier.shown().empty());
+  EXPECT_EQ(notifier.shown().back(),
+            (std::pair<std::string, std::string>{ai::NOT_PASTED_TITLE, ai::NO_PASTE_KEY}));
+  // The next key the user types is the first thing the program gets.
+  TestDisplay x;
+  ASSERT_TRUE(x.d);
+  x.key(XK_x, true);
+  x.key(XK_x, false);
+  EXPECT_TRUE(eventually([&] { return !xterm.received().empty(); }, 5s));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(xterm.received(), "x") << escaped(xterm.received());
 }
 
 TEST_F(WritingFlow, CaptureRefusesATargetThatIsGone) {
