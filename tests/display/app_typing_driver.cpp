@@ -161,6 +161,25 @@ void sleep_for(std::chrono::milliseconds ms) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // `app_typing_driver --switch`: only the typing shortcut, to the window with the focus.
+  // `app_typing_driver --click TITLE`: a click in the middle of the window titled TITLE.
+  if (argc >= 2 && (std::string(argv[1]) == "--switch" || std::string(argv[1]) == "--click")) {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    if (std::string(argv[1]) == "--switch") {
+      key(d, XK_F12);
+    } else {
+      const Window app = argc == 3 ? find_titled(d, DefaultRootWindow(d), argv[2]) : 0;
+      if (!app)
+        return 1;
+      const Box b = box_of(d, app);
+      click(d, b.x + b.width / 2, b.y + b.height / 2);
+    }
+    XCloseDisplay(d);
+    return 0;
+  }
   if (argc < 6) {
     std::fprintf(stderr, "usage: app_typing_driver TITLE SOURCE FILE PACE_MS SENTENCE...\n");
     return 2;

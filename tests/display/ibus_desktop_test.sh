@@ -17,6 +17,10 @@
 #   ibus_desktop_test.sh stopped PROGRAM DRIVER
 #     the address file names a daemon that is stopped (it accepts connections and never
 #     answers): the program gives up on it, and takes the daemon started after it.
+#   ibus_desktop_test.sh give_back PROGRAM DRIVER
+#     the user's own input source (a British layout) is selected before typing goes on: it
+#     is selected again when typing goes off, when the program ends (SIGTERM), and by the
+#     run after one that was killed while typing held the daemon.
 #   ibus_desktop_test.sh switch_away PROGRAM DRIVER
 #     typing on, then the input source switched to a keyboard layout (`ibus engine`, as the
 #     desktop's switcher does): the program shows typing off and passes keys untouched,
@@ -110,8 +114,44 @@ wait_log() {
   done
 }
 
+# Waits up to 3 s for the daemon's input source to be the user's own: a layout of its own
+# (`ibus engine` sets the X layout with it, and with no panel nothing sets it back), one whose
+# letters are those of the US layout, so that the rounds type the same Roman keys.
+user_source=xkb:gb::eng
+wait_user_source() {
+  for ((i = 0; i < 30; i++)); do
+    [[ $(engine) == "$user_source" ]] && return 0
+    sleep 0.1
+  done
+  fail "$1 (engine: $(engine))"
+}
+
+[[ $case == give_back ]] && { ibus engine "$user_source" || fail "could not select $user_source"; }
 type_round 1 before
 case $case in
+  give_back)
+    "$driver" --switch
+    wait_user_source "typing off left the program's engine selected"
+    "$driver" --switch
+    wait_engine "typing did not go on again"
+    kill -TERM "$pid"
+    wait "$pid"
+    # The daemon answers for the source of the window with the focus.
+    "$driver" --click "$title"
+    wait_user_source "the program ended without giving the user's source back"
+    # Typing comes back on with the next start; killed then, the program leaves the daemon
+    # with no source, and the start after keeps the one the killed run took: typing off
+    # gives it back.
+    start_program --shown "TOVK Bar" --silently
+    wait_engine "typing did not come back on with the next start"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    start_program --shown "TOVK Bar" --silently
+    wait_engine "typing did not come back on after the kill"
+    "$driver" --click "$title"
+    "$driver" --switch
+    wait_user_source "typing off after a kill did not give the user's source back"
+    ;;
   restart | crash)
     if [[ $case == restart ]]; then
       old=$(ibus address)

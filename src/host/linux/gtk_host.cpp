@@ -18,6 +18,7 @@
 #include "host/linux/app_fonts.h"
 #include "host/linux/app_icon.h"
 #include "host/linux/gtk_host.h"
+#include "host/linux/ibus_engine.h"
 #include "host/linux/monitors_gtk.h"
 #include "host/linux/smoke_probe.h"
 #include "host/linux/web_window.h"
@@ -355,6 +356,7 @@ std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **
   TOVK_LOG_DEBUG(kTarget, "GTK started on display {}",
                  gdk_display_get_name(gdk_display_get_default()));
   linux_host::set_default_window_icon();
+  linux_host::ibus_mend_input_source();
   return std::make_unique<LinuxHost>(std::move(options));
 }
 

@@ -37,7 +37,9 @@
 #include "base/utf8.h"
 #include "host/committed_text.h"
 #include "host/input_source.h"
+#include "host/user_input_source.h"
 #include "support/log.h"
+#include "support/paths.h"
 
 namespace tovk::host::linux_host {
 
@@ -45,10 +47,15 @@ namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::host::ibus";
 constexpr const char *kEngineName = "tovra";
+// Where the user's own input source is kept while typing holds the daemon's.
+constexpr const char *kUserSourceFile = "input-source-before-typing";
 constexpr const char *kIbusService = "org.freedesktop.IBus";
 constexpr const char *kIbusPath = "/org/freedesktop/IBus";
 // A job the relay hands the engine's thread runs at once unless the daemon hangs.
 constexpr auto kJobLimit = std::chrono::milliseconds(2000);
+// How long typing off (and the program's end) waits for the daemon to take the user's own
+// input source back.
+constexpr auto kGiveBackLimit = std::chrono::milliseconds(1500);
 // Each step of reaching a daemon (the connection, then the engine's registration) is given
 // this long: a daemon that is stopped still accepts connections but never answers, and the
 // engine's thread goes on serving meanwhile. Both steps fit in the first switch-on's wait.
@@ -286,17 +293,37 @@ public:
       handlers_ = std::make_shared<TypingHookHandlers>(std::move(handlers));
     }
     call([this] {
-      if (source_.typing_on() == InputSourceOwner::Action::select)
+      if (source_.typing_on() == InputSourceOwner::Action::select) {
+        user_source_.taking();
         make_global();
+      }
     });
   }
 
+  // Typing is off (switched off, or the program ending): the user's own source is selected
+  // again before this returns (bounded), so that a program that exits next leaves it behind.
   void detach() {
     {
       std::lock_guard lock(handlers_mutex_);
       handlers_.reset();
     }
-    call([this] { source_.typing_off(); });
+    auto given = std::make_shared<std::promise<void>>();
+    std::future<void> done = given->get_future();
+    const bool here = std::this_thread::get_id() == thread_.get_id();
+    call([this, given] {
+      source_.typing_off();
+      give_back_source([given] { given->set_value(); });
+    });
+    if (!here)
+      done.wait_for(kGiveBackLimit);
+  }
+
+  // The program is ending. The daemon drops its input source along with the engine's
+  // component, whatever the source is, so the engine leaves first, and the source the user
+  // had is then selected again from a plain connection, whose choice outlives this process.
+  // Bounded; any thread but the engine's.
+  void end() {
+    call([this] { leave_daemon(); });
   }
 
   // Called on the engine's thread each time the engine is registered with a daemon, while
@@ -667,6 +694,17 @@ private:
     slot = 0;
   }
 
+  static std::optional<std::filesystem::path> user_source_file() {
+    auto dir = paths::app_local_data_dir();
+    if (!dir)
+      return std::nullopt;
+    return *dir / kUserSourceFile;
+  }
+
+  void give_back_source(std::function<void()> done);
+  void leave_daemon();
+  void read_sources(std::function<void(std::string)> then);
+
   void run();
   void connect();
   void on_connected(GDBusConnection *connection, GError *error);
@@ -697,6 +735,9 @@ private:
     g_variant_get(parameters, "(&s)", &name);
     if (!name)
       return;
+    self->ours_selected_ = std::string_view(name) == kEngineName;
+    self->daemon_source_ = name;
+    self->user_source_.seen(name);
     switch (self->source_.source_changed(std::string_view(name) == kEngineName)) {
     case InputSourceOwner::Action::none:
       return;
@@ -734,8 +775,13 @@ private:
 
   // Engine thread only.
   GDBusConnection *connection_ = nullptr;
-  std::string address_; // the daemon's address connection_ was made to
+  std::uint64_t connection_id_ = 0; // which connection an answer belongs to
+  std::string address_;             // the daemon's address connection_ was made to
   InputSourceOwner source_;
+  UserInputSource user_source_{kEngineName, user_source_file()};
+  bool ours_selected_ = false;       // the daemon's source is this program's engine
+  std::string daemon_source_;        // the daemon's source as last reported
+  std::vector<std::string> preload_; // the daemon's sources, from its settings
   guint reconnect_source_ = 0;
   bool reconnecting_ = false;
   std::chrono::steady_clock::time_point reconnect_until_;
@@ -911,6 +957,7 @@ void IbusTyping::on_connected(GDBusConnection *connection, GError *error) {
     return;
   }
   connection_ = connection;
+  ++connection_id_;
   g_dbus_connection_set_exit_on_close(connection_, FALSE);
   closed_handler_ = g_signal_connect(connection_, "closed", G_CALLBACK(on_closed), this);
   register_engine();
@@ -971,10 +1018,181 @@ void IbusTyping::on_registered(bool ok) {
   registered_ = true;
   TOVK_LOG_INFO(kTarget, "ibus: the typing engine is registered");
   attempt_done();
-  if (source_.registered() == InputSourceOwner::Action::select)
-    make_global();
-  if (const auto back = back_handler())
-    back();
+  const auto action = source_.registered();
+  read_sources([this, action](std::string current) {
+    user_source_.seen(current);
+    ours_selected_ = current == kEngineName;
+    daemon_source_ = current;
+    if (action == InputSourceOwner::Action::select) {
+      user_source_.taking();
+      make_global();
+    } else if (source_.on()) {
+      user_source_.taking(); // typing went on meanwhile, before the source was known
+    } else if (user_source_.keeps_one()) {
+      // An earlier run ended while typing held the daemon (a crash): a daemon left with no
+      // source, or with this program's, gets the user's back; one the user has set since
+      // keeps it.
+      if (current.empty() || ours_selected_) {
+        ours_selected_ = true;
+        give_back_source({});
+      } else {
+        user_source_.given_back();
+      }
+    }
+    if (const auto back = back_handler())
+      back();
+  });
+}
+
+void IbusTyping::leave_daemon() {
+  if (!connection_ || !registered_)
+    return;
+  std::string source = daemon_source_;
+  if (source.empty() || source == kEngineName)
+    source = user_source_.to_give_back(preload_);
+  const std::string address = address_;
+  const std::string name = g_dbus_connection_get_unique_name(connection_)
+                               ? g_dbus_connection_get_unique_name(connection_)
+                               : "";
+  disconnect();
+  GError *error = nullptr;
+  GDBusConnection *plain = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (!plain) {
+    TOVK_LOG_WARN(kTarget, "ibus: could not select the input source before typing ({}): {}", source,
+                  error ? error->message : "no daemon");
+    if (error)
+      g_error_free(error);
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kGiveBackLimit;
+  auto call_sync = [&](const char *iface, const char *method, GVariant *args,
+                       const GVariantType *type) {
+    return g_dbus_connection_call_sync(plain, kIbusService, kIbusPath, iface, method, args, type,
+                                       G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
+  };
+  // The daemon drops the source once it has seen the engine's connection go.
+  while (!name.empty() && std::chrono::steady_clock::now() < deadline) {
+    GVariant *has = g_dbus_connection_call_sync(
+        plain, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (has) {
+      g_variant_get(has, "(b)", &owned);
+      g_variant_unref(has);
+    }
+    if (!has || !owned)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  GVariant *reply =
+      call_sync(kIbusService, "SetGlobalEngine", g_variant_new("(s)", source.c_str()), nullptr);
+  if (reply) {
+    g_variant_unref(reply);
+    user_source_.given_back();
+    TOVK_LOG_INFO(kTarget, "ibus: the input source before typing is selected again");
+  } else {
+    TOVK_LOG_WARN(kTarget, "ibus: could not select the input source before typing ({})", source);
+  }
+  g_dbus_connection_close_sync(plain, nullptr, nullptr);
+  g_object_unref(plain);
+}
+
+// Asks the daemon for its source (the name, "" for none) and the sources its settings list,
+// then calls `then` on the engine's thread.
+void IbusTyping::read_sources(std::function<void(std::string)> then) {
+  if (!connection_) {
+    then("");
+    return;
+  }
+  struct Pending {
+    IbusTyping *self;
+    std::function<void(std::string)> then;
+    std::uint64_t connection;
+  };
+  g_dbus_connection_call(
+      connection_, kIbusService, kIbusPath, "org.freedesktop.DBus.Properties", "GetAll",
+      g_variant_new("(s)", kIbusService), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
+      kConnectStepMs, nullptr,
+      [](GObject *source, GAsyncResult *result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending *>(data));
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        std::string current;
+        if (reply) {
+          GVariant *properties = g_variant_get_child_value(reply, 0);
+          if (GVariant *engine = g_variant_lookup_value(properties, "GlobalEngine", nullptr)) {
+            GVariant *serialized = g_variant_get_variant(engine);
+            IBusSerializable *desc = ibus_serializable_deserialize(serialized);
+            if (desc && IBUS_IS_ENGINE_DESC(desc))
+              current = ibus_engine_desc_get_name(IBUS_ENGINE_DESC(desc));
+            if (desc)
+              g_object_unref(desc);
+            g_variant_unref(serialized);
+            g_variant_unref(engine);
+          }
+          if (GVariant *preload =
+                  g_variant_lookup_value(properties, "PreloadEngines", G_VARIANT_TYPE("as"))) {
+            pending->self->preload_.clear();
+            GVariantIter it;
+            const gchar *name = nullptr;
+            g_variant_iter_init(&it, preload);
+            while (g_variant_iter_next(&it, "&s", &name))
+              pending->self->preload_.emplace_back(name);
+            g_variant_unref(preload);
+          }
+          g_variant_unref(properties);
+          g_variant_unref(reply);
+        }
+        if (pending->connection == pending->self->connection_id_)
+          pending->then(std::move(current));
+      },
+      new Pending{this, std::move(then), connection_id_});
+}
+
+// Selects the user's own source again where the daemon's is this program's engine, then
+// calls `done` (on the engine's thread; also when there is nothing to do or no answer).
+void IbusTyping::give_back_source(std::function<void()> done) {
+  if (!connection_ || !ours_selected_) {
+    if (!ours_selected_)
+      user_source_.given_back(); // the user chose a source of their own meanwhile
+    if (done)
+      done();
+    return;
+  }
+  const std::string name = user_source_.to_give_back(preload_);
+  struct Pending {
+    IbusTyping *self;
+    std::function<void()> done;
+    std::string name;
+  };
+  g_dbus_connection_call(
+      connection_, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
+      g_variant_new("(s)", name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+      static_cast<gint>(kGiveBackLimit.count()), nullptr,
+      [](GObject *source, GAsyncResult *result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending *>(data));
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply) {
+          g_variant_unref(reply);
+          pending->self->ours_selected_ = false;
+          pending->self->daemon_source_ = pending->name;
+          pending->self->user_source_.given_back();
+          TOVK_LOG_INFO(kTarget, "ibus: the input source before typing is selected again");
+        } else {
+          TOVK_LOG_WARN(kTarget, "ibus: could not select the input source before typing ({}): {}",
+                        pending->name, error ? error->message : "no answer");
+        }
+        if (error)
+          g_error_free(error);
+        if (pending->done)
+          pending->done();
+      },
+      new Pending{this, std::move(done), name});
 }
 
 // An attempt to reach the daemon has ended, either way.
@@ -1015,6 +1233,7 @@ void IbusTyping::disconnect() {
   end_attempt();
   const bool was_registered = registered_.exchange(false);
   source_.lost();
+  ours_selected_ = false;
   if (engine_signal_ && connection_)
     g_dbus_connection_signal_unsubscribe(connection_, engine_signal_);
   engine_signal_ = 0;
@@ -1088,7 +1307,12 @@ void IbusTyping::make_global() {
         // sign that a later change of source is the user's.
         if (reply) {
           g_variant_unref(reply);
-          static_cast<IbusTyping *>(data)->source_.selected();
+          auto *self = static_cast<IbusTyping *>(data);
+          self->source_.selected();
+          self->ours_selected_ = true;
+          // Typing went off while the daemon was switching to the engine.
+          if (!self->source_.on())
+            self->give_back_source({});
         }
         if (error) {
           TOVK_LOG_WARN(kTarget, "ibus: could not select the engine: {}", error->message);
@@ -1146,9 +1370,20 @@ private:
 } // namespace
 
 IbusTyping &ibus_typing() {
-  // Lives for the whole process, like the engine it serves.
-  static auto *ibus = new IbusTyping();
+  // Lives for the whole process, like the engine it serves; leaves the daemon as the
+  // program ends, with the user's input source selected.
+  static auto *ibus = [] {
+    auto *made = new IbusTyping();
+    std::atexit([] { ibus_typing().end(); });
+    return made;
+  }();
   return *ibus;
+}
+
+void ibus_mend_input_source() {
+  if (auto dir = paths::app_local_data_dir();
+      dir && UserInputSource("", *dir / kUserSourceFile).keeps_one())
+    (void)ibus_typing(); // registers, and gives the source back once registered
 }
 
 bool ibus_available(IbusTyping &ibus) {

@@ -20,6 +20,10 @@ class IbusTyping;
 // The process's engine, connected and registered on first use. Any thread.
 IbusTyping &ibus_typing();
 
+// At start: where an earlier run ended (was killed) while typing held the daemon's input
+// source, reaches the daemon and selects the user's own source again. Any thread.
+void ibus_mend_input_source();
+
 // Whether an ibus-daemon runs for this session and took the engine. Waits for the first
 // connection (bounded). Any thread.
 bool ibus_available(IbusTyping &ibus);
