@@ -74,6 +74,27 @@ int stop_program(pid_t pid) {
 
 // Starts xterm titled "Terminal" at (x, y) running a shell loop that prints `line` and notes
 // every interrupt it gets in `interrupts`, as a program stopped by Control+C would have died.
+// Waits until the program is up (its page has answered and its shortcuts are registered),
+// calling `each` meanwhile; says so and stops it when it does not come up.
+bool wait_up(pid_t program, const char *report, const std::string &log,
+             const std::function<void()> &each) {
+  const bool up = pump_until(
+      [&] {
+        each();
+        std::error_code error;
+        return !alive(program) ||
+               (std::filesystem::file_size(report, error) > 0 && contains(log, "Tovra is running"));
+      },
+      120s);
+  if (!up || !alive(program)) {
+    std::printf("program=not_up\n");
+    stop_program(program);
+    return false;
+  }
+  pump(2s);
+  return true;
+}
+
 pid_t start_terminal(const std::string &line, const std::string &interrupts, int x, int y) {
   const std::string script = "trap 'echo INT >> \"" + interrupts + "\"' INT; printf '%s\\n' '" +
                              line + "'; while :; do sleep 0.2; done";
@@ -250,20 +271,8 @@ int quit_mid_capture(const char *program_path, const std::string &log) {
     std::printf("program=not_started\n");
     return 1;
   }
-  const bool up = pump_until(
-      [&] {
-        manager.serve();
-        std::error_code error;
-        return !alive(program) ||
-               (std::filesystem::file_size(report, error) > 0 && contains(log, "Tovra is running"));
-      },
-      120s);
-  if (!up || !alive(program)) {
-    std::printf("program=not_up\n");
-    stop_program(program);
+  if (!wait_up(program, report, log, [&] { manager.serve(); }))
     return 1;
-  }
-  pump(2s);
 
   UserClipboard user{"kept by the user"};
   GtkClipboard *clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -399,19 +408,8 @@ int main(int argc, char **argv) {
   }
   // Up: the page has answered and the shortcuts are registered.
   const std::string log = argv[2];
-  const bool up = pump_until(
-      [&] {
-        std::error_code error;
-        return !alive(program) ||
-               (std::filesystem::file_size(report, error) > 0 && contains(log, "Tovra is running"));
-      },
-      120s);
-  if (!up || !alive(program)) {
-    std::printf("program=not_up\n");
-    stop_program(program);
+  if (!wait_up(program, report, log, [] {}))
     return 1;
-  }
-  pump(2s);
 
   Display *d = XOpenDisplay(nullptr);
   GtkClipboard *clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
