@@ -403,16 +403,17 @@ TEST_F(KilledWriterTest, AKilledWriterLeavesASettingsFileThatParsesAndNoLeftover
     // What the killed save left half-written is gone once the store has opened.
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
-  // A half-written temporary file left beside it is never read, and is removed.
-  std::ofstream(settings_file().parent_path() / ".settings.json.left.tmp")
+  // A half-written temporary file a killed process left beside it (named as the writer names
+  // them) is never read, and is removed.
+  std::ofstream(settings_file().parent_path() / ".settings.json.4242.7.tmp")
       << R"({"profile_name":"x)";
-  std::ofstream(settings_file().parent_path() / ".window-state.json.left.tmp") << "{";
+  std::ofstream(settings_file().parent_path() / ".window-state.json.4242.7.tmp") << "{";
   store::reset_stores_for_tests(&clock_);
   auto s = load_settings();
   ASSERT_TRUE(s.has_value());
   EXPECT_TRUE(s->profile_name == "before" || s->profile_name.starts_with("xxx"));
   // Only the opened store's own leftovers go.
-  EXPECT_EQ(temporaries(), std::vector<std::string>{".window-state.json.left.tmp"});
+  EXPECT_EQ(temporaries(), std::vector<std::string>{".window-state.json.4242.7.tmp"});
 }
 #endif
 
