@@ -25,7 +25,9 @@ unset IBUS_ADDRESS IBUS_ADDRESS_FILE QT_IM_MODULE
 export GTK_IM_MODULE=gtk-im-context-simple XMODIFIERS=@im=none LANG=C.UTF-8
 
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
-printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
+# A user who has set the program up: no first-run overlay holds the main window's keys.
+printf '{"show_tovk_bar":true,"groq_api_key":"gsk_display_test"}' \
+  >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 
 spinners=()
 app_pid=
