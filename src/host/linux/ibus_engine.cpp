@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -735,7 +736,6 @@ private:
     g_variant_get(parameters, "(&s)", &name);
     if (!name)
       return;
-    self->ours_selected_ = std::string_view(name) == kEngineName;
     self->daemon_source_ = name;
     self->user_source_.seen(name);
     switch (self->source_.source_changed(std::string_view(name) == kEngineName)) {
@@ -779,8 +779,7 @@ private:
   std::string address_;             // the daemon's address connection_ was made to
   InputSourceOwner source_;
   UserInputSource user_source_{kEngineName, user_source_file()};
-  bool ours_selected_ = false;       // the daemon's source is this program's engine
-  std::string daemon_source_;        // the daemon's source as last reported
+  std::string daemon_source_;        // the daemon's source as last reported or selected
   std::vector<std::string> preload_; // the daemon's sources, from its settings
   guint reconnect_source_ = 0;
   bool reconnecting_ = false;
@@ -1021,7 +1020,6 @@ void IbusTyping::on_registered(bool ok) {
   const auto action = source_.registered();
   read_sources([this, action](std::string current) {
     user_source_.seen(current);
-    ours_selected_ = current == kEngineName;
     daemon_source_ = current;
     if (action == InputSourceOwner::Action::select) {
       user_source_.taking();
@@ -1032,8 +1030,8 @@ void IbusTyping::on_registered(bool ok) {
       // An earlier run ended while typing held the daemon (a crash): a daemon left with no
       // source, or with this program's, gets the user's back; one the user has set since
       // keeps it.
-      if (current.empty() || ours_selected_) {
-        ours_selected_ = true;
+      if (current.empty() || current == kEngineName) {
+        daemon_source_ = kEngineName; // left holding it: give it back as from our engine
         give_back_source({});
       } else {
         user_source_.given_back();
@@ -1051,9 +1049,8 @@ void IbusTyping::leave_daemon() {
   if (source.empty() || source == kEngineName)
     source = user_source_.to_give_back(preload_);
   const std::string address = address_;
-  const std::string name = g_dbus_connection_get_unique_name(connection_)
-                               ? g_dbus_connection_get_unique_name(connection_)
-                               : "";
+  const gchar *unique = g_dbus_connection_get_unique_name(connection_);
+  const std::string name = unique ? unique : "";
   disconnect();
   GError *error = nullptr;
   GDBusConnection *plain = g_dbus_connection_new_for_address_sync(
@@ -1069,11 +1066,6 @@ void IbusTyping::leave_daemon() {
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + kGiveBackLimit;
-  auto call_sync = [&](const char *iface, const char *method, GVariant *args,
-                       const GVariantType *type) {
-    return g_dbus_connection_call_sync(plain, kIbusService, kIbusPath, iface, method, args, type,
-                                       G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
-  };
   // The daemon drops the source once it has seen the engine's connection go.
   while (!name.empty() && std::chrono::steady_clock::now() < deadline) {
     GVariant *has = g_dbus_connection_call_sync(
@@ -1089,8 +1081,9 @@ void IbusTyping::leave_daemon() {
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  GVariant *reply =
-      call_sync(kIbusService, "SetGlobalEngine", g_variant_new("(s)", source.c_str()), nullptr);
+  GVariant *reply = g_dbus_connection_call_sync(
+      plain, kIbusService, kIbusPath, kIbusService, "SetGlobalEngine",
+      g_variant_new("(s)", source.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
   if (reply) {
     g_variant_unref(reply);
     user_source_.given_back();
@@ -1156,8 +1149,9 @@ void IbusTyping::read_sources(std::function<void(std::string)> then) {
 // Selects the user's own source again where the daemon's is this program's engine, then
 // calls `done` (on the engine's thread; also when there is nothing to do or no answer).
 void IbusTyping::give_back_source(std::function<void()> done) {
-  if (!connection_ || !ours_selected_) {
-    if (!ours_selected_)
+  const bool ours = daemon_source_ == kEngineName;
+  if (!connection_ || !ours) {
+    if (!ours)
       user_source_.given_back(); // the user chose a source of their own meanwhile
     if (done)
       done();
@@ -1179,7 +1173,6 @@ void IbusTyping::give_back_source(std::function<void()> done) {
         GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply) {
           g_variant_unref(reply);
-          pending->self->ours_selected_ = false;
           pending->self->daemon_source_ = pending->name;
           pending->self->user_source_.given_back();
           TOVK_LOG_INFO(kTarget, "ibus: the input source before typing is selected again");
@@ -1233,7 +1226,7 @@ void IbusTyping::disconnect() {
   end_attempt();
   const bool was_registered = registered_.exchange(false);
   source_.lost();
-  ours_selected_ = false;
+  daemon_source_.clear();
   if (engine_signal_ && connection_)
     g_dbus_connection_signal_unsubscribe(connection_, engine_signal_);
   engine_signal_ = 0;
@@ -1309,7 +1302,7 @@ void IbusTyping::make_global() {
           g_variant_unref(reply);
           auto *self = static_cast<IbusTyping *>(data);
           self->source_.selected();
-          self->ours_selected_ = true;
+          self->daemon_source_ = kEngineName;
           // Typing went off while the daemon was switching to the engine.
           if (!self->source_.on())
             self->give_back_source({});
@@ -1381,8 +1374,9 @@ IbusTyping &ibus_typing() {
 }
 
 void ibus_mend_input_source() {
+  std::error_code ignored;
   if (auto dir = paths::app_local_data_dir();
-      dir && UserInputSource("", *dir / kUserSourceFile).keeps_one())
+      dir && std::filesystem::exists(*dir / kUserSourceFile, ignored))
     (void)ibus_typing(); // registers, and gives the source back once registered
 }
 
