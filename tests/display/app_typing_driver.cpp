@@ -182,7 +182,7 @@ std::string application_text(Display *d, const std::string &source, const std::s
 //   --pending TITLE PACE TEXT: clicks into the window, switches typing on, types TEXT and
 //     leaves its last word shown, not ended.
 //   --type PACE TEXT: types TEXT into the window with the focus.
-//   --key NAME: alt_tab, escape.
+//   --key NAME: alt_tab, escape, save (Control+S).
 //   --expect TITLE SOURCE FILE PIECE...: the application holds the pieces one after the
 //     other, "b:ROMAN" as the engine's first choice for a word, "r:TEXT" as it stands; exits
 //     1 when it does not.
@@ -229,7 +229,9 @@ int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
   }
   if (mode == "--type" && n == 2) {
     type(std::chrono::milliseconds(std::stoi(args[0])), args[1]);
-    sleep_for(500ms);
+    // Without the wait when asked: a click follows at once.
+    if (!std::getenv("TOVK_DRIVER_NO_WAIT"))
+      sleep_for(500ms);
     return 0;
   }
   if (mode == "--key" && n == 1) {
@@ -243,6 +245,8 @@ int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
       key_event(d, XK_Alt_L, false);
     } else if (name == "escape")
       key(d, XK_Escape);
+    else if (name == "save")
+      combo(d, XK_Control_L, XK_s);
     else
       return 2;
     XSync(d, False);

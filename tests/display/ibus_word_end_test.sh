@@ -7,13 +7,17 @@
 #     APP: mousepad, gnome-text-editor, featherpad, xterm, chromium. CASEs (all unless
 #     given): alt_tab (to another window and back), click (in the same text), restart
 #     (`ibus restart`), kill (the daemon killed and a new one started), off (typing
-#     switched off by its shortcut), escape (the word's Roman letters take its place).
+#     switched off by its shortcut), escape (the word's Roman letters take its place),
+#     enter_enter (two Returns and the next word typed while the application is stopped,
+#     as one that lags behind the keys: each Return resets the engine as it takes effect),
+#     save_click (Control+S, the next word, and a click within 2 s: the click is the user's
+#     reset, not the shortcut's).
 set -uo pipefail
 app=$1
 program=$2
 driver=$3
 cases=("${@:4}")
-((${#cases[@]})) || cases=(alt_tab click restart kill off escape)
+((${#cases[@]})) || cases=(alt_tab click restart kill off escape enter_enter save_click)
 source "$(dirname "$0")/program_env.sh"
 app_pid=
 other_pid=
@@ -103,6 +107,19 @@ for case in "${cases[@]}"; do
     escape)
       "$driver" --key escape
       after=(b:ami "r: bhalobashi")
+      ;;
+    enter_enter)
+      kill -STOP "$app_pid"
+      "$driver" --type 60 $'\n\ntumi'
+      kill -CONT "$app_pid"
+      sleep 1.5
+      after+=($'r:\n\n' b:tumi)
+      ;;
+    save_click)
+      "$driver" --key save
+      TOVK_DRIVER_NO_WAIT=1 "$driver" --type 60 " tumi"
+      "$driver" --click "$title"
+      after+=("r: " b:tumi)
       ;;
   esac
   echo "$app, a word pending at $case:"
