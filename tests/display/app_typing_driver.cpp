@@ -158,9 +158,142 @@ void sleep_for(std::chrono::milliseconds ms) {
   std::this_thread::sleep_for(ms);
 }
 
+// Reads what the application holds: "save" source saves it first (Control+S, again until the
+// file holds `want`, as a loaded application may still be working through the keys).
+std::string application_text(Display *d, const std::string &source, const std::string &file,
+                             const std::string &want) {
+  std::string got;
+  for (auto end = Clock::now() + 8s; Clock::now() < end;) {
+    if (source == "save") {
+      combo(d, XK_Control_L, XK_s);
+      sleep_for(700ms);
+      got = read_all(file);
+    } else {
+      got = source == "console" ? last_console_text(read_all(file)) : read_all(file);
+      sleep_for(100ms);
+    }
+    if (trimmed(got) == trimmed(want))
+      break;
+  }
+  return got;
+}
+
+// The pieces of the modes that end a word still being typed (see ibus_word_end_test.sh).
+//   --pending TITLE PACE TEXT: clicks into the window, switches typing on, types TEXT and
+//     leaves its last word shown, not ended.
+//   --type PACE TEXT: types TEXT into the window with the focus.
+//   --key NAME: alt_tab, escape, save (Control+S).
+//   --expect TITLE SOURCE FILE PIECE...: the application holds the pieces one after the
+//     other, "b:ROMAN" as the engine's first choice for a word, "r:TEXT" as it stands; exits
+//     1 when it does not.
+int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
+  auto type = [&](std::chrono::milliseconds pace, const std::string &text) {
+    for (char c : text) {
+      key(d, sym_of(c));
+      sleep_for(pace);
+    }
+    XSync(d, False);
+  };
+  auto window = [&](const std::string &title) {
+    Window w = 0;
+    for (auto end = Clock::now() + 60s; !w && Clock::now() < end; sleep_for(200ms))
+      w = find_titled(d, DefaultRootWindow(d), title);
+    return w;
+  };
+  if (mode == "--pending" && n == 3) {
+    const Window app = window(args[0]);
+    if (!app)
+      return 1;
+    const Box b = box_of(d, app);
+    click(d, b.x + b.width / 2, b.y + b.height / 2);
+    sleep_for(500ms);
+    if (current_ibus_engine() != "tovra")
+      key(d, XK_F12);
+    bool on = false;
+    for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms))
+      on = current_ibus_engine() == "tovra";
+    if (!on) {
+      std::printf("typing=off engine=%s\n", current_ibus_engine().c_str());
+      return 1;
+    }
+    // The engine's first answer after a start may miss the relay's limit on a loaded machine.
+    sleep_for(300ms);
+    key(d, XK_a);
+    sleep_for(700ms);
+    key(d, XK_BackSpace);
+    sleep_for(500ms);
+    type(std::chrono::milliseconds(std::stoi(args[1])), args[2]);
+    // The word is shown, as the user sees it before moving away.
+    sleep_for(1500ms);
+    return 0;
+  }
+  if (mode == "--type" && n == 2) {
+    type(std::chrono::milliseconds(std::stoi(args[0])), args[1]);
+    // Without the wait when asked: a click follows at once.
+    if (!std::getenv("TOVK_DRIVER_NO_WAIT"))
+      sleep_for(500ms);
+    return 0;
+  }
+  if (mode == "--key" && n == 1) {
+    const std::string name = args[0];
+    if (name == "alt_tab") {
+      // As a user's hand does: Alt, then Tab a moment later.
+      key_event(d, XK_Alt_L, true);
+      XSync(d, False);
+      sleep_for(150ms);
+      key(d, XK_Tab);
+      key_event(d, XK_Alt_L, false);
+    } else if (name == "escape")
+      key(d, XK_Escape);
+    else if (name == "save")
+      combo(d, XK_Control_L, XK_s);
+    else
+      return 2;
+    XSync(d, False);
+    sleep_for(700ms);
+    return 0;
+  }
+  if (mode == "--expect" && n >= 4) {
+    const EngineChoice choice("tovk-app-typing");
+    if (!choice.ok()) {
+      std::printf("engine=missing\n");
+      return 1;
+    }
+    std::string want;
+    for (int i = 3; i < n; ++i) {
+      const std::string piece = args[i];
+      want += piece.starts_with("b:") ? choice(piece.substr(2)) : piece.substr(2);
+    }
+    const Window app = window(args[0]);
+    if (!app)
+      return 1;
+    // The focus back on the application (after Alt+Tab), in its text below the last line.
+    const Box b = box_of(d, app);
+    click(d, b.x + b.width / 2, b.y + b.height / 2);
+    sleep_for(500ms);
+    const std::string got = application_text(d, args[1], args[2], want);
+    const bool ok = trimmed(got) == trimmed(want);
+    std::printf("text ok=%d got=\"%s\" want=\"%s\"\n", ok ? 1 : 0, got.c_str(), want.c_str());
+    return ok ? 0 : 1;
+  }
+  return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && std::string(argv[1]).starts_with("--") && std::string(argv[1]) != "--switch" &&
+      std::string(argv[1]) != "--click") {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const int rc = word_end_mode(d, argv[1], argv + 2, argc - 2);
+    XCloseDisplay(d);
+    if (rc == 2)
+      std::fprintf(stderr, "app_typing_driver: unknown mode %s or wrong arguments\n", argv[1]);
+    return rc;
+  }
   // `app_typing_driver --switch`: only the typing shortcut, to the window with the focus.
   // `app_typing_driver --click TITLE`: a click in the middle of the window titled TITLE.
   if (argc >= 2 && (std::string(argv[1]) == "--switch" || std::string(argv[1]) == "--click")) {

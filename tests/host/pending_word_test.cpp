@@ -1,0 +1,117 @@
+// The word being typed: edited as shown, taken once when it ends, and, when the application
+// may have taken it in itself, committed only where its text shows it does not hold it.
+#include "host/pending_word.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/utf8.h"
+
+namespace tovk::host {
+namespace {
+
+std::u32string u(const char *s) {
+  return utf8::to_utf32(s);
+}
+
+TEST(PendingWord, EditsNeverEraseMoreThanTheWordHolds) {
+  PendingWord word;
+  word.edit(0, u("আম"), std::nullopt);
+  word.edit(1, u("মি"), std::nullopt);
+  EXPECT_EQ(word.text(), u("আমি"));
+  word.edit(9, u("এ"), std::nullopt);
+  EXPECT_EQ(word.text(), u("এ"));
+  EXPECT_EQ(word.take(), u("এ"));
+  EXPECT_TRUE(word.empty());
+  EXPECT_TRUE(word.take().empty()); // taken once
+}
+
+TEST(PendingWord, AWordInDoubtIsCommittedOnlyWhereTheApplicationDoesNotHoldIt) {
+  const struct {
+    const char *name;
+    std::optional<const char *> text_at_edit;
+    const char *reported;
+    const char *commit;
+  } cases[] = {
+      // GTK drops the preedit at a reset, or the daemon went away with it.
+      {"the application dropped it", "আমি ", "আমি ", "ভালবাসি"},
+      // Qt commits its preedit as it resets.
+      {"the application committed it itself", "আমি ", "আমি ভালবাসি", ""},
+      {"the same letters already in the text are not the word", "ভালবাসি ", "ভালবাসি ", "ভালবাসি"},
+      {"no text known before, the word in the report", std::nullopt, "আমি ভালবাসি", ""},
+      {"no text known before, the word not in the report", std::nullopt, "আমি ", "ভালবাসি"},
+  };
+  for (const auto &c : cases) {
+    PendingWord word;
+    std::optional<std::u32string> before;
+    if (c.text_at_edit)
+      before = u(*c.text_at_edit);
+    word.edit(0, u("ভাল"), before);
+    word.edit(0, u("বাসি"), before);
+    word.doubt();
+    EXPECT_TRUE(word.in_doubt()) << c.name;
+    EXPECT_TRUE(word.empty()) << c.name; // the next word starts afresh meanwhile
+    EXPECT_EQ(word.resolve(u(c.reported)), u(c.commit)) << c.name;
+    EXPECT_FALSE(word.in_doubt()) << c.name;
+    EXPECT_TRUE(word.resolve(u(c.reported)).empty()) << c.name; // settled once
+  }
+}
+
+TEST(PendingWord, AWordInDoubtWithNoReportIsCommittedOnce) {
+  PendingWord word;
+  word.edit(0, u("তুমি"), u(""));
+  word.doubt();
+  EXPECT_EQ(word.give_up(), u("তুমি"));
+  EXPECT_TRUE(word.give_up().empty());
+  word.edit(0, u("তুমি"), u(""));
+  word.doubt();
+  word.forget(); // its application went away
+  EXPECT_FALSE(word.in_doubt());
+  EXPECT_TRUE(word.give_up().empty());
+}
+
+TEST(PendingWord, AWordWhoseApplicationLostTheFocusGoesOnlyIntoTheSameText) {
+  const struct {
+    const char *name;
+    const char *reported;
+    const char *commit;
+  } cases[] = {
+      {"the same text, without the word", "আমি ", "ভালবাসি"},
+      {"the application kept it", "আমি ভালবাসি", ""},
+      {"another field's text", "hello", ""},
+  };
+  for (const auto &c : cases) {
+    PendingWord word;
+    word.edit(0, u("ভালবাসি"), u("আমি "));
+    word.doubt(true);
+    EXPECT_TRUE(word.focus_left()) << c.name;
+    EXPECT_EQ(word.resolve(u(c.reported)), u(c.commit)) << c.name;
+  }
+  PendingWord word;
+  word.edit(0, u("ভালবাসি"), u("আমি "));
+  word.doubt(true);
+  EXPECT_TRUE(word.give_up().empty()); // no report: nowhere known to put it
+}
+
+// A daemon going down takes the focus from the client first, and its client drops the word
+// with it: the word goes to the next client, also where another's text was reported between.
+TEST(PendingWord, AWordTheDaemonTookTheFocusFromGoesToTheNextClient) {
+  PendingWord word;
+  word.edit(0, u("ভালবাসি"), u("আমি "));
+  word.doubt(true);
+  EXPECT_TRUE(word.resolve(u("another field")).empty());
+  word.lost_with_daemon();
+  EXPECT_TRUE(word.in_doubt());
+  EXPECT_EQ(word.give_up(), u("ভালবাসি"));
+  // Once it went into the same text, the daemon going away later does not give it again.
+  word.edit(0, u("ভালবাসি"), u("আমি "));
+  word.doubt(true);
+  EXPECT_EQ(word.resolve(u("আমি ")), u("ভালবাসি"));
+  word.lost_with_daemon();
+  EXPECT_FALSE(word.in_doubt());
+}
+
+} // namespace
+} // namespace tovk::host
