@@ -228,6 +228,8 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"uttara", "উত্তরা", ""},
       {"sourav", "সৌরভ", ""},
       {"sumon", "সুমন", ""},
+      // also where the letters spell a sound-alike of the name, which stays among the five
+      {"rahim", "রহিম", "রাহিম"},
       // no English row takes the place of a Bangla word the letters spell
       {"mash", "মাস", ""},
       {"allah", "আল্লাহ", ""},
@@ -236,7 +238,6 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hartal", "হরতাল", ""},
       {"saptaho", "সপ্তাহ", ""},
       {"kal", "কাল", "কল"},
-      {"rahim", "রাহিম", "রহিম"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
       {"5", "৫", "5️⃣"},

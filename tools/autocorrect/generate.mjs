@@ -231,6 +231,18 @@ function spell(word, pronunciation) {
   return out;
 }
 
+// A gettext catalogue (.mo) as a map from message to translation.
+function readMo(file) {
+  const b = readFileSync(file);
+  const le = b.readUInt32LE(0) === 0x950412de;
+  const u32 = (at) => (le ? b.readUInt32LE(at) : b.readUInt32BE(at));
+  const count = u32(8);
+  const text = (table, i) => b.toString('utf8', u32(table + 8 * i + 4), u32(table + 8 * i + 4) + u32(table + 8 * i));
+  const map = new Map();
+  for (let i = 0; i < count; i++) map.set(text(u32(12), i), text(u32(16), i));
+  return map;
+}
+
 // ---- Bangla words that a typed Roman word may already mean -----------------------------------
 
 function normaliseBangla(w) {
@@ -296,7 +308,7 @@ const HASANTA = '\u09cd';
 
 // A Roman spelling the transcriber may turn into `bangla`; null for letters it has no form of.
 // With `vowelsInRow`, a vowel after a vowel is written without the backtick, which the scheme
-// needs only after a consonant (ইউ is "iu").
+// needs only after a consonant (ইউ is "iu", গাঁও "ga^O").
 function toRoman(bangla, { vowelsInRow = false } = {}) {
   const chars = [...bangla];
   let out = '';
@@ -309,7 +321,7 @@ function toRoman(bangla, { vowelsInRow = false } = {}) {
       out += CONSONANT_ROMAN[c];
     } else if (c === HASANTA) {
       const next = chars[i + 1];
-      if (next === 'য') { out += 'Z'; i++; } // ya-phala
+      if (next === 'য') { out += prev === 'র' && chars[i - 2] !== HASANTA ? 'rz' : 'Z'; i++; } // ya-phala; র্য after a full র
       else if (next === 'ব') { out += 'w'; i++; } // ba-phala
       else if (next === 'র' && i > 0 && prev !== 'র') { out += 'r'; i++; } // ra-phala
       else if (!(next in CONSONANT_ROMAN)) return null;
@@ -323,9 +335,10 @@ function toRoman(bangla, { vowelsInRow = false } = {}) {
       out += KAR_ROMAN[c];
     } else if (c in VOWEL_ROMAN) {
       // a backtick keeps it independent
-      out += (i > 0 && !(vowelsInRow && (prev in VOWEL_ROMAN || prev in KAR_ROMAN)) ? '`' : '') + VOWEL_ROMAN[c];
+      out += (i > 0 && !(vowelsInRow && (prev in VOWEL_ROMAN || prev in KAR_ROMAN || prev === 'ঁ')) ? '`' : '') + VOWEL_ROMAN[c];
     } else if (c in SIGN_ROMAN) {
-      out += SIGN_ROMAN[c];
+      // ং before হ or গ would join it into ঙ্ঘ or ঙ্গ
+      out += SIGN_ROMAN[c] + (c === 'ং' && /^[gh]/.test(CONSONANT_ROMAN[chars[i + 1]] ?? '') ? '`' : '');
     } else {
       return null;
     }
@@ -563,15 +576,62 @@ const names = readFileSync(new URL('./names_places.tsv', import.meta.url), 'utf8
   .split('\n')
   .filter((line) => line && !line.startsWith('#'))
   .map((line) => line.split('\t'));
-// Another spelling of the same name (মাদারিপুর, শুভঃ, ধানমণ্ডি) is no other word.
-const looseName = (w) => w.replace(/[ঃ্\u200c]/g, '').replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন').replace(/[শষছ]/g, 'স');
-const otherWord = (w, name) => wordsInUse.has(w) && looseName(w) !== looseName(name);
+// Another spelling of the same name is no other word: letters of one sound (মাদারিপুর, শুভঃ,
+// ধানমণ্ডি), আ written for the inherent vowel as a typed "a" reads (কারিম for করিম, আহমাদ
+// for আহমদ), a doubled letter (আহম্মেদ), ঙ্গ for ঙ (রাঙ্গামাটি), an ই after a vowel sign
+// (শেইখ), or the name with an ending the engine joins (নাটোরে).
+const looseName = (w) =>
+  w.replace(/ঙ্গ/g, 'ঙ').replace(/[ঃ্\u200c]/g, '').replace(/ী/g, 'ি').replace(/ূ/g, 'ু')
+    .replace(/ণ/g, 'ন').replace(/[শষছ]/g, 'স').replace(/আ/g, 'অ').replace(/া/g, '')
+    .replace(/([\u09be-\u09cc])ই/g, '$1').replace(/(.)\1/gu, '$1');
+const nameEndings = [...new Set(suffixes)];
+// The engine's join of a word and an ending (য় between vowels, ঙ for ং, ত for ৎ).
+const VOWEL_OR_KAR = /[অআইঈউঊঋএঐওঔ\u09be-\u09cc]$/u;
+function join(word, ending) {
+  if (VOWEL_OR_KAR.test(word) && KARS.includes(ending[0])) return word + '\u09df' + ending;
+  if (word.endsWith('ং')) return word.slice(0, -1) + 'ঙ' + ending;
+  if (word.endsWith('ৎ')) return word.slice(0, -1) + 'ত' + ending;
+  return word + ending;
+}
+const otherWord = (w, name) =>
+  wordsInUse.has(w) && looseName(w) !== looseName(name) &&
+  !nameEndings.some((e) => w.length > name.length && w === join(name, e));
+// Countries, typed by their English name, from iso-codes' Bangla translation of ISO 3166-1
+// (কানাডা, মায়ানমার); one-word names whose Bangla writes back into the scheme, below the
+// rows written above. Where running text prints the name with a য় more or less or another
+// vowel length (মালয়েশিয়া), its spelling is taken.
+const glideless = (w) => w.replace(/\u09df(?=[\u09be-\u09cc])/g, '').replace(/ী/g, 'ি').replace(/ূ/g, 'ু');
+const soundClass = (letter) =>
+  'aeiouy'.includes(letter) ? 'vowel' : ({ c: 'k', q: 'k', z: 'j', g: 'j', v: 'b', p: 'f', w: 'b', x: 'k' }[letter] ?? letter);
+const countries = [];
+if (args['iso-codes']) {
+  const translate = readMo(`${args['iso-locale']}/bn/LC_MESSAGES/iso_3166-1.mo`);
+  const listed = new Set([...names, ...loanwords].map(([w]) => w));
+  const iso = JSON.parse(readFileSync(`${args['iso-codes']}/iso_3166-1.json`, 'utf8'))['3166-1'];
+  for (const country of iso) {
+    for (const english of new Set([country.common_name, country.name].filter(Boolean))) {
+      const word = english.toLowerCase();
+      const bangla = translate.get(english);
+      if (!/^[a-z]{2,17}$/.test(word) || !bangla || !/^[\u0980-\u09ff]+$/.test(bangla) || listed.has(word)) continue;
+      // A Bangla name of another sound (মিশর for Egypt) is a translation, not what the English
+      // letters are typed for.
+      if (soundClass(word.replace(/^dj/, 'j').replace(/^c(?=[eiy])/, 's')[0]) !== soundClass(toRoman(bangla)?.replace('`', '')[0]?.toLowerCase())) continue;
+      listed.add(word);
+      const printed = neighbours.near(bangla, 1).map(({ word: w }) => w)
+        .filter((w) => wordsInUse.get(w) > (wordsInUse.get(bangla) ?? -1) && glideless(w) === glideless(bangla))
+        .sort((a, b) => wordsInUse.get(b) - wordsInUse.get(a))[0];
+      countries.push([word, printed ?? bangla, 'country']);
+    }
+  }
+}
+names.push(...countries);
 const nameRoman = names.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
 const nameBack = transcribeAll(nameRoman.map((r) => r ?? ''));
 const nameFaults = [];
 const nameSkipped = [];
 names.forEach(([word, bangla], i) => {
-  if (names.findIndex(([w]) => w === word) !== i || loanwords.some(([w]) => w === word)) nameFaults.push(`${word}: listed twice`);
+  if (names[i][2] && (!nameRoman[i] || nameBack[i] !== bangla || malformed(bangla))) nameSkipped.push(`${word} (${bangla} is not written back)`);
+  else if (names.findIndex(([w]) => w === word) !== i || loanwords.some(([w]) => w === word)) nameFaults.push(`${word}: listed twice`);
   else if (!/^[a-z]{2,17}$/.test(word ?? '')) nameFaults.push(`${word}: not 2 to 17 small letters`);
   else if (!nameRoman[i] || nameBack[i] !== bangla) nameFaults.push(`${word}: ${bangla} is not written back (${nameRoman[i]} gives ${nameBack[i]})`);
   else if (malformed(bangla)) nameFaults.push(`${word}: ${bangla} is malformed`);
@@ -580,7 +640,7 @@ names.forEach(([word, bangla], i) => {
   else rows[word] = nameRoman[i];
 });
 if (nameFaults.length) throw new Error(`names_places.tsv:\n  ${nameFaults.join('\n  ')}`);
-console.log(`${names.length - nameSkipped.length} names from names_places.tsv; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
+console.log(`${names.length - nameSkipped.length} names from names_places.tsv and ${countries.length} countries from iso-codes; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
 
 Object.assign(rows, HAND);
 
