@@ -222,6 +222,14 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"return", "রিটার্ন", ""},
       {"theatre", "থিয়েটার", ""},
       {"zebra", "জেব্রা", ""},
+      // of the spellings of one sound, the one running text prints most; words that films seldom
+      // say; a loanword listed only with its endings; a loanword over a word no text counts
+      {"install", "ইনস্টল", ""},
+      {"login", "লগইন", ""},
+      {"browser", "ব্রাউজার", ""},
+      {"desktop", "ডেস্কটপ", ""},
+      {"click", "ক্লিক", ""},
+      {"code", "কোড", ""},
       // names of places and people as Bangla writers spell them
       {"sylhet", "সিলেট", ""},
       {"comilla", "কুমিল্লা", ""},

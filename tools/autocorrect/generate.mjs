@@ -485,6 +485,15 @@ function malformed(bangla) {
     (i >= 1 && c === HASANTA && chars[i - 1] === HASANTA));
 }
 
+// The engine's join of a word and an ending (য় between vowels, ঙ for ং, ত for ৎ).
+const VOWEL_OR_KAR = /[অআইঈউঊঋএঐওঔ\u09be-\u09cc]$/u;
+function join(word, ending) {
+  if (VOWEL_OR_KAR.test(word) && KARS.includes(ending[0])) return word + '\u09df' + ending;
+  if (word.endsWith('ং')) return word.slice(0, -1) + 'ঙ' + ending;
+  if (word.endsWith('ৎ')) return word.slice(0, -1) + 'ত' + ending;
+  return word + ending;
+}
+
 const typedBangla = transcribeAll(candidates.map(([w]) => w));
 const valueBangla = transcribeAll(candidates.map(([, v]) => v));
 const soundBangla = new Map(candidates.map(([w], i) => [w, valueBangla[i]]));
@@ -528,10 +537,60 @@ printed.forEach((r, i) => {
 });
 console.log(`${reprinted} rows take the spelling running text prints (${printed.length - reprinted} could not be written back)`);
 
+// Then, of the spellings that differ only in where a conjunct is cut or in a vowel written as a
+// letter or as a sign after a consonant, the one running text prints most (ইনস্টল over
+// ইন্সটল, লগইন over লগিন, মেকআপ over মেকাপ), also for a word whose letters typed as they are
+// give another such spelling. A word of the older spelling lists is taken only for one of them:
+// those lists hold native words that sound like loanwords.
+const VOWEL_AS_KAR = { 'আ': 'া', 'ই': 'ি', 'ঈ': 'ী', 'উ': 'ু', 'ঊ': 'ূ', 'এ': 'ে', 'ও': 'ো' };
+// A hasanta next to র, য, ব or ল writes a phala or a reph, which are sounds of their own
+// (ক্রস is not কর্স, ক্লোন not কলোন); a vowel letter after a consonant is the start of the
+// second word of a compound (log-in, make-up), so it is read as a sign only there.
+const cutAlike = (w, compound) =>
+  [...w.replace(/\u200c/g, '').replace(/(?<![রযবল])\u09cd(?![রযবল])/g, '')]
+    .map((c, i, all) => (compound && c in VOWEL_AS_KAR && all[i - 1] in CONSONANT_ROMAN ? VOWEL_AS_KAR[c] : c))
+    .join('');
+// Two English words of two letters or more, the second starting with a vowel (log-in).
+const isCompound = (word) =>
+  [...word].some((_, at) => at >= 2 && word.length - at >= 2 && /^[aeiou]/.test(word.slice(at)) &&
+    cmu[word.slice(0, at)] && cmu[word.slice(at)]);
+const soundAlike = [];
+candidates.forEach(([word], i) => {
+  if (!(word in rows) && (typedBangla[i] !== valueBangla[i] || readsAsBangla(typedBangla[i]))) return;
+  soundAlike.push({ word, made: word in rows ? null : typedBangla[i] });
+});
+const soundAlikeBangla = transcribeAll(soundAlike.map(({ word, made }) => (made ? '' : rows[word])));
+const mostPrinted = [];
+soundAlike.forEach(({ word, made }, i) => {
+  const bangla = made ?? soundAlikeBangla[i];
+  const count = wordsInUse.get(bangla) ?? 0;
+  const best = neighbours.near(bangla, 2).map(({ word: w }) => w)
+    .filter((w) => w !== bangla && wordsInUse.get(w) > count &&
+      cutAlike(w, isCompound(word)) === cutAlike(bangla, isCompound(word)) &&
+      (!banglaWords.has(w) || banglaWords.has(bangla)))
+    .sort((a, b) => wordsInUse.get(b) - wordsInUse.get(a))[0];
+  const roman = best && toRoman(best);
+  if (roman) mostPrinted.push({ word, roman, usual: best, made: bangla });
+});
+const mostPrintedBack = transcribeAll(mostPrinted.map((r) => r.roman));
+let respelt = 0;
+mostPrinted.forEach((r, i) => {
+  if (mostPrintedBack[i] !== r.usual) return;
+  rows[r.word] = r.roman;
+  respelt++;
+  if (args.sample) console.log(`most printed: ${r.word}\t${r.made} -> ${r.usual}\t${r.roman}`);
+});
+console.log(`${respelt} rows take the sound-alike spelling running text prints most`);
+
 // A generated row must give a dictionary word, well formed, and must not take the first place
 // from a word that running text uses and that the typed word already spells (mash: মাস,
-// allah: আল্লাহ).
+// allah: আল্লাহ); a word that running text never counts gives way to a row whose Bangla it
+// counts and the older spelling lists do not hold, a loanword (code: কোড).
 const search = new RomanSearch(dictionaryWords);
+// A loanword the dictionary lists only with a case ending (ক্লিকে, not ক্লিক) is still a known
+// spelling where running text prints it so.
+const CASE_ENDINGS = ['ে', 'ের', 'কে', 'তে', 'টি', 'টা'];
+const printedStem = (bangla) => CASE_ENDINGS.some((e) => wordsInUse.get(join(bangla, e)) > 0);
 const finalKeys = Object.keys(rows);
 const finalBangla = transcribeAll(finalKeys.map((k) => rows[k]));
 finalKeys.forEach((word, i) => {
@@ -539,9 +598,9 @@ finalKeys.forEach((word, i) => {
   const bangla = finalBangla[i];
   let reason = null;
   if (malformed(bangla)) reason = 'malformed Bangla (a tripled letter, two vowel signs, a doubled hasanta)';
-  else if (!dictionaryWords.has(bangla)) reason = 'its Bangla is not a dictionary word';
+  else if (!dictionaryWords.has(bangla) && !printedStem(bangla)) reason = 'its Bangla is not a dictionary word';
   else if (lessFrequent.has(word) && (!(wordsInUse.get(bangla) > 0) || banglaWords.has(bangla) || word.length < 4 || soundBangla.get(word) !== bangla)) reason = 'less frequent, and its Bangla is no loanword running text prints as its sounds spell it';
-  else if (search.find(word).some((w) => w !== bangla && wordsInUse.has(w))) reason = 'hides a word in use that the typed word spells';
+  else if (search.find(word).some((w) => w !== bangla && wordsInUse.has(w) && (wordsInUse.get(w) > 0 || !(wordsInUse.get(bangla) > 0) || banglaWords.has(bangla)))) reason = 'hides a word in use that the typed word spells';
   if (reason) {
     drop(reason);
     delete rows[word];
@@ -594,14 +653,6 @@ const looseName = (w) =>
     .replace(/ণ/g, 'ন').replace(/[শষছ]/g, 'স').replace(/আ/g, 'অ').replace(/া/g, '')
     .replace(/([\u09be-\u09cc])ই/g, '$1').replace(/(.)\1/gu, '$1');
 const nameEndings = [...new Set(suffixes)];
-// The engine's join of a word and an ending (য় between vowels, ঙ for ং, ত for ৎ).
-const VOWEL_OR_KAR = /[অআইঈউঊঋএঐওঔ\u09be-\u09cc]$/u;
-function join(word, ending) {
-  if (VOWEL_OR_KAR.test(word) && KARS.includes(ending[0])) return word + '\u09df' + ending;
-  if (word.endsWith('ং')) return word.slice(0, -1) + 'ঙ' + ending;
-  if (word.endsWith('ৎ')) return word.slice(0, -1) + 'ত' + ending;
-  return word + ending;
-}
 const otherWord = (w, name) =>
   wordsInUse.has(w) && looseName(w) !== looseName(name) &&
   !nameEndings.some((e) => w.length > name.length && w === join(name, e));
