@@ -76,8 +76,9 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
 
 // Names and places give the spelling Bangla writers print, also where the letters spell a
 // sound-alike of the name (কারিম for karim), where the spelling ends in ংহ or র্য, which the
-// scheme would join otherwise, and for countries named in iso-codes' Bangla.
-TEST(AutocorrectMap, NamesPlacesAndCountries) {
+// scheme would join otherwise, for countries named in iso-codes' Bangla and for the months
+// (October once gave অক্টোবরে).
+TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   const StringMap map = load_autocorrect_map();
   const pelkin::VeltoTranscriber velto;
   const struct {
@@ -85,7 +86,7 @@ TEST(AutocorrectMap, NamesPlacesAndCountries) {
   } kRows[] = {
       {"karim", "করিম"},          {"sheikh", "শেখ"},         {"mymensingh", "ময়মনসিংহ"},
       {"bhattacharya", "ভট্টাচার্য"}, {"canada", "কানাডা"},       {"malaysia", "মালয়েশিয়া"},
-      {"myanmar", "মায়ানমার"},
+      {"myanmar", "মায়ানমার"},  {"january", "জানুয়ারি"},      {"october", "অক্টোবর"},
   };
   for (const auto &row : kRows) {
     auto it = map.find(row.typed);

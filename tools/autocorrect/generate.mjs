@@ -676,7 +676,7 @@ if (args['iso-codes']) {
   for (const country of iso) {
     for (const english of new Set([country.common_name, country.name].filter(Boolean))) {
       const word = english.toLowerCase();
-      const bangla = translate.get(english);
+      const bangla = translate.has(english) ? normaliseBangla(translate.get(english)) : null;
       if (!/^[a-z]{2,17}$/.test(word) || !bangla || !/^[\u0980-\u09ff]+$/.test(bangla) || listed.has(word)) continue;
       // A Bangla name of another sound (মিশর for Egypt) is a translation, not what the English
       // letters are typed for.
@@ -689,6 +689,17 @@ if (args['iso-codes']) {
     }
   }
 }
+// The months, typed by their English name, with their Bangla names in the Unicode CLDR (npm
+// cldr-dates-full): জানুয়ারি, ডিসেম্বর.
+const cldrMonths = (locale) =>
+  Object.values(JSON.parse(readFileSync(new URL(
+    `./node_modules/cldr-dates-full/main/${locale}/ca-gregorian.json`, import.meta.url)))
+    .main[locale].dates.calendars.gregorian.months.format.wide);
+const banglaMonths = cldrMonths('bn').map(normaliseBangla);
+cldrMonths('en').forEach((english, i) => {
+  const word = english.toLowerCase();
+  if (![...names, ...loanwords, ...countries].some(([w]) => w === word)) countries.push([word, banglaMonths[i], 'month']);
+});
 names.push(...countries);
 const nameRoman = names.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
 const nameBack = transcribeAll(nameRoman.map((r) => r ?? ''));
@@ -705,7 +716,7 @@ names.forEach(([word, bangla], i) => {
   else rows[word] = nameRoman[i];
 });
 if (nameFaults.length) throw new Error(`names_places.tsv:\n  ${nameFaults.join('\n  ')}`);
-console.log(`${names.length - nameSkipped.length} names from names_places.tsv and ${countries.length} countries from iso-codes; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
+console.log(`${names.length - nameSkipped.length} names from names_places.tsv, iso-codes' countries and CLDR's months; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
 
 Object.assign(rows, HAND);
 
