@@ -84,9 +84,11 @@ TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   const struct {
     std::string_view typed, bangla;
   } kRows[] = {
-      {"karim", "করিম"},          {"sheikh", "শেখ"},         {"mymensingh", "ময়মনসিংহ"},
-      {"bhattacharya", "ভট্টাচার্য"}, {"canada", "কানাডা"},       {"malaysia", "মালয়েশিয়া"},
-      {"myanmar", "মায়ানমার"},  {"january", "জানুয়ারি"},      {"october", "অক্টোবর"},
+      {"karim", "করিম"},          {"sheikh", "শেখ"},
+      {"mymensingh", "ময়মনসিংহ"}, {"bhattacharya", "ভট্টাচার্য"},
+      {"canada", "কানাডা"},       {"malaysia", "মালয়েশিয়া"},
+      {"myanmar", "মায়ানমার"},    {"january", "জানুয়ারি"},
+      {"october", "অক্টোবর"},
   };
   for (const auto &row : kRows) {
     auto it = map.find(row.typed);
