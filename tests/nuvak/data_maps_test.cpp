@@ -74,6 +74,32 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
   }
 }
 
+// Names and places give the spelling Bangla writers print, also where the letters spell a
+// sound-alike of the name (কারিম for karim), where the spelling ends in ংহ or র্য, which the
+// scheme would join otherwise, for countries named in iso-codes' Bangla and for the months
+// (October once gave অক্টোবরে).
+TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
+  const StringMap map = load_autocorrect_map();
+  const pelkin::VeltoTranscriber velto;
+  const struct {
+    std::string_view typed, bangla;
+  } kRows[] = {
+      {"karim", "করিম"},          {"sheikh", "শেখ"},
+      {"mymensingh", "ময়মনসিংহ"}, {"bhattacharya", "ভট্টাচার্য"},
+      {"canada", "কানাডা"},       {"malaysia", "মালয়েশিয়া"},
+      {"myanmar", "মায়ানমার"},    {"january", "জানুয়ারি"},
+      {"october", "অক্টোবর"},
+  };
+  for (const auto &row : kRows) {
+    auto it = map.find(row.typed);
+    ASSERT_NE(it, map.end()) << row.typed;
+    EXPECT_EQ(pelkin::transcribe_velto(velto, it->second), row.bangla) << row.typed;
+  }
+  // A country's Bangla name of another sound is a translation (মিশর): egypt keeps its own row.
+  ASSERT_NE(map.find(std::string_view("egypt")), map.end());
+  EXPECT_EQ(pelkin::transcribe_velto(velto, map.find(std::string_view("egypt"))->second), "ইজিপ্ট");
+}
+
 // Every correction writes well-formed Bangla: no letter three times running (an English rr
 // before r once gave ওভারররাইড), no two vowel signs in a row, no doubled hasanta.
 TEST(AutocorrectMap, CorrectionsAreWellFormedBangla) {

@@ -222,12 +222,22 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"return", "রিটার্ন", ""},
       {"theatre", "থিয়েটার", ""},
       {"zebra", "জেব্রা", ""},
+      // of the spellings of one sound, the one running text prints most; words that films seldom
+      // say; a loanword listed only with its endings; a loanword over a word no text counts
+      {"install", "ইনস্টল", ""},
+      {"login", "লগইন", ""},
+      {"browser", "ব্রাউজার", ""},
+      {"desktop", "ডেস্কটপ", ""},
+      {"click", "ক্লিক", ""},
+      {"code", "কোড", ""},
       // names of places and people as Bangla writers spell them
       {"sylhet", "সিলেট", ""},
       {"comilla", "কুমিল্লা", ""},
       {"uttara", "উত্তরা", ""},
       {"sourav", "সৌরভ", ""},
       {"sumon", "সুমন", ""},
+      // also where the letters spell a sound-alike of the name, which stays among the five
+      {"rahim", "রহিম", "রাহিম"},
       // no English row takes the place of a Bangla word the letters spell
       {"mash", "মাস", ""},
       {"allah", "আল্লাহ", ""},
@@ -236,7 +246,6 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hartal", "হরতাল", ""},
       {"saptaho", "সপ্তাহ", ""},
       {"kal", "কাল", "কল"},
-      {"rahim", "রাহিম", "রহিম"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
       {"5", "৫", "5️⃣"},
