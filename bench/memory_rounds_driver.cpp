@@ -318,14 +318,19 @@ struct Round {
   }
 };
 
-// Starts `argv`, waits `settle`, and measures its tree; killed afterwards.
-TreeMemory measure_start(const std::vector<std::string> &argv, const std::string &log,
-                         std::chrono::seconds settle) {
-  const pid_t pid = spawn(argv, log.c_str());
+// Starts the one view, waits until its page has answered (it writes `report`) and `settle`
+// more, and measures its tree; stopped afterwards.
+std::optional<TreeMemory> measure_one_view(const std::string &program, const std::string &report,
+                                           const std::string &log, std::chrono::seconds settle) {
+  std::filesystem::remove(report);
+  setenv("BENCH_REPORT", report.c_str(), 1);
+  const pid_t pid = spawn({program}, log.c_str());
+  unsetenv("BENCH_REPORT");
+  const bool answered = pump_until([&] { return std::filesystem::exists(report); }, 120s);
   pump(settle);
   const TreeMemory m = memory_of_tree(pid);
   stop(pid);
-  return m;
+  return answered ? std::optional(m) : std::nullopt;
 }
 
 bool up(pid_t program, const std::string &report, const std::string &log) {
@@ -367,12 +372,17 @@ int main(int argc, char **argv) {
   };
   std::printf("steps=%s\n", steps.c_str());
 
-  // The yardstick first, alone on the display, measured as long after its start as the
-  // program is below.
+  // The yardstick first, alone on the display, measured as long after its page answered as
+  // the program is below; without compositing, as the program runs its web process.
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  const TreeMemory yardstick = measure_start({one_view}, log + ".one_view", settle);
+  const auto yardstick =
+      measure_one_view(one_view, log + ".one_view_ready", log + ".one_view", settle);
   unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-  print_memory("one_view", double(settle.count()), yardstick);
+  if (!yardstick) {
+    std::printf("one_view=not_up\n");
+    return 1;
+  }
+  print_memory("one_view", double(settle.count()), *yardstick);
 
   fakes::FakeAiService service;
   service.set_fallback(fakes::completion_answer(
@@ -393,11 +403,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  // Measured as long after the start as the yardstick was.
-  pump_until([&] { return Clock::now() - start >= settle; }, settle + 1s);
+  // Measured as long after its main page answered as the yardstick was.
+  pump(settle);
   const TreeMemory first = memory_of_tree(program_pid);
   print_memory("start", seconds(), first);
-  std::printf("start_ratio=%.2f\n", double(first.total()) / double(yardstick.total()));
+  std::printf("start_ratio=%.2f\n", double(first.total()) / double(yardstick->total()));
   std::fflush(stdout);
 
   Display *d = XOpenDisplay(nullptr);
