@@ -3,11 +3,11 @@
 // the program and plays rounds of use until the time is up, each round as a user would:
 // the dashboard opened and one chat message sent, Quick Ask opened and 50 words typed and
 // asked, the writing shortcut over a selected sentence with its result window, the region
-// overlay with a rectangle asked about, and the voice window. After each round (and at the
-// start) it prints the anonymous memory (Anonymous: of /proc/PID/smaps_rollup) of the
-// program and its WebKit processes, split between them.
-// STEPS, when given, names the steps a round takes (of chat, quick-ask, result, region,
-// voice, comma-separated), to tell which one grows.
+// overlay with a rectangle asked about, and the voice window. SETTLE_SECONDS after each round
+// (and after the start) it prints the anonymous memory (Anonymous: of /proc/PID/smaps_rollup) of
+// the program and its WebKit processes, split between them. STEPS, when given, names the steps a
+// round takes (of chat, quick-ask, result, region, voice, comma-separated), to tell which one
+// grows.
 //   memory_rounds_driver PROGRAM ONE_VIEW LOG SECONDS SETTLE_SECONDS [STEPS]
 #include <csignal>
 #include <cstdlib>
@@ -439,7 +439,8 @@ int main(int argc, char **argv) {
       round.region();
     if (takes("voice"))
       round.voice();
-    pump(settle / 2);
+    // As a user pauses between uses: what WebKit frees on its own is freed by then.
+    pump(settle);
     const TreeMemory m = memory_of_tree(program_pid);
     print_memory("round " + std::to_string(n), seconds(), m);
     if (!after_first)
