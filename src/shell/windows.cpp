@@ -38,9 +38,12 @@ host::WindowDef window(std::string_view label, std::string route, host::Size siz
   // The candidate popup must leave the keyboard with the application being typed in.
   def.focusable = def.label != host::windows::PHONETIC_POPUP;
   // Nothing shows these at start, and a user may never open them: their pages load with
-  // their first show instead of weighing on the web process from the start.
-  def.page_on_first_show =
-      def.label == host::windows::CONTEXTUAL_MENU || def.label == host::windows::DICTATION_HUD;
+  // their first show instead of weighing on the web process from the start. The result
+  // window's page asks for the current result when it loads, and its answer is on its way
+  // meanwhile. (The voice window's page must already listen when its session starts.)
+  def.page_on_first_show = def.label == host::windows::CONTEXTUAL_MENU ||
+                           def.label == host::windows::DICTATION_HUD ||
+                           def.label == host::windows::RESULT_WINDOW;
   return def;
 }
 

@@ -99,6 +99,7 @@ struct FakeAiService::Impl {
   bool stopping = false;
   std::deque<ScriptedResponse> scripted;
   ScriptedResponse fallback = completion_answer("fallback answer");
+  std::optional<ScriptedResponse> stream_fallback;
   std::vector<RecordedRequest> received;
 
   // Waits `d`, cut short when the service stops. Returns false when stopping.
@@ -109,9 +110,14 @@ struct FakeAiService::Impl {
 
   ScriptedResponse next(RecordedRequest request) {
     std::lock_guard lock(mutex);
+    bool stream = false;
+    if (stream_fallback) {
+      const auto body = nlohmann::json::parse(request.body, nullptr, false);
+      stream = body.is_object() && body.contains("stream") && body["stream"] == true;
+    }
     received.push_back(std::move(request));
     if (scripted.empty())
-      return fallback;
+      return stream ? *stream_fallback : fallback;
     ScriptedResponse r = std::move(scripted.front());
     scripted.pop_front();
     return r;
@@ -192,6 +198,11 @@ void FakeAiService::script(ScriptedResponse response) {
 void FakeAiService::set_fallback(ScriptedResponse response) {
   std::lock_guard lock(impl_->mutex);
   impl_->fallback = std::move(response);
+}
+
+void FakeAiService::set_stream_fallback(ScriptedResponse response) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stream_fallback = std::move(response);
 }
 
 std::vector<RecordedRequest> FakeAiService::requests() const {

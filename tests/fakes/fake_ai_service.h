@@ -78,6 +78,9 @@ public:
   // Answers are used in the order scripted; with none left, the fallback answers.
   void script(ScriptedResponse response);
   void set_fallback(ScriptedResponse response);
+  // With none scripted left, answers a request asking for a stream ("stream": true) in
+  // place of the fallback.
+  void set_stream_fallback(ScriptedResponse response);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t request_count() const;

@@ -19,6 +19,7 @@
 #include "host/linux/app_icon.h"
 #include "host/linux/gtk_host.h"
 #include "host/linux/ibus_engine.h"
+#include "host/linux/malloc_tuning.h"
 #include "host/linux/monitors_gtk.h"
 #include "host/linux/smoke_probe.h"
 #include "host/linux/web_window.h"
@@ -349,6 +350,7 @@ WebWindow *find_web_window(Host &host, std::string_view label) {
 
 std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **&argv,
                                                               HostOptions options) {
+  linux_host::keep_large_blocks_apart();
   // Before GTK builds its font map, which then knows the interface's Bangla faces.
   linux_host::add_interface_fonts(tovk_ui_files());
   if (!gtk_init_check(&argc, &argv))

@@ -196,6 +196,7 @@ TEST_F(WindowDisplay, AWindowShownLaterLoadsItsPageWithItsFirstShow) {
   EXPECT_EQ(seen().loaded_at_start, expected);
   EXPECT_FALSE(expected.contains("contextual-menu"));
   EXPECT_FALSE(expected.contains("dictation-hud"));
+  EXPECT_FALSE(expected.contains("result-window"));
 }
 
 TEST_F(WindowDisplay, EveryShownWindowHasItsDeclaredInnerSize) {
