@@ -134,9 +134,17 @@ void combo(Display *d, KeySym mod, KeySym sym) {
   key_event(d, mod, false);
 }
 
+// The input method the desktop's framework has selected: Fcitx5's on a Fcitx5 desktop, else
+// IBus's.
 std::string current_ibus_engine() {
   std::string out;
-  if (FILE *p = popen("ibus engine 2>/dev/null", "r")) {
+  const char *modifiers = std::getenv("XMODIFIERS");
+  const bool fcitx = modifiers && std::string(modifiers) == "@im=fcitx";
+  const char *ask = fcitx ? "gdbus call --session -d org.fcitx.Fcitx5 -o /controller -m "
+                            "org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null | "
+                            "sed -e \"s/^('//\" -e \"s/',)$//\""
+                          : "ibus engine 2>/dev/null";
+  if (FILE *p = popen(ask, "r")) {
     char buf[256];
     while (std::fgets(buf, sizeof buf, p))
       out += buf;
