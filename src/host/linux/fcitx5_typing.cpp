@@ -59,6 +59,9 @@ constexpr auto kAddonWait = std::chrono::milliseconds(2000);
 constexpr auto kReconnectFor = std::chrono::seconds(8);
 // A write the addon does not take within this long means it hangs: the connection goes.
 constexpr int kWriteMs = 1000;
+// The longest a key's answer waits for the relay (the engine answers it within 200 ms); the
+// addon waits longer for the answer.
+constexpr auto kHoldAtMost = std::chrono::milliseconds(300);
 
 std::optional<fs::path> runtime_socket() {
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -648,9 +651,13 @@ private:
     if (const auto *m = std::get_if<wire::Key>(&message)) {
       remember_caret(m->caret);
       const auto handlers = current_handlers();
+      const HookKeyPress press = press_of(*m);
       HookVerdict verdict = HookVerdict::pass;
       if (handlers && handlers->on_key)
-        verdict = handlers->on_key(press_of(*m));
+        verdict = handlers->on_key(press);
+      if (verdict == HookVerdict::swallow && press.key != HookKey::letter && handlers->owed &&
+          hold_for_relay(*handlers, m->token, m->sym))
+        verdict = HookVerdict::pass;
       send(wire::Verdict{m->token, verdict == HookVerdict::swallow});
     } else if (const auto *m = std::get_if<wire::WordBreak>(&message)) {
       breaks_ = m->breaks;
@@ -673,6 +680,41 @@ private:
     return true;
   }
 
+  // A key kept back behind owed text is answered once the relay has handed that text over
+  // (bounded): when the relay passes it, it goes to the application through its own answer,
+  // after the text. Some clients (GTK 4's module) drop keys forwarded to them. True when the
+  // relay passed it.
+  bool hold_for_relay(const TypingHookHandlers &handlers, std::uint32_t token, std::uint32_t sym) {
+    {
+      std::lock_guard lock(held_mutex_);
+      held_token_ = token;
+      held_sym_ = sym;
+      held_passes_ = false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kHoldAtMost;
+    while (handlers.owed() && std::chrono::steady_clock::now() < deadline) {
+      std::unique_lock lock(held_mutex_);
+      if (held_cv_.wait_for(lock, std::chrono::milliseconds(1), [&] { return held_passes_; }))
+        break;
+    }
+    std::lock_guard lock(held_mutex_);
+    held_token_ = 0;
+    return held_passes_;
+  }
+
+public:
+  // The relay passes the key `token` (or Enter, when `token` is 0): true when it is the key
+  // being held, which then passes through its own answer.
+  bool pass_held(std::uint32_t token) {
+    std::lock_guard lock(held_mutex_);
+    if (held_token_ == 0 || (token != 0 ? token != held_token_ : held_sym_ != XK_Return))
+      return false;
+    held_passes_ = true;
+    held_cv_.notify_all();
+    return true;
+  }
+
+private:
   void remember_caret(const wire::Rect &r) {
     if (r.width == 0 && r.height == 0 && r.x == 0 && r.y == 0)
       return;
@@ -700,6 +742,12 @@ private:
 
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
+
+  std::mutex held_mutex_;
+  std::condition_variable held_cv_;
+  std::uint32_t held_token_ = 0; // the key whose answer waits for the relay
+  std::uint32_t held_sym_ = 0;
+  bool held_passes_ = false;
 
   std::atomic<std::uint32_t> breaks_{0};
   std::optional<std::chrono::steady_clock::time_point> reconnect_until_; // serving thread
@@ -737,13 +785,16 @@ public:
     if (backspaces > 0 || !text.empty())
       fcitx_.send(
           wire::Edit{fcitx_.breaks(), static_cast<std::uint32_t>(backspaces), utf8::to_utf8(text)});
-    if (enter)
+    if (enter && !fcitx_.pass_held(0))
       fcitx_.send(wire::Enter{});
   }
 
   void end_word() override { fcitx_.send(wire::Commit{fcitx_.breaks(), ""}); }
 
-  void pass_key(std::uint32_t native) override { fcitx_.send(wire::PassKey{native}); }
+  void pass_key(std::uint32_t native) override {
+    if (!fcitx_.pass_held(native))
+      fcitx_.send(wire::PassKey{native});
+  }
 
 private:
   Fcitx5Typing &fcitx_;

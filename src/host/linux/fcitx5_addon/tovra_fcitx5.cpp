@@ -42,7 +42,7 @@ namespace wire = tovk::host::wire;
 constexpr const char *kName = "tovra";
 // How long a key waits for the program's answer; past it the program counts as late and
 // the key goes to the application as typed.
-constexpr int kAnswerMs = 400;
+constexpr int kAnswerMs = 600;
 constexpr std::size_t kKeyRing = 256;
 
 std::string socket_path() {
