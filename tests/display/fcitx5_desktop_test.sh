@@ -34,7 +34,7 @@ fail() {
   echo "--- program output"
   cat "$work/log"
   echo "--- fcitx5 output"
-  tail -20 "$work/fcitx5.log"
+  grep -a "tovra" "$work/fcitx5.log" | tail -20
   [[ -f $work/app.log ]] && { echo "--- $app output"; tail -20 "$work/app.log"; }
   exit 1
 }

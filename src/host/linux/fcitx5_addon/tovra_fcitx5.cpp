@@ -115,7 +115,7 @@ public:
     if (!verdict) {
       // Late or gone: the word stays as shown and the key goes as typed; the program starts
       // the next word afresh.
-      word_break(true);
+      word_break();
       return;
     }
     if (verdict->swallow) {
@@ -131,13 +131,13 @@ public:
     commit_word({});
   }
 
+  // A focus out, a click or a caret the application moved, the input method switched: the
+  // word shown is committed here, once. (Fcitx5 would commit the preedit at a focus out
+  // itself, and again at the next one while the panel still held it: the preedit is marked
+  // as not for it to commit.)
   void reset(const fcitx::InputMethodEntry &, fcitx::InputContextEvent &event) override {
-    // At a focus out Fcitx5 (or the client) commits the client's preedit itself.
-    fcitx::InputContext *ic = event.inputContext();
-    const bool committed_by_framework = event.type() == fcitx::EventType::InputContextFocusOut &&
-                                        ic->capabilityFlags().test(fcitx::CapabilityFlag::Preedit);
-    if (ic == current())
-      word_break(!committed_by_framework);
+    if (event.inputContext() == current())
+      word_break();
   }
 
   void deactivate(const fcitx::InputMethodEntry &entry, fcitx::InputContextEvent &event) override {
@@ -180,7 +180,7 @@ private:
     if (ic == current())
       return;
     if (!preedit_.empty())
-      word_break(true);
+      word_break();
     ic_ = ic->watch();
   }
 
@@ -205,7 +205,8 @@ private:
     fcitx::Text text;
     const std::string utf8 = to_utf8(preedit_);
     if (!utf8.empty()) {
-      text.append(utf8, fcitx::TextFormatFlag::Underline);
+      text.append(utf8, fcitx::TextFormatFlags{fcitx::TextFormatFlag::Underline,
+                                               fcitx::TextFormatFlag::DontCommit});
       text.setCursor(static_cast<int>(utf8.size()));
     }
     if (ic->capabilityFlags().test(fcitx::CapabilityFlag::Preedit))
@@ -230,13 +231,9 @@ private:
       ic->commitString(text);
   }
 
-  // The word ends outside the keys: kept in the application (committed here unless the
-  // framework did), and the program told.
-  void word_break(bool commit) {
-    if (commit)
-      commit_word({});
-    else
-      preedit_.clear();
+  // The word ends outside the keys: kept in the application, and the program told.
+  void word_break() {
+    commit_word({});
     ++breaks_;
     if (fd_ >= 0)
       send(wire::WordBreak{breaks_});
@@ -427,7 +424,7 @@ private:
     if (fd_ < 0)
       return;
     disconnect();
-    word_break(true);
+    word_break();
   }
 
   void disconnect() {
