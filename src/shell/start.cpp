@@ -112,6 +112,7 @@ shell::ServiceFactories platform_services(host::EventLoop &loop) {
   auto typing = host::make_desktop_system_typing(&loop);
   make.typing_hook = std::move(typing.hook);
   make.typing_injector = std::move(typing.injector);
+  make.typing_notice = std::move(typing.notice);
   make.process_launcher = [] { return host::make_platform_process_launcher(); };
   make.speech_browsers = host::platform_speech_browser_candidates;
   make.local_data_dir = paths::app_local_data_dir;

@@ -3,7 +3,9 @@
 // answers at IBus's address too, but hosts no engines), else what the IBus path chooses
 // (IBus, or the key grab). Where neither framework can be used, the user is told once.
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "host/linux/fcitx5_typing.h"
 #include "host/linux/ibus_engine.h"
@@ -45,7 +47,15 @@ private:
   std::unique_ptr<CaretLocator> other_;
 };
 
-} // namespace
+struct NoticeSink {
+  std::mutex mutex;
+  std::function<void(std::string_view)> show;
+};
+
+NoticeSink &notice_sink() {
+  static NoticeSink sink;
+  return sink;
+}
 
 void say_no_input_method_once() {
   static std::atomic<bool> said{false};
@@ -53,7 +63,12 @@ void say_no_input_method_once() {
     return;
   TOVK_LOG_WARN(kTarget, "no input method framework takes the typing engine");
   make_platform_notifier("Tovra")->notify(kNoFrameworkTitle, kNoFrameworkBody);
+  std::lock_guard lock(notice_sink().mutex);
+  if (notice_sink().show)
+    notice_sink().show(kNoFrameworkBody);
 }
+
+} // namespace
 
 SystemTypingFactories make_desktop_system_typing(EventLoop *loop) {
   SystemTypingFactories other = make_platform_system_typing(loop);
@@ -79,6 +94,10 @@ SystemTypingFactories make_desktop_system_typing(EventLoop *loop) {
       return linux_host::fcitx5_typing_hook_factory(linux_host::fcitx5_typing())(
           std::move(handlers));
     return other(std::move(handlers));
+  };
+  out.notice = [](std::function<void(std::string_view)> show) {
+    std::lock_guard lock(notice_sink().mutex);
+    notice_sink().show = std::move(show);
   };
   return out;
 }

@@ -303,6 +303,13 @@ public:
       wake_[0] = wake_[1] = -1;
     listen_ = open_socket();
     thread_ = std::thread([this] { run(); });
+    // The addon installed, and a run that was killed while typing held Fcitx5 mended, before
+    // the user first switches typing on.
+    prepare_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "fcitx5-prepare");
+      if (available())
+        mend();
+    });
   }
 
   // Installs the addon for the user and has Fcitx5 take it in; whether it is offered.
@@ -329,7 +336,8 @@ public:
                   "LangCode=bn\nAddon=tovra\nConfigurable=False\n");
     if (changed || !controller_.offers(kEngineName)) {
       controller_.refresh();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      // Fcitx5 reads its folders again; on a loaded machine this takes seconds.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (!controller_.offers(kEngineName) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -373,6 +381,8 @@ public:
   }
 
   void end() {
+    if (prepare_.joinable())
+      prepare_.join();
     std::lock_guard lock(control_mutex_);
     if (on_ || user_source_.keeps_one())
       give_back();
@@ -385,7 +395,8 @@ public:
   // At start, after a run that ended while typing held Fcitx5.
   void mend() {
     std::lock_guard lock(control_mutex_);
-    if (!user_source_.keeps_one() || !controller_.running())
+    // Typing already on (the bar's switch at start) keeps the kept method for its own end.
+    if (on_ || !user_source_.keeps_one() || !controller_.running())
       return;
     const auto current = controller_.current();
     if (!current)
@@ -724,6 +735,7 @@ private:
   }
 
   std::thread thread_;
+  std::thread prepare_;
   int wake_[2] = {-1, -1};
   int listen_ = -1;
   std::atomic<bool> stop_{false};
@@ -816,10 +828,9 @@ bool fcitx5_available(Fcitx5Typing &fcitx) {
   return fcitx.available();
 }
 
-void fcitx5_mend_input_method() {
-  std::error_code ignored;
-  if (const auto file = user_method_file(); file && fs::exists(*file, ignored))
-    fcitx5_typing().mend();
+void fcitx5_prepare() {
+  if (Controller().running())
+    (void)fcitx5_typing();
 }
 
 TypingHookFactory fcitx5_typing_hook_factory(Fcitx5Typing &fcitx) {

@@ -21,9 +21,10 @@ Fcitx5Typing &fcitx5_typing();
 // addon for the user and has Fcitx5 take it in. Bounded. Any thread.
 bool fcitx5_available(Fcitx5Typing &fcitx);
 
-// At start: where an earlier run ended (was killed) while typing held Fcitx5, selects the
-// user's own input method again. Any thread.
-void fcitx5_mend_input_method();
+// At start, where Fcitx5 runs: installs the addon for the user in the background and, where
+// an earlier run ended (was killed) while typing held Fcitx5, selects the user's own input
+// method again. Any thread.
+void fcitx5_prepare();
 
 TypingHookFactory fcitx5_typing_hook_factory(Fcitx5Typing &fcitx);
 KeystrokeInjectorFactory fcitx5_injector_factory(Fcitx5Typing &fcitx);

@@ -358,7 +358,7 @@ std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **
                  gdk_display_get_name(gdk_display_get_default()));
   linux_host::set_default_window_icon();
   linux_host::ibus_mend_input_source();
-  linux_host::fcitx5_mend_input_method();
+  linux_host::fcitx5_prepare();
   return std::make_unique<LinuxHost>(std::move(options));
 }
 
