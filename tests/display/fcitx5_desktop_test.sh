@@ -34,7 +34,7 @@ fail() {
   echo "--- program output"
   cat "$work/log"
   echo "--- fcitx5 output"
-  grep -a "tovra" "$work/fcitx5.log" | tail -20
+  tail -20 "$work/fcitx5.log"
   [[ -f $work/app.log ]] && { echo "--- $app output"; tail -20 "$work/app.log"; }
   exit 1
 }
@@ -101,7 +101,7 @@ case $case in
     "$driver" --alt-tab
     sleep 1
     "$driver" --click "$title"
-    sleep 0.5
+    sleep 2
     "$driver" --type " tumi "
     sleep 1.5
     # A click in the same text while a word shows (a terminal takes a click for a selection
