@@ -666,7 +666,9 @@ private:
       HookVerdict verdict = HookVerdict::pass;
       if (handlers && handlers->on_key)
         verdict = handlers->on_key(press);
-      if (verdict == HookVerdict::swallow && press.key != HookKey::letter && handlers->owed &&
+      // Letters build the word; any other key (Control+S too) may be passed by the relay.
+      const bool builds_word = press.key == HookKey::letter && !press.control_or_alt;
+      if (verdict == HookVerdict::swallow && !builds_word && handlers->owed &&
           hold_for_relay(*handlers, m->token, m->sym))
         verdict = HookVerdict::pass;
       send(wire::Verdict{m->token, verdict == HookVerdict::swallow});
