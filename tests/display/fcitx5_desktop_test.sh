@@ -12,6 +12,9 @@
 #   fcitx5_desktop_test.sh switch_away APP PROGRAM DRIVER
 #     typing on, then the user switches input method by Fcitx5's trigger key: the program
 #     shows typing off and leaves the user's choice alone.
+#   fcitx5_desktop_test.sh no_framework APP PROGRAM DRIVER
+#     neither Fcitx5 nor IBus runs: typing goes on through the key grab, and the user is told
+#     so once (a notification), however often typing goes on.
 set -uo pipefail
 case=$1
 app=$2
@@ -40,7 +43,9 @@ fail() {
 }
 
 user_im=keyboard-gb
-start_fcitx5 "$([[ $case == give_back ]] && echo $user_im)" || fail "no Fcitx5"
+if [[ $case != no_framework ]]; then
+  start_fcitx5 "$([[ $case == give_back ]] && echo $user_im)" || fail "no Fcitx5"
+fi
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 start_program --shown "TOVK Bar" --silently
@@ -160,6 +165,24 @@ case $case in
     wait_log "typing is off" 3 || fail "the program did not show typing off"
     sleep 0.5
     [[ $(fcitx5_im) == keyboard-us ]] || fail "the program took the input method back ($(fcitx5_im))"
+    ;;
+  no_framework)
+    start_target none
+    for ((round = 0; round < 3; round++)); do
+      "$driver" --switch
+      wait_log "typing goes through the key grab" 10 || fail "typing did not go on"
+      sleep 0.5
+      "$driver" --switch
+      sleep 0.5
+    done
+    (($(grep -c "no input method framework takes the typing engine" "$work/log") == 1)) ||
+      fail "the program did not say once that no input method framework runs"
+    for ((i = 0; i < 30; i++)); do
+      grep -q "Bangla typing without an input method" "$TOVK_NOTIFICATIONS" && break
+      sleep 0.1
+    done
+    (($(grep -c "Bangla typing without an input method" "$TOVK_NOTIFICATIONS") == 1)) ||
+      fail "no single notification says that no input method framework runs: $(grep -c "Bangla typing without an input method" "$TOVK_NOTIFICATIONS") in $(grep -c "member=Notify" "$TOVK_NOTIFICATIONS") notifications"
     ;;
   *) fail "unknown case $case" ;;
 esac

@@ -62,7 +62,9 @@ void say_no_input_method_once() {
   if (said.exchange(true))
     return;
   TOVK_LOG_WARN(kTarget, "no input method framework takes the typing engine");
-  make_platform_notifier("Tovra")->notify(kNoFrameworkTitle, kNoFrameworkBody);
+  // Kept: a notifier drops what it has not sent yet when it goes.
+  static const std::unique_ptr<Notifier> notifier = make_platform_notifier("Tovra");
+  notifier->notify(kNoFrameworkTitle, kNoFrameworkBody);
   std::lock_guard lock(notice_sink().mutex);
   if (notice_sink().show)
     notice_sink().show(kNoFrameworkBody);
