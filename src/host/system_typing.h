@@ -132,10 +132,18 @@ std::unique_ptr<CaretLocator> make_platform_caret_locator();
 struct SystemTypingFactories {
   TypingHookFactory hook;
   KeystrokeInjectorFactory injector;
+  // Where the user is told, besides a notification, that typing cannot go through an input
+  // method framework (the bar); set once at setup. Any thread.
+  std::function<void(std::function<void(std::string_view)>)> notice;
 };
 SystemTypingFactories make_platform_system_typing(EventLoop *loop);
 // The caret for the popup: the one the application reported to the input method while
 // typing goes through it, else the accessibility layer's. Loop thread.
 std::unique_ptr<CaretLocator> make_platform_typing_caret_locator();
+// The same over every input method framework the desktop may run: Fcitx5's engine addon
+// where Fcitx5 runs, else the above; where no framework can be used the user is told once
+// (a notification and `notice`). What the program starts with.
+SystemTypingFactories make_desktop_system_typing(EventLoop *loop);
+std::unique_ptr<CaretLocator> make_desktop_typing_caret_locator();
 
 } // namespace tovk::host

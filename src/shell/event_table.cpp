@@ -25,10 +25,11 @@ constexpr EventRow kEvents[] = {
     {speech::WEB_SPEECH_UPDATE_EVENT, "WebSpeechUpdate"},    // web_speech_update_json
     {PHONETIC_GLOBAL_UPDATE_EVENT, "PhoneticGlobalUpdate"},  // write_phonetic_global_update_json
     {global_phonetic::PHONETIC_TYPING_STATE_EVENT, "PhoneticTypingState"}, // {"on": bool}
-    {ai::CHAT_STREAM_CHUNK_EVENT, "string"}, // one piece of the answer
-    {ai::CHAT_STREAM_DONE_EVENT, "number"},  // the answer's tokens
-    {ai::CHAT_STREAM_ERROR_EVENT, "string"}, // the failure's text
-    {shell::WINDOW_RESIZED_EVENT, "null"},   // to the window whose size changed
+    {global_phonetic::PHONETIC_TYPING_NOTICE_EVENT, "string"}, // why typing goes a lesser way
+    {ai::CHAT_STREAM_CHUNK_EVENT, "string"},                   // one piece of the answer
+    {ai::CHAT_STREAM_DONE_EVENT, "number"},                    // the answer's tokens
+    {ai::CHAT_STREAM_ERROR_EVENT, "string"},                   // the failure's text
+    {shell::WINDOW_RESIZED_EVENT, "null"},                     // to the window whose size changed
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "ai/chat.h"
 #include "ai/http_client.h"
 #include "ai/result_window.h"
@@ -203,6 +205,11 @@ void AppServices::start(ServiceFactories factories) {
                                           std::move(factories.typing_injector));
     p.typing = true;
   }
+  if (factories.typing_notice)
+    factories.typing_notice([&events = shell_.events](std::string_view text) {
+      (void)events.broadcast(global_phonetic::PHONETIC_TYPING_NOTICE_EVENT,
+                             nlohmann::json(std::string(text)).dump());
+    });
   p.hotkeys->init_voice_key_hook();
   // A save runs on the async runtime or the tray's handler; the tray and the bar are
   // brought in line on the loop thread.

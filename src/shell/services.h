@@ -61,6 +61,8 @@ struct ServiceFactories {
   // System-wide typing's hook and injector; both unset: typing is never set up.
   host::TypingHookFactory typing_hook;
   host::KeystrokeInjectorFactory typing_injector;
+  // Takes where to send a word to the user about the way typing goes (none: nothing to say).
+  std::function<void(std::function<void(std::string_view)>)> typing_notice;
   // The speech browser: how it is started, where to look for one, where its profile goes.
   MakeService<host::ProcessLauncher> process_launcher;
   std::function<std::vector<host::BrowserCandidate>()> speech_browsers;

@@ -105,13 +105,14 @@ shell::ServiceFactories platform_services(host::EventLoop &loop) {
   make.notifier = [] { return host::make_platform_notifier("Tovra"); };
   make.desktop = [&loop] { return host::make_platform_desktop(&loop); };
   make.screen_capture = [] { return host::make_platform_screen_capture(); };
-  make.caret = [] { return host::make_platform_typing_caret_locator(); };
+  make.caret = [] { return host::make_desktop_typing_caret_locator(); };
   make.shortcuts = [] { return host::make_platform_shortcuts(); };
   make.keyboard = host::make_platform_keyboard_factory();
   make.key_hook = host::make_platform_single_key_hook;
-  auto typing = host::make_platform_system_typing(&loop);
+  auto typing = host::make_desktop_system_typing(&loop);
   make.typing_hook = std::move(typing.hook);
   make.typing_injector = std::move(typing.injector);
+  make.typing_notice = std::move(typing.notice);
   make.process_launcher = [] { return host::make_platform_process_launcher(); };
   make.speech_browsers = host::platform_speech_browser_candidates;
   make.local_data_dir = paths::app_local_data_dir;

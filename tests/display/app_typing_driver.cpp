@@ -134,9 +134,17 @@ void combo(Display *d, KeySym mod, KeySym sym) {
   key_event(d, mod, false);
 }
 
+// The input method the desktop's framework has selected: Fcitx5's on a Fcitx5 desktop, else
+// IBus's.
 std::string current_ibus_engine() {
   std::string out;
-  if (FILE *p = popen("ibus engine 2>/dev/null", "r")) {
+  const char *modifiers = std::getenv("XMODIFIERS");
+  const bool fcitx = modifiers && std::string(modifiers) == "@im=fcitx";
+  const char *ask = fcitx ? "gdbus call --session -d org.fcitx.Fcitx5 -o /controller -m "
+                            "org.fcitx.Fcitx.Controller1.CurrentInputMethod 2>/dev/null | "
+                            "sed -e \"s/^('//\" -e \"s/',)$//\""
+                          : "ibus engine 2>/dev/null";
+  if (FILE *p = popen(ask, "r")) {
     char buf[256];
     while (std::fgets(buf, sizeof buf, p))
       out += buf;
@@ -296,6 +304,31 @@ int main(int argc, char **argv) {
   }
   // `app_typing_driver --switch`: only the typing shortcut, to the window with the focus.
   // `app_typing_driver --click TITLE`: a click in the middle of the window titled TITLE.
+  // `app_typing_driver --type TEXT`: TEXT's keys to the window with the focus, 100 ms apart.
+  // `app_typing_driver --alt-tab` / `--save` / `--trigger`: Alt+Tab / Control+S / Control+Space
+  // (Fcitx5's key to switch input method) to the window with the focus.
+  if (argc >= 2 && (std::string(argv[1]) == "--type" || std::string(argv[1]) == "--alt-tab" ||
+                    std::string(argv[1]) == "--save" || std::string(argv[1]) == "--trigger")) {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    const std::string what = argv[1];
+    if (what == "--type" && argc == 3) {
+      for (const char c : std::string(argv[2])) {
+        key(d, sym_of(c));
+        sleep_for(std::chrono::milliseconds(100));
+      }
+    } else if (what == "--alt-tab") {
+      combo(d, XK_Alt_L, XK_Tab);
+    } else if (what == "--save") {
+      combo(d, XK_Control_L, XK_s);
+    } else if (what == "--trigger") {
+      combo(d, XK_Control_L, XK_space);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    return 0;
+  }
   if (argc >= 2 && (std::string(argv[1]) == "--switch" || std::string(argv[1]) == "--click")) {
     Display *d = XOpenDisplay(nullptr);
     if (!d)

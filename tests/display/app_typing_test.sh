@@ -21,6 +21,7 @@ app_pid=
 stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
+  [[ -n ${fcitx5_pid:-} ]] && kill "$fcitx5_pid" 2>/dev/null && wait "$fcitx5_pid" 2>/dev/null
   cleanup
 }
 trap stop_all EXIT
@@ -33,7 +34,14 @@ fail() {
   exit 1
 }
 
-[[ -n ${IBUS_ADDRESS:-} ]] || fail "the desktop session runs no ibus-daemon"
+# TOVK_IM=fcitx5: on the Fcitx5 desktop instead, started here in the program's folders.
+framework=IBus
+if [[ ${TOVK_IM:-} == fcitx5 ]]; then
+  source "$(dirname "$0")/fcitx5_session.sh"
+  start_fcitx5 || fail "no Fcitx5"
+  framework=Fcitx5
+fi
+[[ -n ${IBUS_ADDRESS:-} || $framework == Fcitx5 ]] || fail "the desktop session runs no ibus-daemon"
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 start_program --shown "TOVK Bar" --silently
@@ -72,4 +80,4 @@ for run in "${paces[@]}" stalled; do
 done
 ((wrong == 0)) || fail "$wrong sentences came out wrong in $app"
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"
-echo "typing into $app through IBus: every sentence as the engine chose it"
+echo "typing into $app through $framework: every sentence as the engine chose it"

@@ -77,7 +77,9 @@ gdbus wait --session --timeout 20 org.kde.StatusNotifierWatcher || fail "no tray
 # end with the shell that started it), with its XIM bridge for X terminals, and the
 # toolkits' variables that send the applications' keys through it. Its address is passed on
 # directly: the tests move HOME and XDG_CONFIG_HOME, where the daemon writes it.
-if command -v ibus-daemon >/dev/null; then
+# TOVK_IM=fcitx5: none here; the test starts Fcitx5 itself, in the folders it gives the
+# program (tests/display/fcitx5_session.sh).
+if [[ ${TOVK_IM:-ibus} != fcitx5 ]] && command -v ibus-daemon >/dev/null; then
   ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
     >"$session/ibus.log" 2>&1
   for ((i = 0; i < 100; i++)); do

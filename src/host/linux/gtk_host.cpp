@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/linux/app_fonts.h"
 #include "host/linux/app_icon.h"
+#include "host/linux/fcitx5_typing.h"
 #include "host/linux/gtk_host.h"
 #include "host/linux/ibus_engine.h"
 #include "host/linux/malloc_tuning.h"
@@ -359,6 +360,7 @@ std::expected<std::unique_ptr<Host>, std::string> create_host(int &argc, char **
                  gdk_display_get_name(gdk_display_get_default()));
   linux_host::set_default_window_icon();
   linux_host::ibus_mend_input_source();
+  linux_host::fcitx5_prepare();
   return std::make_unique<LinuxHost>(std::move(options));
 }
 

@@ -165,6 +165,7 @@ export interface EventMap extends PageOnlyEventMap {
   "phonetic-global-update": PhoneticGlobalUpdate;
   // System-wide typing went on or off (the shortcut, the bar, the desktop's input source).
   "phonetic-typing-state": PhoneticTypingState;
+  "phonetic-typing-notice": string;
   "chat-stream-chunk": string;
   "chat-stream-done": number;
   "chat-stream-error": string;

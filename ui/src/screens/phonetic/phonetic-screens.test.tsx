@@ -103,4 +103,16 @@ describe("floating bar", () => {
     );
     expect(bridge.calls("hide_phonetic_popup").length).toBeGreaterThan(0);
   });
+
+  it("says why typing cannot go through the desktop's input method", async () => {
+    const bridge = installBridge();
+    render(<TovkBar />);
+    expect(screen.queryByRole("status")).toBeNull();
+    bridge.emit("phonetic-typing-notice", "Neither IBus nor Fcitx5 runs on this desktop");
+    await waitFor(() =>
+      expect(screen.getByRole("status")).toHaveAccessibleName(
+        "Neither IBus nor Fcitx5 runs on this desktop",
+      ),
+    );
+  });
 });

@@ -42,6 +42,8 @@ export function TovkBar() {
   const [hover, setHover] = useState<"first" | "over" | "left">("first");
   const [focused, setFocused] = useState(false);
   const popupShown = useRef(false);
+  // Why typing cannot go through the desktop's input method framework, once said.
+  const [notice, setNotice] = useState("");
   const t = textsIn(uiLanguageOf(settings), TOVK_BAR_TEXT);
 
   useEffect(() => {
@@ -82,6 +84,14 @@ export function TovkBar() {
       listen("phonetic-typing-state", (payload) => {
         const on = (payload as { on?: unknown } | null)?.on;
         if (typeof on === "boolean") setBangla(on);
+      }),
+    [],
+  );
+
+  useEffect(
+    () =>
+      listen("phonetic-typing-notice", (payload) => {
+        if (typeof payload === "string") setNotice(payload);
       }),
     [],
   );
@@ -167,6 +177,17 @@ export function TovkBar() {
             { value: "bn", label: "বাং", className: "font-bangla", idleClassName: "text-text-main", activeClassName: "bg-typing-on text-text-inverse shadow-sm" },
           ]}
         />
+        {notice && (
+          <span
+            role="status"
+            data-slot="typing-notice"
+            title={notice}
+            aria-label={notice}
+            className="flex items-center text-amber"
+          >
+            <Icon name="warning" size={16} strokeWidth={2} />
+          </span>
+        )}
         <Button
           variant="ghost"
           size="icon-sm"
