@@ -440,6 +440,7 @@ int main(int argc, char **argv) {
     after_key.push_back(std::move(steps));
   }
 
+  const tovk::driver::AutoRepeatOff no_repeat;
   Display *d = XOpenDisplay(nullptr);
   // The walk reads other clients' windows, which may be gone by the time it asks (the
   // previous round's browser closing): such a window is skipped, not a reason to exit.

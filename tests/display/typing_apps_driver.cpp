@@ -341,6 +341,7 @@ int main(int argc, char **argv) {
   // Off the bus a word shows once it ends; on it, at each key.
   const bool whole_words = !file.empty();
 
+  const tovk::driver::AutoRepeatOff no_repeat;
   d = XOpenDisplay(nullptr);
   if (!d)
     return 1;
