@@ -240,12 +240,32 @@ AtspiAccessible *find_focused_text(AtspiAccessible *node, int depth, int &budget
   return nullptr;
 }
 
+// Whether `object` is editable text that has the focus now.
+bool focused_editable(AtspiAccessible *object) {
+  AtspiStateSet *states = atspi_accessible_get_state_set(object);
+  if (!states)
+    return false;
+  const bool yes = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) &&
+                   atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
+                   !atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT);
+  g_object_unref(states);
+  return yes;
+}
+
 AtspiAccessible *focused_text_of(long pid) {
   Unref<AtspiAccessible> tracked{atspi_focused_object()};
   if (tracked.p && of_process(tracked.p, pid) && text_focus(tracked.p, pid) == TextFocus::focused)
     return std::exchange(tracked.p, nullptr);
   if (pid <= 0 || pid == static_cast<long>(::getpid()))
     return nullptr;
+  // The text the last walk found, while it keeps the focus: one round trip, not a walk, at
+  // each word. Loop thread only, like every call here.
+  static long found_pid = 0;
+  static AtspiAccessible *found = nullptr;
+  if (found && found_pid == pid && focused_editable(found))
+    return static_cast<AtspiAccessible *>(g_object_ref(found));
+  if (found)
+    g_object_unref(std::exchange(found, nullptr));
   Unref<AtspiAccessible> desktop{atspi_get_desktop(0)};
   GError *error = nullptr;
   const gint n = desktop.p ? atspi_accessible_get_child_count(desktop.p, &error) : 0;
@@ -259,7 +279,9 @@ AtspiAccessible *focused_text_of(long pid) {
     if (failed(error) || static_cast<long>(owner) != pid)
       continue;
     int budget = 600;
-    return find_focused_text(app.p, 0, budget);
+    found = find_focused_text(app.p, 0, budget);
+    found_pid = pid;
+    return found ? static_cast<AtspiAccessible *>(g_object_ref(found)) : nullptr;
   }
   return nullptr;
 }
