@@ -91,6 +91,7 @@ int main(int argc, char **argv) {
   pango_font_description_free(font);
   Typing t;
   g_signal_connect(w.entry, "changed", G_CALLBACK(on_changed), &t);
+  const tovk::driver::AutoRepeatOff no_repeat;
   Display *d = XOpenDisplay(nullptr);
   XSetInputFocus(d, w.xid, RevertToParent, CurrentTime);
   XSync(d, False);

@@ -106,9 +106,15 @@ void EditingInjector::end_word() {
   in_word_ = false;
   if (shown_ == want_)
     return;
-  // Typed into another window it would garble that one's text.
-  if (target_->focus() != word_focus_)
-    return;
+  // Typed into another window it would garble that one's text. A keyboard grab or a window
+  // shown for a moment (a loaded desktop's) takes the focus only that long: the word waits
+  // for it to come back, as a bus edit does.
+  const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;
+  while (target_->focus() != word_focus_) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return;
+    std::this_thread::sleep_for(kFocusPoll);
+  }
   sync_word();
   const auto [s, w] = std::ranges::mismatch(shown_, want_);
   const std::size_t shared = static_cast<std::size_t>(s - shown_.begin());

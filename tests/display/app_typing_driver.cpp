@@ -14,6 +14,9 @@
 // TOVK_DRIVER_STALL_PID=PID: the application (PID) is stopped from each Return until the
 // first word after it is typed, so that it takes them in at once, as an application that
 // lags a word behind the keys does.
+//   app_typing_driver --popup TITLE: where the candidate popup stands against the line typed
+// on (see popup_place).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -287,9 +290,92 @@ int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
   return 2;
 }
 
+// The window's pixels, one value per pixel (0 when it cannot be read).
+std::vector<unsigned long> pixels_of(Display *d, const Box &b) {
+  std::vector<unsigned long> out(static_cast<std::size_t>(b.width) * b.height, 0);
+  XImage *image =
+      XGetImage(d, DefaultRootWindow(d), b.x, b.y, b.width, b.height, AllPlanes, ZPixmap);
+  if (!image)
+    return out;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+      out[static_cast<std::size_t>(y) * b.width + x] = XGetPixel(image, x, y);
+  XDestroyImage(image);
+  return out;
+}
+
+// Where the candidate popup stands against the line typed on: types Return twice (the
+// caret leaves the window's top line), opens a word and reads the popup's place, ends the
+// word with Esc (its Roman letters stay), and finds the line by the pixels those letters
+// changed in the window's left part. Prints "popup=X,Y line=TOP,BOTTOM,LEFT,RIGHT".
+int popup_place(Display *d, const std::string &title) {
+  Window app = 0;
+  for (auto end = Clock::now() + 60s; !app && Clock::now() < end; sleep_for(200ms))
+    app = find_titled(d, DefaultRootWindow(d), title);
+  if (!app) {
+    std::printf("window=missing\n");
+    return 1;
+  }
+  Box b = box_of(d, app);
+  click(d, b.x + b.width / 2, b.y + b.height / 2);
+  sleep_for(1000ms);
+  key(d, XK_F12);
+  sleep_for(2000ms);
+  key(d, XK_Return);
+  key(d, XK_Return);
+  sleep_for(1500ms);
+  b = box_of(d, app);
+  // The left part only: an editor may show the caret's line and column on the right.
+  Box area = b;
+  area.width = std::min(b.width, 320);
+  const auto before = pixels_of(d, area);
+  for (char c : std::string("ami")) {
+    key(d, sym_of(c));
+    sleep_for(150ms);
+  }
+  Box popup;
+  for (auto end = Clock::now() + 10s; !popup.viewable && Clock::now() < end; sleep_for(100ms))
+    popup = box_of(d, find_window(d, DefaultRootWindow(d), "Tovra Phonetic"));
+  sleep_for(1000ms); // the popup follows the caret as the word grows
+  popup = box_of(d, find_window(d, DefaultRootWindow(d), "Tovra Phonetic"));
+  key(d, XK_Escape);
+  sleep_for(1500ms);
+  const auto after = pixels_of(d, area);
+  int top = -1, bottom = -1, left = area.width, right = -1;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * area.width + x;
+      if (before[i] == after[i])
+        continue;
+      if (top < 0)
+        top = y;
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  key(d, XK_F12);
+  sleep_for(300ms);
+  if (!popup.viewable || top < 0) {
+    std::printf("popup_viewable=%d line_found=%d\n", popup.viewable ? 1 : 0, top >= 0 ? 1 : 0);
+    return 1;
+  }
+  std::printf("popup=%d,%d line=%d,%d,%d,%d\n", popup.x, popup.y, area.y + top, area.y + bottom,
+              area.x + left, area.x + right);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]) == "--popup") {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const int status = popup_place(d, argv[2]);
+    XCloseDisplay(d);
+    return status;
+  }
   if (argc >= 2 && std::string(argv[1]).starts_with("--") && std::string(argv[1]) != "--switch" &&
       std::string(argv[1]) != "--click") {
     Display *d = XOpenDisplay(nullptr);
@@ -387,6 +473,7 @@ int main(int argc, char **argv) {
     after_key.push_back(std::move(steps));
   }
 
+  const tovk::driver::AutoRepeatOff no_repeat;
   Display *d = XOpenDisplay(nullptr);
   // The walk reads other clients' windows, which may be gone by the time it asks (the
   // previous round's browser closing): such a window is skipped, not a reason to exit.

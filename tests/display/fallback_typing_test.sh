@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Run by CTest in the desktop session: system-wide typing where no input method framework
 # runs (the applications and the program get none), into a real application from Debian:
-# mousepad (GTK 3), featherpad (Qt 5) or xterm running cat. The driver switches typing on
+# mousepad (GTK 3), featherpad (Qt 5), gnome-text-editor (GTK 4), xterm running cat or a
+# chromium text area. The driver switches typing on
 # by its shortcut and types sentences at each pace with BUSY processes spinning beside;
 # every sentence must come out as the engine chooses it, and a terminal must get no byte
 # the user did not type.
 #   fallback_typing_test.sh APP PROGRAM DRIVER [BUSY [PACE_MS...]]
 # Also a measurement: it prints the wrong sentences and the key-to-text latency per pace.
+# TOVK_APP_IM=ibus gives the applications the IBus variables of a GNOME-like desktop whose
+# daemon is not running; TOVK_SENTENCES="one|two" types other sentences.
 set -uo pipefail
 app=$1
 program=$2
@@ -22,7 +25,11 @@ source "$(dirname "$0")/program_env.sh"
 # No input method (IBus finds its daemon by either variable): the program types through its
 # own key grab, and the applications read their keys plainly.
 unset IBUS_ADDRESS IBUS_ADDRESS_FILE QT_IM_MODULE
-export GTK_IM_MODULE=gtk-im-context-simple XMODIFIERS=@im=none LANG=C.UTF-8
+if [[ ${TOVK_APP_IM:-} == ibus ]]; then
+  export GTK_IM_MODULE=ibus QT_IM_MODULE=ibus XMODIFIERS=@im=ibus LANG=C.UTF-8
+else
+  export GTK_IM_MODULE=gtk-im-context-simple XMODIFIERS=@im=none LANG=C.UTF-8
+fi
 
 mkdir -p "$XDG_DATA_HOME/com.tovk.app"
 # A user who has set the program up: no first-run overlay holds the main window's keys.
@@ -74,12 +81,28 @@ case $app in
     xterm -u8 -fa Monospace -T Terminal -e sh -c "stty -icanon; exec cat >$work/typed" \
       >"$work/app.log" 2>&1 &
     read_text=(--file "$work/typed") title=Terminal ;;
+  chromium)
+    # A page's text area, its value logged at each change: the browser without accessibility
+    # (no assistive technology asks for it), so its text is typed.
+    cat >"$work/page.html" <<'HTML'
+<!doctype html><meta charset="utf-8"><title>Typing page</title>
+<textarea id="t" autofocus style="width:96vw;height:90vh"></textarea>
+<script>
+  const t = document.getElementById("t");
+  t.addEventListener("input", () => console.log("TEXT:" + JSON.stringify(t.value).slice(1, -1)));
+</script>
+HTML
+    chromium --no-sandbox --no-first-run --no-default-browser-check --disable-gpu \
+      --password-store=basic --user-data-dir="$work/chromium" --enable-logging=stderr \
+      --app="file://$work/page.html" >"$work/app.log" 2>&1 &
+    read_text=(--console "$work/app.log") title="Typing page" ;;
   *) fail "unknown application $app" ;;
 esac
 app_pid=$!
 
 sentences=("ami tomake bhalobashi " "amra sobai mile kaj korbo " "ami, tumi, kemon achho "
-  "amar boyos 25 bochor. ")
+  "amar boyos 25 bochor. " "amader desh khub sundor, tai na? ")
+[[ -n ${TOVK_SENTENCES:-} ]] && IFS='|' read -ra sentences <<<"$TOVK_SENTENCES"
 wrong_total=0
 printf '%-12s %-6s %-6s %-8s %-10s %-10s\n' app pace busy wrong median_ms p99_ms
 for pace in "${paces[@]}"; do

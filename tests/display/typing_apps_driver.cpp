@@ -3,8 +3,10 @@
 // the program's shortcut, types each sentence by XTest on the layout's own keys at a fixed
 // pace and compares the application's text with what the engine chooses for each word
 // (asked of an engine of its own, built from the same data). The text is read through the
-// accessibility bus, or from a file the application writes (a terminal running cat).
-//   typing_apps_driver [--own TITLE] (--bus | --file PATH | --saved PATH) WINDOW_TITLE
+// accessibility bus, from a file the application writes (a terminal running cat), or from
+// a browser's log of its text area.
+//   typing_apps_driver [--own TITLE] (--bus | --file PATH | --saved PATH | --console PATH)
+//                      WINDOW_TITLE
 //                      MS_PER_KEY ROUNDS
 //                      SENTENCE...
 // Prints one "sentence" line per typed sentence (ok=1 when exact), "in_place=N" with the
@@ -57,6 +59,8 @@ KeySym sym_of(char c) {
     return XK_comma;
   case '.':
     return XK_period;
+  case '?':
+    return XK_slash; // with Shift
   default:
     break;
   }
@@ -65,10 +69,35 @@ KeySym sym_of(char c) {
   return XK_a + (c - 'a');
 }
 
+// Types the character as a user does: '?' is Shift with the slash key.
+void type_char(char c) {
+  const bool shift = c == '?';
+  const KeyCode shift_code = tovk::driver::keyboard_keycode(d, XK_Shift_L);
+  if (shift)
+    XTestFakeKeyEvent(d, shift_code, True, CurrentTime);
+  key(sym_of(c));
+  if (shift) {
+    XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
+    XFlush(d);
+  }
+}
+
+// The window's title: its _NET_WM_NAME, else its WM_NAME (a browser sets the first only).
 std::string title_of(Window w) {
   char *name = nullptr;
   std::string out;
-  if (XFetchName(d, w, &name) && name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<char *>(data), count);
+  if (data)
+    XFree(data);
+  if (out.empty() && XFetchName(d, w, &name) && name) {
     out = name;
     XFree(name);
   }
@@ -307,18 +336,66 @@ private:
   std::string path_;
 };
 
+// What a browser's text area holds, from the page's log: it writes the value as a console
+// line "TEXT:<json string>" at each change (see fallback_typing_test.sh).
+class ConsoleText final : public Text {
+public:
+  explicit ConsoleText(std::string path) : path_(std::move(path)) {}
+  std::string read() override {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string log = s.str();
+    const std::string marker = "\"TEXT:";
+    const auto at = log.rfind(marker);
+    if (at == std::string::npos)
+      return {};
+    std::string out;
+    for (std::size_t i = at + marker.size(); i < log.size() && log[i] != '"'; ++i) {
+      if (log[i] == '\\' && i + 1 < log.size()) {
+        const char n = log[++i];
+        if (n == 'u' && i + 4 < log.size()) {
+          out += static_cast<char>(std::stoi(log.substr(i + 1, 4), nullptr, 16));
+          i += 4;
+        } else {
+          out += n == 'n' ? '\n' : n;
+        }
+        continue;
+      }
+      out += log[i];
+    }
+    return out;
+  }
+  void clear() override {
+    const KeyCode control = tovk::driver::keyboard_keycode(d, XK_Control_L);
+    XTestFakeKeyEvent(d, control, True, CurrentTime);
+    key(XK_a);
+    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    key(XK_Delete);
+    for (auto end = Clock::now() + 2s; !read().empty() && Clock::now() < end;)
+      std::this_thread::sleep_for(10ms);
+  }
+
+private:
+  std::string path_;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string file, own;
-  bool saved = false;
+  bool saved = false, console = false;
   if (args.size() >= 2 && args[0] == "--own") {
     own = args[1];
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() >= 2 && args[0] == "--file") {
     file = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  } else if (args.size() >= 2 && args[0] == "--console") {
+    file = args[1];
+    console = true;
     args.erase(args.begin(), args.begin() + 2);
   } else if (args.size() >= 2 && args[0] == "--saved") {
     file = args[1];
@@ -341,9 +418,13 @@ int main(int argc, char **argv) {
   // Off the bus a word shows once it ends; on it, at each key.
   const bool whole_words = !file.empty();
 
+  const tovk::driver::AutoRepeatOff no_repeat;
   d = XOpenDisplay(nullptr);
   if (!d)
     return 1;
+  // The walk for the window reads other clients' windows, which may go meanwhile (a
+  // browser's short-lived ones): such a window is passed over, not a reason to exit.
+  XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   const EngineChoice choice("tovk-apps");
   if (!choice.ok()) {
     std::printf("engine=missing\n");
@@ -364,6 +445,8 @@ int main(int argc, char **argv) {
   std::unique_ptr<Text> text;
   if (saved) {
     text = std::make_unique<SavedText>(file);
+  } else if (console) {
+    text = std::make_unique<ConsoleText>(file);
   } else if (whole_words) {
     text = std::make_unique<FileText>(file);
   } else {
@@ -450,7 +533,7 @@ int main(int argc, char **argv) {
       };
       for (char c : sentences[s]) {
         pressed.push_back(Clock::now());
-        key(sym_of(c));
+        type_char(c);
         for (const auto until = pressed.back() + pace; Clock::now() < until;) {
           if (!saved)
             poll();
@@ -508,7 +591,7 @@ int main(int argc, char **argv) {
     // turned the other way: one of each, in either order.
     auto type_and_wait = [&](const std::string &before) {
       for (char c : roman) {
-        key(sym_of(c));
+        type_char(c);
         std::this_thread::sleep_for(std::max(pace, 100ms));
       }
       // The composer asks the engine over the page's bridge: a loaded machine takes its

@@ -78,6 +78,7 @@ public:
     bool bus = true;     // whether the text is on the bus at all
     bool slow = false;   // keys typed are still unhandled when a wait for them runs out
     int unavailable = 0; // the next this many edits find no text on the bus
+    int away = 0;        // the next this many looks at the focus find another window there
   };
 
   Edit replace(std::size_t erase, std::u32string_view text, bool) override {
@@ -116,7 +117,14 @@ public:
     keys_.push_back(char32_t(native));
     typed_.push_back(char32_t(native));
   }
-  std::uint64_t focus() override { return focus_; }
+  std::uint64_t focus() override {
+    std::lock_guard lock(mutex_);
+    if (script_.away > 0) {
+      --script_.away;
+      return focus_ + 1;
+    }
+    return focus_;
+  }
   char32_t character_of(std::uint32_t native) override {
     return native >= 0x20 ? char32_t(native) : 0;
   }

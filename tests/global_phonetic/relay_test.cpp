@@ -296,7 +296,9 @@ TEST(RelayOffTheBus, EachWordIsTypedWholeWhenItEnds) {
   EXPECT_EQ(term.typed(), std::string(kExpected) + "amiআ");
 }
 
-// A word still held back when the focus has moved to another window is not typed there.
+// A word still held back when the focus has moved to another window is not typed there;
+// one whose window had the focus taken for a moment (a window shown on a loaded desktop) is
+// typed once the focus is back.
 TEST(RelayOffTheBus, AWordHeldBackStaysOutOfTheNextWindow) {
   auto app = std::make_unique<FakeApplication>();
   FakeApplication &term = *app;
@@ -304,10 +306,14 @@ TEST(RelayOffTheBus, AWordHeldBackStaysOutOfTheNextWindow) {
   host::EditingInjector injector(std::move(app));
   Relay relay(sentence_services(), injector);
   relay.handle(event::BufferChanged{"ami"});
+  term.script().away = 3;
+  relay.handle(event::Reset{});
+  EXPECT_EQ(term.typed(), "আমি");
+  relay.handle(event::BufferChanged{"ami"});
   term.set_focus(2);
   relay.handle(event::Reset{});
-  type_sentence(relay, "tomake ");
-  EXPECT_EQ(term.typed(), "তোমাকে ");
+  type_sentence(relay, " tomake ");
+  EXPECT_EQ(term.typed(), "আমি তোমাকে ");
 }
 
 // An input method's side: the word is composed apart from the application and handed over

@@ -6,6 +6,7 @@
 // delivered.
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <unistd.h>
@@ -213,7 +214,142 @@ std::optional<CaretText> focused_caret(long pid) {
   return CaretText{std::move(reader), caret};
 }
 
+// The focused editable text of the application of process `pid`, searched in its tree: for
+// a toolkit whose focus changes the listener does not hear of. A bounded walk.
+AtspiAccessible *find_focused_text(AtspiAccessible *node, int depth, int &budget) {
+  if (!node || depth > 30 || --budget < 0)
+    return nullptr;
+  if (AtspiStateSet *states = atspi_accessible_get_state_set(node)) {
+    const bool found = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) &&
+                       atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
+    g_object_unref(states);
+    if (found)
+      return static_cast<AtspiAccessible *>(g_object_ref(node));
+  }
+  GError *error = nullptr;
+  const gint n = atspi_accessible_get_child_count(node, &error);
+  if (failed(error))
+    return nullptr;
+  for (gint i = 0; i < n && budget > 0; ++i) {
+    Unref<AtspiAccessible> child{atspi_accessible_get_child_at_index(node, i, &error)};
+    if (failed(error))
+      continue;
+    if (AtspiAccessible *found = find_focused_text(child.p, depth + 1, budget))
+      return found;
+  }
+  return nullptr;
+}
+
+// Whether `object` is editable text that has the focus now.
+bool focused_editable(AtspiAccessible *object) {
+  AtspiStateSet *states = atspi_accessible_get_state_set(object);
+  if (!states)
+    return false;
+  const bool yes = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) &&
+                   atspi_state_set_contains(states, ATSPI_STATE_EDITABLE) &&
+                   !atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT);
+  g_object_unref(states);
+  return yes;
+}
+
+AtspiAccessible *focused_text_of(long pid) {
+  Unref<AtspiAccessible> tracked{atspi_focused_object()};
+  if (tracked.p && of_process(tracked.p, pid) && text_focus(tracked.p, pid) == TextFocus::focused)
+    return std::exchange(tracked.p, nullptr);
+  if (pid <= 0 || pid == static_cast<long>(::getpid()))
+    return nullptr;
+  // The text the last walk found, while it keeps the focus: one round trip, not a walk, at
+  // each word. Loop thread only, like every call here.
+  static long found_pid = 0;
+  static AtspiAccessible *found = nullptr;
+  if (found && found_pid == pid && focused_editable(found))
+    return static_cast<AtspiAccessible *>(g_object_ref(found));
+  if (found)
+    g_object_unref(std::exchange(found, nullptr));
+  Unref<AtspiAccessible> desktop{atspi_get_desktop(0)};
+  GError *error = nullptr;
+  const gint n = desktop.p ? atspi_accessible_get_child_count(desktop.p, &error) : 0;
+  if (failed(error))
+    return nullptr;
+  for (gint i = 0; i < n; ++i) {
+    Unref<AtspiAccessible> app{atspi_accessible_get_child_at_index(desktop.p, i, &error)};
+    if (failed(error) || !app.p)
+      continue;
+    const guint owner = atspi_accessible_get_process_id(app.p, &error);
+    if (failed(error) || static_cast<long>(owner) != pid)
+      continue;
+    int budget = 600;
+    found = find_focused_text(app.p, 0, budget);
+    found_pid = pid;
+    return found ? static_cast<AtspiAccessible *>(g_object_ref(found)) : nullptr;
+  }
+  return nullptr;
+}
+
+// The box of the character at `offset` (its right edge when `right_edge`), a caret one pixel
+// wide; none when the toolkit gives no box.
+std::optional<CaretRect> character_box(AtspiText *text, gint offset, bool right_edge,
+                                       AtspiCoordType coords) {
+  GError *error = nullptr;
+  AtspiRect *r = atspi_text_get_character_extents(text, offset, coords, &error);
+  std::optional<CaretRect> out;
+  if (!error && r && (r->width > 0 || r->height > 0) && r->x >= 0 && r->y >= 0)
+    out = CaretRect{static_cast<double>(right_edge ? r->x + r->width : r->x),
+                    static_cast<double>(r->y), 1, static_cast<double>(r->height)};
+  if (error)
+    g_error_free(error);
+  if (r)
+    g_free(r);
+  return out;
+}
+
+// The caret's box in the coordinates `coords`: the character at the caret, or at the end of
+// the text the right edge of the one before.
+std::optional<CaretRect> caret_box(AtspiText *text, AtspiCoordType coords) {
+  GError *error = nullptr;
+  const gint offset = atspi_text_get_caret_offset(text, &error);
+  if (failed(error) || offset < 0)
+    return std::nullopt;
+  auto out = character_box(text, offset, false, coords);
+  if (out || offset == 0)
+    return out;
+  out = character_box(text, offset - 1, true, coords);
+  // After a line break the caret begins the line below, where no character stands yet: at
+  // the left edge of the line above, one line lower.
+  gchar *before = atspi_text_get_text(text, offset - 1, offset, &error);
+  const bool line_break = !failed(error) && before && std::string_view(before) == "\n";
+  g_free(before);
+  if (!out || !line_break)
+    return out;
+  AtspiTextRange *line =
+      atspi_text_get_string_at_offset(text, offset - 1, ATSPI_TEXT_GRANULARITY_LINE, &error);
+  const gint start = !failed(error) && line ? line->start_offset : offset - 1;
+  if (line) {
+    g_free(line->content);
+    g_free(line);
+  }
+  if (auto first = character_box(text, start, false, coords))
+    out->x = first->x;
+  // Lines lie as far apart as that line and the one above it (a box is a glyph's height).
+  double pitch = out->height;
+  if (start > 0)
+    if (auto above = character_box(text, start - 1, false, coords); above && above->y < out->y)
+      pitch = out->y - above->y;
+  out->y += pitch;
+  return out;
+}
+
 } // namespace
+
+std::optional<CaretRect> atspi_caret_in_window(long pid) {
+  Unref<AtspiAccessible> object{focused_text_of(pid)};
+  if (!object.p)
+    return std::nullopt;
+  Unref<AtspiText> text{atspi_accessible_get_text_iface(object.p)};
+  if (!text.p)
+    return std::nullopt;
+  return caret_box(text.p, ATSPI_COORD_TYPE_WINDOW);
+}
 
 AtspiAccessible *atspi_focused_object() {
   return focus_listener().focused();
@@ -353,34 +489,8 @@ public:
     g_object_unref(focused);
     if (!text)
       return std::nullopt;
-    std::optional<CaretRect> out;
-    GError *error = nullptr;
-    const gint offset = atspi_text_get_caret_offset(text, &error);
-    if (!error && offset >= 0) {
-      out = extents(text, offset, false);
-      // At the end of the text there is no character under the caret: take the right edge
-      // of the one before.
-      if (!out && offset > 0)
-        out = extents(text, offset - 1, true);
-    }
-    if (error)
-      g_error_free(error);
+    auto out = linux_host::caret_box(text, ATSPI_COORD_TYPE_SCREEN);
     g_object_unref(text);
-    return out;
-  }
-
-private:
-  static std::optional<CaretRect> extents(AtspiText *text, gint offset, bool right_edge) {
-    GError *error = nullptr;
-    AtspiRect *r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, &error);
-    std::optional<CaretRect> out;
-    if (!error && r && (r->width > 0 || r->height > 0) && r->x >= 0 && r->y >= 0)
-      out = CaretRect{static_cast<double>(right_edge ? r->x + r->width : r->x),
-                      static_cast<double>(r->y), 1, static_cast<double>(r->height)};
-    if (error)
-      g_error_free(error);
-    if (r)
-      g_free(r);
     return out;
   }
 };

@@ -10,6 +10,8 @@
 
 #include <atspi/atspi.h>
 
+#include "host/system_typing.h"
+
 namespace tovk::host::linux_host {
 
 // The last object that gained the focus, with a reference for the caller; null when none
@@ -45,6 +47,12 @@ TextReplaced atspi_replace_before_caret(std::size_t erase, std::string_view text
 // The caret offset of that text, focused or not, in its toolkit's units; none when there
 // is no such text or it does not answer.
 std::optional<int> atspi_caret_offset(long pid);
+
+// The caret of the focused editable text of process `pid` in the coordinates of its window
+// (the character box at the caret, a pixel wide), found also where the focus listener does
+// not hear of the toolkit's focus changes: for toolkits that cannot tell where their windows
+// are on the screen (GTK 4). None when there is no such text or it gives no box.
+std::optional<CaretRect> atspi_caret_in_window(long pid);
 
 // Up to `count` characters before the caret of that text, focused or not; none when there
 // is no such text or it does not answer.

@@ -4,9 +4,18 @@
 // application reports its caret); the X11 key grab with accessibility edits and XTest
 // elsewhere.
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "host/linux/atspi_focus.h"
 #include "host/linux/ibus_engine.h"
 #include "host/system_typing.h"
 #include "support/log.h"
@@ -25,13 +34,94 @@ std::atomic<Path> &chosen_path() {
   return path;
 }
 
+// The window with the keyboard focus as its application made it: the focus itself or the
+// nearest parent that names its process (toolkits give the focus to a child of their
+// window); 0 when none names one. `pid` is that process.
+Window focused_client(Display *d, long &pid) {
+  const Atom net_pid = XInternAtom(d, "_NET_WM_PID", False);
+  Window window = 0;
+  int revert = 0;
+  XGetInputFocus(d, &window, &revert);
+  for (int depth = 0; depth < 8 && window != None && window != PointerRoot; ++depth) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool named = XGetWindowProperty(d, window, net_pid, 0, 1, False, XA_CARDINAL, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       data && format == 32 && count == 1;
+    if (named)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+      XFree(data);
+    if (named)
+      return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &n))
+      return 0;
+    if (children)
+      XFree(children);
+    if (parent == root)
+      return 0;
+    window = parent;
+  }
+  return 0;
+}
+
+// GTK 4 cannot tell where its windows are on the screen: its IBus module reports the caret
+// in the text widget's own coordinates with only the window's place added (the widget's own
+// place in the window, a header bar at least, is missing), a box 50 pixels wide and as high
+// as the window. Its accessible text gives the caret's box in its window instead.
+bool draws_with_gtk4(long pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libgtk-4.so") != std::string::npos)
+      return true;
+  return false;
+}
+
+// The caret the application reported to IBus, on the screen: for GTK 4 its window's place
+// and the accessible text's caret in it; none where that cannot be read. Loop thread (GDK's
+// display and the accessibility bus's listener).
+std::optional<CaretRect> on_screen(const CaretRect &reported) {
+  GdkDisplay *display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return reported;
+  Display *d = gdk_x11_display_get_xdisplay(display);
+  gdk_x11_display_error_trap_push(display);
+  long pid = 0;
+  const Window client = focused_client(d, pid);
+  const bool relative = client != 0 && pid > 0 && draws_with_gtk4(pid);
+  int x = 0, y = 0;
+  Window child = 0;
+  const bool placed =
+      relative && XTranslateCoordinates(d, client, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  // The window may have gone meanwhile.
+  if (gdk_x11_display_error_trap_pop(display) != 0 || (relative && !placed))
+    return std::nullopt;
+  if (!relative)
+    return reported;
+  auto caret = linux_host::atspi_caret_in_window(pid);
+  if (!caret)
+    return std::nullopt;
+  caret->x += x;
+  caret->y += y;
+  return caret;
+}
+
 class TypingCaret final : public CaretLocator {
 public:
   explicit TypingCaret(std::unique_ptr<CaretLocator> fallback) : fallback_(std::move(fallback)) {}
   std::optional<CaretRect> focused_caret() override {
     if (chosen_path().load() == Path::ibus)
       if (auto caret = linux_host::ibus_caret(linux_host::ibus_typing())) {
-        // Some toolkits (GTK 4) report a fixed size: a line's height where it looks like one.
+        // Where the toolkit's own report cannot be placed, it is still nearer than the
+        // pointer.
+        if (auto placed = on_screen(*caret))
+          caret = placed;
+        // A size that is no caret's (the window's height): a line's.
         if (caret->height <= 0 || caret->height > 128)
           caret->height = 20;
         return caret;

@@ -29,6 +29,10 @@ namespace {
 // on a keycode just mapped is often read with another symbol, or none, even when the
 // server has the mapping first (measured with GTK entries under the typing hook).
 constexpr auto kMapSettle = std::chrono::milliseconds(30);
+// A keycode given another symbol is read with its old one for longer: a terminal (xterm)
+// typed "র" for a "স" sent 30 ms after such a change, with the machine idle, and never with
+// 300 ms. Only a change of a keycode already in use waits this long.
+constexpr auto kRemapSettle = std::chrono::milliseconds(300);
 // What a key typed but not yet seen is given to reach its client where nothing tells (a
 // terminal): a client that reads a key after a later change of its keycode's mapping may
 // fetch the new map first and read the key with the new symbol, and a loaded desktop's
@@ -132,10 +136,11 @@ bool X11Typist::type(std::span<const KeySym> keys) {
 }
 
 void X11Typist::settle() {
+  const bool reused = std::exchange(reused_, false);
   if (!std::exchange(remapped_, false))
     return;
   XSync(display_, False);
-  std::this_thread::sleep_for(kMapSettle);
+  std::this_thread::sleep_for(reused ? kRemapSettle : kMapSettle);
 }
 
 std::size_t X11Typist::capacity() {
@@ -185,6 +190,7 @@ std::optional<KeyCode> X11Typist::code_for(KeySym sym) {
       std::this_thread::sleep_until(victim->typed_at + kReuseGrace);
     }
     by_sym_.erase(victim->sym);
+    reused_ = true;
     codes_.splice(codes_.end(), codes_, victim);
     it = std::prev(codes_.end());
   }

@@ -80,6 +80,7 @@ private:
   std::uint64_t typed_ = 0; // batches typed
   std::uint64_t seen_ = 0;  // batches the application has shown
   bool remapped_ = false;   // a keycode changed since the last settle
+  bool reused_ = false;     // ... and one of them had another symbol
 };
 
 } // namespace tovk::host::linux_host
