@@ -376,30 +376,19 @@ int main(int argc, char **argv) {
     XCloseDisplay(d);
     return status;
   }
-  if (argc >= 2 && std::string(argv[1]).starts_with("--") && std::string(argv[1]) != "--switch" &&
-      std::string(argv[1]) != "--click") {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-      return 1;
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    const int rc = word_end_mode(d, argv[1], argv + 2, argc - 2);
-    XCloseDisplay(d);
-    if (rc == 2)
-      std::fprintf(stderr, "app_typing_driver: unknown mode %s or wrong arguments\n", argv[1]);
-    return rc;
-  }
   // `app_typing_driver --switch`: only the typing shortcut, to the window with the focus.
   // `app_typing_driver --click TITLE`: a click in the middle of the window titled TITLE.
   // `app_typing_driver --type TEXT`: TEXT's keys to the window with the focus, 100 ms apart.
   // `app_typing_driver --alt-tab` / `--save` / `--trigger`: Alt+Tab / Control+S / Control+Space
   // (Fcitx5's key to switch input method) to the window with the focus.
-  if (argc >= 2 && (std::string(argv[1]) == "--type" || std::string(argv[1]) == "--alt-tab" ||
-                    std::string(argv[1]) == "--save" || std::string(argv[1]) == "--trigger")) {
+  if ((argc == 3 && std::string(argv[1]) == "--type") ||
+      (argc == 2 && (std::string(argv[1]) == "--alt-tab" || std::string(argv[1]) == "--save" ||
+                     std::string(argv[1]) == "--trigger"))) {
     Display *d = XOpenDisplay(nullptr);
     if (!d)
       return 1;
     const std::string what = argv[1];
-    if (what == "--type" && argc == 3) {
+    if (what == "--type") {
       for (const char c : std::string(argv[2])) {
         key(d, sym_of(c));
         sleep_for(std::chrono::milliseconds(100));
@@ -414,6 +403,18 @@ int main(int argc, char **argv) {
     XSync(d, False);
     XCloseDisplay(d);
     return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]).starts_with("--") && std::string(argv[1]) != "--switch" &&
+      std::string(argv[1]) != "--click") {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const int rc = word_end_mode(d, argv[1], argv + 2, argc - 2);
+    XCloseDisplay(d);
+    if (rc == 2)
+      std::fprintf(stderr, "app_typing_driver: unknown mode %s or wrong arguments\n", argv[1]);
+    return rc;
   }
   if (argc >= 2 && (std::string(argv[1]) == "--switch" || std::string(argv[1]) == "--click")) {
     Display *d = XOpenDisplay(nullptr);

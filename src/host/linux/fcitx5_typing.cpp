@@ -33,6 +33,7 @@
 #include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "host/engine_wire.h"
+#include "host/linux/x11_keys.h"
 #include "host/user_input_source.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -94,56 +95,9 @@ std::optional<fs::path> addon_library() {
   return std::nullopt;
 }
 
-// X11's modifier bits, as Fcitx5 reports them.
-constexpr std::uint32_t kShiftBit = 1 << 0;
-constexpr std::uint32_t kControlBit = 1 << 2;
-constexpr std::uint32_t kAltBit = 1 << 3;
-
 HookKeyPress press_of(const wire::Key &k) {
-  HookKeyPress p;
-  p.shift = (k.states & kShiftBit) != 0;
-  p.control_or_alt = (k.states & (kControlBit | kAltBit)) != 0;
+  HookKeyPress p = hook_press_of(k.sym, k.states);
   p.native = k.token;
-  const std::uint32_t sym = k.sym;
-  if (sym >= 'a' && sym <= 'z') {
-    p.key = HookKey::letter;
-    p.character = static_cast<char>(sym);
-  } else if (sym >= 'A' && sym <= 'Z') {
-    // Caps Lock alone gives capitals too; only Shift makes a capital letter.
-    p.key = HookKey::letter;
-    p.character = static_cast<char>(sym - 'A' + 'a');
-  } else if (sym >= '0' && sym <= '9') {
-    p.key = HookKey::digit;
-    p.character = static_cast<char>(sym);
-  } else {
-    switch (sym) {
-    case XK_BackSpace:
-      p.key = HookKey::backspace;
-      break;
-    case XK_Return:
-      p.key = HookKey::enter;
-      break;
-    case XK_space:
-      p.key = HookKey::space;
-      break;
-    case XK_Escape:
-      p.key = HookKey::escape;
-      break;
-    case XK_Up:
-      p.key = HookKey::up;
-      break;
-    case XK_Down:
-      p.key = HookKey::down;
-      break;
-    case XK_grave:
-    case XK_asciitilde:
-      p.key = HookKey::backtick;
-      p.character = '`';
-      break;
-    default:
-      p.key = HookKey::other;
-    }
-  }
   return p;
 }
 

@@ -1,5 +1,7 @@
 #include "host/linux/ibus_keys.h"
 
+#include "host/linux/x11_keys.h"
+
 namespace tovk::host::linux_host {
 
 char32_t character_of(guint keyval, guint state) {
@@ -91,49 +93,7 @@ bool is_modifier(guint keyval) {
 }
 
 HookKeyPress press_of(guint keyval, guint state) {
-  HookKeyPress p;
-  p.shift = (state & IBUS_SHIFT_MASK) != 0;
-  p.control_or_alt = (state & (IBUS_CONTROL_MASK | IBUS_MOD1_MASK)) != 0;
-  if (keyval >= 'a' && keyval <= 'z') {
-    p.key = HookKey::letter;
-    p.character = static_cast<char>(keyval);
-  } else if (keyval >= 'A' && keyval <= 'Z') {
-    // Caps Lock alone gives capitals too; only Shift makes a capital letter.
-    p.key = HookKey::letter;
-    p.character = static_cast<char>(keyval - 'A' + 'a');
-  } else if (keyval >= '0' && keyval <= '9') {
-    p.key = HookKey::digit;
-    p.character = static_cast<char>(keyval);
-  } else {
-    switch (keyval) {
-    case IBUS_KEY_BackSpace:
-      p.key = HookKey::backspace;
-      break;
-    case IBUS_KEY_Return:
-      p.key = HookKey::enter;
-      break;
-    case IBUS_KEY_space:
-      p.key = HookKey::space;
-      break;
-    case IBUS_KEY_Escape:
-      p.key = HookKey::escape;
-      break;
-    case IBUS_KEY_Up:
-      p.key = HookKey::up;
-      break;
-    case IBUS_KEY_Down:
-      p.key = HookKey::down;
-      break;
-    case IBUS_KEY_grave:
-    case IBUS_KEY_asciitilde:
-      p.key = HookKey::backtick;
-      p.character = '`';
-      break;
-    default:
-      p.key = HookKey::other;
-    }
-  }
-  return p;
+  return hook_press_of(keyval, state);
 }
 
 } // namespace tovk::host::linux_host

@@ -95,4 +95,50 @@ unsigned x11_state_for(std::uint8_t modifiers, const ModifierMasks &masks) {
   return state;
 }
 
+HookKeyPress hook_press_of(std::uint32_t keysym, std::uint32_t state) {
+  HookKeyPress p;
+  p.shift = (state & ShiftMask) != 0;
+  p.control_or_alt = (state & (ControlMask | Mod1Mask)) != 0;
+  if (keysym >= 'a' && keysym <= 'z') {
+    p.key = HookKey::letter;
+    p.character = static_cast<char>(keysym);
+  } else if (keysym >= 'A' && keysym <= 'Z') {
+    // Caps Lock alone gives capitals too; only Shift makes a capital letter.
+    p.key = HookKey::letter;
+    p.character = static_cast<char>(keysym - 'A' + 'a');
+  } else if (keysym >= '0' && keysym <= '9') {
+    p.key = HookKey::digit;
+    p.character = static_cast<char>(keysym);
+  } else {
+    switch (keysym) {
+    case XK_BackSpace:
+      p.key = HookKey::backspace;
+      break;
+    case XK_Return:
+      p.key = HookKey::enter;
+      break;
+    case XK_space:
+      p.key = HookKey::space;
+      break;
+    case XK_Escape:
+      p.key = HookKey::escape;
+      break;
+    case XK_Up:
+      p.key = HookKey::up;
+      break;
+    case XK_Down:
+      p.key = HookKey::down;
+      break;
+    case XK_grave:
+    case XK_asciitilde:
+      p.key = HookKey::backtick;
+      p.character = '`';
+      break;
+    default:
+      p.key = HookKey::other;
+    }
+  }
+  return p;
+}
+
 } // namespace tovk::host::linux_host

@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include "host/system_typing.h"
+
 namespace tovk::host::linux_host {
 
 // NoSymbol for a code without an X keysym.
@@ -23,5 +25,9 @@ ModifierMasks read_modifier_masks(Display *display);
 
 // The X modifier state of the program's Modifier bits.
 unsigned x11_state_for(std::uint8_t modifiers, const ModifierMasks &masks);
+
+// The key as the typing hook decides on it, from an X keysym and X modifier state, as both
+// input method frameworks report keys.
+HookKeyPress hook_press_of(std::uint32_t keysym, std::uint32_t state);
 
 } // namespace tovk::host::linux_host
