@@ -43,8 +43,12 @@ nlohmann::ordered_json to_json(const CaretPosition &caret) {
 CaretPosition caret_position(host::CaretLocator *locator, host::Desktop *desktop) {
   if (locator) {
     if (auto caret = locator->focused_caret();
-        caret && !(caret->x == 0 && caret->y == 0 && caret->height == 0))
-      return {caret->x, caret->y + caret->height, std::max(caret->height, 16.0)};
+        caret && !(caret->x == 0 && caret->y == 0 && caret->height == 0)) {
+      // A size that is no caret's (none, or the window's height, as input method clients
+      // report for some toolkits): a line's.
+      const double line = caret->height <= 0 || caret->height > 128 ? 20.0 : caret->height;
+      return {caret->x, caret->y + line, std::max(line, 16.0)};
+    }
   }
   host::ScreenPoint p;
   if (desktop)

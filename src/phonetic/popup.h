@@ -33,7 +33,8 @@ struct CaretPosition {
 // {"x":..,"y":..,"height":..}
 nlohmann::ordered_json to_json(const CaretPosition &caret);
 
-// The focused text's caret (height at least 16), else the mouse pointer 20 pixels lower
+// The focused text's caret (height at least 16; 20, a line's, where the reported height is
+// none or over 128, the window's rather than a caret's), else the mouse pointer 20 pixels lower
 // with height 16 ((0, 20) when even that cannot be read). Never fails. Either may be null.
 // The locator's thread.
 CaretPosition caret_position(host::CaretLocator *locator, host::Desktop *desktop);

@@ -38,6 +38,11 @@ TEST(CaretPosition, FocusedTextFirstThenThePointer) {
   EXPECT_EQ(caret_position(&tall, &desktop), (CaretPosition{100, 224, 24}));
   FixedCaret short_line({{100, 200, 1, 10}});
   EXPECT_EQ(caret_position(&short_line, &desktop), (CaretPosition{100, 210, 16}));
+  // A window's height, or none, for a caret's: a line's.
+  FixedCaret window_high({{100, 200, 50, 600}});
+  EXPECT_EQ(caret_position(&window_high, &desktop), (CaretPosition{100, 220, 20}));
+  FixedCaret no_height({{100, 200, 1, 0}});
+  EXPECT_EQ(caret_position(&no_height, &desktop), (CaretPosition{100, 220, 20}));
   FixedCaret zero({{0, 0, 5, 0}});
   EXPECT_EQ(caret_position(&zero, &desktop), (CaretPosition{300, 420, 16}));
   FixedCaret none(std::nullopt);

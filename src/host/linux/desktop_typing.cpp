@@ -35,11 +35,8 @@ public:
   explicit DesktopCaret(std::unique_ptr<CaretLocator> other) : other_(std::move(other)) {}
   std::optional<CaretRect> focused_caret() override {
     if (through_fcitx5().load())
-      if (auto caret = linux_host::fcitx5_caret(linux_host::fcitx5_typing())) {
-        if (caret->height <= 0 || caret->height > 128)
-          caret->height = 20;
+      if (auto caret = linux_host::fcitx5_caret(linux_host::fcitx5_typing()))
         return caret;
-      }
     return other_ ? other_->focused_caret() : std::nullopt;
   }
 

@@ -73,13 +73,23 @@ Window focused_client(Display *d, long &pid) {
 // in the text widget's own coordinates with only the window's place added (the widget's own
 // place in the window, a header bar at least, is missing), a box 50 pixels wide and as high
 // as the window. Its accessible text gives the caret's box in its window instead.
-bool draws_with_gtk4(long pid) {
+// The answer is kept for the last window asked about: the popup is placed at every key of a
+// word, and a process's map runs to thousands of lines. Loop thread.
+bool draws_with_gtk4(Window client, long pid) {
+  static Window last_client = 0;
+  static long last_pid = 0;
+  static bool last_answer = false;
+  if (client == last_client && pid == last_pid)
+    return last_answer;
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   std::string line;
-  while (std::getline(maps, line))
-    if (line.find("/libgtk-4.so") != std::string::npos)
-      return true;
-  return false;
+  bool gtk4 = false;
+  while (!gtk4 && std::getline(maps, line))
+    gtk4 = line.find("/libgtk-4.so") != std::string::npos;
+  last_client = client;
+  last_pid = pid;
+  last_answer = gtk4;
+  return gtk4;
 }
 
 // The caret the application reported to IBus, on the screen: for GTK 4 its window's place
@@ -93,7 +103,7 @@ std::optional<CaretRect> on_screen(const CaretRect &reported) {
   gdk_x11_display_error_trap_push(display);
   long pid = 0;
   const Window client = focused_client(d, pid);
-  const bool relative = client != 0 && pid > 0 && draws_with_gtk4(pid);
+  const bool relative = client != 0 && pid > 0 && draws_with_gtk4(client, pid);
   int x = 0, y = 0;
   Window child = 0;
   const bool placed =
@@ -121,9 +131,6 @@ public:
         // pointer.
         if (auto placed = on_screen(*caret))
           caret = placed;
-        // A size that is no caret's (the window's height): a line's.
-        if (caret->height <= 0 || caret->height > 128)
-          caret->height = 20;
         return caret;
       }
     return fallback_ ? fallback_->focused_caret() : std::nullopt;
