@@ -26,7 +26,8 @@ inline constexpr std::string_view kNotInitialised = "AppHandle not initialised";
 // Sent to the pages whenever typing goes on or off: {"on": bool}.
 inline constexpr std::string_view PHONETIC_TYPING_STATE_EVENT = "phonetic-typing-state";
 // Sent to the pages when typing has to go a lesser way than the desktop's input method
-// framework (none can be used): why, as a string for the user.
+// framework (none can be used): the reason's name ("no-input-method"), which the page says
+// in its own language.
 inline constexpr std::string_view PHONETIC_TYPING_NOTICE_EVENT = "phonetic-typing-notice";
 
 // A word longer than this ends and the next letter starts a new one, so a key held down

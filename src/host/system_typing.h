@@ -126,14 +126,19 @@ make_platform_typing_hook(TypingHookHandlers handlers, bool own_windows_pass = t
 KeystrokeInjectorFactory make_platform_injector_factory(EventLoop *loop = nullptr);
 std::unique_ptr<CaretLocator> make_platform_caret_locator();
 
+// Neither IBus nor Fcitx5 can be used: typing goes through the key grab, which some
+// applications do not take exactly.
+inline constexpr std::string_view NO_INPUT_METHOD_NOTICE = "no-input-method";
+
 // System-wide typing as the program runs it: at each start, the desktop's input method
 // framework where one runs, else the hook and injector above. The injector is made first
 // (the start makes it before the hook) and chooses for both.
 struct SystemTypingFactories {
   TypingHookFactory hook;
   KeystrokeInjectorFactory injector;
-  // Where the user is told, besides a notification, that typing cannot go through an input
-  // method framework (the bar); set once at setup. Any thread.
+  // Who tells the user why typing cannot go through an input method framework: called with
+  // the reason's name (`NO_INPUT_METHOD_NOTICE`), at most once, also when the reason came
+  // before the listener. Set once at setup. Any thread.
   std::function<void(std::function<void(std::string_view)>)> notice;
 };
 SystemTypingFactories make_platform_system_typing(EventLoop *loop);
@@ -141,8 +146,8 @@ SystemTypingFactories make_platform_system_typing(EventLoop *loop);
 // typing goes through it, else the accessibility layer's. Loop thread.
 std::unique_ptr<CaretLocator> make_platform_typing_caret_locator();
 // The same over every input method framework the desktop may run: Fcitx5's engine addon
-// where Fcitx5 runs, else the above; where no framework can be used the user is told once
-// (a notification and `notice`). What the program starts with.
+// where Fcitx5 runs, else the above; where no framework can be used `notice` hears it once. What
+// the program starts with.
 SystemTypingFactories make_desktop_system_typing(EventLoop *loop);
 std::unique_ptr<CaretLocator> make_desktop_typing_caret_locator();
 

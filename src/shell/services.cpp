@@ -205,10 +205,15 @@ void AppServices::start(ServiceFactories factories) {
                                           std::move(factories.typing_injector));
     p.typing = true;
   }
+  // The reason goes to the bar by name, which says it in the language it shows.
   if (factories.typing_notice)
-    factories.typing_notice([&events = shell_.events](std::string_view text) {
-      (void)events.broadcast(global_phonetic::PHONETIC_TYPING_NOTICE_EVENT,
-                             nlohmann::json(std::string(text)).dump());
+    factories.typing_notice([this](std::string_view reason) {
+      if (parts_->notifier) {
+        const Notice notice = no_input_method_notice(stored_ui_language(shell_));
+        parts_->notifier->notify(notice.title, notice.body);
+      }
+      (void)shell_.events.broadcast(global_phonetic::PHONETIC_TYPING_NOTICE_EVENT,
+                                    nlohmann::json(std::string(reason)).dump());
     });
   p.hotkeys->init_voice_key_hook();
   // A save runs on the async runtime or the tray's handler; the tray and the bar are

@@ -53,6 +53,17 @@ Notice no_tray_notice(std::string_view ui_language) {
           "No notification area shows Tovra's icon. Start Tovra again to bring its window back."};
 }
 
+Notice no_input_method_notice(std::string_view ui_language) {
+  if (ui_language == "bn")
+    return {"ইনপুট মেথড ছাড়া বাংলা টাইপিং",
+            "এই ডেস্কটপে IBus বা Fcitx5 চলছে না, তাই Tovra নিজেই কী ধরে টাইপ করছে, যা কিছু অ্যাপে "
+            "ঠিকমতো পৌঁছায় না। সব জায়গায় বাংলা টাইপিংয়ের জন্য সেশনের সাথে IBus বা Fcitx5 চালু করুন।"};
+  return {"Bangla typing without an input method",
+          "Neither IBus nor Fcitx5 runs on this desktop, so Tovra types through its own key grab, "
+          "which some applications do not take exactly. Start IBus or Fcitx5 with the session "
+          "for Bangla typing everywhere."};
+}
+
 std::string read_string_setting(const store::Store &settings, std::string_view key,
                                 std::string_view fallback) {
   auto value = settings.get(key);

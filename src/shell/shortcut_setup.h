@@ -24,6 +24,8 @@ Notice taken_shortcuts_notice(std::string_view ui_language, const hotkey::Shortc
                               const std::vector<hotkey::Role> &taken);
 // How to bring a closed "main" back when no notification area shows the tray icon.
 Notice no_tray_notice(std::string_view ui_language);
+// Typing goes through the key grab since no input method framework can be used.
+Notice no_input_method_notice(std::string_view ui_language);
 
 // The key's value when it is a JSON string (the empty string included), else `fallback`.
 std::string read_string_setting(const store::Store &settings, std::string_view key,

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "host/linux/fcitx5_typing.h"
 #include "host/linux/ibus_engine.h"
-#include "host/notifier.h"
 #include "host/platform.h"
 #include "host/system_typing.h"
 #include "support/log.h"
@@ -19,11 +19,6 @@ namespace tovk::host {
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib::host::typing";
-constexpr std::string_view kNoFrameworkTitle = "Bangla typing without an input method";
-constexpr std::string_view kNoFrameworkBody =
-    "Neither IBus nor Fcitx5 runs on this desktop, so Tovra types through its own key grab, "
-    "which some applications do not take exactly. Start IBus or Fcitx5 with the session for "
-    "Bangla typing everywhere.";
 
 std::atomic<bool> &through_fcitx5() {
   static std::atomic<bool> chosen{false};
@@ -47,6 +42,8 @@ private:
 struct NoticeSink {
   std::mutex mutex;
   std::function<void(std::string_view)> show;
+  // Said before anyone listened: told when someone does.
+  bool untold = false;
 };
 
 NoticeSink &notice_sink() {
@@ -59,12 +56,11 @@ void say_no_input_method_once() {
   if (said.exchange(true))
     return;
   TOVK_LOG_WARN(kTarget, "no input method framework takes the typing engine");
-  // Kept: a notifier drops what it has not sent yet when it goes.
-  static const std::unique_ptr<Notifier> notifier = make_platform_notifier("Tovra");
-  notifier->notify(kNoFrameworkTitle, kNoFrameworkBody);
   std::lock_guard lock(notice_sink().mutex);
   if (notice_sink().show)
-    notice_sink().show(kNoFrameworkBody);
+    notice_sink().show(NO_INPUT_METHOD_NOTICE);
+  else
+    notice_sink().untold = true;
 }
 
 } // namespace
@@ -97,6 +93,8 @@ SystemTypingFactories make_desktop_system_typing(EventLoop *loop) {
   out.notice = [](std::function<void(std::string_view)> show) {
     std::lock_guard lock(notice_sink().mutex);
     notice_sink().show = std::move(show);
+    if (notice_sink().show && std::exchange(notice_sink().untold, false))
+      notice_sink().show(NO_INPUT_METHOD_NOTICE);
   };
   return out;
 }

@@ -104,15 +104,15 @@ describe("floating bar", () => {
     expect(bridge.calls("hide_phonetic_popup").length).toBeGreaterThan(0);
   });
 
-  it("says why typing cannot go through the desktop's input method", async () => {
-    const bridge = installBridge();
+  it.each([
+    ["en", /^Neither IBus nor Fcitx5 runs on this desktop, so Tovra types through its own key grab/],
+    ["bn", /^এই ডেস্কটপে IBus বা Fcitx5 চলছে না/],
+  ])("says in %s why typing cannot go through the desktop's input method", async (language, said) => {
+    const bridge = installBridge({ get_settings: { ui_language: language } });
     render(<TovkBar />);
+    await waitFor(() => expect(bridge.calls("get_settings").length).toBeGreaterThan(0));
     expect(screen.queryByRole("status")).toBeNull();
-    bridge.emit("phonetic-typing-notice", "Neither IBus nor Fcitx5 runs on this desktop");
-    await waitFor(() =>
-      expect(screen.getByRole("status")).toHaveAccessibleName(
-        "Neither IBus nor Fcitx5 runs on this desktop",
-      ),
-    );
+    bridge.emit("phonetic-typing-notice", "no-input-method");
+    await waitFor(() => expect(screen.getByRole("status")).toHaveAccessibleName(said));
   });
 });

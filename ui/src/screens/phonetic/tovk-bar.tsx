@@ -42,9 +42,11 @@ export function TovkBar() {
   const [hover, setHover] = useState<"first" | "over" | "left">("first");
   const [focused, setFocused] = useState(false);
   const popupShown = useRef(false);
-  // Why typing cannot go through the desktop's input method framework, once said.
+  // Why typing cannot go through the desktop's input method framework, once said: the
+  // reason's name, said in the bar's language.
   const [notice, setNotice] = useState("");
   const t = textsIn(uiLanguageOf(settings), TOVK_BAR_TEXT);
+  const noticeText = notice === "no-input-method" ? t.noInputMethod : notice;
 
   useEffect(() => {
     loadSettings().catch(ignore);
@@ -181,8 +183,8 @@ export function TovkBar() {
           <span
             role="status"
             data-slot="typing-notice"
-            title={notice}
-            aria-label={notice}
+            title={noticeText}
+            aria-label={noticeText}
             className="flex items-center text-amber"
           >
             <Icon name="warning" size={16} strokeWidth={2} />
