@@ -13,6 +13,7 @@
 #include "base/os.h"
 #include "base/utf8.h"
 #include "mirvuk/spelling.h"
+#include "mirvuk/word_frequency.h"
 
 namespace mirvuk {
 
@@ -172,7 +173,7 @@ public:
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
-      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size,
+      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size, arena_[id].node,
                     arena_[id].inherent_a};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
@@ -187,7 +188,7 @@ public:
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
     // A text read both ways sorts its plain reading first, and only that one is kept.
-    std::ranges::sort(found_, [&](const Found &a, const Found &b) {
+    std::ranges::sort(found_, [&text](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
       return order != 0 ? order < 0 : a.inherent_a < b.inherent_a;
     });
@@ -204,6 +205,20 @@ public:
     }
     return out;
   }
+
+  // The class stored after the node where the last collected words include `word`; not known
+  // when they do not. The texts stay until the next search.
+  std::optional<std::optional<std::uint8_t>> found_frequency(std::string_view word) const {
+    const char *bytes = texts_.data();
+    const auto it = std::ranges::lower_bound(found_, word, {}, [bytes](const Found &f) {
+      return std::string_view(bytes + f.at, f.size);
+    });
+    if (it == found_.end() || std::string_view(bytes + it->at, it->size) != word)
+      return std::nullopt;
+    return word_frequency_after(dict_, it->node);
+  }
+  // Forgets the last collected words.
+  void forget_found() { found_.clear(); }
 
 private:
   struct Walk {
@@ -264,6 +279,7 @@ private:
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
+    WordSet::Node node; // where the text ends in the dictionary
     bool inherent_a;
   };
 
@@ -538,7 +554,9 @@ void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view 
 struct PhoneticSearch::Impl {
   // The lists are made as long as a word's search needs when the search is made, so that the
   // first words typed do not grow them key by key.
-  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {
+  explicit Impl(PhoneticSuggester s)
+      : suggester(std::move(s)), search(suggester.dictionary()),
+        classes(&suggester.dictionary() == &builtin_dictionary()) {
     steps.reserve(16);
     step_states.reserve(256);
     chunks.reserve(16);
@@ -557,6 +575,7 @@ struct PhoneticSearch::Impl {
 
   PhoneticSuggester suggester;
   Search search;
+  bool classes;            // the dictionary holds the frequency classes
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;
@@ -575,8 +594,10 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
       static_cast<std::size_t>(std::ranges::mismatch(next, chunked).in1 - next.begin());
   find_chunks(suggester.chunk_keys(), table, next, same, chunks);
   chunked = next;
-  if (chunks.empty())
+  if (chunks.empty()) {
+    search.forget_found();
     return {};
+  }
 
   // Chunks that end where they ended before, over the same letters, lead to the same states.
   std::size_t kept = 0;
@@ -648,6 +669,13 @@ std::vector<std::string> PhoneticSearch::suggest(std::string_view text) {
 
 PhoneticWords PhoneticSearch::search(std::string_view text) {
   return impl_->find(text);
+}
+
+std::optional<std::optional<std::uint8_t>>
+PhoneticSearch::found_frequency(std::string_view word) const {
+  if (!impl_->classes)
+    return std::nullopt;
+  return impl_->search.found_frequency(word);
 }
 
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
