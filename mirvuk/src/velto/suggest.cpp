@@ -195,30 +195,40 @@ public:
     PhoneticWords out;
     out.words.reserve(found_.size());
     std::string_view last;
-    bool any = false;
+    std::size_t kept = 0; // the texts, each once, stay for `found_frequency`
     for (const Found &f : found_) {
-      if (any && last == text(f))
+      if (kept > 0 && last == text(f))
         continue;
-      any = true;
+      found_[kept++] = f;
       last = text(f);
       (f.inherent_a ? out.inherent_a : out.words).emplace_back(last);
     }
+    found_.resize(kept);
+    next_ = 0;
     return out;
   }
 
   // The class stored after the node where the last collected words include `word`; not known
   // when they do not. The texts stay until the next search.
+  // Words are mostly asked in the order they were found, so the one after the last answered is
+  // tried first.
   std::optional<std::optional<std::uint8_t>> found_frequency(std::string_view word) const {
     const char *bytes = texts_.data();
-    const auto it = std::ranges::lower_bound(found_, word, {}, [bytes](const Found &f) {
-      return std::string_view(bytes + f.at, f.size);
-    });
-    if (it == found_.end() || std::string_view(bytes + it->at, it->size) != word)
-      return std::nullopt;
+    const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
+    auto it = found_.begin() + static_cast<std::ptrdiff_t>(next_);
+    if (it == found_.end() || text(*it) != word) {
+      it = std::ranges::lower_bound(found_, word, {}, text);
+      if (it == found_.end() || text(*it) != word)
+        return std::nullopt;
+    }
+    next_ = static_cast<std::size_t>(it - found_.begin()) + 1;
     return word_frequency_after(dict_, it->node);
   }
   // Forgets the last collected words.
-  void forget_found() { found_.clear(); }
+  void forget_found() {
+    found_.clear();
+    next_ = 0;
+  }
 
 private:
   struct Walk {
@@ -302,6 +312,7 @@ private:
   std::vector<std::uint32_t> seen_;
   std::string texts_;
   std::vector<Found> found_;
+  mutable std::size_t next_ = 0; // in `found_`: the word after the last one asked for
 };
 
 // Length of the longest prefix of `text` that is a complete chunk key, and
