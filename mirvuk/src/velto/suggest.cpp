@@ -1,6 +1,7 @@
 #include "mirvuk/velto/suggest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,13 +276,33 @@ private:
     const WordSet::Transitions t = dict_.transitions(node);
     if (t.count == 0)
       return;
+    // Both label lists ascend, so either side may be looked up in the other and the children
+    // met are the same, in the same order. The shorter side is looked up.
+    const unsigned char *kids = w.table.key_labels() + here.first_child;
+#if defined(__SSE2__)
+    if (t.count < here.child_count && here.child_count <= 16) {
+      const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kids));
+      const std::uint32_t valid = (std::uint32_t{1} << here.child_count) - 1;
+      for (std::size_t i = 0; i < t.count; ++i) {
+        const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                              held, _mm_set1_epi8(static_cast<char>(t.labels[i]))))) &
+                          valid;
+        if (hits == 0)
+          continue;
+        if (const auto child = dict_.target(t, i))
+          descend(w, id, *child,
+                  here.first_child + static_cast<std::uint32_t>(std::countr_zero(hits)));
+      }
+      return;
+    }
+#endif
     const WordSet::Labels labels(dict_, t);
-    for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
-      const std::size_t i = labels.find(static_cast<std::uint8_t>(w.table.key_label(c)));
+    for (std::uint32_t k = 0; k < here.child_count; ++k) {
+      const std::size_t i = labels.find(kids[k]);
       if (i == t.count)
         continue;
       if (const auto child = dict_.target(t, i))
-        descend(w, id, *child, c);
+        descend(w, id, *child, here.first_child + k);
     }
   }
 
