@@ -142,9 +142,11 @@ TEST(BlockTable, KeyTrieSpellsEachKeyOnce) {
 TEST(BlockTable, RefusesDamagedBytes) {
   const std::string good = build(sample());
   // Offsets in the serialised form: header 20, entries 16 each, spellings 12 each; the key
-  // nodes, 16 bytes each, end it.
+  // nodes, 16 bytes each, then their labels, one byte each, and 16 zeros end it.
   const std::size_t spellings_at = 20 + 5 * 16;
-  const std::size_t nodes_at = good.size() - 16 * BlockTable::open(good)->node_count();
+  const std::size_t nodes = BlockTable::open(good)->node_count();
+  const std::size_t labels_at = good.size() - nodes - BlockTable::kLabelPadding;
+  const std::size_t nodes_at = labels_at - 16 * nodes;
   auto with = [&](auto change) {
     std::string bytes = good;
     change(bytes);
@@ -178,6 +180,9 @@ TEST(BlockTable, RefusesDamagedBytes) {
       // a node of "O" claims a spelling of "e"
       {with([&](std::string &b) { put_u32(b, nodes_at + 4, 3); }),
        "block table key trie 0 is out of range"},
+      // the labels read side by side say another than the node's own
+      {with([&](std::string &b) { b[labels_at + 1] ^= 1; }),
+       "block table key label 1 is not its node's"},
   };
   for (const auto &c : cases) {
     const auto table = BlockTable::open(c.bytes);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include <mirvuk_wordsets.h>
@@ -148,6 +149,54 @@ TEST(BuiltinData, RunningTextTyposAreLeftOutAndItsInflectionsKept) {
     EXPECT_TRUE(has(dictionary, word) && has(in_use, word)) << word;
   EXPECT_GT(in_use.key_count(), 10000u);
   EXPECT_LT(in_use.key_count(), dictionary.key_count());
+}
+
+// A search reads a found word's frequency class at the node where it found the word: the
+// dictionary must hold every listed word's class as the frequency set does, and no other.
+TEST(BuiltinData, DictionaryHoldsEachWordsFrequencyClass) {
+  const mirvuk::WordSet &dictionary = mirvuk::builtin_dictionary();
+  const mirvuk::WordSet &in_use = mirvuk::builtin_word_frequencies();
+  std::ifstream lines(TOVK_SOURCE_DIR "/data/dictionary.txt");
+  ASSERT_TRUE(lines);
+  std::size_t words = 0, counted = 0;
+  for (std::string word; std::getline(lines, word);) {
+    if (word.empty())
+      continue;
+    ++words;
+    const auto node = dictionary.walk(dictionary.root(), mirvuk::word_set_key(word));
+    ASSERT_TRUE(node && dictionary.is_final(*node)) << word;
+    const std::optional<std::uint8_t> expected = mirvuk::word_frequency_in(in_use, word);
+    ASSERT_EQ(mirvuk::word_frequency_after(dictionary, *node), expected) << word;
+    counted += expected.has_value();
+  }
+  EXPECT_GT(counted, 10000u);
+  EXPECT_LT(counted, words);
+}
+
+// The class of each word a search found is the frequency set's; words it did not find, and
+// every word after a text without chunks, are not known to it.
+TEST(BuiltinData, SearchesKnowTheClassOfTheWordsTheyFound) {
+  const mirvuk::WordSet &in_use = mirvuk::builtin_word_frequencies();
+  mirvuk::PhoneticSearch search(finder());
+  std::size_t checked = 0;
+  for (std::string_view word : {"shobai", "sari", "ami", "korchi", "rahim", "padma", "bangladesh"})
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+      const mirvuk::PhoneticWords found = search.search(word.substr(0, n));
+      for (const auto *list : {&found.words, &found.inherent_a})
+        for (const std::string &w : *list) {
+          const auto known = search.found_frequency(w);
+          ASSERT_TRUE(known.has_value()) << w;
+          ASSERT_EQ(*known, mirvuk::word_frequency_in(in_use, w)) << w;
+          ++checked;
+        }
+    }
+  EXPECT_GT(checked, 100u);
+  search.search("ami");
+  EXPECT_EQ(search.found_frequency("আমি"), std::optional(mirvuk::word_frequency_in(in_use, "আমি")));
+  EXPECT_FALSE(search.found_frequency("কবিতা").has_value());
+  EXPECT_FALSE(search.found_frequency("আম").has_value()); // a prefix of a found word
+  search.search("`");
+  EXPECT_FALSE(search.found_frequency("আমি").has_value());
 }
 
 TEST(BuiltinData, PrefixSearchKeepsToItsLengths) {

@@ -135,6 +135,13 @@ TEST(SuggestStates, OneNodeAndLengthKeepEachText) {
               UnorderedElementsAreArray({"কত", "খত", "কোত"}));
 }
 
+// Only the built-in dictionary holds the frequency classes.
+TEST_F(Suggest, FoundWordsOfAnotherDictionaryHaveNoKnownClass) {
+  mirvuk::PhoneticSearch search(finder_);
+  ASSERT_THAT(search.search("ami").words, ::testing::Contains("আমি"));
+  EXPECT_FALSE(search.found_frequency("আমি").has_value());
+}
+
 TEST_F(Suggest, ChunkRulesAtTheEdges) {
   // The first walk ends inside "t``" and no shorter key is tried.
   EXPECT_TRUE(suggest("t`").empty());

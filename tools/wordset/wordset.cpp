@@ -5,10 +5,16 @@
 //   wordset frequencies WORDS.tsv OUT  "word<TAB>count" lines (count 0 or more): each word's
 //                                    key followed by one byte, its frequency class
 //                                    (mirvuk/word_frequency.h)
+//   wordset dictionary WORDS.txt OUT FREQUENCIES.tsv  the lines' words, and each of them
+//                                    that the frequencies count also followed by its class
+//                                    byte, as the frequency set holds it: a search reads a
+//                                    found word's class at the node where it found the word
 // Every word becomes a key of one byte per character (the low byte of its code point).
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,11 +55,44 @@ void check_spelling(std::string_view text, std::string_view where) {
                              std::string(text));
 }
 
+// The keys of a frequency set: each word's key followed by its class byte.
+std::vector<std::string> frequency_keys(const std::string &text, const char *path) {
+  std::vector<std::string> keys;
+  std::istringstream lines(text);
+  std::size_t number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty())
+      continue;
+    const auto tab = line.find('\t');
+    const std::string where = std::string(path) + ":" + std::to_string(number);
+    std::size_t used = 0;
+    unsigned long count = 0;
+    try {
+      if (tab != std::string::npos && std::isdigit(static_cast<unsigned char>(line[tab + 1])))
+        count = std::stoul(line.substr(tab + 1), &used);
+    } catch (const std::exception &) {
+      used = 0;
+    }
+    if (tab == std::string::npos || tab == 0 || used == 0 || used != line.size() - tab - 1)
+      throw std::runtime_error(where + ": not \"word<TAB>count\"");
+    const std::string word = line.substr(0, tab);
+    check_spelling(word, where);
+    keys.push_back(mirvuk::word_set_key(word) +
+                   static_cast<char>(mirvuk::word_frequency_class(count)));
+  }
+  return keys;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4) {
-    std::cerr << "usage: wordset lines|json-keys|frequencies|blocks INPUT OUTPUT\n";
+  const bool dictionary = argc == 5 && std::string_view(argv[1]) == "dictionary";
+  if (argc != 4 && !dictionary) {
+    std::cerr << "usage: wordset lines|json-keys|frequencies|blocks INPUT OUTPUT\n"
+                 "       wordset dictionary WORDS.txt OUTPUT FREQUENCIES.tsv\n";
     return 2;
   }
   try {
@@ -75,7 +114,7 @@ int main(int argc, char **argv) {
       write_all(argv[3], *table);
       return 0;
     }
-    if (mode == "lines") {
+    if (mode == "lines" || dictionary) {
       std::istringstream lines(text);
       for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -85,31 +124,7 @@ int main(int argc, char **argv) {
           keys.push_back(mirvuk::word_set_key(line));
       }
     } else if (mode == "frequencies") {
-      std::istringstream lines(text);
-      std::size_t number = 0;
-      for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-          line.pop_back();
-        if (line.empty())
-          continue;
-        const auto tab = line.find('\t');
-        const std::string where = std::string(argv[2]) + ":" + std::to_string(number);
-        std::size_t used = 0;
-        unsigned long count = 0;
-        try {
-          if (tab != std::string::npos && std::isdigit(static_cast<unsigned char>(line[tab + 1])))
-            count = std::stoul(line.substr(tab + 1), &used);
-        } catch (const std::exception &) {
-          used = 0;
-        }
-        if (tab == std::string::npos || tab == 0 || used == 0 || used != line.size() - tab - 1)
-          throw std::runtime_error(where + ": not \"word<TAB>count\"");
-        const std::string word = line.substr(0, tab);
-        check_spelling(word, where);
-        keys.push_back(mirvuk::word_set_key(word) +
-                       static_cast<char>(mirvuk::word_frequency_class(count)));
-      }
+      keys = frequency_keys(text, argv[2]);
     } else if (mode == "json-keys") {
       const auto json = nlohmann::json::parse(text);
       if (!json.is_object())
@@ -119,7 +134,21 @@ int main(int argc, char **argv) {
     } else {
       throw std::runtime_error("unknown mode " + mode);
     }
-    const std::string bytes = mirvuk::build_word_set(std::move(keys));
+    // The dictionary counts its words, not the class keys beside them.
+    std::uint32_t words = 0;
+    if (dictionary) {
+      std::ranges::sort(keys);
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      words = static_cast<std::uint32_t>(keys.size());
+      const std::span<const std::string> listed(keys.data(), words);
+      std::vector<std::string> counted;
+      for (std::string &key : frequency_keys(read_all(argv[4]), argv[4]))
+        if (std::ranges::binary_search(listed, std::string_view(key).substr(0, key.size() - 1)))
+          counted.push_back(std::move(key));
+      keys.insert(keys.end(), std::make_move_iterator(counted.begin()),
+                  std::make_move_iterator(counted.end()));
+    }
+    const std::string bytes = mirvuk::build_word_set(std::move(keys), dictionary ? words : 0);
     if (!mirvuk::WordSet::open(bytes))
       throw std::runtime_error("built word-set does not open");
     write_all(argv[3], bytes);

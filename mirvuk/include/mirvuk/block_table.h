@@ -19,6 +19,8 @@
 //   key tries  per block its first node (u32); node count (u32); per node: first
 //              spelling ending there (u32), their count (u32), first child (u32),
 //              child count (u16), the key byte leading there (u8), zero (u8)
+//   labels     per node the key byte leading there again (u8), then sixteen zeros: a
+//              node's children's labels lie side by side, read sixteen at once
 //
 // The key tries are the spellings' keys of each block as a trie: a node's children
 // are contiguous, after it, and ordered by label; the spellings whose key ends at a
@@ -112,9 +114,13 @@ public:
     return {detail::read_u32(n), detail::read_u32(n + 4), detail::read_u32(n + 8),
             detail::read_u16(n + 12), static_cast<unsigned char>(n[14])};
   }
-  std::uint32_t key_label(std::uint32_t index) const {
-    return static_cast<unsigned char>(bytes_[nodes_at_ + std::size_t{index} * kNodeSize + 14]);
+  std::uint32_t key_label(std::uint32_t index) const { return key_labels()[index]; }
+  // Every node's label by its index, followed by `kLabelPadding` zero bytes, so that sixteen
+  // labels from any node's on may be read at once.
+  const unsigned char *key_labels() const {
+    return reinterpret_cast<const unsigned char *>(bytes_.data() + labels_at_);
   }
+  static constexpr std::size_t kLabelPadding = 16;
 
   // The block named `name`, by binary search.
   std::optional<Entry> find(std::string_view name) const;
@@ -141,6 +147,7 @@ private:
   std::uint32_t node_count_ = 0;
   std::size_t roots_at_ = 0;
   std::size_t nodes_at_ = 0;
+  std::size_t labels_at_ = 0;
   // Every name packed, in order, when all are of one to eight bytes without a zero: `find`
   // then halves over these.
   std::vector<std::uint64_t> packed_names_;

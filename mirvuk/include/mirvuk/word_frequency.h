@@ -23,6 +23,11 @@ constexpr std::uint8_t word_frequency_class(unsigned long count) {
   return c;
 }
 
+// The class stored after the node where a word's key ends; none when no class byte follows it.
+// The built-in dictionary holds its counted words' class bytes too, so a search reads a found
+// word's class where it found the word.
+std::optional<std::uint8_t> word_frequency_after(const WordSet &set, WordSet::Node node);
+
 // The class of `utf8` in a frequency word-set; none when the set does not hold it (no running
 // text uses it). One walk of the word.
 std::optional<std::uint8_t> word_frequency_in(const WordSet &set, std::string_view utf8);

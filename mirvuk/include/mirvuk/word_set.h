@@ -200,7 +200,8 @@ private:
   std::uint32_t key_count_ = 0;
 };
 
-// Serialises the minimal automaton of `keys` (any order, duplicates allowed).
-std::string build_word_set(std::vector<std::string> keys);
+// Serialises the minimal automaton of `keys` (any order, duplicates allowed). Its key count is
+// `key_count`, or the number of distinct keys when that is 0.
+std::string build_word_set(std::vector<std::string> keys, std::uint32_t key_count = 0);
 
 } // namespace mirvuk

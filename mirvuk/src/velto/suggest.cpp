@@ -1,6 +1,7 @@
 #include "mirvuk/velto/suggest.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "base/os.h"
 #include "base/utf8.h"
 #include "mirvuk/spelling.h"
+#include "mirvuk/word_frequency.h"
 
 namespace mirvuk {
 
@@ -172,7 +174,7 @@ public:
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
-      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size,
+      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size, arena_[id].node,
                     arena_[id].inherent_a};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
@@ -187,22 +189,46 @@ public:
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
     // A text read both ways sorts its plain reading first, and only that one is kept.
-    std::ranges::sort(found_, [&](const Found &a, const Found &b) {
+    std::ranges::sort(found_, [&text](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
       return order != 0 ? order < 0 : a.inherent_a < b.inherent_a;
     });
     PhoneticWords out;
     out.words.reserve(found_.size());
     std::string_view last;
-    bool any = false;
+    std::size_t kept = 0; // the texts, each once, stay for `found_frequency`
     for (const Found &f : found_) {
-      if (any && last == text(f))
+      if (kept > 0 && last == text(f))
         continue;
-      any = true;
+      found_[kept++] = f;
       last = text(f);
       (f.inherent_a ? out.inherent_a : out.words).emplace_back(last);
     }
+    found_.resize(kept);
+    next_ = 0;
     return out;
+  }
+
+  // The class stored after the node where the last collected words include `word`; not known
+  // when they do not. The texts stay until the next search.
+  // Words are mostly asked in the order they were found, so the one after the last answered is
+  // tried first.
+  std::optional<std::optional<std::uint8_t>> found_frequency(std::string_view word) const {
+    const char *bytes = texts_.data();
+    const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
+    auto it = found_.begin() + static_cast<std::ptrdiff_t>(next_);
+    if (it == found_.end() || text(*it) != word) {
+      it = std::ranges::lower_bound(found_, word, {}, text);
+      if (it == found_.end() || text(*it) != word)
+        return std::nullopt;
+    }
+    next_ = static_cast<std::size_t>(it - found_.begin()) + 1;
+    return word_frequency_after(dict_, it->node);
+  }
+  // Forgets the last collected words.
+  void forget_found() {
+    found_.clear();
+    next_ = 0;
   }
 
 private:
@@ -250,13 +276,33 @@ private:
     const WordSet::Transitions t = dict_.transitions(node);
     if (t.count == 0)
       return;
+    // Both label lists ascend, so either side may be looked up in the other and the children
+    // met are the same, in the same order. The shorter side is looked up.
+    const unsigned char *kids = w.table.key_labels() + here.first_child;
+#if defined(__SSE2__)
+    if (t.count < here.child_count && here.child_count <= 16) {
+      const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kids));
+      const std::uint32_t valid = (std::uint32_t{1} << here.child_count) - 1;
+      for (std::size_t i = 0; i < t.count; ++i) {
+        const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                              held, _mm_set1_epi8(static_cast<char>(t.labels[i]))))) &
+                          valid;
+        if (hits == 0)
+          continue;
+        if (const auto child = dict_.target(t, i))
+          descend(w, id, *child,
+                  here.first_child + static_cast<std::uint32_t>(std::countr_zero(hits)));
+      }
+      return;
+    }
+#endif
     const WordSet::Labels labels(dict_, t);
-    for (std::uint32_t c = here.first_child, last = c + here.child_count; c < last; ++c) {
-      const std::size_t i = labels.find(static_cast<std::uint8_t>(w.table.key_label(c)));
+    for (std::uint32_t k = 0; k < here.child_count; ++k) {
+      const std::size_t i = labels.find(kids[k]);
       if (i == t.count)
         continue;
       if (const auto child = dict_.target(t, i))
-        descend(w, id, *child, c);
+        descend(w, id, *child, here.first_child + k);
     }
   }
 
@@ -264,6 +310,7 @@ private:
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
+    WordSet::Node node; // where the text ends in the dictionary
     bool inherent_a;
   };
 
@@ -286,6 +333,7 @@ private:
   std::vector<std::uint32_t> seen_;
   std::string texts_;
   std::vector<Found> found_;
+  mutable std::size_t next_ = 0; // in `found_`: the word after the last one asked for
 };
 
 // Length of the longest prefix of `text` that is a complete chunk key, and
@@ -538,7 +586,9 @@ void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view 
 struct PhoneticSearch::Impl {
   // The lists are made as long as a word's search needs when the search is made, so that the
   // first words typed do not grow them key by key.
-  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {
+  explicit Impl(PhoneticSuggester s)
+      : suggester(std::move(s)), search(suggester.dictionary()),
+        classes(&suggester.dictionary() == &builtin_dictionary()) {
     steps.reserve(16);
     step_states.reserve(256);
     chunks.reserve(16);
@@ -557,6 +607,7 @@ struct PhoneticSearch::Impl {
 
   PhoneticSuggester suggester;
   Search search;
+  bool classes;            // the dictionary holds the frequency classes
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;
@@ -575,8 +626,10 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
       static_cast<std::size_t>(std::ranges::mismatch(next, chunked).in1 - next.begin());
   find_chunks(suggester.chunk_keys(), table, next, same, chunks);
   chunked = next;
-  if (chunks.empty())
+  if (chunks.empty()) {
+    search.forget_found();
     return {};
+  }
 
   // Chunks that end where they ended before, over the same letters, lead to the same states.
   std::size_t kept = 0;
@@ -648,6 +701,13 @@ std::vector<std::string> PhoneticSearch::suggest(std::string_view text) {
 
 PhoneticWords PhoneticSearch::search(std::string_view text) {
   return impl_->find(text);
+}
+
+std::optional<std::optional<std::uint8_t>>
+PhoneticSearch::found_frequency(std::string_view word) const {
+  if (!impl_->classes)
+    return std::nullopt;
+  return impl_->search.found_frequency(word);
 }
 
 std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,

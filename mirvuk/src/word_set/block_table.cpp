@@ -14,7 +14,7 @@ namespace mirvuk {
 namespace {
 
 constexpr std::string_view kMagic = "MVBK";
-constexpr std::uint8_t kVersion = 2;
+constexpr std::uint8_t kVersion = 3;
 constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::size_t kSpellingSize = 12;
@@ -186,6 +186,9 @@ std::expected<std::string, std::string> build_block_table(std::vector<BlockSourc
     out += static_cast<char>(node.label);
     out += '\0';
   }
+  for (const BlockTable::KeyNode &node : nodes)
+    out += static_cast<char>(node.label);
+  out.append(BlockTable::kLabelPadding, '\0');
   return out;
 }
 
@@ -213,8 +216,12 @@ std::expected<BlockTable, std::string> BlockTable::open(std::string_view bytes) 
   t.node_count_ = read_u32(bytes.data() + count_at);
   t.roots_at_ = roots_at;
   t.nodes_at_ = count_at + 4;
-  if (t.nodes_at_ + std::uint64_t{t.node_count_} * kNodeSize != bytes.size())
+  t.labels_at_ = t.nodes_at_ + std::uint64_t{t.node_count_} * kNodeSize;
+  if (t.labels_at_ + std::uint64_t{t.node_count_} + kLabelPadding != bytes.size())
     return std::unexpected("block table size does not match its counts");
+  for (std::uint32_t n = 0; n < t.node_count_; ++n)
+    if (t.key_labels()[n] != t.key_node(n).label)
+      return std::unexpected("block table key label " + std::to_string(n) + " is not its node's");
 
   // Every block covers its own run of spellings, names ascending; every text,
   // key and shared prefix lies in the pool and is what it claims.

@@ -6,10 +6,7 @@
 
 namespace mirvuk {
 
-namespace {
-
-// The class stored after a word's last node.
-std::optional<std::uint8_t> class_after(const WordSet &set, WordSet::Node node) {
+std::optional<std::uint8_t> word_frequency_after(const WordSet &set, WordSet::Node node) {
   // A word has one class, so one class byte follows it; the labels are ascending, so it is
   // the first.
   const WordSet::Transitions t = set.transitions(node);
@@ -21,8 +18,6 @@ std::optional<std::uint8_t> class_after(const WordSet &set, WordSet::Node node) 
   return t.labels[0];
 }
 
-} // namespace
-
 std::optional<std::uint8_t> word_frequency_in(const WordSet &set, std::string_view utf8) {
   WordSet::Node node = set.root();
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -32,7 +27,7 @@ std::optional<std::uint8_t> word_frequency_in(const WordSet &set, std::string_vi
       return std::nullopt;
     node = *next;
   }
-  return class_after(set, node);
+  return word_frequency_after(set, node);
 }
 
 WordFrequencyWalk::WordFrequencyWalk(const WordSet &set) : set_(&set) {
@@ -65,7 +60,7 @@ std::optional<std::uint8_t> WordFrequencyWalk::operator()(std::string_view utf8)
     if (recording)
       path_.push_back({node, static_cast<std::uint32_t>(pos)});
   }
-  return class_after(*set_, node);
+  return word_frequency_after(*set_, node);
 }
 
 } // namespace mirvuk

@@ -113,7 +113,7 @@ bool WordSet::contains_text(std::string_view utf8) const {
 
 // Building: a trie of the sorted keys, merged bottom-up into equal-signature
 // nodes, then laid out depth first so a lone child usually follows its parent.
-std::string build_word_set(std::vector<std::string> keys) {
+std::string build_word_set(std::vector<std::string> keys, std::uint32_t key_count) {
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
@@ -239,7 +239,7 @@ std::string build_word_set(std::vector<std::string> keys) {
         out.push_back(static_cast<char>((static_cast<std::uint64_t>(d) >> (8 * b)) & 0xFF));
     }
   }
-  put_u32(out, static_cast<std::uint32_t>(keys.size()));
+  put_u32(out, key_count != 0 ? key_count : static_cast<std::uint32_t>(keys.size()));
   put_u32(out, offset[position[root]]);
   put_u32(out, checksum(out));
   return out;

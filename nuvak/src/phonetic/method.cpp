@@ -33,20 +33,26 @@ fs::file_time_type unix_epoch() {
   return fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{});
 }
 
-// A word typed key by key searches each prefix once; the search continues from the states
-// the previous prefix reached.
-PhoneticWordSearch builtin_word_search() {
-  auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester());
-  return [search](std::string_view roman) {
-    mirvuk::PhoneticWords found = search->search(roman);
+// The built-in word search and frequency look-ups, sharing one search. A word typed key by key
+// searches each prefix once; the search continues from the states the previous prefix reached.
+// The words a search found have their frequency class where the search found them in the
+// dictionary; other words are looked up in the frequency set, going on from the word looked
+// up before.
+void use_builtin_words(PhoneticState &state) {
+  struct Words {
+    mirvuk::PhoneticSearch search{mirvuk::build_phonetic_suggester()};
+    mirvuk::WordFrequencyWalk walk{mirvuk::builtin_word_frequencies()};
+  };
+  auto words = std::make_shared<Words>();
+  state.search = [words](std::string_view roman) {
+    mirvuk::PhoneticWords found = words->search.search(roman);
     return FoundWords(std::move(found.words), std::move(found.inherent_a));
   };
-}
-
-// A state's frequency look-ups, which go on from the word looked up before.
-std::function<std::optional<std::uint8_t>(std::string_view)> builtin_word_frequency() {
-  auto walk = std::make_shared<mirvuk::WordFrequencyWalk>(mirvuk::builtin_word_frequencies());
-  return [walk](std::string_view word) { return (*walk)(word); };
+  state.word_frequency = [words](std::string_view word) {
+    if (const auto known = words->search.found_frequency(word))
+      return *known;
+    return words->walk(word);
+  };
 }
 
 // What the word cache and the lists of a key take for the first few thousand words typed.
@@ -89,8 +95,7 @@ public:
       : state_(std::move(search)) {
     if (!state_.search) {
       builtin_ = true;
-      state_.search = builtin_word_search();
-      state_.word_frequency = builtin_word_frequency();
+      use_builtin_words(state_);
     }
     read_selection_file(config, std::move(writing));
     read_autocorrect_file(config, /*at_creation=*/true);
@@ -141,8 +146,8 @@ public:
     std::call_once(once, [&] {
       reserve_heap(HEAP_RESERVE_BYTES);
       mirvuk::prepare_builtin_data();
-      PhoneticState scratch(builtin_word_search(), /*word_cache_capacity=*/16);
-      scratch.word_frequency = builtin_word_frequency();
+      PhoneticState scratch({}, /*word_cache_capacity=*/16);
+      use_builtin_words(scratch);
       for (char c : std::string_view("ghorer")) {
         scratch.input += c;
         compute_phonetic_candidates(scratch, tables, config);

@@ -109,6 +109,11 @@ public:
   std::vector<std::string> suggest(std::string_view text);
   // The same words, and those of the inherent-vowel reading of "a".
   PhoneticWords search(std::string_view text);
+  // For a word the last search found, when the finder's dictionary is the built-in one, which
+  // holds the frequency classes: the word's class in `builtin_word_frequencies()` (none when
+  // running text does not use it), read at the node where the search found it. Else not known
+  // here: none outside.
+  std::optional<std::optional<std::uint8_t>> found_frequency(std::string_view word) const;
 
 private:
   struct Impl;
