@@ -93,7 +93,8 @@ nuvak::PhoneticWordSearch search_with_blocks(const char *path) {
   auto search = std::make_shared<mirvuk::PhoneticSearch>(std::move(*finder));
   return [search](std::string_view roman) {
     mirvuk::PhoneticWords found = search->search(roman);
-    return nuvak::FoundWords(std::move(found.words), std::move(found.inherent_a));
+    return nuvak::FoundWords(std::move(found.words), std::move(found.inherent_a),
+                       std::move(found.loose));
   };
 }
 

@@ -74,6 +74,7 @@ struct State {
   std::uint32_t size;    // bytes of the whole text from the root
   bool inherent_a;       // a typed "a" was read as the inherent vowel on the way here
   bool ends_inherent_a; // the last chunk was that "a": a word does not end so (padma: পদ্মা)
+  std::uint8_t loose;   // letters read loosely on the way here (extend_loosely)
 };
 
 // Whether `c`, ending a text, is a consonant that carries the inherent vowel: ক..হ, ড় ঢ় য়.
@@ -89,7 +90,7 @@ public:
     seen_.reserve(256);
     texts_.reserve(2048);
     found_.reserve(64);
-    arena_.push_back({dict_.root(), kNoParent, {}, 0, false, false});
+    arena_.push_back({dict_.root(), kNoParent, {}, 0, false, false, 0});
   }
 
   static constexpr std::uint32_t kRoot = 0;
@@ -118,7 +119,44 @@ public:
         continue;
       const State s = arena_[id];
       out.push_back(static_cast<std::uint32_t>(arena_.size()));
-      arena_.push_back({s.node, id, {}, s.size, true, true});
+      arena_.push_back({s.node, id, {}, s.size, true, true, s.loose});
+    }
+  }
+
+  // Appends to `out` the readings of block `block` of `table` from the states `from` that a
+  // writer who drops an aspiration means: a spelling's last letter, a plain stop, read as its
+  // aspirate (dormo: ধর্ম, kota: কথা), where the block does not spell the aspirate itself and
+  // the dictionary goes on. At most kMaxLoose letters of a word are read loosely.
+  void extend_loosely(std::span<const std::uint32_t> from, const BlockTable &table,
+                      const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const std::string_view text = table.spelling(j).text;
+      if (text.size() < 3 || text.find("\u200C") != text.npos || text.find("\u200D") != text.npos)
+        continue;
+      const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
+      if (aspirate.empty() || spells(table, block, text.substr(0, text.size() - 3), aspirate))
+        continue;
+      const std::string_view head = text.substr(0, text.size() - 3);
+      for (std::uint32_t id : from) {
+        const State s = arena_[id];
+        if (s.loose >= kMaxLoose)
+          continue;
+        std::optional<WordSet::Node> node = step_text(s.node, head);
+        if (!node || !(node = step_text(*node, aspirate)))
+          continue;
+        // The spelling but its last letter (a conjunct's first half: buddi, বুদ্ধি) is a link of
+        // its own, which no search goes on from.
+        std::uint32_t parent = id;
+        if (!head.empty()) {
+          parent = static_cast<std::uint32_t>(arena_.size());
+          arena_.push_back({s.node, id, head, s.size + static_cast<std::uint32_t>(head.size()),
+                            s.inherent_a, false, s.loose});
+        }
+        out.push_back(static_cast<std::uint32_t>(arena_.size()));
+        arena_.push_back({*node, parent, aspirate,
+                          s.size + static_cast<std::uint32_t>(text.size()), s.inherent_a, false,
+                          static_cast<std::uint8_t>(s.loose + 1)});
+      }
     }
   }
 
@@ -147,7 +185,8 @@ public:
         // words must not rank as that reading's.
         if (arena_[other].node == s.node && arena_[other].size == s.size &&
             arena_[other].inherent_a <= s.inherent_a &&
-            arena_[other].ends_inherent_a <= s.ends_inherent_a && same_text(ids[i], other)) {
+            arena_[other].ends_inherent_a <= s.ends_inherent_a &&
+            arena_[other].loose <= s.loose && same_text(ids[i], other)) {
           repeat = true;
           break;
         }
@@ -172,8 +211,9 @@ public:
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
-      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size,
-                    arena_[id].inherent_a};
+      const State &s = arena_[id];
+      const Found f{static_cast<std::uint32_t>(texts_.size()), s.size,
+                    static_cast<std::uint8_t>(s.loose > 0 ? 2 : s.inherent_a ? 1 : 0)};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
       for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
@@ -186,10 +226,10 @@ public:
     }
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
-    // A text read both ways sorts its plain reading first, and only that one is kept.
+    // A text read several ways sorts its plainest reading first, and only that one is kept.
     std::ranges::sort(found_, [&](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
-      return order != 0 ? order < 0 : a.inherent_a < b.inherent_a;
+      return order != 0 ? order < 0 : a.reading < b.reading;
     });
     PhoneticWords out;
     out.words.reserve(found_.size());
@@ -200,7 +240,7 @@ public:
         continue;
       any = true;
       last = text(f);
-      (f.inherent_a ? out.inherent_a : out.words).emplace_back(last);
+      (f.reading == 0 ? out.words : f.reading == 1 ? out.inherent_a : out.loose).emplace_back(last);
     }
     return out;
   }
@@ -212,6 +252,46 @@ private:
     bool suffixes; // the optional suffixes, which add no vowel
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  // Two: a word with both its aspirates dropped (dudh: দুধ typed dud, bhabchhi: ভাবছি typed
+  // babchi); more finds mostly words nobody meant, and each loosened letter can double the
+  // states the chunks after it walk.
+  static constexpr std::uint8_t kMaxLoose = 2;
+
+  // The aspirate of a plain stop (one character), or empty.
+  static std::string_view aspirate_of(std::string_view letter) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pairs = {{
+        {"ক", "খ"}, {"গ", "ঘ"}, {"চ", "ছ"}, {"জ", "ঝ"}, {"ট", "ঠ"},
+        {"ড", "ঢ"}, {"ত", "থ"}, {"দ", "ধ"}, {"প", "ফ"}, {"ব", "ভ"},
+    }};
+    for (const auto &[plain, aspirate] : pairs)
+      if (plain == letter)
+        return aspirate;
+    return {};
+  }
+
+  // Whether `block` holds the spelling `head` + `tail`.
+  static bool spells(const BlockTable &table, const BlockTable::Entry &block,
+                     std::string_view head, std::string_view tail) {
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const std::string_view text = table.spelling(j).text;
+      if (text.size() == head.size() + tail.size() && text.starts_with(head) &&
+          text.ends_with(tail))
+        return true;
+    }
+    return false;
+  }
+
+  // The dictionary node reached from `node` by `text`, a character a key byte, or none.
+  std::optional<WordSet::Node> step_text(WordSet::Node node, std::string_view text) const {
+    for (std::size_t pos = 0; pos < text.size();) {
+      const char32_t c = tovk::utf8::decode_next(text, pos);
+      const auto next = dict_.step(node, static_cast<std::uint8_t>(c & 0xFF));
+      if (!next)
+        return std::nullopt;
+      node = *next;
+    }
+    return node;
+  }
 
   // Whether two states of the same length spell the same text, compared back to front.
   bool same_text(std::uint32_t a, std::uint32_t b) const {
@@ -243,7 +323,8 @@ private:
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
       const std::string_view text = w.table.spelling(i).text;
       arena_.push_back({node, id, text, size + static_cast<std::uint32_t>(text.size()),
-                        arena_[id].inherent_a, w.suffixes && arena_[id].ends_inherent_a});
+                        arena_[id].inherent_a, w.suffixes && arena_[id].ends_inherent_a,
+                        arena_[id].loose});
     }
     if (here.child_count == 0)
       return;
@@ -264,7 +345,7 @@ private:
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
-    bool inherent_a;
+    std::uint8_t reading; // 0 plain, 1 with an inherent "a", 2 loose
   };
 
   // The last character of state `id`'s text; 0 at the root.
@@ -610,8 +691,10 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
     if (i == 0) {
       const std::uint32_t root = Search::kRoot;
       search.extend({&root, 1}, table, block.index, states);
+      search.extend_loosely({&root, 1}, table, block, states);
     } else {
       search.extend(states, table, block.index, grown);
+      search.extend_loosely(states, table, block, grown);
       if (block.entire_block_optional.value_or(false)) {
         from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());

@@ -39,7 +39,8 @@ PhoneticWordSearch builtin_word_search() {
   auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester());
   return [search](std::string_view roman) {
     mirvuk::PhoneticWords found = search->search(roman);
-    return FoundWords(std::move(found.words), std::move(found.inherent_a));
+    return FoundWords(std::move(found.words), std::move(found.inherent_a),
+                       std::move(found.loose));
   };
 }
 
