@@ -129,14 +129,14 @@ public:
   // the dictionary goes on. At most kMaxLoose letters of a word are read loosely.
   void extend_loosely(std::span<const std::uint32_t> from, const BlockTable &table,
                       const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
-    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
-      const std::string_view text = table.spelling(j).text;
-      if (text.size() < 3 || text.find("\u200C") != text.npos || text.find("\u200D") != text.npos)
-        continue;
-      const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
-      if (aspirate.empty() || spells(table, block, text.substr(0, text.size() - 3), aspirate))
-        continue;
-      const std::string_view head = text.substr(0, text.size() - 3);
+    if (loose_table_ != &table) {
+      loose_table_ = &table;
+      loose_spellings_.assign(table.block_count(), std::nullopt);
+    }
+    std::optional<std::vector<LooseSpelling>> &spellings = loose_spellings_[block.index];
+    if (!spellings)
+      spellings = loose_spellings(table, block);
+    for (const auto &[head, aspirate] : *spellings) {
       for (std::uint32_t id : from) {
         const State s = arena_[id];
         if (s.loose >= kMaxLoose)
@@ -154,8 +154,8 @@ public:
         }
         out.push_back(static_cast<std::uint32_t>(arena_.size()));
         arena_.push_back({*node, parent, aspirate,
-                          s.size + static_cast<std::uint32_t>(text.size()), s.inherent_a, false,
-                          static_cast<std::uint8_t>(s.loose + 1)});
+                          s.size + static_cast<std::uint32_t>(head.size() + aspirate.size()),
+                          s.inherent_a, false, static_cast<std::uint8_t>(s.loose + 1)});
       }
     }
   }
@@ -269,6 +269,29 @@ private:
     return {};
   }
 
+  // A spelling of a block read loosely: its letters but the last, and the aspirate of that one.
+  struct LooseSpelling {
+    std::string_view head;
+    std::string_view aspirate;
+  };
+
+  // The spellings of `block` that end in a plain stop whose aspirate the block does not spell in
+  // their place; those with a joiner (rare forms) are left out.
+  static std::vector<LooseSpelling> loose_spellings(const BlockTable &table,
+                                                    const BlockTable::Entry &block) {
+    std::vector<LooseSpelling> out;
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const std::string_view text = table.spelling(j).text;
+      if (text.size() < 3 || text.find("\u200C") != text.npos || text.find("\u200D") != text.npos)
+        continue;
+      const std::string_view head = text.substr(0, text.size() - 3);
+      const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
+      if (!aspirate.empty() && !spells(table, block, head, aspirate))
+        out.push_back({head, aspirate});
+    }
+    return out;
+  }
+
   // Whether `block` holds the spelling `head` + `tail`.
   static bool spells(const BlockTable &table, const BlockTable::Entry &block,
                      std::string_view head, std::string_view tail) {
@@ -364,6 +387,9 @@ private:
   }
 
   std::vector<State> arena_;
+  // Each block's loose spellings, made when the block is first read loosely.
+  const BlockTable *loose_table_ = nullptr;
+  std::vector<std::optional<std::vector<LooseSpelling>>> loose_spellings_;
   std::vector<std::uint32_t> seen_;
   std::string texts_;
   std::vector<Found> found_;
@@ -619,7 +645,8 @@ void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view 
 struct PhoneticSearch::Impl {
   // The lists are made as long as a word's search needs when the search is made, so that the
   // first words typed do not grow them key by key.
-  explicit Impl(PhoneticSuggester s) : suggester(std::move(s)), search(suggester.dictionary()) {
+  Impl(PhoneticSuggester s, bool loose_search)
+      : suggester(std::move(s)), search(suggester.dictionary()), loose(loose_search) {
     steps.reserve(16);
     step_states.reserve(256);
     chunks.reserve(16);
@@ -638,6 +665,7 @@ struct PhoneticSearch::Impl {
 
   PhoneticSuggester suggester;
   Search search;
+  bool loose; // aspirates are read into plain stops too
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;
@@ -691,10 +719,12 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
     if (i == 0) {
       const std::uint32_t root = Search::kRoot;
       search.extend({&root, 1}, table, block.index, states);
-      search.extend_loosely({&root, 1}, table, block, states);
+      if (loose)
+        search.extend_loosely({&root, 1}, table, block, states);
     } else {
       search.extend(states, table, block.index, grown);
-      search.extend_loosely(states, table, block, grown);
+      if (loose)
+        search.extend_loosely(states, table, block, grown);
       if (block.entire_block_optional.value_or(false)) {
         from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());
@@ -719,8 +749,8 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
   return search.collect(states);
 }
 
-PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester)
-    : impl_(std::make_unique<Impl>(std::move(suggester))) {}
+PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester, bool loose)
+    : impl_(std::make_unique<Impl>(std::move(suggester), loose)) {}
 PhoneticSearch::~PhoneticSearch() = default;
 PhoneticSearch::PhoneticSearch(PhoneticSearch &&) noexcept = default;
 PhoneticSearch &PhoneticSearch::operator=(PhoneticSearch &&) noexcept = default;

@@ -34,13 +34,16 @@ fs::file_time_type unix_epoch() {
 }
 
 // A word typed key by key searches each prefix once; the search continues from the states
-// the previous prefix reached.
+// the previous prefix reached. It reads plain stops loosely too, in the same walk: a second
+// search for those alone, made only where the other readings find few words, would walk the
+// plain readings again and cost more than it saves.
 PhoneticWordSearch builtin_word_search() {
-  auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester());
+  auto search =
+      std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester(), true);
   return [search](std::string_view roman) {
     mirvuk::PhoneticWords found = search->search(roman);
     return FoundWords(std::move(found.words), std::move(found.inherent_a),
-                       std::move(found.loose));
+                      std::move(found.loose));
   };
 }
 

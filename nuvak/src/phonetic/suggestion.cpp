@@ -134,6 +134,7 @@ constexpr int INHERENT_A_EXTRA = 21;
 // readings: it never moves one of them down.
 constexpr std::size_t LOOSE_MIN_LETTERS = 3;
 constexpr std::size_t MAX_LOOSE_WORDS = 2;
+constexpr std::size_t SHOWN_CANDIDATES = 5; // what the program shows of a list
 constexpr int LOOSE_EXTRA = 21;
 // A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
 // letters typed after it were meant (আমিও).
@@ -191,7 +192,9 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
                      std::string_view middle, std::vector<std::string> &loose, int floor,
                      std::vector<RankedCandidate> &list, std::vector<bool> &rare,
                      std::vector<bool> &marked) {
-  if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS)
+  // They come after every word in the list: past the five shown, they are not looked at.
+  if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS ||
+      list.size() >= SHOWN_CANDIDATES)
     return;
   const std::size_t begin = list.size();
   for (std::string &word : loose) {
