@@ -74,7 +74,7 @@ struct State {
   std::uint32_t size;    // bytes of the whole text from the root
   bool inherent_a;       // a typed "a" was read as the inherent vowel on the way here
   bool ends_inherent_a; // the last chunk was that "a": a word does not end so (padma: পদ্মা)
-  std::uint8_t loose;   // letters read loosely on the way here (extend_loosely)
+  std::uint8_t loose; // letters read loosely on the way here (extend_loosely)
 };
 
 // Whether `c`, ending a text, is a consonant that carries the inherent vowel: ক..হ, ড় ঢ় য়.
@@ -185,8 +185,8 @@ public:
         // words must not rank as that reading's.
         if (arena_[other].node == s.node && arena_[other].size == s.size &&
             arena_[other].inherent_a <= s.inherent_a &&
-            arena_[other].ends_inherent_a <= s.ends_inherent_a &&
-            arena_[other].loose <= s.loose && same_text(ids[i], other)) {
+            arena_[other].ends_inherent_a <= s.ends_inherent_a && arena_[other].loose <= s.loose &&
+            same_text(ids[i], other)) {
           repeat = true;
           break;
         }
@@ -213,7 +213,9 @@ public:
         continue;
       const State &s = arena_[id];
       const Found f{static_cast<std::uint32_t>(texts_.size()), s.size,
-                    static_cast<std::uint8_t>(s.loose > 0 ? 2 : s.inherent_a ? 1 : 0)};
+                    static_cast<std::uint8_t>(s.loose > 0    ? 2
+                                              : s.inherent_a ? 1
+                                                             : 0)};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
       for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
@@ -260,8 +262,16 @@ private:
   // The aspirate of a plain stop (one character), or empty.
   static std::string_view aspirate_of(std::string_view letter) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pairs = {{
-        {"ক", "খ"}, {"গ", "ঘ"}, {"চ", "ছ"}, {"জ", "ঝ"}, {"ট", "ঠ"},
-        {"ড", "ঢ"}, {"ত", "থ"}, {"দ", "ধ"}, {"প", "ফ"}, {"ব", "ভ"},
+        {"ক", "খ"},
+        {"গ", "ঘ"},
+        {"চ", "ছ"},
+        {"জ", "ঝ"},
+        {"ট", "ঠ"},
+        {"ড", "ঢ"},
+        {"ত", "থ"},
+        {"দ", "ধ"},
+        {"প", "ফ"},
+        {"ব", "ভ"},
     }};
     for (const auto &[plain, aspirate] : pairs)
       if (plain == letter)
@@ -293,8 +303,8 @@ private:
   }
 
   // Whether `block` holds the spelling `head` + `tail`.
-  static bool spells(const BlockTable &table, const BlockTable::Entry &block,
-                     std::string_view head, std::string_view tail) {
+  static bool spells(const BlockTable &table, const BlockTable::Entry &block, std::string_view head,
+                     std::string_view tail) {
     for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
       const std::string_view text = table.spelling(j).text;
       if (text.size() == head.size() + tail.size() && text.starts_with(head) &&
@@ -665,7 +675,7 @@ struct PhoneticSearch::Impl {
 
   PhoneticSuggester suggester;
   Search search;
-  bool loose; // aspirates are read into plain stops too
+  bool loose;              // aspirates are read into plain stops too
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;

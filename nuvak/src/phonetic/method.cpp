@@ -38,12 +38,10 @@ fs::file_time_type unix_epoch() {
 // search for those alone, made only where the other readings find few words, would walk the
 // plain readings again and cost more than it saves.
 PhoneticWordSearch builtin_word_search() {
-  auto search =
-      std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester(), true);
+  auto search = std::make_shared<mirvuk::PhoneticSearch>(mirvuk::build_phonetic_suggester(), true);
   return [search](std::string_view roman) {
     mirvuk::PhoneticWords found = search->search(roman);
-    return FoundWords(std::move(found.words), std::move(found.inherent_a),
-                      std::move(found.loose));
+    return FoundWords(std::move(found.words), std::move(found.inherent_a), std::move(found.loose));
   };
 }
 

@@ -206,10 +206,9 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
     list.push_back(std::move(c));
   }
   // The nearest first; at one score, in byte order.
-  std::stable_sort(list.begin() + static_cast<std::ptrdiff_t>(begin), list.end(),
-                   [](const RankedCandidate &a, const RankedCandidate &b) {
-                     return a.score < b.score;
-                   });
+  std::stable_sort(
+      list.begin() + static_cast<std::ptrdiff_t>(begin), list.end(),
+      [](const RankedCandidate &a, const RankedCandidate &b) { return a.score < b.score; });
   if (list.size() - begin > MAX_LOOSE_WORDS)
     list.resize(begin + MAX_LOOSE_WORDS);
   if (list.size() == begin)
@@ -341,9 +340,9 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     for (std::size_t i = 0; i < heads.size(); ++i)
       if (head->loose.empty() || !head->loose[i])
         list.push_back(joined_candidate(
-          state, *scorer, heads[i],
-          head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
-          !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
+            state, *scorer, heads[i],
+            head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
+            !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
   }
 }
 
@@ -433,11 +432,9 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
   return &it->second.words;
 }
 
-const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
-                                                      std::vector<RankedCandidate> candidates,
-                                                      std::vector<bool> rare,
-                                                      std::vector<bool> inherent_a,
-                                                      std::vector<bool> loose) {
+const std::vector<RankedCandidate> &
+WordCache::insert(std::string_view word, std::vector<RankedCandidate> candidates,
+                  std::vector<bool> rare, std::vector<bool> inherent_a, std::vector<bool> loose) {
   if (!rare.empty() && rare.size() != candidates.size())
     rare.clear();
   if (!inherent_a.empty() && inherent_a.size() != candidates.size())

@@ -58,8 +58,8 @@ public:
   const std::vector<RankedCandidate> *find(std::string_view word);
   const Words *find_words(std::string_view word);
   // Caches the word's candidates (the word must not be cached), evicting the least recently
-  // used entry beyond the capacity. `rare`, `inherent_a` and `loose` are empty or hold a flag for every
-  // candidate.
+  // used entry beyond the capacity. `rare`, `inherent_a` and `loose` are empty or hold a flag for
+  // every candidate.
   const std::vector<RankedCandidate> &insert(std::string_view word,
                                              std::vector<RankedCandidate> candidates,
                                              std::vector<bool> rare = {},
