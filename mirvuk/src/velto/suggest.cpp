@@ -136,25 +136,30 @@ public:
     std::optional<std::vector<LooseSpelling>> &spellings = loose_spellings_[block.index];
     if (!spellings)
       spellings = loose_spellings(table, block);
-    for (const auto &[head, aspirate] : *spellings) {
-      for (std::uint32_t id : from) {
-        const State s = arena_[id];
-        if (s.loose >= kMaxLoose)
-          continue;
-        std::optional<WordSet::Node> node = step_text(s.node, head);
-        if (!node || !(node = step_text(*node, aspirate)))
+    if (spellings->empty())
+      return;
+    for (std::uint32_t id : from) {
+      const State s = arena_[id];
+      if (s.loose >= kMaxLoose)
+        continue;
+      for (const LooseSpelling &l : *spellings) {
+        const std::optional<WordSet::Node> at_head = dict_.walk(s.node, l.head_key);
+        const std::optional<WordSet::Node> node =
+            at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
+        if (!node)
           continue;
         // The spelling but its last letter (a conjunct's first half: buddi, বুদ্ধি) is a link of
         // its own, which no search goes on from.
         std::uint32_t parent = id;
-        if (!head.empty()) {
+        if (!l.head.empty()) {
           parent = static_cast<std::uint32_t>(arena_.size());
-          arena_.push_back({s.node, id, head, s.size + static_cast<std::uint32_t>(head.size()),
-                            s.inherent_a, false, s.loose});
+          arena_.push_back({*at_head, id, l.head,
+                            s.size + static_cast<std::uint32_t>(l.head.size()), s.inherent_a, false,
+                            s.loose});
         }
         out.push_back(static_cast<std::uint32_t>(arena_.size()));
-        arena_.push_back({*node, parent, aspirate,
-                          s.size + static_cast<std::uint32_t>(head.size() + aspirate.size()),
+        arena_.push_back({*node, parent, l.aspirate,
+                          s.size + static_cast<std::uint32_t>(l.head.size() + l.aspirate.size()),
                           s.inherent_a, false, static_cast<std::uint8_t>(s.loose + 1)});
       }
     }
@@ -282,7 +287,9 @@ private:
   // A spelling of a block read loosely: its letters but the last, and the aspirate of that one.
   struct LooseSpelling {
     std::string_view head;
+    std::string_view head_key; // its word-set key
     std::string_view aspirate;
+    std::uint8_t aspirate_key;
   };
 
   // The spellings of `block` that end in a plain stop whose aspirate the block does not spell in
@@ -291,13 +298,16 @@ private:
                                                     const BlockTable::Entry &block) {
     std::vector<LooseSpelling> out;
     for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
-      const std::string_view text = table.spelling(j).text;
-      if (text.size() < 3 || text.find("\u200C") != text.npos || text.find("\u200D") != text.npos)
+      const BlockTable::Spelling spelling = table.spelling(j);
+      const std::string_view text = spelling.text;
+      if (text.size() < 3 || spelling.key.empty() || text.find("\u200C") != text.npos ||
+          text.find("\u200D") != text.npos)
         continue;
       const std::string_view head = text.substr(0, text.size() - 3);
       const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
       if (!aspirate.empty() && !spells(table, block, head, aspirate))
-        out.push_back({head, aspirate});
+        out.push_back({head, spelling.key.substr(0, spelling.key.size() - 1), aspirate,
+                       static_cast<std::uint8_t>(word_set_key(aspirate).front())});
     }
     return out;
   }
@@ -312,18 +322,6 @@ private:
         return true;
     }
     return false;
-  }
-
-  // The dictionary node reached from `node` by `text`, a character a key byte, or none.
-  std::optional<WordSet::Node> step_text(WordSet::Node node, std::string_view text) const {
-    for (std::size_t pos = 0; pos < text.size();) {
-      const char32_t c = tovk::utf8::decode_next(text, pos);
-      const auto next = dict_.step(node, static_cast<std::uint8_t>(c & 0xFF));
-      if (!next)
-        return std::nullopt;
-      node = *next;
-    }
-    return node;
   }
 
   // Whether two states of the same length spell the same text, compared back to front.
