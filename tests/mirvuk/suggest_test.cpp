@@ -195,6 +195,55 @@ TEST(SuggestInherentA, ReadsAnAAfterAConsonantAsTheInherentVowel) {
   }
 }
 
+// A loose search also reads a spelling's last letter, a plain stop, as its aspirate, which
+// writers leave out (dud: দুধ, buddi: বুদ্ধি), at most two letters a word, and never where the
+// block spells the aspirate itself (kotha: থ is a spelling of "th"). The words so found come
+// apart from the others; a plain search finds none.
+TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
+  constexpr std::string_view blocks = R"({
+    "b": {"transliterate": ["ব"], "count": 1},
+    "d": {"transliterate": ["দ", "ড"], "count": 2},
+    "dd": {"transliterate": ["দ্দ"], "count": 1},
+    "k": {"transliterate": ["ক"], "count": 1},
+    "t": {"transliterate": ["ত", "ট"], "count": 2},
+    "th": {"transliterate": ["থ", "ত"], "count": 2},
+    "u": {"transliterate": ["ু"], "count": 1},
+    "i": {"transliterate": ["ি"], "count": 1},
+    "a": {"transliterate": ["আ", "া"], "count": 2},
+    "o": {"transliterate": ["ো"], "count": 1, "entireBlockOptional": true}
+  })";
+  const std::string dict_bytes = word_set_of(
+      {"দুধ", "দুদ", "বুদ্ধি", "কথা", "কতা", "ধুধ", "ধুধু", "ধধধ", "ঢাক", "ভাত", "ঠিক", "ভাথ"});
+  const std::string key_bytes =
+      mirvuk::build_word_set({"a", "b", "d", "dd", "i", "k", "o", "t", "th", "u"});
+  const WordSet dict = *WordSet::open(dict_bytes), keys = *WordSet::open(key_bytes);
+  const auto finder = PhoneticSuggester::from_data(
+      blocks, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()}, dict, keys);
+  ASSERT_TRUE(finder.has_value()) << finder.error();
+  const struct {
+    std::string_view roman;
+    std::vector<std::string> words, loose;
+  } cases[] = {
+      {"dud", {"দুদ"}, {"দুধ", "ধুধ"}}, // one letter and two
+      {"dudu", {}, {"ধুধু"}},
+      {"buddi", {}, {"বুদ্ধি"}}, // the last letter of a conjunct
+      {"kota", {"কতা"}, {"কথা"}},
+      {"kotha", {"কথা", "কতা"}, {}}, // the block spells থ: no loose reading of its ত
+      {"dak", {}, {"ঢাক"}},          // ড as ঢ
+      {"dodod", {}, {}},             // ধধধ would take three
+      {"bat", {}, {"ভাত", "ভাথ"}},   // ব as ভ, and ত as থ too
+      {"tik", {}, {"ঠিক"}},          // ট as ঠ
+  };
+  mirvuk::PhoneticSearch loose(*finder, true), plain(*finder);
+  for (const auto &c : cases) {
+    const mirvuk::PhoneticWords found = loose.search(c.roman);
+    EXPECT_THAT(found.words, UnorderedElementsAreArray(c.words)) << c.roman;
+    EXPECT_THAT(found.loose, UnorderedElementsAreArray(c.loose)) << c.roman;
+    EXPECT_EQ(plain.search(c.roman).words, found.words) << c.roman;
+    EXPECT_TRUE(plain.search(c.roman).loose.empty()) << c.roman;
+  }
+}
+
 TEST(SuggesterData, RefusesBlocksThatAreNotBlockRecords) {
   const std::string bytes = mirvuk::build_word_set({});
   const WordSet set = *WordSet::open(bytes);
@@ -258,9 +307,10 @@ TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
   mirvuk::PhoneticSearch continued(finder);
   std::vector<std::string> texts;
   for (std::string_view word :
-       {"onusondhaner", "kobita", "bangladesh", "ngkkha", "chchhi", "tt``o", "achhe", "khobor",
-        "shikkhok", "bishshobiddaloy", "kk o", "Oi", "12", "amader", "rahim", "saptaho", "padma",
-        "hartal", "rabindranath"})
+       {"onusondhaner", "kobita", "bangladesh", "ngkkha",          "chchhi", "tt``o",
+        "achhe",        "khobor", "shikkhok",   "bishshobiddaloy", "kk o",   "Oi",
+        "12",           "amader", "rahim",      "saptaho",         "padma",  "hartal",
+        "rabindranath", "dormo",  "kota",       "buddi",           "sadin"})
     for (std::size_t n = 1; n <= word.size(); ++n)
       texts.emplace_back(word.substr(0, n));
   std::mt19937 random(7);
@@ -272,12 +322,18 @@ TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
     typed.push_back(letters[random() % letters.size()]);
     texts.push_back(typed);
   }
+  mirvuk::PhoneticSearch continued_loose(finder, true);
   for (const std::string &text : texts) {
     const mirvuk::PhoneticWords found = continued.search(text);
     ASSERT_EQ(sorted(found.words), sorted(mirvuk::suggest_phonetic(finder, text))) << text;
     ASSERT_EQ(sorted(found.inherent_a),
               sorted(mirvuk::PhoneticSearch(finder).search(text).inherent_a))
         << text;
+    const mirvuk::PhoneticWords loose = continued_loose.search(text);
+    const mirvuk::PhoneticWords fresh = mirvuk::PhoneticSearch(finder, true).search(text);
+    ASSERT_EQ(sorted(loose.words), sorted(found.words)) << text;
+    ASSERT_EQ(sorted(loose.inherent_a), sorted(found.inherent_a)) << text;
+    ASSERT_EQ(sorted(loose.loose), sorted(fresh.loose)) << text;
   }
 }
 

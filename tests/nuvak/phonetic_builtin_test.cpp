@@ -246,6 +246,11 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hartal", "হরতাল", ""},
       {"saptaho", "সপ্তাহ", ""},
       {"kal", "কাল", "কল"},
+      // a plain stop typed for its aspirate, where the letters spell no word or few
+      {"dormo", "ধর্ম", ""},
+      {"hotat", "হটাত", "হঠাৎ"},
+      {"khuda", "খোদা", "ক্ষুধা"},
+      {"gum", "গুম", "ঘুম"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
       {"5", "৫", "5️⃣"},

@@ -268,6 +268,56 @@ TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
   }
 }
 
+// A word found only by reading a plain stop as its aspirate comes after every word of the other
+// readings, however often running text uses it; with none it comes first (ধর্ম for *dormo*).
+// Only words running text uses are offered, two at most, from the third letter typed, and no
+// suffix is joined to them.
+TEST_F(Candidates, LooseReadingsComeAfterEveryOtherWord) {
+  const auto search = [](std::string_view roman) -> FoundWords {
+    if (roman == "kota")
+      return {{"কতা"}, {}, {"কথা"}};
+    if (roman == "dormo")
+      return {{}, {}, {"ধরমো", "ধর্ম", "ধর্মো", "ঢর্ম"}};
+    if (roman == "do")
+      return {{}, {}, {"ধো"}};
+    return {};
+  };
+  PhoneticState fresh{search};
+  fresh.word_frequency = [](std::string_view word) -> std::optional<std::uint8_t> {
+    if (word == "কথা")
+      return 9;
+    if (word == "ধর্ম")
+      return 1;
+    if (word == "কতা" || word == "ধর্মো" || word == "ধরমো" || word == "ধো")
+      return 0;
+    return std::nullopt; // ঢর্ম: no running text uses it
+  };
+  const auto typed = [&](std::string_view word) {
+    CandidateList last = CandidateList::empty();
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+      fresh.input = word.substr(0, n);
+      last = compute_phonetic_candidates(fresh, tables, config);
+    }
+    return last.many() ? last.many()->candidates : Texts{};
+  };
+  const Texts kota = typed("kota");
+  ASSERT_GE(kota.size(), 2u);
+  EXPECT_EQ(kota[0], "কতা");
+  EXPECT_EQ(kota[1], "কথা");
+  const Texts dormo = typed("dormo");
+  ASSERT_GE(dormo.size(), 2u);
+  const auto count = [](const Texts &list, std::initializer_list<std::string_view> words) {
+    return std::ranges::count_if(
+        list, [&](const std::string &t) { return std::ranges::find(words, t) != words.end(); });
+  };
+  EXPECT_EQ(count({dormo.front()}, {"ধর্ম", "ধর্মো", "ধরমো"}), 1) << "before the transcription";
+  EXPECT_EQ(count(dormo, {"ধর্ম", "ধর্মো", "ধরমো"}), 2) << "two at most";
+  EXPECT_EQ(count(dormo, {"ঢর্ম"}), 0) << "in use only";
+  EXPECT_EQ(std::ranges::count(typed("do"), "ধো"), 0) << "two letters typed";
+  EXPECT_EQ(std::ranges::count(typed("kotake"), "কথাকে"), 0) << "no suffix joined";
+  EXPECT_EQ(std::ranges::count(typed("kotake"), "কতাকে"), 1);
+}
+
 TEST(JoinSuffix, Rules) {
   const struct {
     std::string_view base, suffix, joined;

@@ -90,10 +90,11 @@ nuvak::PhoneticWordSearch search_with_blocks(const char *path) {
     std::cerr << finder.error() << "\n";
     std::exit(2);
   }
-  auto search = std::make_shared<mirvuk::PhoneticSearch>(std::move(*finder));
+  auto search = std::make_shared<mirvuk::PhoneticSearch>(std::move(*finder), true);
   return [search](std::string_view roman) {
     mirvuk::PhoneticWords found = search->search(roman);
-    return nuvak::FoundWords(std::move(found.words), std::move(found.inherent_a));
+    return nuvak::FoundWords(std::move(found.words), std::move(found.inherent_a),
+                             std::move(found.loose));
   };
 }
 

@@ -76,6 +76,7 @@ struct State {
   std::uint32_t size;    // bytes of the whole text from the root
   bool inherent_a;       // a typed "a" was read as the inherent vowel on the way here
   bool ends_inherent_a; // the last chunk was that "a": a word does not end so (padma: পদ্মা)
+  std::uint8_t loose; // letters read loosely on the way here (extend_loosely)
 };
 
 // Whether `c`, ending a text, is a consonant that carries the inherent vowel: ক..হ, ড় ঢ় য়.
@@ -91,7 +92,7 @@ public:
     seen_.reserve(256);
     texts_.reserve(2048);
     found_.reserve(64);
-    arena_.push_back({dict_.root(), kNoParent, {}, 0, false, false});
+    arena_.push_back({dict_.root(), kNoParent, {}, 0, false, false, 0});
   }
 
   static constexpr std::uint32_t kRoot = 0;
@@ -120,7 +121,49 @@ public:
         continue;
       const State s = arena_[id];
       out.push_back(static_cast<std::uint32_t>(arena_.size()));
-      arena_.push_back({s.node, id, {}, s.size, true, true});
+      arena_.push_back({s.node, id, {}, s.size, true, true, s.loose});
+    }
+  }
+
+  // Appends to `out` the readings of block `block` of `table` from the states `from` that a
+  // writer who drops an aspiration means: a spelling's last letter, a plain stop, read as its
+  // aspirate (dormo: ধর্ম, kota: কথা), where the block does not spell the aspirate itself and
+  // the dictionary goes on. At most kMaxLoose letters of a word are read loosely.
+  void extend_loosely(std::span<const std::uint32_t> from, const BlockTable &table,
+                      const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
+    if (loose_table_ != &table) {
+      loose_table_ = &table;
+      loose_spellings_.assign(table.block_count(), std::nullopt);
+    }
+    std::optional<std::vector<LooseSpelling>> &spellings = loose_spellings_[block.index];
+    if (!spellings)
+      spellings = loose_spellings(table, block);
+    if (spellings->empty())
+      return;
+    for (std::uint32_t id : from) {
+      const State s = arena_[id];
+      if (s.loose >= kMaxLoose)
+        continue;
+      for (const LooseSpelling &l : *spellings) {
+        const std::optional<WordSet::Node> at_head = dict_.walk(s.node, l.head_key);
+        const std::optional<WordSet::Node> node =
+            at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
+        if (!node)
+          continue;
+        // The spelling but its last letter (a conjunct's first half: buddi, বুদ্ধি) is a link of
+        // its own, which no search goes on from.
+        std::uint32_t parent = id;
+        if (!l.head.empty()) {
+          parent = static_cast<std::uint32_t>(arena_.size());
+          arena_.push_back({*at_head, id, l.head,
+                            s.size + static_cast<std::uint32_t>(l.head.size()), s.inherent_a, false,
+                            s.loose});
+        }
+        out.push_back(static_cast<std::uint32_t>(arena_.size()));
+        arena_.push_back({*node, parent, l.aspirate,
+                          s.size + static_cast<std::uint32_t>(l.head.size() + l.aspirate.size()),
+                          s.inherent_a, false, static_cast<std::uint8_t>(s.loose + 1)});
+      }
     }
   }
 
@@ -149,7 +192,8 @@ public:
         // words must not rank as that reading's.
         if (arena_[other].node == s.node && arena_[other].size == s.size &&
             arena_[other].inherent_a <= s.inherent_a &&
-            arena_[other].ends_inherent_a <= s.ends_inherent_a && same_text(ids[i], other)) {
+            arena_[other].ends_inherent_a <= s.ends_inherent_a && arena_[other].loose <= s.loose &&
+            same_text(ids[i], other)) {
           repeat = true;
           break;
         }
@@ -174,8 +218,11 @@ public:
     for (std::uint32_t id : ids) {
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
-      const Found f{static_cast<std::uint32_t>(texts_.size()), arena_[id].size, arena_[id].node,
-                    arena_[id].inherent_a};
+      const State &s = arena_[id];
+      const Found f{static_cast<std::uint32_t>(texts_.size()), s.size, s.node,
+                    static_cast<std::uint8_t>(s.loose > 0    ? 2
+                                              : s.inherent_a ? 1
+                                                             : 0)};
       texts_.resize(texts_.size() + f.size);
       char *end = texts_.data() + f.at + f.size;
       for (std::uint32_t at = id; at != kRoot; at = arena_[at].parent) {
@@ -188,10 +235,10 @@ public:
     }
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
-    // A text read both ways sorts its plain reading first, and only that one is kept.
+    // A text read several ways sorts its plainest reading first, and only that one is kept.
     std::ranges::sort(found_, [&text](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
-      return order != 0 ? order < 0 : a.inherent_a < b.inherent_a;
+      return order != 0 ? order < 0 : a.reading < b.reading;
     });
     PhoneticWords out;
     out.words.reserve(found_.size());
@@ -202,7 +249,7 @@ public:
         continue;
       found_[kept++] = f;
       last = text(f);
-      (f.inherent_a ? out.inherent_a : out.words).emplace_back(last);
+      (f.reading == 0 ? out.words : f.reading == 1 ? out.inherent_a : out.loose).emplace_back(last);
     }
     found_.resize(kept);
     next_ = 0;
@@ -238,6 +285,70 @@ private:
     bool suffixes; // the optional suffixes, which add no vowel
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  // Two: a word with both its aspirates dropped (dudh: দুধ typed dud, bhabchhi: ভাবছি typed
+  // babchi); more finds mostly words nobody meant, and each loosened letter can double the
+  // states the chunks after it walk.
+  static constexpr std::uint8_t kMaxLoose = 2;
+
+  // The aspirate of a plain stop (one character), or empty.
+  static std::string_view aspirate_of(std::string_view letter) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pairs = {{
+        {"ক", "খ"},
+        {"গ", "ঘ"},
+        {"চ", "ছ"},
+        {"জ", "ঝ"},
+        {"ট", "ঠ"},
+        {"ড", "ঢ"},
+        {"ত", "থ"},
+        {"দ", "ধ"},
+        {"প", "ফ"},
+        {"ব", "ভ"},
+    }};
+    for (const auto &[plain, aspirate] : pairs)
+      if (plain == letter)
+        return aspirate;
+    return {};
+  }
+
+  // A spelling of a block read loosely: its letters but the last, and the aspirate of that one.
+  struct LooseSpelling {
+    std::string_view head;
+    std::string_view head_key; // its word-set key
+    std::string_view aspirate;
+    std::uint8_t aspirate_key;
+  };
+
+  // The spellings of `block` that end in a plain stop whose aspirate the block does not spell in
+  // their place; those with a joiner (rare forms) are left out.
+  static std::vector<LooseSpelling> loose_spellings(const BlockTable &table,
+                                                    const BlockTable::Entry &block) {
+    std::vector<LooseSpelling> out;
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const BlockTable::Spelling spelling = table.spelling(j);
+      const std::string_view text = spelling.text;
+      if (text.size() < 3 || spelling.key.empty() || text.find("\u200C") != text.npos ||
+          text.find("\u200D") != text.npos)
+        continue;
+      const std::string_view head = text.substr(0, text.size() - 3);
+      const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
+      if (!aspirate.empty() && !spells(table, block, head, aspirate))
+        out.push_back({head, spelling.key.substr(0, spelling.key.size() - 1), aspirate,
+                       static_cast<std::uint8_t>(word_set_key(aspirate).front())});
+    }
+    return out;
+  }
+
+  // Whether `block` holds the spelling `head` + `tail`.
+  static bool spells(const BlockTable &table, const BlockTable::Entry &block, std::string_view head,
+                     std::string_view tail) {
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const std::string_view text = table.spelling(j).text;
+      if (text.size() == head.size() + tail.size() && text.starts_with(head) &&
+          text.ends_with(tail))
+        return true;
+    }
+    return false;
+  }
 
   // Whether two states of the same length spell the same text, compared back to front.
   bool same_text(std::uint32_t a, std::uint32_t b) const {
@@ -269,7 +380,8 @@ private:
       w.out.push_back(static_cast<std::uint32_t>(arena_.size()));
       const std::string_view text = w.table.spelling(i).text;
       arena_.push_back({node, id, text, size + static_cast<std::uint32_t>(text.size()),
-                        arena_[id].inherent_a, w.suffixes && arena_[id].ends_inherent_a});
+                        arena_[id].inherent_a, w.suffixes && arena_[id].ends_inherent_a,
+                        arena_[id].loose});
     }
     if (here.child_count == 0)
       return;
@@ -310,8 +422,8 @@ private:
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
-    WordSet::Node node; // where the text ends in the dictionary
-    bool inherent_a;
+    WordSet::Node node;   // where the text ends in the dictionary
+    std::uint8_t reading; // 0 plain, 1 with an inherent "a", 2 loose
   };
 
   // The last character of state `id`'s text; 0 at the root.
@@ -330,6 +442,9 @@ private:
   }
 
   std::vector<State> arena_;
+  // Each block's loose spellings, made when the block is first read loosely.
+  const BlockTable *loose_table_ = nullptr;
+  std::vector<std::optional<std::vector<LooseSpelling>>> loose_spellings_;
   std::vector<std::uint32_t> seen_;
   std::string texts_;
   std::vector<Found> found_;
@@ -586,9 +701,9 @@ void find_chunks(const WordSet &keys, const BlockTable &table, std::string_view 
 struct PhoneticSearch::Impl {
   // The lists are made as long as a word's search needs when the search is made, so that the
   // first words typed do not grow them key by key.
-  explicit Impl(PhoneticSuggester s)
+  Impl(PhoneticSuggester s, bool loose_search)
       : suggester(std::move(s)), search(suggester.dictionary()),
-        classes(&suggester.dictionary() == &builtin_dictionary()) {
+        classes(&suggester.dictionary() == &builtin_dictionary()), loose(loose_search) {
     steps.reserve(16);
     step_states.reserve(256);
     chunks.reserve(16);
@@ -608,6 +723,7 @@ struct PhoneticSearch::Impl {
   PhoneticSuggester suggester;
   Search search;
   bool classes;            // the dictionary holds the frequency classes
+  bool loose;              // aspirates are read into plain stops too
   std::string roman;       // the last text searched, normalised
   std::vector<Step> steps; // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;
@@ -663,8 +779,12 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
     if (i == 0) {
       const std::uint32_t root = Search::kRoot;
       search.extend({&root, 1}, table, block.index, states);
+      if (loose)
+        search.extend_loosely({&root, 1}, table, block, states);
     } else {
       search.extend(states, table, block.index, grown);
+      if (loose)
+        search.extend_loosely(states, table, block, grown);
       if (block.entire_block_optional.value_or(false)) {
         from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());
@@ -689,8 +809,8 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
   return search.collect(states);
 }
 
-PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester)
-    : impl_(std::make_unique<Impl>(std::move(suggester))) {}
+PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester, bool loose)
+    : impl_(std::make_unique<Impl>(std::move(suggester), loose)) {}
 PhoneticSearch::~PhoneticSearch() = default;
 PhoneticSearch::PhoneticSearch(PhoneticSearch &&) noexcept = default;
 PhoneticSearch &PhoneticSearch::operator=(PhoneticSearch &&) noexcept = default;

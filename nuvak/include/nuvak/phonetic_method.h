@@ -27,14 +27,18 @@ inline constexpr std::string_view CANDIDATE_SELECTION_FILE = "phonetic-candidate
 
 // Dictionary words a Roman word (without its surrounding punctuation) can spell, unique, in any
 // order: `words` as its letters read, `inherent_a` those found only by reading a typed "a" after
-// a consonant as the inherent vowel (rahim: রহিম), which rank below the others.
+// a consonant as the inherent vowel (rahim: রহিম), which rank below the others, and `loose`
+// those found only by reading a plain stop as its aspirate (dormo: ধর্ম), which rank lower still
+// and are offered only when running text uses them.
 struct FoundWords {
   FoundWords() = default;
   FoundWords(std::vector<std::string> plain) : words(std::move(plain)) {} // NOLINT: implicit
-  FoundWords(std::vector<std::string> plain, std::vector<std::string> inherent)
-      : words(std::move(plain)), inherent_a(std::move(inherent)) {}
+  FoundWords(std::vector<std::string> plain, std::vector<std::string> inherent,
+             std::vector<std::string> loosely = {})
+      : words(std::move(plain)), inherent_a(std::move(inherent)), loose(std::move(loosely)) {}
   std::vector<std::string> words;
   std::vector<std::string> inherent_a;
+  std::vector<std::string> loose;
 };
 using PhoneticWordSearch = std::function<FoundWords(std::string_view roman)>;
 

@@ -35,18 +35,20 @@ fs::file_time_type unix_epoch() {
 
 // The built-in word search and frequency look-ups, sharing one search. A word typed key by key
 // searches each prefix once; the search continues from the states the previous prefix reached.
-// The words a search found have their frequency class where the search found them in the
-// dictionary; other words are looked up in the frequency set, going on from the word looked
-// up before.
+// It reads plain stops loosely too, in the same walk: a second search for those alone, made
+// only where the other readings find few words, would walk the plain readings again and cost
+// more than it saves. The words a search found have their frequency class where the search
+// found them in the dictionary; other words are looked up in the frequency set, going on from
+// the word looked up before.
 void use_builtin_words(PhoneticState &state) {
   struct Words {
-    mirvuk::PhoneticSearch search{mirvuk::build_phonetic_suggester()};
+    mirvuk::PhoneticSearch search{mirvuk::build_phonetic_suggester(), true};
     mirvuk::WordFrequencyWalk walk{mirvuk::builtin_word_frequencies()};
   };
   auto words = std::make_shared<Words>();
   state.search = [words](std::string_view roman) {
     mirvuk::PhoneticWords found = words->search.search(roman);
-    return FoundWords(std::move(found.words), std::move(found.inherent_a));
+    return FoundWords(std::move(found.words), std::move(found.inherent_a), std::move(found.loose));
   };
   state.word_frequency = [words](std::string_view word) {
     if (const auto known = words->search.found_frequency(word))

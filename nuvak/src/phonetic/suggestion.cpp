@@ -125,6 +125,17 @@ constexpr int MAX_FREQUENCY_BONUS = 15;
 // below the reading with আ where both are words (কাল before কল for *kal*), whatever their
 // frequencies.
 constexpr int INHERENT_A_EXTRA = 21;
+// A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
+// is an edit from the transcription already. Writers drop aspiration often, yet the plain
+// letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
+// prefix spells a loose word on nearly every key (থা for *ta*). So such a word is offered only
+// for three letters typed or more, when running text uses it, at most MAX_LOOSE_WORDS of them,
+// LOOSE_EXTRA further than its distance, and after every word of the plain and inherent-vowel
+// readings: it never moves one of them down.
+constexpr std::size_t LOOSE_MIN_LETTERS = 3;
+constexpr std::size_t MAX_LOOSE_WORDS = 2;
+constexpr std::size_t SHOWN_CANDIDATES = 5; // what the program shows of a list
+constexpr int LOOSE_EXTRA = 21;
 // A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
 // letters typed after it were meant (আমিও).
 constexpr int SHORTER_WORD_BONUS = 9;
@@ -173,6 +184,39 @@ std::string_view typed_reading(const PhoneticState &state, std::string_view midd
   with_o = state.conversion + std::string(O_KAR);
   const std::optional<std::uint8_t> f = state.word_frequency(with_o);
   return f && *f > 0 ? std::string_view(with_o) : t;
+}
+
+// Appends the best MAX_LOOSE_WORDS of the loose words that running text uses, each scored at
+// `floor` or further, flagged in `marked`.
+void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::string_view reading,
+                     std::string_view middle, std::vector<std::string> &loose, int floor,
+                     std::vector<RankedCandidate> &list, std::vector<bool> &rare,
+                     std::vector<bool> &marked) {
+  // They come after every word in the list: past the five shown, they are not looked at.
+  if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS ||
+      list.size() >= SHOWN_CANDIDATES)
+    return;
+  const std::size_t begin = list.size();
+  for (std::string &word : loose) {
+    if (!state.word_frequency(word))
+      continue;
+    const WordRank r = rank_word(state, word, reading);
+    RankedCandidate c = scorer.score(std::move(word));
+    c.score = add_score(std::max(c.score + r.extra + LOOSE_EXTRA, floor), 0);
+    list.push_back(std::move(c));
+  }
+  // The nearest first; at one score, in byte order.
+  std::stable_sort(
+      list.begin() + static_cast<std::ptrdiff_t>(begin), list.end(),
+      [](const RankedCandidate &a, const RankedCandidate &b) { return a.score < b.score; });
+  if (list.size() - begin > MAX_LOOSE_WORDS)
+    list.resize(begin + MAX_LOOSE_WORDS);
+  if (list.size() == begin)
+    return;
+  rare.resize(list.size(), false);
+  marked.resize(list.size(), false);
+  for (std::size_t i = begin; i < list.size(); ++i)
+    marked[i] = true;
 }
 
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
@@ -232,6 +276,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   for (std::size_t c = at.size(); c-- > 0;)
     next += std::exchange(at[c], next);
   const DistanceScorer scorer(reading);
+  int last = 0; // the score of the last word of these readings
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::uint32_t to = at[ranks[i].frequency]++;
     list[to] = scorer.score(std::move(words[i]));
@@ -239,8 +284,13 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     rare[to] = ranks[i].rare;
     if (i >= plain)
       inherent[to] = true;
+    last = std::max<int>(last, list[to].score);
   }
-  return {std::move(list), std::move(rare), std::move(inherent)};
+  std::vector<bool> loose;
+  add_loose_words(state, scorer, reading, middle, found.loose, last + 1, list, rare, loose);
+  if (!inherent.empty())
+    inherent.resize(list.size(), false);
+  return {std::move(list), std::move(rare), std::move(inherent), std::move(loose)};
 }
 
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
@@ -288,10 +338,11 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
       scorer.emplace(state.conversion);
     const std::vector<RankedCandidate> &heads = head->candidates;
     for (std::size_t i = 0; i < heads.size(); ++i)
-      list.push_back(joined_candidate(
-          state, *scorer, heads[i],
-          head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
-          !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
+      if (head->loose.empty() || !head->loose[i])
+        list.push_back(joined_candidate(
+            state, *scorer, heads[i],
+            head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
+            !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
   }
 }
 
@@ -381,19 +432,20 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
   return &it->second.words;
 }
 
-const std::vector<RankedCandidate> &WordCache::insert(std::string_view word,
-                                                      std::vector<RankedCandidate> candidates,
-                                                      std::vector<bool> rare,
-                                                      std::vector<bool> inherent_a) {
+const std::vector<RankedCandidate> &
+WordCache::insert(std::string_view word, std::vector<RankedCandidate> candidates,
+                  std::vector<bool> rare, std::vector<bool> inherent_a, std::vector<bool> loose) {
   if (!rare.empty() && rare.size() != candidates.size())
     rare.clear();
   if (!inherent_a.empty() && inherent_a.size() != candidates.size())
     inherent_a.clear();
+  if (!loose.empty() && loose.size() != candidates.size())
+    loose.clear();
   auto [it, fresh] = index_.try_emplace(std::string(word));
   Entry &entry = it->second;
   if (!fresh)
     unlink(entry);
-  entry.words = {std::move(candidates), std::move(rare), std::move(inherent_a)};
+  entry.words = {std::move(candidates), std::move(rare), std::move(inherent_a), std::move(loose)};
   entry.word = &it->first;
   link_as_newest(entry);
   while (index_.size() > capacity_ && index_.size() > 1) {
@@ -445,7 +497,7 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     if (words == nullptr) {
       WordCache::Words found = compute_word_candidates(state, tables, middle);
       words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare),
-                                       std::move(found.inherent_a));
+                                       std::move(found.inherent_a), std::move(found.loose));
     }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
     add_suffix_candidates(state, tables, middle, state.joined);

@@ -44,11 +44,13 @@ public:
   // A word's candidates and, when known, which of them are dictionary words that no running
   // text uses (one flag a candidate), so that forms joined to them need not look again; and
   // which were found only by reading a typed "a" as the inherent vowel (empty: none), so that
-  // forms joined to them rank as low.
+  // forms joined to them rank as low; and which were found only by a loose reading (empty:
+  // none), which take no suffixes.
   struct Words {
     std::vector<RankedCandidate> candidates;
     std::vector<bool> rare;
     std::vector<bool> inherent_a;
+    std::vector<bool> loose;
   };
 
   // The word's candidates, marked as just used; nullptr when not cached. Valid until the next
@@ -56,12 +58,13 @@ public:
   const std::vector<RankedCandidate> *find(std::string_view word);
   const Words *find_words(std::string_view word);
   // Caches the word's candidates (the word must not be cached), evicting the least recently
-  // used entry beyond the capacity. `rare` and `inherent_a` are empty or hold a flag for every
-  // candidate.
+  // used entry beyond the capacity. `rare`, `inherent_a` and `loose` are empty or hold a flag for
+  // every candidate.
   const std::vector<RankedCandidate> &insert(std::string_view word,
                                              std::vector<RankedCandidate> candidates,
                                              std::vector<bool> rare = {},
-                                             std::vector<bool> inherent_a = {});
+                                             std::vector<bool> inherent_a = {},
+                                             std::vector<bool> loose = {});
   std::size_t size() const { return index_.size(); }
   bool contains(std::string_view word) const { return index_.contains(word); }
 

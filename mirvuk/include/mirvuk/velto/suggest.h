@@ -89,25 +89,28 @@ std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
 
 // What a Roman word spells: the dictionary words of `suggest_phonetic`, and the words found only
 // by reading a typed "a" after a consonant as the inherent vowel (rahim: রহিম, padma: পদ্মা),
-// which writers type so as well. Each list sorted, no word in both.
+// which writers type so as well; and, from a search made `loose`, the words found only by
+// reading a plain stop as its aspirate (dormo: ধর্ম, kota: কথা), at most two letters a word.
+// Each list sorted, no word in two.
 struct PhoneticWords {
   std::vector<std::string> words;
   std::vector<std::string> inherent_a;
+  std::vector<std::string> loose;
 };
 
 // `suggest_phonetic` that keeps where its last text's chunks led: a text that begins with the
 // same chunks (the next prefix of a word typed one key at a time) continues from there instead
 // of walking from the root again. The results are those of `suggest_phonetic`. One thread at a
-// time.
+// time. A `loose` search finds the loose words too, at about a fifth more cost a key.
 class PhoneticSearch {
 public:
-  explicit PhoneticSearch(PhoneticSuggester suggester);
+  explicit PhoneticSearch(PhoneticSuggester suggester, bool loose = false);
   ~PhoneticSearch();
   PhoneticSearch(PhoneticSearch &&) noexcept;
   PhoneticSearch &operator=(PhoneticSearch &&) noexcept;
 
   std::vector<std::string> suggest(std::string_view text);
-  // The same words, and those of the inherent-vowel reading of "a".
+  // The same words, those of the inherent-vowel reading of "a" and the loose ones.
   PhoneticWords search(std::string_view text);
   // For a word the last search found, when the finder's dictionary is the built-in one, which
   // holds the frequency classes: the word's class in `builtin_word_frequencies()` (none when
