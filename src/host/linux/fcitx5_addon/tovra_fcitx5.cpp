@@ -135,6 +135,15 @@ public:
       return;
     }
     commit_word({});
+    // A client that wants a key let through after a commit forwarded behind it
+    // (KeyEventOrderFix: Qt, the browser) gets it here, press and release, as a key the
+    // program passes late; Fcitx5 would forward the press alone. GTK 4 drops forwarded
+    // keys and does not ask: the key goes back in the answer.
+    if (ic->hasPendingEvents() &&
+        ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix)) {
+      event.filterAndAccept();
+      forward(key);
+    }
   }
 
   // A focus out, a click or a caret the application moved, the input method switched: the
