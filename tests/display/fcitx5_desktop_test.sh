@@ -28,6 +28,8 @@ stop_all() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
   [[ -n $fcitx5_pid ]] && kill "$fcitx5_pid" 2>/dev/null && wait "$fcitx5_pid" 2>/dev/null
+  # TOVK_KEEP_LOGS=DIR keeps the program's and Fcitx5's logs there.
+  [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work"/log "$work"/*.log "$TOVK_KEEP_LOGS"/ 2>/dev/null
   cleanup
 }
 trap stop_all EXIT

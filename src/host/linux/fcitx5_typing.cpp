@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include <X11/keysym.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <poll.h>
@@ -33,6 +32,7 @@
 #include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "host/engine_wire.h"
+#include "host/held_key.h"
 #include "host/linux/x11_keys.h"
 #include "host/user_input_source.h"
 #include "support/log.h"
@@ -617,14 +617,19 @@ private:
       remember_caret(m->caret);
       const auto handlers = current_handlers();
       const HookKeyPress press = press_of(*m);
+      held_.mark(m->token, press.key == HookKey::enter);
       HookVerdict verdict = HookVerdict::pass;
       if (handlers && handlers->on_key)
         verdict = handlers->on_key(press);
-      // Letters build the word; any other key (Control+S too) may be passed by the relay.
+      // Letters build the word; any other key (Control+S too) may be passed by the relay. A
+      // key kept back behind owed text is answered once the relay has handed that text over
+      // (bounded): passed by the relay, it goes to the application through its own answer,
+      // after the text (GTK 4's module drops keys forwarded to it).
       const bool builds_word = press.key == HookKey::letter && !press.control_or_alt;
-      if (verdict == HookVerdict::swallow && !builds_word && handlers->owed &&
-          hold_for_relay(*handlers, m->token, m->sym))
+      if (verdict == HookVerdict::swallow && !builds_word && handlers && handlers->owed &&
+          held_.wait(handlers->owed, kHoldAtMost))
         verdict = HookVerdict::pass;
+      held_.clear();
       send(wire::Verdict{m->token, verdict == HookVerdict::swallow});
     } else if (const auto *m = std::get_if<wire::WordBreak>(&message)) {
       breaks_ = m->breaks;
@@ -647,39 +652,10 @@ private:
     return true;
   }
 
-  // A key kept back behind owed text is answered once the relay has handed that text over
-  // (bounded): when the relay passes it, it goes to the application through its own answer,
-  // after the text. Some clients (GTK 4's module) drop keys forwarded to them. True when the
-  // relay passed it.
-  bool hold_for_relay(const TypingHookHandlers &handlers, std::uint32_t token, std::uint32_t sym) {
-    {
-      std::lock_guard lock(held_mutex_);
-      held_token_ = token;
-      held_sym_ = sym;
-      held_passes_ = false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kHoldAtMost;
-    while (handlers.owed() && std::chrono::steady_clock::now() < deadline) {
-      std::unique_lock lock(held_mutex_);
-      if (held_cv_.wait_for(lock, std::chrono::milliseconds(1), [&] { return held_passes_; }))
-        break;
-    }
-    std::lock_guard lock(held_mutex_);
-    held_token_ = 0;
-    return held_passes_;
-  }
-
 public:
   // The relay passes the key `token` (or Enter, when `token` is 0): true when it is the key
-  // being held, which then passes through its own answer.
-  bool pass_held(std::uint32_t token) {
-    std::lock_guard lock(held_mutex_);
-    if (held_token_ == 0 || (token != 0 ? token != held_token_ : held_sym_ != XK_Return))
-      return false;
-    held_passes_ = true;
-    held_cv_.notify_all();
-    return true;
-  }
+  // being decided or held, which then passes through its own answer.
+  bool pass_held(std::uint32_t token) { return held_.pass(token); }
 
 private:
   void remember_caret(const wire::Rect &r) {
@@ -711,11 +687,7 @@ private:
   std::mutex caret_mutex_;
   std::optional<CaretRect> caret_;
 
-  std::mutex held_mutex_;
-  std::condition_variable held_cv_;
-  std::uint32_t held_token_ = 0; // the key whose answer waits for the relay
-  std::uint32_t held_sym_ = 0;
-  bool held_passes_ = false;
+  HeldKey held_; // the key being answered
 
   std::atomic<std::uint32_t> breaks_{0};
   std::optional<std::chrono::steady_clock::time_point> reconnect_until_; // serving thread

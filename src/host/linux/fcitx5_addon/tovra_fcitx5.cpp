@@ -5,6 +5,7 @@
 // is kept exactly once. Runs on Fcitx5's own thread; built without the program's libraries.
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,10 @@
 namespace {
 
 namespace wire = tovk::host::wire;
+
+// `fcitx5 --verbose=tovra=5` shows how each word ends and what each client can do.
+FCITX_DEFINE_LOG_CATEGORY(tovra_log, "tovra");
+#define TOVRA_DEBUG() FCITX_LOGC(tovra_log, Debug)
 
 constexpr const char *kName = "tovra";
 // How long a key waits for the program's answer; past it the program counts as late and
@@ -113,6 +118,7 @@ public:
     // before answering is shown before the key's own fate.
     const auto verdict = wait_verdict(token);
     if (!verdict) {
+      TOVRA_DEBUG() << "the program did not answer a key in time";
       // Late or gone: the word stays as shown and the key goes as typed; the program starts
       // the next word afresh.
       word_break();
@@ -129,14 +135,39 @@ public:
       return;
     }
     commit_word({});
+    // A client that wants a key let through after a commit forwarded behind it
+    // (KeyEventOrderFix: Qt, the browser) gets it here, press and release, as a key the
+    // program passes late; Fcitx5 would forward the press alone. GTK 4 drops forwarded
+    // keys and does not ask: the key goes back in the answer.
+    if (ic->hasPendingEvents() &&
+        ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix)) {
+      event.filterAndAccept();
+      forward(key);
+    }
   }
 
   // A focus out, a click or a caret the application moved, the input method switched: the
-  // word shown is committed here, once. (Fcitx5 would commit the preedit at a focus out
-  // itself, and again at the next one while the panel still held it: the preedit is marked
-  // as not for it to commit.)
+  // word shown is kept, once. A client that commits its preedit itself (Qt's and newer GTK
+  // modules: ClientUnfocusCommit) has done so before it reports a focus out or a reset, to
+  // the widget that showed it; a commit from here would come after its focus moved (Qt
+  // hands it to the widget focused then, or drops it). Any other client, and any other end,
+  // gets the word committed here. (Fcitx5 would commit a client's preedit at a focus out
+  // itself, and again at the next one while the panel still held it: for those the preedit
+  // is marked as not for it to commit.)
   void reset(const fcitx::InputMethodEntry &, fcitx::InputContextEvent &event) override {
-    if (event.inputContext() == current())
+    fcitx::InputContext *ic = event.inputContext();
+    if (ic != current())
+      return;
+    const bool client_kept = (event.type() == fcitx::EventType::InputContextFocusOut ||
+                              event.type() == fcitx::EventType::InputContextReset) &&
+                             client_commits(ic);
+    TOVRA_DEBUG() << "reset " << static_cast<int>(event.type()) << " of " << ic->program()
+                  << (preedit_.empty() ? ""
+                      : client_kept    ? ": the client kept the word"
+                                       : ": the word is committed");
+    if (client_kept && !preedit_.empty())
+      drop_word();
+    else
       word_break();
   }
 
@@ -187,6 +218,13 @@ private:
   // Typing on: every window takes the engine as its focus comes; off: a window still left
   // with it gets the user's own back.
   void on_focus_in(fcitx::InputContext *ic) {
+    // Fcitx5's log stream is shared: no stream flags on it.
+    char caps[24];
+    std::snprintf(
+        caps, sizeof caps, "%llx",
+        static_cast<unsigned long long>(static_cast<std::uint64_t>(ic->capabilityFlags())));
+    TOVRA_DEBUG() << "focus in: " << ic->program() << " (" << ic->frontend() << ") capabilities "
+                  << caps;
     if (fd_ < 0)
       connect_program();
     const std::string im = instance_->inputMethod(ic);
@@ -198,6 +236,14 @@ private:
       send(wire::Caret{caret_of(ic)});
   }
 
+  // Whether the client shows the word itself and commits it as it stands when it loses the
+  // focus or resets.
+  static bool client_commits(fcitx::InputContext *ic) {
+    const auto flags = ic->capabilityFlags();
+    return flags.test(fcitx::CapabilityFlag::Preedit) &&
+           flags.test(fcitx::CapabilityFlag::ClientUnfocusCommit);
+  }
+
   void show_word() {
     fcitx::InputContext *ic = current();
     if (!ic)
@@ -205,8 +251,10 @@ private:
     fcitx::Text text;
     const std::string utf8 = to_utf8(preedit_);
     if (!utf8.empty()) {
-      text.append(utf8, fcitx::TextFormatFlags{fcitx::TextFormatFlag::Underline,
-                                               fcitx::TextFormatFlag::DontCommit});
+      fcitx::TextFormatFlags flags{fcitx::TextFormatFlag::Underline};
+      if (!client_commits(ic))
+        flags |= fcitx::TextFormatFlag::DontCommit;
+      text.append(utf8, flags);
       text.setCursor(static_cast<int>(utf8.size()));
     }
     if (ic->capabilityFlags().test(fcitx::CapabilityFlag::Preedit))
@@ -234,6 +282,20 @@ private:
   // The word ends outside the keys: kept in the application, and the program told.
   void word_break() {
     commit_word({});
+    told_break();
+  }
+
+  // The client committed the word it showed: it is only forgotten here.
+  void drop_word() {
+    preedit_.clear();
+    if (fcitx::InputContext *ic = current()) {
+      ic->inputPanel().setClientPreedit(fcitx::Text());
+      ic->inputPanel().setPreedit(fcitx::Text());
+    }
+    told_break();
+  }
+
+  void told_break() {
     ++breaks_;
     if (fd_ >= 0)
       send(wire::WordBreak{breaks_});
