@@ -91,6 +91,7 @@ struct LooseSpelling {
   std::string_view head_key; // its word-set key
   std::string_view aspirate;
   std::uint8_t aspirate_key;
+  bool same_head; // the spelling before of its block has this head too: it is walked once
 };
 
 // Of every block of a table, the spellings that end in a plain stop whose aspirate the block
@@ -112,9 +113,14 @@ public:
           continue;
         const std::string_view head = text.substr(0, text.size() - 3);
         const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
-        if (!aspirate.empty() && !spells(table, block, head, aspirate))
-          spellings_.push_back({head, spelling.key.substr(0, spelling.key.size() - 1), aspirate,
-                                static_cast<std::uint8_t>(word_set_key(aspirate).front())});
+        if (aspirate.empty() || spells(table, block, head, aspirate))
+          continue;
+        const std::string_view head_key = spelling.key.substr(0, spelling.key.size() - 1);
+        const bool same_head =
+            spellings_.size() > starts_.back() && spellings_.back().head_key == head_key;
+        spellings_.push_back({head, head_key, aspirate,
+                              static_cast<std::uint8_t>(word_set_key(aspirate).front()),
+                              same_head});
       }
     }
     starts_.push_back(static_cast<std::uint32_t>(spellings_.size()));
@@ -217,8 +223,10 @@ public:
       const State s = arena_[id];
       if (s.loose >= kMaxLoose)
         continue;
+      std::optional<WordSet::Node> at_head;
       for (const LooseSpelling &l : spellings) {
-        const std::optional<WordSet::Node> at_head = dict_.walk(s.node, l.head_key);
+        if (!l.same_head)
+          at_head = dict_.walk(s.node, l.head_key);
         const std::optional<WordSet::Node> node =
             at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
         if (!node)
