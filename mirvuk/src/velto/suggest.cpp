@@ -226,7 +226,7 @@ public:
       std::optional<WordSet::Node> at_head;
       for (const LooseSpelling &l : spellings) {
         if (!l.same_head)
-          at_head = dict_.walk(s.node, l.head_key);
+          at_head = walk_short(s.node, l.head_key);
         const std::optional<WordSet::Node> node =
             at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
         if (!node)
@@ -246,6 +246,15 @@ public:
                           s.inherent_a, false, static_cast<std::uint8_t>(s.loose + 1)});
       }
     }
+  }
+
+  // `dict_.walk`, with the keys of no letter or one, which most heads are, stepped without a call.
+  std::optional<WordSet::Node> walk_short(WordSet::Node node, std::string_view key) const {
+    if (key.empty())
+      return node;
+    if (key.size() == 1)
+      return dict_.step(node, static_cast<std::uint8_t>(key.front()));
+    return dict_.walk(node, key);
   }
 
   // Drops from `ids` every state that spells the same text as one before it, keeping the order
