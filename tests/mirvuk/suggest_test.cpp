@@ -203,7 +203,7 @@ TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
   constexpr std::string_view blocks = R"({
     "b": {"transliterate": ["ব"], "count": 1},
     "d": {"transliterate": ["দ", "ড"], "count": 2},
-    "dd": {"transliterate": ["দ্দ"], "count": 1},
+    "dd": {"transliterate": ["দ্দ", "দ্ড", "ড্ড"], "count": 3},
     "k": {"transliterate": ["ক"], "count": 1},
     "t": {"transliterate": ["ত", "ট"], "count": 2},
     "th": {"transliterate": ["থ", "ত"], "count": 2},
@@ -213,7 +213,7 @@ TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
     "o": {"transliterate": ["ো"], "count": 1, "entireBlockOptional": true}
   })";
   const std::string dict_bytes = word_set_of(
-      {"দুধ", "দুদ", "বুদ্ধি", "কথা", "কতা", "ধুধ", "ধুধু", "ধধধ", "ঢাক", "ভাত", "ঠিক", "ভাথ"});
+      {"দুধ", "দুদ", "বুদ্ধি", "বুদ্ঢি", "কথা", "কতা", "ধুধ", "ধুধু", "ধধধ", "ঢাক", "ভাত", "ঠিক", "ভাথ"});
   const std::string key_bytes =
       mirvuk::build_word_set({"a", "b", "d", "dd", "i", "k", "o", "t", "th", "u"});
   const WordSet dict = *WordSet::open(dict_bytes), keys = *WordSet::open(key_bytes);
@@ -226,7 +226,7 @@ TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
   } cases[] = {
       {"dud", {"দুদ"}, {"দুধ", "ধুধ"}}, // one letter and two
       {"dudu", {}, {"ধুধু"}},
-      {"buddi", {}, {"বুদ্ধি"}}, // the last letter of a conjunct
+      {"buddi", {}, {"বুদ্ধি", "বুদ্ঢি"}}, // a conjunct's last letter; two of the three share a head
       {"kota", {"কতা"}, {"কথা"}},
       {"kotha", {"কথা", "কতা"}, {}}, // the block spells থ: no loose reading of its ত
       {"dak", {}, {"ঢাক"}},          // ড as ঢ

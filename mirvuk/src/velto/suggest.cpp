@@ -85,6 +85,91 @@ bool carries_inherent_vowel(char32_t c) {
 }
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
+// A spelling of a block read loosely: its letters but the last, and the aspirate of that one.
+struct LooseSpelling {
+  std::string_view head;
+  std::string_view head_key; // its word-set key
+  std::string_view aspirate;
+  std::uint8_t aspirate_key;
+  bool same_head; // the spelling before of its block has this head too: it is walked once
+};
+
+// Of every block of a table, the spellings that end in a plain stop whose aspirate the block
+// does not spell in their place; those with a joiner (rare forms) are left out. Made once per
+// table, not by each search: the bench and the program's first words start new searches.
+class LooseSpellings {
+public:
+  LooseSpellings() = default;
+  explicit LooseSpellings(const BlockTable &table) {
+    starts_.reserve(table.block_count() + 1);
+    for (std::uint32_t b = 0; b < table.block_count(); ++b) {
+      starts_.push_back(static_cast<std::uint32_t>(spellings_.size()));
+      const BlockTable::Entry block = table.entry(b);
+      for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+        const BlockTable::Spelling spelling = table.spelling(j);
+        const std::string_view text = spelling.text;
+        if (text.size() < 3 || spelling.key.empty() || text.find("\u200C") != text.npos ||
+            text.find("\u200D") != text.npos)
+          continue;
+        const std::string_view head = text.substr(0, text.size() - 3);
+        const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
+        if (aspirate.empty() || spells(table, block, head, aspirate))
+          continue;
+        const std::string_view head_key = spelling.key.substr(0, spelling.key.size() - 1);
+        const bool same_head =
+            spellings_.size() > starts_.back() && spellings_.back().head_key == head_key;
+        spellings_.push_back({head, head_key, aspirate,
+                              static_cast<std::uint8_t>(word_set_key(aspirate).front()),
+                              same_head});
+      }
+    }
+    starts_.push_back(static_cast<std::uint32_t>(spellings_.size()));
+  }
+
+  std::span<const LooseSpelling> of(std::uint32_t block) const {
+    if (block + 1 >= starts_.size())
+      return {};
+    return std::span<const LooseSpelling>(spellings_)
+        .subspan(starts_[block], starts_[block + 1] - starts_[block]);
+  }
+
+private:
+  // The aspirate of a plain stop (one character), or empty.
+  static std::string_view aspirate_of(std::string_view letter) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pairs = {{
+        {"ক", "খ"},
+        {"গ", "ঘ"},
+        {"চ", "ছ"},
+        {"জ", "ঝ"},
+        {"ট", "ঠ"},
+        {"ড", "ঢ"},
+        {"ত", "থ"},
+        {"দ", "ধ"},
+        {"প", "ফ"},
+        {"ব", "ভ"},
+    }};
+    for (const auto &[plain, aspirate] : pairs)
+      if (plain == letter)
+        return aspirate;
+    return {};
+  }
+
+  // Whether `block` holds the spelling `head` + `tail`.
+  static bool spells(const BlockTable &table, const BlockTable::Entry &block, std::string_view head,
+                     std::string_view tail) {
+    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
+      const std::string_view text = table.spelling(j).text;
+      if (text.size() == head.size() + tail.size() && text.starts_with(head) &&
+          text.ends_with(tail))
+        return true;
+    }
+    return false;
+  }
+
+  std::vector<LooseSpelling> spellings_;
+  std::vector<std::uint32_t> starts_; // block b: spellings_[starts_[b], starts_[b + 1])
+};
+
 class Search {
 public:
   explicit Search(const WordSet &dictionary) : dict_(dictionary) {
@@ -125,27 +210,23 @@ public:
     }
   }
 
-  // Appends to `out` the readings of block `block` of `table` from the states `from` that a
-  // writer who drops an aspiration means: a spelling's last letter, a plain stop, read as its
-  // aspirate (dormo: ধর্ম, kota: কথা), where the block does not spell the aspirate itself and
-  // the dictionary goes on. At most kMaxLoose letters of a word are read loosely.
-  void extend_loosely(std::span<const std::uint32_t> from, const BlockTable &table,
-                      const BlockTable::Entry &block, std::vector<std::uint32_t> &out) {
-    if (loose_table_ != &table) {
-      loose_table_ = &table;
-      loose_spellings_.assign(table.block_count(), std::nullopt);
-    }
-    std::optional<std::vector<LooseSpelling>> &spellings = loose_spellings_[block.index];
-    if (!spellings)
-      spellings = loose_spellings(table, block);
-    if (spellings->empty())
+  // Appends to `out` the readings of a block from the states `from` that a writer who drops an
+  // aspiration means: a spelling's last letter, a plain stop, read as its aspirate (dormo: ধর্ম,
+  // kota: কথা), where the block does not spell the aspirate itself (`spellings`, the block's
+  // LooseSpellings) and the dictionary goes on. At most kMaxLoose letters of a word are read
+  // loosely.
+  void extend_loosely(std::span<const std::uint32_t> from, std::span<const LooseSpelling> spellings,
+                      std::vector<std::uint32_t> &out) {
+    if (spellings.empty())
       return;
     for (std::uint32_t id : from) {
       const State s = arena_[id];
       if (s.loose >= kMaxLoose)
         continue;
-      for (const LooseSpelling &l : *spellings) {
-        const std::optional<WordSet::Node> at_head = dict_.walk(s.node, l.head_key);
+      std::optional<WordSet::Node> at_head;
+      for (const LooseSpelling &l : spellings) {
+        if (!l.same_head)
+          at_head = walk_short(s.node, l.head_key);
         const std::optional<WordSet::Node> node =
             at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
         if (!node)
@@ -165,6 +246,15 @@ public:
                           s.inherent_a, false, static_cast<std::uint8_t>(s.loose + 1)});
       }
     }
+  }
+
+  // `dict_.walk`, with the keys of no letter or one, which most heads are, stepped without a call.
+  std::optional<WordSet::Node> walk_short(WordSet::Node node, std::string_view key) const {
+    if (key.empty())
+      return node;
+    if (key.size() == 1)
+      return dict_.step(node, static_cast<std::uint8_t>(key.front()));
+    return dict_.walk(node, key);
   }
 
   // Drops from `ids` every state that spells the same text as one before it, keeping the order
@@ -290,66 +380,6 @@ private:
   // states the chunks after it walk.
   static constexpr std::uint8_t kMaxLoose = 2;
 
-  // The aspirate of a plain stop (one character), or empty.
-  static std::string_view aspirate_of(std::string_view letter) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> pairs = {{
-        {"ক", "খ"},
-        {"গ", "ঘ"},
-        {"চ", "ছ"},
-        {"জ", "ঝ"},
-        {"ট", "ঠ"},
-        {"ড", "ঢ"},
-        {"ত", "থ"},
-        {"দ", "ধ"},
-        {"প", "ফ"},
-        {"ব", "ভ"},
-    }};
-    for (const auto &[plain, aspirate] : pairs)
-      if (plain == letter)
-        return aspirate;
-    return {};
-  }
-
-  // A spelling of a block read loosely: its letters but the last, and the aspirate of that one.
-  struct LooseSpelling {
-    std::string_view head;
-    std::string_view head_key; // its word-set key
-    std::string_view aspirate;
-    std::uint8_t aspirate_key;
-  };
-
-  // The spellings of `block` that end in a plain stop whose aspirate the block does not spell in
-  // their place; those with a joiner (rare forms) are left out.
-  static std::vector<LooseSpelling> loose_spellings(const BlockTable &table,
-                                                    const BlockTable::Entry &block) {
-    std::vector<LooseSpelling> out;
-    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
-      const BlockTable::Spelling spelling = table.spelling(j);
-      const std::string_view text = spelling.text;
-      if (text.size() < 3 || spelling.key.empty() || text.find("\u200C") != text.npos ||
-          text.find("\u200D") != text.npos)
-        continue;
-      const std::string_view head = text.substr(0, text.size() - 3);
-      const std::string_view aspirate = aspirate_of(text.substr(text.size() - 3));
-      if (!aspirate.empty() && !spells(table, block, head, aspirate))
-        out.push_back({head, spelling.key.substr(0, spelling.key.size() - 1), aspirate,
-                       static_cast<std::uint8_t>(word_set_key(aspirate).front())});
-    }
-    return out;
-  }
-
-  // Whether `block` holds the spelling `head` + `tail`.
-  static bool spells(const BlockTable &table, const BlockTable::Entry &block, std::string_view head,
-                     std::string_view tail) {
-    for (std::uint32_t j = block.first, end = block.first + block.count; j < end; ++j) {
-      const std::string_view text = table.spelling(j).text;
-      if (text.size() == head.size() + tail.size() && text.starts_with(head) &&
-          text.ends_with(tail))
-        return true;
-    }
-    return false;
-  }
-
   // Whether two states of the same length spell the same text, compared back to front.
   bool same_text(std::uint32_t a, std::uint32_t b) const {
     std::string_view x, y; // what is left of the current piece of each
@@ -442,9 +472,6 @@ private:
   }
 
   std::vector<State> arena_;
-  // Each block's loose spellings, made when the block is first read loosely.
-  const BlockTable *loose_table_ = nullptr;
-  std::vector<std::optional<std::vector<LooseSpelling>>> loose_spellings_;
   std::vector<std::uint32_t> seen_;
   std::string texts_;
   std::vector<Found> found_;
@@ -505,7 +532,7 @@ void prepare_builtin_data() {
     builtin_dictionary();
     builtin_word_frequencies();
     builtin_chunk_keys();
-    build_phonetic_suggester();
+    PhoneticSearch(build_phonetic_suggester(), true); // makes the loose spellings
     for (const tovk::embed::File &file : mirvuk_wordsets())
       tovk::os::map_pages(file.data);
     return true;
@@ -557,6 +584,8 @@ struct PhoneticSuggester::Data {
   std::vector<std::string> suffix_list;
   mutable std::once_flag map_once;
   mutable std::unordered_map<std::string, Block> map;
+  mutable std::once_flag loose_once;
+  mutable LooseSpellings loose; // of `blocks`, made for the first search that reads loosely
 };
 
 namespace {
@@ -703,7 +732,12 @@ struct PhoneticSearch::Impl {
   // first words typed do not grow them key by key.
   Impl(PhoneticSuggester s, bool loose_search)
       : suggester(std::move(s)), search(suggester.dictionary()),
-        classes(&suggester.dictionary() == &builtin_dictionary()), loose(loose_search) {
+        classes(&suggester.dictionary() == &builtin_dictionary()) {
+    if (loose_search) {
+      const PhoneticSuggester::Data &data = *suggester.data_;
+      std::call_once(data.loose_once, [&data] { data.loose = LooseSpellings(data.blocks); });
+      loose = &data.loose;
+    }
     steps.reserve(16);
     step_states.reserve(256);
     chunks.reserve(16);
@@ -722,10 +756,10 @@ struct PhoneticSearch::Impl {
 
   PhoneticSuggester suggester;
   Search search;
-  bool classes;            // the dictionary holds the frequency classes
-  bool loose;              // aspirates are read into plain stops too
-  std::string roman;       // the last text searched, normalised
-  std::vector<Step> steps; // one per chunk of `roman` that was searched
+  bool classes;                          // the dictionary holds the frequency classes
+  const LooseSpellings *loose = nullptr; // when aspirates are read into plain stops too
+  std::string roman;                     // the last text searched, normalised
+  std::vector<Step> steps;               // one per chunk of `roman` that was searched
   std::vector<std::uint32_t> step_states;
   std::vector<Chunk> chunks; // of `chunked`, the last text given
   std::string chunked;
@@ -780,11 +814,11 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
       const std::uint32_t root = Search::kRoot;
       search.extend({&root, 1}, table, block.index, states);
       if (loose)
-        search.extend_loosely({&root, 1}, table, block, states);
+        search.extend_loosely({&root, 1}, loose->of(block.index), states);
     } else {
       search.extend(states, table, block.index, grown);
       if (loose)
-        search.extend_loosely(states, table, block, grown);
+        search.extend_loosely(states, loose->of(block.index), grown);
       if (block.entire_block_optional.value_or(false)) {
         from = suffixed;
         states.insert(states.end(), grown.begin(), grown.end());

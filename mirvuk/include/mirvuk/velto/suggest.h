@@ -101,7 +101,7 @@ struct PhoneticWords {
 // `suggest_phonetic` that keeps where its last text's chunks led: a text that begins with the
 // same chunks (the next prefix of a word typed one key at a time) continues from there instead
 // of walking from the root again. The results are those of `suggest_phonetic`. One thread at a
-// time. A `loose` search finds the loose words too, at about a fifth more cost a key.
+// time. A `loose` search finds the loose words too, at about a quarter more search work a key.
 class PhoneticSearch {
 public:
   explicit PhoneticSearch(PhoneticSuggester suggester, bool loose = false);
