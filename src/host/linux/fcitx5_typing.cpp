@@ -33,6 +33,7 @@
 #include "base/utf8.h"
 #include "host/engine_wire.h"
 #include "host/held_key.h"
+#include "host/linux/send_whole.h"
 #include "host/linux/x11_keys.h"
 #include "host/user_input_source.h"
 #include "support/log.h"
@@ -371,25 +372,10 @@ public:
     std::lock_guard lock(io_mutex_);
     if (client_ < 0)
       return;
-    const std::string frame = wire::encode(message);
-    std::size_t done = 0;
-    while (done < frame.size()) {
-      const ssize_t n = ::send(client_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{client_, POLLOUT, 0};
-        if (::poll(&p, 1, kWriteMs) > 0)
-          continue;
-      }
-      TOVK_LOG_WARN(kTarget, "fcitx5: the engine addon does not take its messages");
-      ::shutdown(client_, SHUT_RDWR); // the serving thread sees it close
+    if (send_whole(client_, wire::encode(message), kWriteMs))
       return;
-    }
+    TOVK_LOG_WARN(kTarget, "fcitx5: the engine addon does not take its messages");
+    ::shutdown(client_, SHUT_RDWR); // the serving thread sees it close
   }
 
   // The breaks the program has heard of, for the edits it sends.

@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include "host/engine_wire.h"
+#include "host/linux/send_whole.h"
 
 namespace {
 
@@ -417,25 +418,10 @@ private:
   }
 
   bool send(const wire::Message &message) {
-    const std::string frame = wire::encode(message);
-    std::size_t done = 0;
-    while (done < frame.size()) {
-      const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, kAnswerMs) > 0)
-          continue;
-      }
-      program_gone();
-      return false;
-    }
-    return true;
+    if (tovk::host::linux_host::send_whole(fd_, wire::encode(message), kAnswerMs))
+      return true;
+    program_gone();
+    return false;
   }
 
   // Only this user's program: the socket sits in the user's runtime folder, and the peer's
