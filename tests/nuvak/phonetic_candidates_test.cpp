@@ -17,13 +17,19 @@ protected:
   Candidates() { config.phonetic_suggestions = true; }
 
   // Computes every prefix of `typed` in turn, as key presses do, and returns the last list.
-  CandidateList type(std::string_view typed) {
+  CandidateList type(std::string_view typed) { return type(typed, state); }
+  CandidateList type(std::string_view typed, PhoneticState &on) {
     CandidateList last = CandidateList::empty();
     for (std::size_t n = 1; n <= typed.size(); ++n) {
-      state.input = typed.substr(0, n);
-      last = compute_phonetic_candidates(state, tables, config);
+      on.input = typed.substr(0, n);
+      last = compute_phonetic_candidates(on, tables, config);
     }
     return last;
+  }
+  // The ranked list `typed` ends with on `on`; none: empty.
+  Texts listed(std::string_view typed, PhoneticState &on) {
+    const CandidateList list = type(typed, on);
+    return list.many() ? list.many()->candidates : Texts{};
   }
   Texts texts(std::string_view typed) {
     const CandidateList list = type(typed);
@@ -254,14 +260,7 @@ TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
         return 2;
       return std::nullopt; // কলি: no running text uses it
     };
-    const auto typed = [&](std::string_view word) {
-      CandidateList last = CandidateList::empty();
-      for (std::size_t n = 1; n <= word.size(); ++n) {
-        fresh.input = word.substr(0, n);
-        last = compute_phonetic_candidates(fresh, tables, config);
-      }
-      return last.many() ? last.many()->candidates : Texts{};
-    };
+    const auto typed = [&](std::string_view word) { return listed(word, fresh); };
     EXPECT_EQ(typed("kal"), (Texts{"কাল", "কল"})) << int(c.kal) << " " << int(c.kol);
     EXPECT_EQ(typed("kale"), (Texts{"কালে", "কলে"})) << int(c.kal) << " " << int(c.kol);
     EXPECT_EQ(typed("karim"), (Texts{"করিম", "কারিম"}));
@@ -292,14 +291,7 @@ TEST_F(Candidates, LooseReadingsComeAfterEveryOtherWord) {
       return 0;
     return std::nullopt; // ঢর্ম: no running text uses it
   };
-  const auto typed = [&](std::string_view word) {
-    CandidateList last = CandidateList::empty();
-    for (std::size_t n = 1; n <= word.size(); ++n) {
-      fresh.input = word.substr(0, n);
-      last = compute_phonetic_candidates(fresh, tables, config);
-    }
-    return last.many() ? last.many()->candidates : Texts{};
-  };
+  const auto typed = [&](std::string_view word) { return listed(word, fresh); };
   const Texts kota = typed("kota");
   ASSERT_GE(kota.size(), 2u);
   EXPECT_EQ(kota[0], "কতা");
