@@ -9,8 +9,9 @@
 # Usage: bench/memory_rounds.sh [SECONDS] [SETTLE_SECONDS]   (default 600 and 10; uses
 # build/release, from `make build`; BENCH_BUILD=build/asan measures the sanitizer build;
 # BENCH_PROGRAM=PATH measures another build of the program, such as a copy kept from before
-# a change; BENCH_STEPS=quick-ask,region (of chat, quick-ask, result, region, voice) takes
-# only those steps in a round, to tell which one grows)
+# a change; BENCH_STEPS=quick-ask,region (of chat, quick-ask, result, region, voice; or
+# dashboard, the dashboard opened and closed with no message) takes only those steps in a
+# round, to tell which one grows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}

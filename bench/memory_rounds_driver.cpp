@@ -6,8 +6,8 @@
 // overlay with a rectangle asked about, and the voice window. SETTLE_SECONDS after each round
 // (and after the start) it prints the anonymous memory (Anonymous: of /proc/PID/smaps_rollup) of
 // the program and its WebKit processes, split between them. STEPS, when given, names the steps a
-// round takes (of chat, quick-ask, result, region, voice, comma-separated), to tell which one
-// grows.
+// round takes (of chat, quick-ask, result, region, voice, comma-separated; or dashboard, the
+// dashboard opened and closed with no message), to tell which one grows.
 //   memory_rounds_driver PROGRAM ONE_VIEW LOG SECONDS SETTLE_SECONDS [STEPS]
 #include <csignal>
 #include <cstdlib>
@@ -236,14 +236,26 @@ struct Round {
       missed.emplace_back(step);
   }
 
-  // The dashboard, by a second launch (as the desktop's launcher does), and one chat
-  // message through its Control+J.
-  void dashboard_and_chat(int n) {
+  // The dashboard, by a second launch (as the desktop's launcher does).
+  void open_dashboard() {
     const pid_t again = spawn({program}, log.c_str());
     if (again)
       waitpid(again, nullptr, 0);
     note(shown("Tovra"), "dashboard");
     pump(1s);
+  }
+
+  // The dashboard opened and closed again, nothing done in it.
+  void dashboard_only() {
+    open_dashboard();
+    pump(2s);
+    close_window(d, "Tovra");
+    note(hidden("Tovra"), "dashboard close");
+  }
+
+  // The dashboard and one chat message through its Control+J.
+  void dashboard_and_chat(int n) {
+    open_dashboard();
     focus(d, "Tovra");
     pump(300ms);
     chord(d, XK_Control_L, XK_j);
@@ -429,6 +441,8 @@ int main(int argc, char **argv) {
   std::optional<TreeMemory> after_first;
   for (int n = 1; Clock::now() - start < run_for && alive(program_pid); ++n) {
     round.missed.clear();
+    if (takes("dashboard"))
+      round.dashboard_only();
     if (takes("chat"))
       round.dashboard_and_chat(n);
     if (takes("quick-ask"))
