@@ -77,7 +77,10 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
 // Names and places give the spelling Bangla writers print, also where the letters spell a
 // sound-alike of the name (কারিম for karim), where the spelling ends in ংহ or র্য, which the
 // scheme would join otherwise, for countries named in iso-codes' Bangla and for the months
-// (October once gave অক্টোবরে).
+// (October once gave অক্টোবরে), and for the upazilas and the cities' neighbourhoods, typed by
+// their official Roman name or an everyday variant (gonj, por, bagh), with the dictionary's
+// spelling where the source's differs only in letters of one sound (দীঘিনালা, খালিশপুর) and the
+// hand-written spelling of a name listed by hand.
 TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   const StringMap map = load_autocorrect_map();
   const pelkin::VeltoTranscriber velto;
@@ -88,7 +91,11 @@ TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
       {"mymensingh", "ময়মনসিংহ"}, {"bhattacharya", "ভট্টাচার্য"},
       {"canada", "কানাডা"},       {"malaysia", "মালয়েশিয়া"},
       {"myanmar", "মায়ানমার"},    {"january", "জানুয়ারি"},
-      {"october", "অক্টোবর"},
+      {"october", "অক্টোবর"},      {"raozan", "রাউজান"},
+      {"gafargaon", "গফরগাঁও"},    {"ashugonj", "আশুগঞ্জ"},
+      {"dighinala", "দীঘিনালা"},  {"mohammadpor", "মোহাম্মদপুর"},
+      {"tangi", "টঙ্গী"},          {"lalbagh", "লালবাগ"},
+      {"khalispur", "খালিশপুর"},
   };
   for (const auto &row : kRows) {
     auto it = map.find(row.typed);
@@ -98,6 +105,10 @@ TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   // A country's Bangla name of another sound is a translation (মিশর): egypt keeps its own row.
   ASSERT_NE(map.find(std::string_view("egypt")), map.end());
   EXPECT_EQ(pelkin::transcribe_velto(velto, map.find(std::string_view("egypt"))->second), "ইজিপ্ট");
+  // An upazila whose letters spell a word in use gets no row (juri: জুরি stays first), nor a
+  // name that lost the chandrabindu of its gaon (চাঁদগাও).
+  EXPECT_EQ(map.find(std::string_view("juri")), map.end());
+  EXPECT_EQ(map.find(std::string_view("chandgaon")), map.end());
 }
 
 // Every correction writes well-formed Bangla: no letter three times running (an English rr
