@@ -12,6 +12,9 @@
 #     as one that lags behind the keys: each Return resets the engine as it takes effect),
 #     save_click (Control+S, the next word, and a click within 2 s: the click is the user's
 #     reset, not the shortcut's).
+#   TOVK_KEEP_LOG=FILE keeps the program's log there, and what the first daemon's bus
+#   carried in FILE.monitor (run the program with TOVK_LOG=info,tovk_lib::host::ibus=debug
+#   for the engine's side).
 set -uo pipefail
 app=$1
 program=$2
@@ -21,8 +24,14 @@ cases=("${@:4}")
 source "$(dirname "$0")/program_env.sh"
 app_pid=
 other_pid=
+monitor_pid=
 new_daemon=
 stop_all() {
+  [[ -n $monitor_pid ]] && kill "$monitor_pid" 2>/dev/null
+  if [[ -n ${TOVK_KEEP_LOG:-} ]]; then
+    cp "$work/log" "$TOVK_KEEP_LOG"
+    [[ -f $work/monitor ]] && cp "$work/monitor" "$TOVK_KEEP_LOG.monitor"
+  fi
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
   # A restarted daemon is no longer the one the session will stop.
@@ -49,6 +58,10 @@ printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 start_program --shown "TOVK Bar" --silently
 source "$(dirname "$0")/typing_apps.sh"
 
+if [[ -n ${TOVK_KEEP_LOG:-} ]]; then
+  dbus-monitor --address "$(ibus address)" >"$work/monitor" 2>&1 &
+  monitor_pid=$!
+fi
 # Another window to move to with Alt+Tab.
 xterm -T "Other window" -e sleep 3600 >/dev/null 2>&1 &
 other_pid=$!
@@ -127,7 +140,10 @@ for case in "${cases[@]}"; do
   if [[ $case != off ]]; then
     # Back to the application as the user left it.
     [[ $case == alt_tab ]] && "$driver" --key alt_tab
-    "$driver" --click "$title"
+    # After the case's own click the caret is in the text already: a second click at once
+    # would make a double click, which selects the word just kept, and the next key would
+    # replace it.
+    [[ $case == click || $case == save_click ]] || "$driver" --click "$title"
     "$driver" --type 60 " tumi "
     after+=("r: " b:tumi "r: ")
   fi
