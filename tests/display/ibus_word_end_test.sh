@@ -27,10 +27,10 @@ other_pid=
 monitor_pid=
 new_daemon=
 stop_all() {
-  [[ -n $monitor_pid ]] && kill "$monitor_pid" 2>/dev/null
+  for m in $monitor_pid; do kill "$m" 2>/dev/null; done
   if [[ -n ${TOVK_KEEP_LOG:-} ]]; then
     cp "$work/log" "$TOVK_KEEP_LOG"
-    [[ -f $work/monitor ]] && cp "$work/monitor" "$TOVK_KEEP_LOG.monitor"
+    for m in "$work"/monitor*; do [[ -f $m ]] && cp "$m" "$TOVK_KEEP_LOG.${m##*/}"; done
   fi
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
@@ -69,6 +69,20 @@ other_pid=$!
 engine() { ibus engine 2>/dev/null; }
 daemon_pid() { sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE"; }
 
+# With TOVK_KEEP_LOG: the bus of the next daemon after the one at address $1 is watched
+# from its start.
+monitor_next() {
+  [[ -n ${TOVK_KEEP_LOG:-} ]] || return 0
+  (
+    for ((i = 0; i < 1000; i++)); do
+      addr=$(ibus address 2>/dev/null) && [[ $addr != "$1" && $addr == unix:* ]] &&
+        exec dbus-monitor --address "$addr" >"$work/monitor-$case" 2>&1
+      sleep 0.01
+    done
+  ) &
+  monitor_pid+=" $!"
+}
+
 # Waits until a daemon other than the one at address $1 answers, and the program's engine
 # is its input source again.
 wait_new_daemon() {
@@ -105,11 +119,13 @@ for case in "${cases[@]}"; do
     click) "$driver" --click "$title" ;;
     restart)
       old=$(ibus address)
+      monitor_next "$old"
       ibus restart >/dev/null 2>&1 || fail "ibus restart failed"
       wait_new_daemon "$old"
       ;;
     kill)
       old=$(ibus address)
+      monitor_next "$old"
       kill -KILL "$(daemon_pid)"
       sleep 0.5
       ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
