@@ -129,7 +129,7 @@ TEST(PendingWord, AWordLostWithTheDaemonGoesOnlyToItsOwnKindOfClient) {
       {"xim", "gtk3-im:tovk", true, false},
       {"gtk3-im:mousepad", "gtk3-im:mousepad", true, true},
       {"xim", "xim", true, true},
-      {"", "xim", true, true}, // not known where it was typed: the first application
+      {"", "xim", true, true},               // not known where it was typed: the first application
       {"gtk3-im:mousepad", "", false, true}, // a daemon that names no client: the first
   };
   for (const auto &c : cases)

@@ -201,7 +201,7 @@ public:
   // ---- Engine callbacks: engine thread ----
 
   gboolean on_key(IBusEngine *engine, guint keyval, guint keycode, guint state) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: key {:#x} state {:#x} caps {:#x}", keyval, state,
+    TOVK_LOG_TRACE(kTarget, "ibus: key {:#x} state {:#x} caps {:#x}", keyval, state,
                    engine->client_capabilities);
     current_ = engine;
     if (state & IBUS_RELEASE_MASK)
@@ -268,14 +268,15 @@ public:
   }
 
   void on_client_text(IBusEngine *engine, std::u32string before, std::u32string all) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: text of {} ({} chars, {} before caret){}: {}", static_cast<void *>(engine),
-                   all.size(), before.size(), word_.in_doubt() ? " word in doubt" : "", utf8::to_utf8(all));
+    TOVK_LOG_DEBUG(kTarget, "ibus: the client's text: {} characters, {} before the caret{}",
+                   all.size(), before.size(), word_.in_doubt() ? " (a word in doubt)" : "");
     if (engine != current_)
       return;
     client_full_ = all;
     // A word lost with the daemon is for its own kind of client (an unnamed one reporting
     // text is an application).
-    const bool other = lost_with_daemon_ && !focus_client_.empty() && !takes_lost_word(focus_client_);
+    const bool other =
+        lost_with_daemon_ && !focus_client_.empty() && !takes_lost_word(focus_client_);
     if (word_.in_doubt() && !other) {
       loop_.cancel_timer(doubt_timer_);
       if (std::u32string text = word_.resolve(all); !text.empty())
@@ -286,11 +287,9 @@ public:
   }
 
   void on_focus_in(IBusEngine *engine, const std::string &client) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: focus in {} caps {:#x} (current {}) word {} doubt {} lost {}",
-                   static_cast<void *>(engine), engine->client_capabilities,
-                   static_cast<void *>(current_), word_.text().size(), word_.in_doubt(),
-                   lost_with_daemon_);
-    TOVK_LOG_DEBUG(kTarget, "ibus: focus in client {}", client);
+    TOVK_LOG_DEBUG(kTarget, "ibus: focus in {} ({}), caps {:#x}; word {}, in doubt {}, lost {}",
+                   client, static_cast<void *>(engine), engine->client_capabilities,
+                   word_.text().size(), word_.in_doubt(), lost_with_daemon_);
     focus_client_ = client;
     if (!client.empty())
       clients_named_ = true;
@@ -317,8 +316,7 @@ public:
         lost_with_daemon_ = false;
         doubt_word();
       }
-    }
-    else if (word_.in_doubt())
+    } else if (word_.in_doubt())
       doubt_word();
   }
 
@@ -326,8 +324,7 @@ public:
   // the word it showed: which, the next client's text tells (GTK 4 gives up the focus while
   // a shortcut's key is held, and gets it back).
   void on_focus_out(IBusEngine *engine) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: focus out {} (current {}) word {}", static_cast<void *>(engine),
-                   static_cast<void *>(current_), word_.text().size());
+    TOVK_LOG_DEBUG(kTarget, "ibus: focus out; word {}", word_.text().size());
     if (current_ == engine) {
       commits_.focus_changed();
       client_full_.reset();
@@ -346,8 +343,7 @@ public:
   // key and the client drops the preedit. That reset is the key's, not the user's: the
   // preedit is shown again and the word goes on.
   void on_reset(IBusEngine *engine) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: reset {} (current {}) word {} text known {}",
-                   static_cast<void *>(engine), static_cast<void *>(current_), word_.text().size(),
+    TOVK_LOG_DEBUG(kTarget, "ibus: reset; word {}, the client's text known {}", word_.text().size(),
                    client_full_.has_value());
     if (current_ != engine)
       return;
@@ -386,8 +382,8 @@ public:
   }
 
   void on_engine_gone(IBusEngine *engine) override {
-    TOVK_LOG_DEBUG(kTarget, "ibus: engine {} gone (current {})", static_cast<void *>(engine),
-                   static_cast<void *>(current_));
+    TOVK_LOG_DEBUG(kTarget, "ibus: an engine is gone{}",
+                   current_ == engine ? " (the one in focus)" : "");
     // The daemon destroys its engines as it exits, before its connection closes: the word
     // stays for the next daemon (see on_losing). Another input source chosen instead ends
     // typing, which finds no client to give the word to.
@@ -410,13 +406,15 @@ private:
   // The client may have dropped the word with the daemon, or kept it: it goes to the next
   // daemon's first client.
   void on_losing(bool was_registered) {
-    TOVK_LOG_DEBUG(kTarget, "ibus: the daemon is lost with a word of {} chars", word_.text().size());
+    TOVK_LOG_DEBUG(kTarget, "ibus: the daemon is lost with a word of {} characters shown",
+                   word_.text().size());
     sources_.lost();
     current_ = nullptr;
     loop_.cancel_timer(doubt_timer_);
     word_.lost_with_daemon();
     lost_with_daemon_ = word_.in_doubt();
-    TOVK_LOG_DEBUG(kTarget, "ibus: lost: in doubt {} typed in {}", lost_with_daemon_, word_client_);
+    TOVK_LOG_DEBUG(kTarget, "ibus: a word in doubt {}, typed in {}", lost_with_daemon_,
+                   word_client_);
     if (!lost_with_daemon_)
       lost_client_.clear();
     else if (!word_client_.empty())
@@ -431,7 +429,7 @@ private:
     if (!current_)
       return;
     const std::string utf8 = utf8::to_utf8(text);
-    TOVK_LOG_DEBUG(kTarget, "ibus: commit to {}: {}", static_cast<void *>(current_), utf8);
+    TOVK_LOG_DEBUG(kTarget, "ibus: commit of {} characters", text.size());
     ibus_engine_commit_text(current_, ibus_text_new_from_string(utf8.c_str()));
   }
 
@@ -494,7 +492,7 @@ private:
 
   // Runs `fn` once no word is in doubt (at once, or when it is settled).
   void after_doubt(std::function<void()> fn) {
-    TOVK_LOG_DEBUG(kTarget, "ibus: typing off, word in doubt {}", word_.in_doubt());
+    TOVK_LOG_DEBUG(kTarget, "ibus: typing off; a word in doubt {}", word_.in_doubt());
     if (!word_.in_doubt()) {
       fn();
       return;
@@ -544,7 +542,7 @@ private:
     if (!current_ || waits(current_))
       return;
     const std::string text = utf8::to_utf8(word_.text());
-    TOVK_LOG_DEBUG(kTarget, "ibus: preedit in {}: {}", static_cast<void *>(current_), text);
+    TOVK_LOG_TRACE(kTarget, "ibus: preedit of {} characters", word_.text().size());
     IBusText *t = ibus_text_new_from_string(text.c_str());
     const guint n = static_cast<guint>(word_.text().size());
     if (n > 0)
