@@ -108,13 +108,6 @@ public:
     return out;
   }
 
-  // The application the word was in has gone: nothing is left to give it to.
-  void forget() {
-    text_.clear();
-    doubted_.clear();
-    last_left_.clear();
-  }
-
 private:
   std::u32string text_;
   std::optional<std::u32string> text_before_; // the application's text at the last edit
@@ -126,5 +119,19 @@ private:
   std::u32string last_left_;
   std::optional<std::u32string> last_left_before_;
 };
+
+// Whether a word lost with the input method daemon goes to the client the new daemon gives
+// the focus to: `typed_in` is the kind of client the word was typed in, `focus` the kind that
+// has the focus now (either empty when the daemon did not say); `named`: the daemon names the
+// clients it focuses. Never to the daemon's own stand-in ("fake"), which it focuses while no
+// application has the focus (as it does first after a restart, without a name when it hands
+// it the engine), and never to another kind of application than the word's.
+inline bool lost_word_goes_to(std::string_view typed_in, std::string_view focus, bool named) {
+  if (!named)
+    return true; // the first client of the new daemon
+  if (focus.empty() || focus == "fake")
+    return false;
+  return typed_in.empty() || typed_in == focus;
+}
 
 } // namespace tovk::host

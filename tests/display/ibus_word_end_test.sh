@@ -12,6 +12,9 @@
 #     as one that lags behind the keys: each Return resets the engine as it takes effect),
 #     save_click (Control+S, the next word, and a click within 2 s: the click is the user's
 #     reset, not the shortcut's).
+#   TOVK_KEEP_LOG=FILE keeps the program's log there, and what the first daemon's bus
+#   carried in FILE.monitor (run the program with TOVK_LOG=info,tovk_lib::host::ibus=debug
+#   for the engine's side).
 set -uo pipefail
 app=$1
 program=$2
@@ -21,8 +24,14 @@ cases=("${@:4}")
 source "$(dirname "$0")/program_env.sh"
 app_pid=
 other_pid=
+monitor_pid=
 new_daemon=
 stop_all() {
+  for m in $monitor_pid; do kill "$m" 2>/dev/null; done
+  if [[ -n ${TOVK_KEEP_LOG:-} ]]; then
+    cp "$work/log" "$TOVK_KEEP_LOG"
+    for m in "$work"/monitor*; do [[ -f $m ]] && cp "$m" "$TOVK_KEEP_LOG.${m##*/}"; done
+  fi
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $other_pid ]] && kill "$other_pid" 2>/dev/null
   # A restarted daemon is no longer the one the session will stop.
@@ -49,12 +58,30 @@ printf '{"show_tovk_bar":true}' >"$XDG_DATA_HOME/com.tovk.app/settings.json"
 start_program --shown "TOVK Bar" --silently
 source "$(dirname "$0")/typing_apps.sh"
 
+if [[ -n ${TOVK_KEEP_LOG:-} ]]; then
+  dbus-monitor --address "$(ibus address)" >"$work/monitor" 2>&1 &
+  monitor_pid=$!
+fi
 # Another window to move to with Alt+Tab.
 xterm -T "Other window" -e sleep 3600 >/dev/null 2>&1 &
 other_pid=$!
 
 engine() { ibus engine 2>/dev/null; }
 daemon_pid() { sed -n 's/^IBUS_DAEMON_PID=//p' "$IBUS_ADDRESS_FILE"; }
+
+# With TOVK_KEEP_LOG: the bus of the next daemon after the one at address $1 is watched
+# from its start.
+monitor_next() {
+  [[ -n ${TOVK_KEEP_LOG:-} ]] || return 0
+  (
+    for ((i = 0; i < 1000; i++)); do
+      addr=$(ibus address 2>/dev/null) && [[ $addr != "$1" && $addr == unix:* ]] &&
+        exec dbus-monitor --address "$addr" >"$work/monitor-$case" 2>&1
+      sleep 0.01
+    done
+  ) &
+  monitor_pid+=" $!"
+}
 
 # Waits until a daemon other than the one at address $1 answers, and the program's engine
 # is its input source again.
@@ -92,11 +119,13 @@ for case in "${cases[@]}"; do
     click) "$driver" --click "$title" ;;
     restart)
       old=$(ibus address)
+      monitor_next "$old"
       ibus restart >/dev/null 2>&1 || fail "ibus restart failed"
       wait_new_daemon "$old"
       ;;
     kill)
       old=$(ibus address)
+      monitor_next "$old"
       kill -KILL "$(daemon_pid)"
       sleep 0.5
       ibus-daemon --daemonize --xim --replace --panel=disable --emoji-extension=disable \
@@ -127,7 +156,10 @@ for case in "${cases[@]}"; do
   if [[ $case != off ]]; then
     # Back to the application as the user left it.
     [[ $case == alt_tab ]] && "$driver" --key alt_tab
-    "$driver" --click "$title"
+    # After the case's own click the caret is in the text already: a second click at once
+    # would make a double click, which selects the word just kept, and the next key would
+    # replace it.
+    [[ $case == click || $case == save_click ]] || "$driver" --click "$title"
     "$driver" --type 60 " tumi "
     after+=("r: " b:tumi "r: ")
   fi

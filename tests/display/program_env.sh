@@ -23,7 +23,7 @@ fi
 # GTK and WebKit keep some allocations until exit by design; every other check stays on.
 # The undefined-behaviour checks take the suppressions CTest's preset gives, also when the
 # test is run without it (WebKit's own shared pointers, see tests/ubsan.supp).
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" TOVK_LOG=info
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" TOVK_LOG=${TOVK_LOG:-info}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/ubsan.supp}
 export TOVK_SMOKE_REPORT=$work/report
 

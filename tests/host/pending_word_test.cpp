@@ -67,9 +67,9 @@ TEST(PendingWord, AWordInDoubtWithNoReportIsCommittedOnce) {
   EXPECT_TRUE(word.give_up().empty());
   word.edit(0, u("তুমি"), u(""));
   word.doubt();
-  word.forget(); // its application went away
-  EXPECT_FALSE(word.in_doubt());
-  EXPECT_TRUE(word.give_up().empty());
+  word.lost_with_daemon(); // the daemon went away meanwhile: it waits for the next one
+  EXPECT_TRUE(word.in_doubt());
+  EXPECT_EQ(word.give_up(), u("তুমি"));
 }
 
 TEST(PendingWord, AWordWhoseApplicationLostTheFocusGoesOnlyIntoTheSameText) {
@@ -111,6 +111,30 @@ TEST(PendingWord, AWordTheDaemonTookTheFocusFromGoesToTheNextClient) {
   EXPECT_EQ(word.resolve(u("আমি ")), u("ভালবাসি"));
   word.lost_with_daemon();
   EXPECT_FALSE(word.in_doubt());
+}
+
+// After a daemon restart the new daemon focuses its own stand-in first, before any
+// application has reconnected: the word lost with the old one waits for its own kind of
+// client.
+TEST(PendingWord, AWordLostWithTheDaemonGoesOnlyToItsOwnKindOfClient) {
+  const struct {
+    const char *typed_in;
+    const char *focus;
+    bool named;
+    bool goes;
+  } cases[] = {
+      {"QIBusInputContext", "fake", true, false},
+      {"", "fake", true, false},
+      {"xim", "", true, false}, // the engine handed over unnamed: the stand-in
+      {"xim", "gtk3-im:tovk", true, false},
+      {"gtk3-im:mousepad", "gtk3-im:mousepad", true, true},
+      {"xim", "xim", true, true},
+      {"", "xim", true, true},               // not known where it was typed: the first application
+      {"gtk3-im:mousepad", "", false, true}, // a daemon that names no client: the first
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(lost_word_goes_to(c.typed_in, c.focus, c.named), c.goes)
+        << c.typed_in << " -> " << c.focus;
 }
 
 } // namespace

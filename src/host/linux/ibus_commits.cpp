@@ -39,18 +39,24 @@ void IbusCommits::handed_back(guint keyval, guint state) {
 }
 
 void IbusCommits::key_came() {
-  if (holding())
+  if (timer_ != 0) // behind a key handed back (not behind a word in doubt)
     arm_timer();
 }
 
 // A change the engine's commits do not explain is the application's own, so the key
 // handed back has taken effect.
 void IbusCommits::client_text(std::u32string before) {
-  if (!client_text_.reported(std::move(before)) && holding())
+  if (!client_text_.reported(std::move(before)) && timer_ != 0)
     release();
 }
 
+void IbusCommits::commit_ahead(std::u32string text) {
+  send_(text);
+  client_text_.committed(std::move(text));
+}
+
 void IbusCommits::release() {
+  held_ = false;
   loop_.cancel_timer(timer_);
   std::u32string text = std::move(withheld_);
   withheld_.clear();

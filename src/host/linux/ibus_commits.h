@@ -43,13 +43,18 @@ public:
   // What is held goes out now.
   void release();
 
+  // Text committed from here is held until release(): a word in doubt goes ahead of it.
+  void hold() { held_ = true; }
+  // Sends `text` now, ahead of anything held.
+  void commit_ahead(std::u32string text);
+
   // Another client has the focus, or none: what is held goes out to the one that had it.
   void focus_changed();
 
 private:
   // A key handed back has not taken effect yet: text committed since is held, and the
   // timer that gives it out at the latest runs.
-  bool holding() const { return timer_ != 0; }
+  bool holding() const { return timer_ != 0 || held_; }
   void arm_timer();
 
   IbusLoop &loop_;
@@ -59,6 +64,7 @@ private:
   std::chrono::steady_clock::time_point unapplied_since_;
   std::u32string withheld_;
   guint timer_ = 0;
+  bool held_ = false;
 };
 
 } // namespace tovk::host::linux_host

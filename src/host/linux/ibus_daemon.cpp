@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "host/linux/ibus_engine_type.h"
 #include "host/linux/ibus_loop.h"
 #include "support/log.h"
 
@@ -155,6 +156,16 @@ void IbusDaemon::register_engine() {
   factory_ = ibus_factory_new(connection_);
   g_object_ref_sink(factory_);
   ibus_factory_add_engine(factory_, kIbusEngineName, engine_type_);
+  // The engine is told which client each focus is in: a word lost with an earlier daemon
+  // goes back to its own kind of client, never to the daemon's stand-in.
+  g_signal_connect(factory_, "create-engine",
+                   G_CALLBACK(+[](IBusFactory *, const gchar *name, gpointer data) -> IBusEngine * {
+                     auto *self = static_cast<IbusDaemon *>(data);
+                     if (g_strcmp0(name, kIbusEngineName) != 0 || !self->connection_)
+                       return nullptr;
+                     return ibus_engine_with_focus_id(self->engine_type_, name, self->connection_);
+                   }),
+                   this);
   IBusComponent *component = ibus_component_new("com.tovk.app.Typing", "Tovra Bangla typing", "1.0",
                                                 "GPL-2.0-or-later", "Tovra", "", "", "tovra");
   g_object_ref_sink(component);

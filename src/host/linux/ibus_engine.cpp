@@ -134,6 +134,7 @@ public:
 
   void edit_preedit(std::size_t erase, std::u32string_view text) {
     word_.edit(erase, text, client_full_);
+    word_client_ = focus_client_;
     show_preedit();
   }
 
@@ -200,6 +201,8 @@ public:
   // ---- Engine callbacks: engine thread ----
 
   gboolean on_key(IBusEngine *engine, guint keyval, guint keycode, guint state) override {
+    TOVK_LOG_TRACE(kTarget, "ibus: key {:#x} state {:#x} caps {:#x}", keyval, state,
+                   engine->client_capabilities);
     current_ = engine;
     if (state & IBUS_RELEASE_MASK)
       return FALSE;
@@ -213,6 +216,13 @@ public:
     }
     if (!handlers || !handlers->on_key)
       return FALSE; // typing is off: every key passes untouched
+    lost_word_to_unnamed();
+    // The client's text is still to tell whether it kept the word in doubt: the key's text
+    // waits behind the word.
+    if (word_.in_doubt() && doubt_timer_ != 0 && !commits_held_) {
+      commits_held_ = true;
+      commits_.hold();
+    }
     HookKeyPress press = press_of(keyval, state);
     std::uint32_t token = ++next_token_;
     if (token == 0)
@@ -258,19 +268,31 @@ public:
   }
 
   void on_client_text(IBusEngine *engine, std::u32string before, std::u32string all) override {
+    TOVK_LOG_DEBUG(kTarget, "ibus: the client's text: {} characters, {} before the caret{}",
+                   all.size(), before.size(), word_.in_doubt() ? " (a word in doubt)" : "");
     if (engine != current_)
       return;
     client_full_ = all;
-    if (word_.in_doubt()) {
+    // A word lost with the daemon is for its own kind of client (an unnamed one reporting
+    // text is an application).
+    const bool other =
+        lost_with_daemon_ && !focus_client_.empty() && !takes_lost_word(focus_client_);
+    if (word_.in_doubt() && !other) {
       loop_.cancel_timer(doubt_timer_);
       if (std::u32string text = word_.resolve(all); !text.empty())
-        commits_.commit(std::move(text));
+        commit_settled(std::move(text));
       doubt_settled();
     }
     commits_.client_text(std::move(before));
   }
 
-  void on_focus_in(IBusEngine *engine) override {
+  void on_focus_in(IBusEngine *engine, const std::string &client) override {
+    TOVK_LOG_DEBUG(kTarget, "ibus: focus in {} ({}), caps {:#x}; word {}, in doubt {}, lost {}",
+                   client, static_cast<void *>(engine), engine->client_capabilities,
+                   word_.text().size(), word_.in_doubt(), lost_with_daemon_);
+    focus_client_ = client;
+    if (!client.empty())
+      clients_named_ = true;
     // Its text tells when a key handed back has taken effect.
     if (engine->client_capabilities & IBUS_CAP_SURROUNDING_TEXT)
       ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
@@ -283,11 +305,18 @@ public:
       current_ = engine;
       word_break();
     }
-    // A word lost with the daemon goes to the first client of the next; one whose client
-    // lost the focus is settled with the text of the client that has it now.
-    if (std::exchange(lost_with_daemon_, false))
-      give_up_doubt();
-    else if (word_.in_doubt())
+    // A word lost with the daemon goes to the first client of the next daemon that is of
+    // the kind it was typed in (never to the daemon's stand-in while no application has the
+    // focus, nor to another application); one whose client lost the focus is settled with
+    // the text of the client that has it now.
+    if (lost_with_daemon_) {
+      // Its text tells whether it kept the word as its connection broke (Qt commits its
+      // preedit then, GTK drops it).
+      if (takes_lost_word(client)) {
+        lost_with_daemon_ = false;
+        doubt_word();
+      }
+    } else if (word_.in_doubt())
       doubt_word();
   }
 
@@ -295,6 +324,7 @@ public:
   // the word it showed: which, the next client's text tells (GTK 4 gives up the focus while
   // a shortcut's key is held, and gets it back).
   void on_focus_out(IBusEngine *engine) override {
+    TOVK_LOG_DEBUG(kTarget, "ibus: focus out; word {}", word_.text().size());
     if (current_ == engine) {
       commits_.focus_changed();
       client_full_.reset();
@@ -313,8 +343,11 @@ public:
   // key and the client drops the preedit. That reset is the key's, not the user's: the
   // preedit is shown again and the word goes on.
   void on_reset(IBusEngine *engine) override {
+    TOVK_LOG_DEBUG(kTarget, "ibus: reset; word {}, the client's text known {}", word_.text().size(),
+                   client_full_.has_value());
     if (current_ != engine)
       return;
+    lost_word_to_unnamed();
     // Text views ask for a reset as they apply Enter, Backspace or a caret move.
     commits_.release();
     const bool keys_reset = commits_.reset_is_keys();
@@ -349,9 +382,13 @@ public:
   }
 
   void on_engine_gone(IBusEngine *engine) override {
+    TOVK_LOG_DEBUG(kTarget, "ibus: an engine is gone{}",
+                   current_ == engine ? " (the one in focus)" : "");
+    // The daemon destroys its engines as it exits, before its connection closes: the word
+    // stays for the next daemon (see on_losing). Another input source chosen instead ends
+    // typing, which finds no client to give the word to.
     if (current_ == engine) {
       current_ = nullptr;
-      word_.forget();
       commits_.release(); // nobody to give it to
     }
   }
@@ -369,11 +406,19 @@ private:
   // The client may have dropped the word with the daemon, or kept it: it goes to the next
   // daemon's first client.
   void on_losing(bool was_registered) {
+    TOVK_LOG_DEBUG(kTarget, "ibus: the daemon is lost with a word of {} characters shown",
+                   word_.text().size());
     sources_.lost();
     current_ = nullptr;
     loop_.cancel_timer(doubt_timer_);
     word_.lost_with_daemon();
     lost_with_daemon_ = word_.in_doubt();
+    TOVK_LOG_DEBUG(kTarget, "ibus: a word in doubt {}, typed in {}", lost_with_daemon_,
+                   word_client_);
+    if (!lost_with_daemon_)
+      lost_client_.clear();
+    else if (!word_client_.empty())
+      lost_client_ = word_client_;
     if (was_registered)
       word_break();
   }
@@ -384,6 +429,7 @@ private:
     if (!current_)
       return;
     const std::string utf8 = utf8::to_utf8(text);
+    TOVK_LOG_DEBUG(kTarget, "ibus: commit of {} characters", text.size());
     ibus_engine_commit_text(current_, ibus_text_new_from_string(utf8.c_str()));
   }
 
@@ -418,16 +464,35 @@ private:
                       [this] { give_up_doubt(); });
   }
 
+  // Whether the client now in focus (of kind `client`) is where the word lost with the
+  // daemon goes.
+  bool takes_lost_word(const std::string &client) const {
+    return lost_word_goes_to(lost_client_, client, clients_named_);
+  }
+
+  // The engine was handed to the client in focus without its name (a new daemon's first
+  // focus: its own stand-in, or an application focused before the engine came): a key, a
+  // reset or its text shows it is an application, and the word lost with the daemon goes
+  // to it.
+  void lost_word_to_unnamed() {
+    if (lost_with_daemon_ && focus_client_.empty() && word_.in_doubt()) {
+      lost_with_daemon_ = false;
+      give_up_doubt();
+    }
+  }
+
   void give_up_doubt() {
+    TOVK_LOG_DEBUG(kTarget, "ibus: no text came for the word in doubt");
     loop_.cancel_timer(doubt_timer_);
     std::u32string text = word_.give_up();
     if (!text.empty() && current_)
-      commits_.commit(std::move(text));
+      commit_settled(std::move(text));
     doubt_settled();
   }
 
   // Runs `fn` once no word is in doubt (at once, or when it is settled).
   void after_doubt(std::function<void()> fn) {
+    TOVK_LOG_DEBUG(kTarget, "ibus: typing off; a word in doubt {}", word_.in_doubt());
     if (!word_.in_doubt()) {
       fn();
       return;
@@ -437,8 +502,18 @@ private:
     doubt_word();
   }
 
+  // The word in doubt goes to the client, ahead of the text of keys typed while it was.
+  void commit_settled(std::u32string text) {
+    if (commits_held_)
+      commits_.commit_ahead(std::move(text));
+    else
+      commits_.commit(std::move(text));
+  }
+
   void doubt_settled() {
     lost_with_daemon_ = false;
+    if (std::exchange(commits_held_, false))
+      commits_.release();
     if (auto fn = std::exchange(after_doubt_, nullptr))
       fn();
   }
@@ -467,6 +542,7 @@ private:
     if (!current_ || waits(current_))
       return;
     const std::string text = utf8::to_utf8(word_.text());
+    TOVK_LOG_TRACE(kTarget, "ibus: preedit of {} characters", word_.text().size());
     IBusText *t = ibus_text_new_from_string(text.c_str());
     const guint n = static_cast<guint>(word_.text().size());
     if (n > 0)
@@ -521,6 +597,11 @@ private:
   guint doubt_timer_ = 0;
   guint commit_soon_timer_ = 0;
   bool lost_with_daemon_ = false;     // the word in doubt went with the daemon
+  std::string focus_client_;          // the kind of client in focus, as the daemon told
+  bool clients_named_ = false;        // the daemon tells the kind of client it focuses
+  bool commits_held_ = false;         // behind the word in doubt
+  std::string word_client_;           // the kind of client the word was typed in
+  std::string lost_client_;           // the same for the word lost with the daemon
   std::function<void()> after_doubt_; // waits for the word in doubt to be settled
   std::uint32_t next_token_ = 0;
   std::uint32_t held_token_ = 0;      // the key of a waiting client, held for the relay

@@ -34,13 +34,17 @@ void tovk_ibus_engine_class_init(TovkIbusEngineClass *klass) {
     return g_events->on_key(e, keyval, keycode, state);
   };
   engine->focus_in = [](IBusEngine *e) {
-    g_events->on_focus_in(e);
+    g_events->on_focus_in(e, {});
     IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->focus_in(e);
   };
   engine->focus_out = [](IBusEngine *e) {
     g_events->on_focus_out(e);
     IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->focus_out(e);
   };
+  engine->focus_in_id = [](IBusEngine *e, const gchar *, const gchar *client) {
+    g_events->on_focus_in(e, client ? client : "");
+  };
+  engine->focus_out_id = [](IBusEngine *e, const gchar *) { g_events->on_focus_out(e); };
   engine->reset = [](IBusEngine *e) { g_events->on_reset(e); };
   engine->set_surrounding_text = [](IBusEngine *e, IBusText *text, guint cursor, guint anchor) {
     if (text && ibus_text_get_text(text)) {
@@ -59,6 +63,13 @@ void tovk_ibus_engine_class_init(TovkIbusEngineClass *klass) {
 }
 
 } // namespace
+
+IBusEngine *ibus_engine_with_focus_id(GType type, const char *name, GDBusConnection *connection) {
+  static unsigned next_id = 0;
+  const std::string path = "/org/freedesktop/IBus/Engine/Tovra/" + std::to_string(++next_id);
+  return IBUS_ENGINE(g_object_new(type, "engine-name", name, "object-path", path.c_str(),
+                                  "connection", connection, "has-focus-id", TRUE, nullptr));
+}
 
 GType ibus_engine_type(IbusEngineEvents &events) {
   if (!g_events)

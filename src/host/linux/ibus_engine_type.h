@@ -10,7 +10,9 @@ namespace tovk::host::linux_host {
 class IbusEngineEvents {
 public:
   virtual gboolean on_key(IBusEngine *engine, guint keyval, guint keycode, guint state) = 0;
-  virtual void on_focus_in(IBusEngine *engine) = 0;
+  // `client`: the kind of client that has the focus now ("gtk3-im:mousepad", "xim", ...; the
+  // daemon's own stand-in while no application has it is "fake"), empty when not told.
+  virtual void on_focus_in(IBusEngine *engine, const std::string &client) = 0;
   virtual void on_focus_out(IBusEngine *engine) = 0;
   virtual void on_reset(IBusEngine *engine) = 0;
   // The client's text: all it reported, and the part before its caret (or selection).
@@ -24,5 +26,9 @@ protected:
 
 // Registers the type on first use, with `events` as the receiver for good. Loop thread.
 GType ibus_engine_type(IbusEngineEvents &events);
+
+// A new engine of `type` on `connection` that asks the daemon to say which client each focus
+// is in (the daemon then sends FocusInId and FocusOutId in place of FocusIn and FocusOut).
+IBusEngine *ibus_engine_with_focus_id(GType type, const char *name, GDBusConnection *connection);
 
 } // namespace tovk::host::linux_host
