@@ -240,7 +240,8 @@ TEST_F(Candidates, TypedFinalOReadsAsOKarWhenThatWordIsCounted) {
 // words the letters spell (তেরো for *tero*), from four letters typed: a counted other word
 // keeps its place (যেন for *jeno*), and so does a shorter prefix (*aso*). A word ending in ো
 // that differs from the letters elsewhere too costs nothing for its ো (আঠারো for *atharo*,
-// whose letters spell আথার): then the frequencies decide.
+// whose letters spell আথার): then the frequencies decide, and where nothing is counted, the ো
+// typed.
 TEST_F(Candidates, TypedFinalOReadsAsOKarWhereNoOtherWordIsCounted) {
   dict.words["tero"] = {"টের", "তের", "তেরো"};
   dict.words["jeno"] = {"জেন", "জেনো", "যেন"};
@@ -255,7 +256,8 @@ TEST_F(Candidates, TypedFinalOReadsAsOKarWhereNoOtherWordIsCounted) {
       {"", 0, "tero", {"তেরো", "তের"}},          {"", 0, "jeno", {"জেনো", "জেন"}},
       {"যেন", 4, "jeno", {"যেন", "জেন"}},        {"", 0, "aso", {"আস", "আসো"}},
       {"আঠারো", 1, "atharo", {"আঠারো", "আঠার"}}, // counted once: its ো alone is not an edit
-      {"", 0, "atharo", {"আঠার", "আঠারো"}},
+      {"", 0, "atharo", {"আঠারো", "আঠার"}},      // nothing counted: the ো typed decides
+      {"আঠার", 1, "atharo", {"আঠার", "আঠারো"}},
   };
   for (const auto &c : kCases) {
     PhoneticState fresh{dict.search()};

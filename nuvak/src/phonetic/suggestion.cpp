@@ -175,6 +175,13 @@ bool counted(const PhoneticState &state, std::string_view word) {
   return f && *f > 0;
 }
 
+// Whether running text counts none of `words` but `but`.
+bool counts_no_other(const PhoneticState &state, const std::vector<std::string> &words,
+                     std::string_view but) {
+  return std::ranges::none_of(words,
+                              [&](const std::string &w) { return w != but && counted(state, w); });
+}
+
 // A final o after a consonant transcribes as the inherent vowel (koto: কত), yet writers type it
 // for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
 // or, for four letters typed or more, uses it and counts none of the other words the letters
@@ -197,21 +204,30 @@ std::string_view typed_reading(const PhoneticState &state, std::string_view midd
   const std::optional<std::uint8_t> f = state.word_frequency(with_o);
   if (!f)
     return t;
-  const auto other_counted = [&](const std::string &w) { return w != with_o && counted(state, w); };
-  const bool takes_o = *f > 0 || (middle.size() >= O_READING_MIN_LETTERS &&
-                                  std::ranges::none_of(words, other_counted));
+  const bool takes_o =
+      *f > 0 || (middle.size() >= O_READING_MIN_LETTERS && counts_no_other(state, words, with_o));
   return takes_o ? std::string_view(with_o) : t;
 }
 
 // Where the reading kept the inherent vowel for a typed final o, a word that ends in ো is
 // measured against the reading with ো too (আঠারো for *atharo*, whose letters spell আথার): the
-// ো costs it nothing, and the frequencies decide between it and the bare word. None for a
+// ো costs it nothing, and the frequencies decide between it and the bare word; where running
+// text counts none of the words, the ো typed puts it first (চাচাতো for *chachato*). None for a
 // shorter prefix.
-std::optional<DistanceScorer> final_o_scorer(std::string_view middle, std::string_view reading,
-                                             const std::string &with_o) {
+struct FinalOScorer {
+  DistanceScorer scorer;
+  int typed_o; // taken from the score: 1 where nothing is counted
+  std::uint8_t score(const RankedCandidate &word) const {
+    return static_cast<std::uint8_t>(
+        std::min<int>(word.score, std::max(0, scorer.score(word.text).score - typed_o)));
+  }
+};
+std::optional<FinalOScorer> final_o_scorer(const PhoneticState &state, std::string_view middle,
+                                           const std::vector<std::string> &words,
+                                           std::string_view reading, const std::string &with_o) {
   if (with_o.empty() || reading.data() == with_o.data() || middle.size() < O_READING_MIN_LETTERS)
     return std::nullopt;
-  return DistanceScorer(with_o);
+  return FinalOScorer{DistanceScorer(with_o), counts_no_other(state, words, {}) ? 1 : 0};
 }
 
 // Appends the best MAX_LOOSE_WORDS of the loose words that running text uses, each scored at
@@ -304,13 +320,14 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   for (std::size_t c = at.size(); c-- > 0;)
     next += std::exchange(at[c], next);
   const DistanceScorer scorer(reading);
-  const std::optional<DistanceScorer> o_scorer = final_o_scorer(middle, reading, with_o);
+  const std::optional<FinalOScorer> o_scorer =
+      final_o_scorer(state, middle, words, reading, with_o);
   int last = 0; // the score of the last word of these readings
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::uint32_t to = at[ranks[i].frequency]++;
     list[to] = scorer.score(std::move(words[i]));
     if (o_scorer && list[to].text.ends_with(O_KAR))
-      list[to].score = std::min(list[to].score, o_scorer->score(list[to].text).score);
+      list[to].score = o_scorer->score(list[to]);
     list[to].score = add_score(list[to].score, ranks[i].extra);
     rare[to] = ranks[i].rare;
     if (i >= plain)
