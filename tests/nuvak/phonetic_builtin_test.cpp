@@ -196,6 +196,9 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"koro", "করো", "কর"},
       {"keno", "কেন", ""}, // the lists write it bare: কেনো is a slip
       {"koto", "কত", ""},
+      {"tero", "তেরো", "তের"}, // uncounted both: the ো form of a number
+      {"mamato", "মামাতো", ""},
+      {"jeno", "যেন", ""},
       {"bol", "বল", ""},
       // English words as Bangla writers spell them
       {"mobile", "মোবাইল", ""},
@@ -230,6 +233,11 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"desktop", "ডেস্কটপ", ""},
       {"click", "ক্লিক", ""},
       {"code", "কোড", ""},
+      {"second", "সেকেন্ড", ""},
+      {"like", "লাইক", ""},
+      // Bangla words of chat typed without their vowels
+      {"kmn", "কেমন", ""},
+      {"tmr", "তোমার", ""},
       // names of places and people as Bangla writers spell them
       {"sylhet", "সিলেট", ""},
       {"comilla", "কুমিল্লা", ""},
@@ -246,6 +254,9 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hartal", "হরতাল", ""},
       {"saptaho", "সপ্তাহ", ""},
       {"kal", "কাল", "কল"},
+      // and above a reading with আ that no running text uses
+      {"shanibar", "শনিবার", ""},
+      {"paribar", "পরিবার", ""},
       // a plain stop typed for its aspirate, where the letters spell no word or few
       {"dormo", "ধর্ম", ""},
       {"hotat", "হটাত", "হঠাৎ"},

@@ -236,16 +236,58 @@ TEST_F(Candidates, TypedFinalOReadsAsOKarWhenThatWordIsCounted) {
   EXPECT_EQ(texts("bolo"), (Texts{"বল", "বলো"})) << "no frequencies: distance alone";
 }
 
+// A ো form that running text uses but never counts leads too where it counts none of the other
+// words the letters spell (তেরো for *tero*), from four letters typed: a counted other word
+// keeps its place (যেন for *jeno*), and so does a shorter prefix (*aso*). A word ending in ো
+// that differs from the letters elsewhere too costs nothing for its ো (আঠারো for *atharo*,
+// whose letters spell আথার): then the frequencies decide, and where nothing is counted, the ো
+// typed.
+TEST_F(Candidates, TypedFinalOReadsAsOKarWhereNoOtherWordIsCounted) {
+  dict.words["tero"] = {"টের", "তের", "তেরো"};
+  dict.words["jeno"] = {"জেন", "জেনো", "যেন"};
+  dict.words["aso"] = {"আস", "আসো"};
+  dict.words["atharo"] = {"আঠার", "আঠারো"};
+  const struct {
+    std::string_view counted; // a word of frequency class `often`; the others are class 0
+    std::uint8_t often;
+    std::string_view typed;
+    Texts first_two;
+  } kCases[] = {
+      {"", 0, "tero", {"তেরো", "তের"}},          {"", 0, "jeno", {"জেনো", "জেন"}},
+      {"যেন", 4, "jeno", {"যেন", "জেন"}},        {"", 0, "aso", {"আস", "আসো"}},
+      {"আঠারো", 1, "atharo", {"আঠারো", "আঠার"}}, // counted once: its ো alone is not an edit
+      {"", 0, "atharo", {"আঠারো", "আঠার"}},      // nothing counted: the ো typed decides
+      {"আঠার", 1, "atharo", {"আঠার", "আঠারো"}},
+  };
+  for (const auto &c : kCases) {
+    PhoneticState fresh{dict.search()};
+    const std::vector<std::string> &spelt = dict.words.find(c.typed)->second;
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
+      if (word == c.counted)
+        return c.often;
+      if (std::ranges::find(spelt, word) != spelt.end())
+        return 0;
+      return std::nullopt; // the letters' own ো form (আথারো) is no word
+    };
+    const Texts list = listed(c.typed, fresh);
+    ASSERT_GE(list.size(), 2u) << c.typed;
+    EXPECT_EQ(Texts(list.begin(), list.begin() + 2), c.first_two) << c.typed << " " << c.counted;
+  }
+}
+
 // A word found only by reading a typed "a" as the inherent vowel (কল for *kal*) comes after the
 // reading with আ, however often running text uses either; one that no running text uses is not
 // offered; a form joined to it comes after the one joined to the আ reading. With no other
-// word it comes before the transcription (করিম for *karim*).
+// word it comes before the transcription (করিম for *karim*), and before a reading with আ that
+// no running text uses when it is used four times or more (পরিবার for *paribar*).
 TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
   const auto search = [](std::string_view roman) -> FoundWords {
     if (roman == "kal")
       return {{"কাল"}, {"কল", "কলি"}};
     if (roman == "karim")
       return {{}, {"করিম"}};
+    if (roman == "paribar")
+      return {{"পারিবার"}, {"পরিবার"}};
     return {};
   };
   const struct { std::uint8_t kal, kol; } kCases[] = {{0, 0}, {0, 11}, {1, 11}, {11, 0}};
@@ -264,6 +306,16 @@ TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
     EXPECT_EQ(typed("kal"), (Texts{"কাল", "কল"})) << int(c.kal) << " " << int(c.kol);
     EXPECT_EQ(typed("kale"), (Texts{"কালে", "কলে"})) << int(c.kal) << " " << int(c.kol);
     EXPECT_EQ(typed("karim"), (Texts{"করিম", "কারিম"}));
+  }
+  for (const auto &[poribar, expected] :
+       {std::pair<std::uint8_t, Texts>{3, {"পরিবার", "পারিবার"}}, {2, {"পারিবার", "পরিবার"}}}) {
+    PhoneticState fresh{search};
+    fresh.word_frequency = [&](std::string_view word) -> std::optional<std::uint8_t> {
+      if (word == "পরিবার")
+        return poribar;
+      return std::nullopt; // পারিবার: no running text uses it
+    };
+    EXPECT_EQ(listed("paribar", fresh), expected) << int(poribar);
   }
 }
 

@@ -122,9 +122,10 @@ constexpr int FREQUENCY_STEP = 5;
 constexpr int MAX_FREQUENCY_BONUS = 15;
 // A word found only by reading a typed "a" as the inherent vowel (করিম for *karim*) is an edit
 // from the transcription already (কারিম); it comes this much further again, so that it stays
-// below the reading with আ where both are words (কাল before কল for *kal*), whatever their
-// frequencies.
-constexpr int INHERENT_A_EXTRA = 21;
+// below the reading with আ where both are words in use within an edit (কাল before কল for
+// *kal*), whatever their frequencies; yet one used four times or more comes before a reading
+// with আ that no running text uses (শনিবার before শানিবার for *shanibar*, পরিবার for *paribar*).
+constexpr int INHERENT_A_EXTRA = 16;
 // A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
 // letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
@@ -168,14 +169,32 @@ std::uint8_t add_score(int score, int extra) {
   return static_cast<std::uint8_t>(std::clamp(score + extra, 0, 255));
 }
 
+// Whether running text counts `word` at all (class 1 or more).
+bool counted(const PhoneticState &state, std::string_view word) {
+  const std::optional<std::uint8_t> f = state.word_frequency(word);
+  return f && *f > 0;
+}
+
+// Whether running text counts none of `words` but `but`.
+bool counts_no_other(const PhoneticState &state, const std::vector<std::string> &words,
+                     std::string_view but) {
+  return std::ranges::none_of(words,
+                              [&](const std::string &w) { return w != but && counted(state, w); });
+}
+
 // A final o after a consonant transcribes as the inherent vowel (koto: কত), yet writers type it
 // for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
-// the words are measured against that reading, so the bare one (বল) is an edit further. The
-// counts hold no ো form that the spelling lists write bare (কেনো is counted as কেন).
+// or, for four letters typed or more, uses it and counts none of the other words the letters
+// spell (তেরো over তের for *tero*, মামাতো for *mamato*: numbers and kin words that interface
+// text hardly says, while যেন keeps *jeno*), the words are measured against that reading, so
+// the bare one (বল) is an edit further. The counts hold no ো form that the spelling lists write
+// bare (কেনো is counted as কেন). A shorter prefix (*sho*, *bo*) is on its way to many words:
+// there an uncounted ো form does not lead.
 // The reading lies in `state.conversion`, or in `with_o` when it takes the ো.
+constexpr std::size_t O_READING_MIN_LETTERS = 4;
+constexpr std::string_view O_KAR = "\u09CB";
 std::string_view typed_reading(const PhoneticState &state, std::string_view middle,
-                               std::string &with_o) {
-  constexpr std::string_view O_KAR = "\u09CB";
+                               const std::vector<std::string> &words, std::string &with_o) {
   const std::string_view t = state.conversion;
   if (!state.word_frequency || middle.size() < 2 || middle.back() != 'o' || t.size() < 3 ||
       std::string_view("aeiouAEIOU").contains(middle[middle.size() - 2]) ||
@@ -183,7 +202,32 @@ std::string_view typed_reading(const PhoneticState &state, std::string_view midd
     return t;
   with_o = state.conversion + std::string(O_KAR);
   const std::optional<std::uint8_t> f = state.word_frequency(with_o);
-  return f && *f > 0 ? std::string_view(with_o) : t;
+  if (!f)
+    return t;
+  const bool takes_o =
+      *f > 0 || (middle.size() >= O_READING_MIN_LETTERS && counts_no_other(state, words, with_o));
+  return takes_o ? std::string_view(with_o) : t;
+}
+
+// Where the reading kept the inherent vowel for a typed final o, a word that ends in ো is
+// measured against the reading with ো too (আঠারো for *atharo*, whose letters spell আথার): the
+// ো costs it nothing, and the frequencies decide between it and the bare word; where running
+// text counts none of the words, the ো typed puts it first (চাচাতো for *chachato*). None for a
+// shorter prefix.
+struct FinalOScorer {
+  DistanceScorer scorer;
+  int typed_o; // taken from the score: 1 where nothing is counted
+  std::uint8_t score(const RankedCandidate &word) const {
+    return static_cast<std::uint8_t>(
+        std::min<int>(word.score, std::max(0, scorer.score(word.text).score - typed_o)));
+  }
+};
+std::optional<FinalOScorer> final_o_scorer(const PhoneticState &state, std::string_view middle,
+                                           const std::vector<std::string> &words,
+                                           std::string_view reading, const std::string &with_o) {
+  if (with_o.empty() || reading.data() == with_o.data() || middle.size() < O_READING_MIN_LETTERS)
+    return std::nullopt;
+  return FinalOScorer{DistanceScorer(with_o), counts_no_other(state, words, {}) ? 1 : 0};
 }
 
 // Appends the best MAX_LOOSE_WORDS of the loose words that running text uses, each scored at
@@ -260,7 +304,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   if (correction)
     list.front() = {transcribe(state.transcriber, *correction), K::Autocorrected, 0};
   std::string with_o;
-  const std::string_view reading = typed_reading(state, middle, with_o);
+  const std::string_view reading = typed_reading(state, middle, words, with_o);
   // Equal scores keep the order of adding: the more frequent word first, then byte order. The
   // classes are few, so each word's place is counted before it is scored into it.
   std::vector<WordRank> &ranks = state.ranks;
@@ -276,10 +320,14 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   for (std::size_t c = at.size(); c-- > 0;)
     next += std::exchange(at[c], next);
   const DistanceScorer scorer(reading);
+  const std::optional<FinalOScorer> o_scorer =
+      final_o_scorer(state, middle, words, reading, with_o);
   int last = 0; // the score of the last word of these readings
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::uint32_t to = at[ranks[i].frequency]++;
     list[to] = scorer.score(std::move(words[i]));
+    if (o_scorer && list[to].text.ends_with(O_KAR))
+      list[to].score = o_scorer->score(list[to]);
     list[to].score = add_score(list[to].score, ranks[i].extra);
     rare[to] = ranks[i].rare;
     if (i >= plain)
