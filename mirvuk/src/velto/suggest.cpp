@@ -182,6 +182,9 @@ public:
 
   static constexpr std::uint32_t kRoot = 0;
 
+  // Collects only the loose words that running text uses: the dictionary holds their classes.
+  void collect_loose_in_use() { loose_in_use_ = true; }
+
   // States made so far; `truncate` drops the later ones (no kept state refers to them).
   std::size_t size() const { return arena_.size(); }
   void truncate(std::size_t size) { arena_.resize(size); }
@@ -309,6 +312,8 @@ public:
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
       const State &s = arena_[id];
+      if (s.loose > 0 && loose_in_use_ && !word_frequency_after(dict_, s.node))
+        continue;
       const Found f{static_cast<std::uint32_t>(texts_.size()), s.size, s.node,
                     static_cast<std::uint8_t>(s.loose > 0    ? 2
                                               : s.inherent_a ? 1
@@ -449,6 +454,7 @@ private:
   }
 
   const WordSet &dict_;
+  bool loose_in_use_ = false;
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
@@ -737,6 +743,8 @@ struct PhoneticSearch::Impl {
       const PhoneticSuggester::Data &data = *suggester.data_;
       std::call_once(data.loose_once, [&data] { data.loose = LooseSpellings(data.blocks); });
       loose = &data.loose;
+      if (classes)
+        search.collect_loose_in_use();
     }
     steps.reserve(16);
     step_states.reserve(256);
