@@ -264,8 +264,11 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
                                          std::string_view middle) {
   std::vector<RankedCandidate> list;
   std::vector<std::uint8_t> flags;
+  // Most users have no corrections of their own: an empty map is not hashed into.
   std::optional<std::string_view> correction;
-  if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
+  if (auto it = state.user_autocorrect.empty() ? state.user_autocorrect.end()
+                                               : state.user_autocorrect.find(middle);
+      it != state.user_autocorrect.end())
     correction = it->second;
   else
     correction = tables.autocorrect_map.find(middle);
@@ -416,10 +419,12 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
 // (shortest suffix first), which is then remembered for the middle too. Empty when neither.
 std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
                               std::string_view middle) {
+  // Nothing remembered: no head to derive from either.
+  if (state.remembered_choices.empty())
+    return {};
   if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
     return it->second;
-  // Nothing remembered: no head to derive from either.
-  if (middle.size() < 2 || tables.suffix_map.empty() || state.remembered_choices.empty())
+  if (middle.size() < 2 || tables.suffix_map.empty())
     return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
