@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 
+#include "mirvuk/word_frequency.h"
+
 namespace {
 
 using mirvuk::PhoneticSuggester;
@@ -242,6 +244,26 @@ TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
     EXPECT_EQ(plain.search(c.roman).words, found.words) << c.roman;
     EXPECT_TRUE(plain.search(c.roman).loose.empty()) << c.roman;
   }
+}
+
+// Over the built-in dictionary a loose search gives only the loose words that running text
+// uses, the only ones ever offered; those it gives are still found (dormo: ধর্ম, kota: কথা).
+TEST(SuggestLoose, BuiltInDictionaryGivesOnlyLooseWordsInUse) {
+  mirvuk::PhoneticSearch search(mirvuk::build_phonetic_suggester(), true);
+  const mirvuk::WordSet &in_use = mirvuk::builtin_word_frequencies();
+  std::size_t seen = 0;
+  for (std::string_view word : {"dormo", "kota", "dud", "bat", "tik", "baba", "dak", "gore"})
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+      const mirvuk::PhoneticWords found = search.search(word.substr(0, n));
+      for (const std::string &loose : found.loose) {
+        ++seen;
+        EXPECT_TRUE(mirvuk::word_frequency_in(in_use, loose).has_value())
+            << word.substr(0, n) << ": " << loose;
+      }
+    }
+  EXPECT_GT(seen, 0u);
+  EXPECT_THAT(search.search("dormo").loose, ::testing::Contains("ধর্ম"));
+  EXPECT_THAT(search.search("kota").loose, ::testing::Contains("কথা"));
 }
 
 TEST(SuggesterData, RefusesBlocksThatAreNotBlockRecords) {
