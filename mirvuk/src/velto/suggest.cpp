@@ -331,10 +331,24 @@ public:
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
     // A text read several ways sorts its plainest reading first, and only that one is kept.
-    std::ranges::sort(found_, [&text](const Found &a, const Found &b) {
+    // A key mostly finds a few tens of words: sorted in place by insertion, in a few lines of
+    // code that stay in the instruction cache from key to key; more go to the general sort.
+    // Records that compare equal spell one text at one node: their order changes nothing.
+    const auto before = [&text](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
       return order != 0 ? order < 0 : a.reading < b.reading;
-    });
+    };
+    if (found_.size() > kInsertionSorted) [[unlikely]] {
+      sort_many(found_, before);
+    } else {
+      for (std::size_t i = 1; i < found_.size(); ++i) {
+        const Found f = found_[i];
+        std::size_t j = i;
+        for (; j > 0 && before(f, found_[j - 1]); --j)
+          found_[j] = found_[j - 1];
+        found_[j] = f;
+      }
+    }
     PhoneticWords out;
     out.words.reserve(found_.size());
     std::string_view last;
@@ -380,6 +394,13 @@ private:
     bool suffixes; // the optional suffixes, which add no vowel
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  static constexpr std::size_t kInsertionSorted = 48;
+
+  // The general sort, kept out of the search's own code.
+  template <typename List, typename Before>
+  [[gnu::noinline, gnu::cold]] static void sort_many(List &list, Before before) {
+    std::ranges::sort(list, before);
+  }
   // Two: a word with both its aspirates dropped (dudh: দুধ typed dud, bhabchhi: ভাবছি typed
   // babchi); more finds mostly words nobody meant, and each loosened letter can double the
   // states the chunks after it walk.
