@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 
+#include "mirvuk/word_frequency.h"
+
 namespace {
 
 using mirvuk::PhoneticSuggester;
@@ -244,6 +246,51 @@ TEST(SuggestLoose, ReadsAPlainStopAsItsAspirate) {
   }
 }
 
+// Over the built-in dictionary a loose search gives only the loose words that running text
+// uses, the only ones ever offered; those it gives are still found (dormo: ধর্ম, kota: কথা).
+TEST(SuggestLoose, BuiltInDictionaryGivesOnlyLooseWordsInUse) {
+  mirvuk::PhoneticSearch search(mirvuk::build_phonetic_suggester(), true);
+  const mirvuk::WordSet &in_use = mirvuk::builtin_word_frequencies();
+  std::size_t seen = 0;
+  for (std::string_view word : {"dormo", "kota", "dud", "bat", "tik", "baba", "dak", "gore"})
+    for (std::size_t n = 1; n <= word.size(); ++n) {
+      const mirvuk::PhoneticWords found = search.search(word.substr(0, n));
+      for (const std::string &loose : found.loose) {
+        ++seen;
+        EXPECT_TRUE(mirvuk::word_frequency_in(in_use, loose).has_value())
+            << word.substr(0, n) << ": " << loose;
+      }
+    }
+  EXPECT_GT(seen, 0u);
+  EXPECT_THAT(search.search("dormo").loose, ::testing::Contains("ধর্ম"));
+  EXPECT_THAT(search.search("kota").loose, ::testing::Contains("কথা"));
+}
+
+// A text that spells many words gives them all, sorted, each once: two hundred here, more than
+// a typed word's search mostly finds, half of them found after the others by a suffix (্).
+TEST(SuggestStates, ManyWordsComeSortedOnce) {
+  const std::vector<std::string> letters = {"ক", "খ", "গ", "ঘ", "ঙ", "চ", "ছ", "জ", "ঝ", "ঞ"};
+  std::string spellings;
+  std::vector<std::string> words;
+  for (const std::string &first : letters) {
+    spellings += (spellings.empty() ? "\"" : ", \"") + first + "\"";
+    for (const std::string &second : letters) {
+      words.push_back(first + second);
+      words.push_back(first + second + "্");
+    }
+  }
+  const std::string blocks = R"({"k": {"transliterate": [)" + spellings + R"(]}, "t": {"transliterate": [)" +
+                             spellings + "]}}";
+  const std::string dict_bytes = word_set_of(words);
+  const std::string key_bytes = mirvuk::build_word_set({"k", "t"});
+  const WordSet dict = *WordSet::open(dict_bytes), keys = *WordSet::open(key_bytes);
+  const auto finder = PhoneticSuggester::from_data(
+      blocks, {mirvuk::OPTIONAL_SUFFIXES.begin(), mirvuk::OPTIONAL_SUFFIXES.end()}, dict, keys);
+  ASSERT_TRUE(finder.has_value()) << finder.error();
+  std::ranges::sort(words);
+  EXPECT_EQ(mirvuk::PhoneticSearch(*finder).search("kt").words, words);
+}
+
 TEST(SuggesterData, RefusesBlocksThatAreNotBlockRecords) {
   const std::string bytes = mirvuk::build_word_set({});
   const WordSet set = *WordSet::open(bytes);
@@ -325,6 +372,8 @@ TEST(ContinuedSearch, AgreesWithTheSearchFromTheRoot) {
   mirvuk::PhoneticSearch continued_loose(finder, true);
   for (const std::string &text : texts) {
     const mirvuk::PhoneticWords found = continued.search(text);
+    ASSERT_TRUE(std::ranges::is_sorted(found.words)) << text;
+    ASSERT_TRUE(std::ranges::is_sorted(found.inherent_a)) << text;
     ASSERT_EQ(sorted(found.words), sorted(mirvuk::suggest_phonetic(finder, text))) << text;
     ASSERT_EQ(sorted(found.inherent_a),
               sorted(mirvuk::PhoneticSearch(finder).search(text).inherent_a))

@@ -182,6 +182,9 @@ public:
 
   static constexpr std::uint32_t kRoot = 0;
 
+  // Collects only the loose words that running text uses: the dictionary holds their classes.
+  void collect_loose_in_use() { loose_in_use_ = true; }
+
   // States made so far; `truncate` drops the later ones (no kept state refers to them).
   std::size_t size() const { return arena_.size(); }
   void truncate(std::size_t size) { arena_.resize(size); }
@@ -309,6 +312,8 @@ public:
       if (!dict_.is_final(arena_[id].node) || arena_[id].ends_inherent_a)
         continue;
       const State &s = arena_[id];
+      if (s.loose > 0 && loose_in_use_ && !word_frequency_after(dict_, s.node))
+        continue;
       const Found f{static_cast<std::uint32_t>(texts_.size()), s.size, s.node,
                     static_cast<std::uint8_t>(s.loose > 0    ? 2
                                               : s.inherent_a ? 1
@@ -326,10 +331,24 @@ public:
     const char *bytes = texts_.data();
     const auto text = [bytes](const Found &f) { return std::string_view(bytes + f.at, f.size); };
     // A text read several ways sorts its plainest reading first, and only that one is kept.
-    std::ranges::sort(found_, [&text](const Found &a, const Found &b) {
+    // A key mostly finds a few tens of words: sorted in place by insertion, in a few lines of
+    // code that stay in the instruction cache from key to key; more go to the general sort.
+    // Records that compare equal spell one text at one node: their order changes nothing.
+    const auto before = [&text](const Found &a, const Found &b) {
       const int order = text(a).compare(text(b));
       return order != 0 ? order < 0 : a.reading < b.reading;
-    });
+    };
+    if (found_.size() > kInsertionSorted) [[unlikely]] {
+      sort_many(found_, before);
+    } else {
+      for (std::size_t i = 1; i < found_.size(); ++i) {
+        const Found f = found_[i];
+        std::size_t j = i;
+        for (; j > 0 && before(f, found_[j - 1]); --j)
+          found_[j] = found_[j - 1];
+        found_[j] = f;
+      }
+    }
     PhoneticWords out;
     out.words.reserve(found_.size());
     std::string_view last;
@@ -375,6 +394,13 @@ private:
     bool suffixes; // the optional suffixes, which add no vowel
   };
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  static constexpr std::size_t kInsertionSorted = 48;
+
+  // The general sort, kept out of the search's own code.
+  template <typename List, typename Before>
+  [[gnu::noinline, gnu::cold]] static void sort_many(List &list, Before before) {
+    std::ranges::sort(list, before);
+  }
   // Two: a word with both its aspirates dropped (dudh: দুধ typed dud, bhabchhi: ভাবছি typed
   // babchi); more finds mostly words nobody meant, and each loosened letter can double the
   // states the chunks after it walk.
@@ -449,6 +475,7 @@ private:
   }
 
   const WordSet &dict_;
+  bool loose_in_use_ = false;
   struct Found {
     std::uint32_t at; // in `texts_`
     std::uint32_t size;
@@ -737,6 +764,8 @@ struct PhoneticSearch::Impl {
       const PhoneticSuggester::Data &data = *suggester.data_;
       std::call_once(data.loose_once, [&data] { data.loose = LooseSpellings(data.blocks); });
       loose = &data.loose;
+      if (classes)
+        search.collect_loose_in_use();
     }
     steps.reserve(16);
     step_states.reserve(256);

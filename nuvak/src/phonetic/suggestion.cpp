@@ -234,8 +234,7 @@ std::optional<FinalOScorer> final_o_scorer(const PhoneticState &state, std::stri
 // `floor` or further, flagged in `marked`.
 void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::string_view reading,
                      std::string_view middle, std::vector<std::string> &loose, int floor,
-                     std::vector<RankedCandidate> &list, std::vector<bool> &rare,
-                     std::vector<bool> &marked) {
+                     std::vector<RankedCandidate> &list, std::vector<std::uint8_t> &flags) {
   // They come after every word in the list: past the five shown, they are not looked at.
   if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS ||
       list.size() >= SHOWN_CANDIDATES)
@@ -249,18 +248,13 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
     c.score = add_score(std::max(c.score + r.extra + LOOSE_EXTRA, floor), 0);
     list.push_back(std::move(c));
   }
-  // The nearest first; at one score, in byte order.
-  std::stable_sort(
-      list.begin() + static_cast<std::ptrdiff_t>(begin), list.end(),
-      [](const RankedCandidate &a, const RankedCandidate &b) { return a.score < b.score; });
+  // The nearest first; at one score, in byte order. They are few: sorted in place, stably.
+  for (std::size_t i = begin + 1; i < list.size(); ++i)
+    for (std::size_t j = i; j > begin && list[j].score < list[j - 1].score; --j)
+      std::swap(list[j], list[j - 1]);
   if (list.size() - begin > MAX_LOOSE_WORDS)
     list.resize(begin + MAX_LOOSE_WORDS);
-  if (list.size() == begin)
-    return;
-  rare.resize(list.size(), false);
-  marked.resize(list.size(), false);
-  for (std::size_t i = begin; i < list.size(); ++i)
-    marked[i] = true;
+  flags.resize(list.size(), WordCache::LOOSE);
 }
 
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
@@ -269,10 +263,12 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
 WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTables &tables,
                                          std::string_view middle) {
   std::vector<RankedCandidate> list;
-  std::vector<bool> rare;
-  std::vector<bool> inherent;
+  std::vector<std::uint8_t> flags;
+  // Most users have no corrections of their own: an empty map is not hashed into.
   std::optional<std::string_view> correction;
-  if (auto it = state.user_autocorrect.find(middle); it != state.user_autocorrect.end())
+  if (auto it = state.user_autocorrect.empty() ? state.user_autocorrect.end()
+                                               : state.user_autocorrect.find(middle);
+      it != state.user_autocorrect.end())
     correction = it->second;
   else
     correction = tables.autocorrect_map.find(middle);
@@ -298,9 +294,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
                std::make_move_iterator(found.inherent_a.end()));
   const std::size_t first = correction ? 1 : 0;
   list.resize(first + words.size());
-  rare.resize(first + words.size());
-  if (plain < words.size())
-    inherent.resize(first + words.size());
+  flags.resize(first + words.size());
   if (correction)
     list.front() = {transcribe(state.transcriber, *correction), K::Autocorrected, 0};
   std::string with_o;
@@ -329,16 +323,12 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     if (o_scorer && list[to].text.ends_with(O_KAR))
       list[to].score = o_scorer->score(list[to]);
     list[to].score = add_score(list[to].score, ranks[i].extra);
-    rare[to] = ranks[i].rare;
-    if (i >= plain)
-      inherent[to] = true;
+    flags[to] = static_cast<std::uint8_t>((ranks[i].rare ? WordCache::RARE : 0) |
+                                          (i >= plain ? WordCache::INHERENT_A : 0));
     last = std::max<int>(last, list[to].score);
   }
-  std::vector<bool> loose;
-  add_loose_words(state, scorer, reading, middle, found.loose, last + 1, list, rare, loose);
-  if (!inherent.empty())
-    inherent.resize(list.size(), false);
-  return {std::move(list), std::move(rare), std::move(inherent), std::move(loose)};
+  add_loose_words(state, scorer, reading, middle, found.loose, last + 1, list, flags);
+  return {std::move(list), std::move(flags)};
 }
 
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
@@ -385,12 +375,15 @@ void add_suffix_candidates(PhoneticState &state, const EngineTables &tables,
     if (!scorer)
       scorer.emplace(state.conversion);
     const std::vector<RankedCandidate> &heads = head->candidates;
-    for (std::size_t i = 0; i < heads.size(); ++i)
-      if (head->loose.empty() || !head->loose[i])
+    const bool known = !head->flags.empty();
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+      const std::uint8_t flags = known ? head->flags[i] : 0;
+      if ((flags & WordCache::LOOSE) == 0)
         list.push_back(joined_candidate(
             state, *scorer, heads[i],
-            head->rare.empty() ? std::nullopt : std::optional<bool>(head->rare[i]),
-            !head->inherent_a.empty() && head->inherent_a[i], join_suffix(heads[i].text, *suffix)));
+            known ? std::optional<bool>((flags & WordCache::RARE) != 0) : std::nullopt,
+            (flags & WordCache::INHERENT_A) != 0, join_suffix(heads[i].text, *suffix)));
+    }
   }
 }
 
@@ -426,10 +419,12 @@ void add_emoji(PhoneticState &state, const EngineTables &tables, std::string_vie
 // (shortest suffix first), which is then remembered for the middle too. Empty when neither.
 std::string remembered_choice(PhoneticState &state, const EngineTables &tables,
                               std::string_view middle) {
+  // Nothing remembered: no head to derive from either.
+  if (state.remembered_choices.empty())
+    return {};
   if (auto it = state.remembered_choices.find(middle); it != state.remembered_choices.end())
     return it->second;
-  // Nothing remembered: no head to derive from either.
-  if (middle.size() < 2 || tables.suffix_map.empty() || state.remembered_choices.empty())
+  if (middle.size() < 2 || tables.suffix_map.empty())
     return {};
   for (std::size_t t = 1; t < middle.size(); ++t) {
     const std::size_t cut = middle.size() - t;
@@ -482,18 +477,14 @@ const WordCache::Words *WordCache::find_words(std::string_view word) {
 
 const std::vector<RankedCandidate> &
 WordCache::insert(std::string_view word, std::vector<RankedCandidate> candidates,
-                  std::vector<bool> rare, std::vector<bool> inherent_a, std::vector<bool> loose) {
-  if (!rare.empty() && rare.size() != candidates.size())
-    rare.clear();
-  if (!inherent_a.empty() && inherent_a.size() != candidates.size())
-    inherent_a.clear();
-  if (!loose.empty() && loose.size() != candidates.size())
-    loose.clear();
+                  std::vector<std::uint8_t> flags) {
+  if (flags.size() != candidates.size())
+    flags.clear();
   auto [it, fresh] = index_.try_emplace(std::string(word));
   Entry &entry = it->second;
   if (!fresh)
     unlink(entry);
-  entry.words = {std::move(candidates), std::move(rare), std::move(inherent_a), std::move(loose)};
+  entry.words = {std::move(candidates), std::move(flags)};
   entry.word = &it->first;
   link_as_newest(entry);
   while (index_.size() > capacity_ && index_.size() > 1) {
@@ -544,8 +535,7 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     const std::vector<RankedCandidate> *words = state.word_cache.find(middle);
     if (words == nullptr) {
       WordCache::Words found = compute_word_candidates(state, tables, middle);
-      words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.rare),
-                                       std::move(found.inherent_a), std::move(found.loose));
+      words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.flags));
     }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
     add_suffix_candidates(state, tables, middle, state.joined);

@@ -41,16 +41,19 @@ public:
   WordCache(const WordCache &) = delete;
   WordCache &operator=(const WordCache &) = delete;
 
-  // A word's candidates and, when known, which of them are dictionary words that no running
-  // text uses (one flag a candidate), so that forms joined to them need not look again; and
-  // which were found only by reading a typed "a" as the inherent vowel (empty: none), so that
-  // forms joined to them rank as low; and which were found only by a loose reading (empty:
-  // none), which take no suffixes.
+  // What is known of a candidate, a bit each: a dictionary word that no running text uses, so
+  // that forms joined to it need not look again; found only by reading a typed "a" as the
+  // inherent vowel, so that forms joined to it rank as low; found only by a loose reading, which
+  // takes no suffixes.
+  static constexpr std::uint8_t RARE = 1;
+  static constexpr std::uint8_t INHERENT_A = 2;
+  static constexpr std::uint8_t LOOSE = 4;
+
+  // A word's candidates and their flags, one a candidate; no flags when they are not known.
+  // One list of bytes, not a list of bits each: a key makes and reads them for every candidate.
   struct Words {
     std::vector<RankedCandidate> candidates;
-    std::vector<bool> rare;
-    std::vector<bool> inherent_a;
-    std::vector<bool> loose;
+    std::vector<std::uint8_t> flags;
   };
 
   // The word's candidates, marked as just used; nullptr when not cached. Valid until the next
@@ -58,13 +61,10 @@ public:
   const std::vector<RankedCandidate> *find(std::string_view word);
   const Words *find_words(std::string_view word);
   // Caches the word's candidates (the word must not be cached), evicting the least recently
-  // used entry beyond the capacity. `rare`, `inherent_a` and `loose` are empty or hold a flag for
-  // every candidate.
+  // used entry beyond the capacity. `flags` is empty or holds every candidate's.
   const std::vector<RankedCandidate> &insert(std::string_view word,
                                              std::vector<RankedCandidate> candidates,
-                                             std::vector<bool> rare = {},
-                                             std::vector<bool> inherent_a = {},
-                                             std::vector<bool> loose = {});
+                                             std::vector<std::uint8_t> flags = {});
   std::size_t size() const { return index_.size(); }
   bool contains(std::string_view word) const { return index_.contains(word); }
 

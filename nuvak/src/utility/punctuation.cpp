@@ -51,6 +51,10 @@ SplitWord split_punctuation(std::string_view text, bool colon_is_punctuation) {
   }
   if (lead_end == text.size())
     return {text, text.substr(text.size()), text.substr(text.size())};
+  // A word typed key by key mostly ends in a letter: nothing trails it.
+  if (const auto last = static_cast<unsigned char>(text.back());
+      last < 0x80 && !is_ascii_punctuation(last) && last != '`' && last != ':')
+    return {text.substr(0, lead_end), text.substr(lead_end), text.substr(text.size())};
 
   std::size_t trail_start = text.size();
   bool skipped = false;
@@ -72,7 +76,7 @@ SplitWord split_punctuation(std::string_view text, bool colon_is_punctuation) {
 }
 
 void curl_quotes(std::string &leading, std::string_view middle, std::string &trailing) {
-  if (middle.empty())
+  if (middle.empty() || (leading.empty() && trailing.empty()))
     return;
   replace_all(leading, '"', "\u201C");
   replace_all(leading, '\'', "\u2018");

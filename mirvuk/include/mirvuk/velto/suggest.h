@@ -90,8 +90,9 @@ std::vector<std::string> suggest_phonetic(const PhoneticSuggester &suggester,
 // What a Roman word spells: the dictionary words of `suggest_phonetic`, and the words found only
 // by reading a typed "a" after a consonant as the inherent vowel (rahim: রহিম, padma: পদ্মা),
 // which writers type so as well; and, from a search made `loose`, the words found only by
-// reading a plain stop as its aspirate (dormo: ধর্ম, kota: কথা), at most two letters a word.
-// Each list sorted, no word in two.
+// reading a plain stop as its aspirate (dormo: ধর্ম, kota: কথা), at most two letters a word;
+// over the built-in dictionary, only those that running text uses (the others are never
+// offered). Each list sorted, no word in two.
 struct PhoneticWords {
   std::vector<std::string> words;
   std::vector<std::string> inherent_a;
