@@ -125,8 +125,12 @@ public:
   }
 
   // No report came: the word in doubt is committed (an application that reports nothing
-  // dropped it), unless the focus left it for who knows where.
-  std::u32string give_up() {
+  // dropped it), unless the focus left it for who knows where. `unchanged`: the focus is back
+  // on the word's application, whose text is known to be as last reported (the daemon passes
+  // on only a text that changed); it settles the word as a report would.
+  std::u32string give_up(const std::optional<std::u32string> &unchanged = std::nullopt) {
+    if (focus_left() && unchanged)
+      return resolve(*unchanged);
     std::u32string out = std::move(doubted_);
     doubted_.clear();
     if (focus_left_)

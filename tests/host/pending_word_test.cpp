@@ -93,6 +93,13 @@ TEST(PendingWord, AWordWhoseApplicationLostTheFocusGoesOnlyIntoTheSameText) {
   word.edit(0, u("ভালবাসি"), u("আমি "));
   word.doubt(true);
   EXPECT_TRUE(word.give_up().empty()); // no report: nowhere known to put it
+  // The focus came back to the word's application and no report came, as its text did not
+  // change from the last one: that text settles it.
+  for (const auto &c : cases) {
+    word.edit(0, u("ভালবাসি"), u("আমি "));
+    word.doubt(true);
+    EXPECT_EQ(word.give_up(u(c.reported)), u(c.commit)) << c.name << ", unchanged";
+  }
 }
 
 // The daemon hands a commit that reaches it after the application's focus out to its own

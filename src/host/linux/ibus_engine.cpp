@@ -273,6 +273,7 @@ public:
   void on_client_text(IBusEngine *engine, std::u32string before, std::u32string all) override {
     TOVK_LOG_DEBUG(kTarget, "ibus: the client's text: {} characters, {} before the caret{}",
                    all.size(), before.size(), word_.in_doubt() ? " (a word in doubt)" : "");
+    last_report_ = {engine, all};
     if (engine != current_)
       return;
     client_full_ = all;
@@ -391,6 +392,8 @@ public:
   void on_engine_gone(IBusEngine *engine) override {
     TOVK_LOG_DEBUG(kTarget, "ibus: an engine is gone{}",
                    current_ == engine ? " (the one in focus)" : "");
+    if (last_report_.engine == engine)
+      last_report_ = {};
     // The daemon destroys its engines as it exits, before its connection closes: the word
     // stays for the next daemon (see on_losing). Another input source chosen instead ends
     // typing, which finds no client to give the word to.
@@ -468,7 +471,7 @@ private:
     if (caps & IBUS_CAP_SURROUNDING_TEXT)
       ibus_engine_get_surrounding_text(current_, nullptr, nullptr, nullptr);
     // The daemon's stand-in reports nothing: the application's focus is waited for.
-    const bool away = word_.focus_left() || focus_client_ == "fake";
+    const bool away = (word_.focus_left() && !back_with_word()) || focus_client_ == "fake";
     loop_.start_timer(doubt_timer_, away ? kFocusDoubtMs : kDoubtMs, [this] { give_up_doubt(); });
   }
 
@@ -489,10 +492,21 @@ private:
     }
   }
 
+  // The focus is back on the kind of client the word was typed in, which reports its text.
+  bool back_with_word() const {
+    return reports_text(current_) && !focus_client_.empty() && focus_client_ != "fake" &&
+           focus_client_ == word_client_;
+  }
+
   void give_up_doubt() {
     TOVK_LOG_DEBUG(kTarget, "ibus: no text came for the word in doubt");
     loop_.cancel_timer(doubt_timer_);
-    std::u32string text = word_.give_up();
+    // The daemon passes a client's text on only where it differs from the last it passed to
+    // this engine: none came, so the client the focus came back to holds that text still.
+    std::optional<std::u32string> unchanged;
+    if (back_with_word() && last_report_.engine == current_)
+      unchanged = last_report_.text;
+    std::u32string text = word_.give_up(unchanged);
     if (!text.empty() && current_)
       commit_settled(std::move(text));
     doubt_settled();
@@ -619,6 +633,10 @@ private:
   IBusEngine *current_ = nullptr;
   PendingWord word_;
   std::optional<std::u32string> client_full_; // the client's text as last reported
+  struct {
+    IBusEngine *engine = nullptr;
+    std::u32string text;
+  } last_report_; // the last text the daemon passed to an engine, whatever its focus
   guint doubt_timer_ = 0;
   guint commit_soon_timer_ = 0;
   bool lost_with_daemon_ = false;     // the word in doubt went with the daemon
