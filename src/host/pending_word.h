@@ -26,11 +26,12 @@ public:
   // then `add`. `client_text`: the application's text as last reported, without the word.
   void edit(std::size_t erase, std::u32string_view add,
             const std::optional<std::u32string> &client_text) {
+    // A new word is never measured against the text of another application.
+    if (text_.empty() || client_text)
+      text_before_ = client_text;
     erase = std::min(erase, text_.size());
     text_.erase(text_.size() - erase);
     text_ += add;
-    if (client_text)
-      text_before_ = *client_text;
   }
 
   // The word ends here and goes out with the commit the caller makes.
@@ -40,10 +41,37 @@ public:
     return out;
   }
 
+  // The word went out as `commit` (itself and what followed it), which the application has
+  // not shown in its text yet. The daemon hands a commit that reaches it after the
+  // application's focus out to its own stand-in: until the application's text shows it, a
+  // focus lost meanwhile puts it in doubt. Only where the application's text is known.
+  void went_out(std::u32string commit) {
+    sent_.clear();
+    if (!text_before_ || commit.empty())
+      return;
+    sent_ = std::move(commit);
+    sent_before_ = *text_before_;
+  }
+  bool unconfirmed() const { return !sent_.empty(); }
+
+  // The application reported its text: whether it shows the commit that went out.
+  void confirm(std::u32string_view reported) {
+    if (!sent_.empty() && holds(reported, sent_, sent_before_))
+      sent_.clear();
+  }
+  // Nothing tells any longer whether the commit arrived: it is taken as arrived.
+  void forget_sent() { sent_.clear(); }
+
   // The application dropped the word or committed it itself, which of the two is not known
   // yet; `focus_left`: the focus left it, and the next text reported may be another's. A
-  // word still in doubt from before goes with it.
+  // word still in doubt from before goes with it. A commit the application had not shown
+  // when its focus left is in doubt in the same way.
   void doubt(bool focus_left = false) {
+    if (text_.empty() && focus_left && !sent_.empty()) {
+      text_ = std::move(sent_);
+      text_before_ = sent_before_;
+    }
+    sent_.clear();
     if (text_.empty())
       return;
     doubted_ = std::move(text_);
@@ -78,9 +106,7 @@ public:
 
   // Whether the application's text `reported` holds the word in doubt: it took it in itself.
   bool kept_in(std::u32string_view reported) const {
-    if (doubted_.empty() || reported.find(doubted_) == std::u32string_view::npos)
-      return false;
-    return !doubted_before_ || reported.size() >= doubted_before_->size() + doubted_.size();
+    return !doubted_.empty() && holds(reported, doubted_, doubted_before_);
   }
 
   // The application reported its text: what to commit of the word in doubt ("" when the
@@ -99,8 +125,12 @@ public:
   }
 
   // No report came: the word in doubt is committed (an application that reports nothing
-  // dropped it), unless the focus left it for who knows where.
-  std::u32string give_up() {
+  // dropped it), unless the focus left it for who knows where. `unchanged`: the focus is back
+  // on the word's application, whose text is known to be as last reported (the daemon passes
+  // on only a text that changed); it settles the word as a report would.
+  std::u32string give_up(const std::optional<std::u32string> &unchanged = std::nullopt) {
+    if (focus_left() && unchanged)
+      return resolve(*unchanged);
     std::u32string out = std::move(doubted_);
     doubted_.clear();
     if (focus_left_)
@@ -109,6 +139,14 @@ public:
   }
 
 private:
+  // Whether `reported` holds `word` added to `before` (the text without it, when known).
+  static bool holds(std::u32string_view reported, std::u32string_view word,
+                    const std::optional<std::u32string> &before) {
+    if (reported.find(word) == std::u32string_view::npos)
+      return false;
+    return !before || reported.size() >= before->size() + word.size();
+  }
+
   std::u32string text_;
   std::optional<std::u32string> text_before_; // the application's text at the last edit
   std::u32string doubted_;
@@ -118,6 +156,8 @@ private:
   // the focus first.
   std::u32string last_left_;
   std::optional<std::u32string> last_left_before_;
+  std::u32string sent_; // a commit the application has not shown yet
+  std::u32string sent_before_;
 };
 
 // Whether a word lost with the input method daemon goes to the client the new daemon gives

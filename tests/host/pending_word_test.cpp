@@ -93,6 +93,57 @@ TEST(PendingWord, AWordWhoseApplicationLostTheFocusGoesOnlyIntoTheSameText) {
   word.edit(0, u("ভালবাসি"), u("আমি "));
   word.doubt(true);
   EXPECT_TRUE(word.give_up().empty()); // no report: nowhere known to put it
+  // The focus came back to the word's application and no report came, as its text did not
+  // change from the last one: that text settles it.
+  for (const auto &c : cases) {
+    word.edit(0, u("ভালবাসি"), u("আমি "));
+    word.doubt(true);
+    EXPECT_EQ(word.give_up(u(c.reported)), u(c.commit)) << c.name << ", unchanged";
+  }
+}
+
+// The daemon hands a commit that reaches it after the application's focus out to its own
+// stand-in: a commit the application had not shown yet when its focus left is settled by
+// its text when the focus comes back, never twice.
+TEST(PendingWord, ACommitNotShownWhenTheFocusLeftIsSettledByTheSameText) {
+  const struct {
+    const char *name;
+    const char *reported;
+    const char *commit;
+  } cases[] = {
+      {"it went nowhere", "আমি ", "ভালবাসি "},
+      {"it arrived", "আমি ভালবাসি ", ""},
+      {"another field's text", "hello", ""},
+  };
+  for (const auto &c : cases) {
+    PendingWord word;
+    word.edit(0, u("ভালবাসি"), u("আমি "));
+    word.went_out(word.take() + U" ");
+    EXPECT_TRUE(word.unconfirmed()) << c.name;
+    word.doubt(true);
+    EXPECT_TRUE(word.in_doubt()) << c.name;
+    EXPECT_EQ(word.resolve(u(c.reported)), u(c.commit)) << c.name;
+    EXPECT_FALSE(word.in_doubt()) << c.name;
+  }
+}
+
+TEST(PendingWord, ACommitShownOrUntraceableIsNotPutInDoubt) {
+  PendingWord word;
+  word.edit(0, u("ভালবাসি"), u("আমি "));
+  word.went_out(word.take());
+  word.confirm(u("আমি ")); // a report from before it arrived
+  EXPECT_TRUE(word.unconfirmed());
+  word.confirm(u("আমি ভালবাসি"));
+  EXPECT_FALSE(word.unconfirmed());
+  word.doubt(true);
+  EXPECT_FALSE(word.in_doubt());
+  // A word typed where no text is reported (a terminal) after one in an editor is never
+  // measured against the editor's text.
+  word.edit(0, u("তুমি"), std::nullopt);
+  word.went_out(word.take());
+  EXPECT_FALSE(word.unconfirmed());
+  word.doubt(true);
+  EXPECT_FALSE(word.in_doubt());
 }
 
 // A daemon going down takes the focus from the client first, and its client drops the word

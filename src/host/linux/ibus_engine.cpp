@@ -143,12 +143,15 @@ public:
     if (word_.empty() && tail.empty())
       return;
     const bool shown = !word_.empty() && !waits(current_);
+    const bool had_word = !word_.empty();
     std::u32string text = word_.take() + std::u32string(tail);
     if (!current_)
       return;
     if (shown)
       ibus_engine_update_preedit_text_with_mode(current_, ibus_text_new_from_static_string(""), 0,
                                                 FALSE, IBUS_ENGINE_PREEDIT_CLEAR);
+    if (had_word)
+      word_.went_out(text);
     commits_.commit(std::move(text));
   }
 
@@ -270,9 +273,11 @@ public:
   void on_client_text(IBusEngine *engine, std::u32string before, std::u32string all) override {
     TOVK_LOG_DEBUG(kTarget, "ibus: the client's text: {} characters, {} before the caret{}",
                    all.size(), before.size(), word_.in_doubt() ? " (a word in doubt)" : "");
+    last_report_ = {engine, all};
     if (engine != current_)
       return;
     client_full_ = all;
+    word_.confirm(all);
     // A word lost with the daemon is for its own kind of client (an unnamed one reporting
     // text is an application).
     const bool other =
@@ -282,6 +287,9 @@ public:
       if (std::u32string text = word_.resolve(all); !text.empty())
         commit_settled(std::move(text));
       doubt_settled();
+    } else if (after_doubt_ && !word_.in_doubt() && !word_.unconfirmed()) {
+      loop_.cancel_timer(doubt_timer_);
+      doubt_settled(); // typing off waited for the commit to show
     }
     commits_.client_text(std::move(before));
   }
@@ -384,6 +392,8 @@ public:
   void on_engine_gone(IBusEngine *engine) override {
     TOVK_LOG_DEBUG(kTarget, "ibus: an engine is gone{}",
                    current_ == engine ? " (the one in focus)" : "");
+    if (last_report_.engine == engine)
+      last_report_ = {};
     // The daemon destroys its engines as it exits, before its connection closes: the word
     // stays for the next daemon (see on_losing). Another input source chosen instead ends
     // typing, which finds no client to give the word to.
@@ -460,8 +470,9 @@ private:
     }
     if (caps & IBUS_CAP_SURROUNDING_TEXT)
       ibus_engine_get_surrounding_text(current_, nullptr, nullptr, nullptr);
-    loop_.start_timer(doubt_timer_, word_.focus_left() ? kFocusDoubtMs : kDoubtMs,
-                      [this] { give_up_doubt(); });
+    // The daemon's stand-in reports nothing: the application's focus is waited for.
+    const bool away = (word_.focus_left() && !back_with_word()) || focus_client_ == "fake";
+    loop_.start_timer(doubt_timer_, away ? kFocusDoubtMs : kDoubtMs, [this] { give_up_doubt(); });
   }
 
   // Whether the client now in focus (of kind `client`) is where the word lost with the
@@ -481,25 +492,53 @@ private:
     }
   }
 
+  // The focus is back on the kind of client the word was typed in, which reports its text.
+  bool back_with_word() const {
+    return reports_text(current_) && !focus_client_.empty() && focus_client_ != "fake" &&
+           focus_client_ == word_client_;
+  }
+
   void give_up_doubt() {
     TOVK_LOG_DEBUG(kTarget, "ibus: no text came for the word in doubt");
     loop_.cancel_timer(doubt_timer_);
-    std::u32string text = word_.give_up();
+    // The daemon passes a client's text on only where it differs from the last it passed to
+    // this engine: none came, so the client the focus came back to holds that text still.
+    std::optional<std::u32string> unchanged;
+    if (back_with_word() && last_report_.engine == current_)
+      unchanged = last_report_.text;
+    std::u32string text = word_.give_up(unchanged);
     if (!text.empty() && current_)
       commit_settled(std::move(text));
     doubt_settled();
   }
 
-  // Runs `fn` once no word is in doubt (at once, or when it is settled).
+  // Runs `fn` once no word is in doubt (at once, or when it is settled). The typing
+  // shortcut's grab takes the focus for a moment, and the word committed as typing goes off
+  // can reach the daemon after the focus left: it waits until the client's text shows it, or
+  // the focus out puts it in doubt.
   void after_doubt(std::function<void()> fn) {
-    TOVK_LOG_DEBUG(kTarget, "ibus: typing off; a word in doubt {}", word_.in_doubt());
-    if (!word_.in_doubt()) {
+    TOVK_LOG_DEBUG(kTarget, "ibus: typing off; a word in doubt {}, a commit not shown yet {}",
+                   word_.in_doubt(), word_.unconfirmed());
+    if (!word_.in_doubt() && !(word_.unconfirmed() && reports_text(current_))) {
+      word_.forget_sent();
       fn();
       return;
     }
     after_doubt_ = std::move(fn);
-    word_.focus_back();
-    doubt_word();
+    if (word_.in_doubt()) {
+      word_.focus_back();
+      doubt_word();
+      return;
+    }
+    ibus_engine_get_surrounding_text(current_, nullptr, nullptr, nullptr);
+    loop_.start_timer(doubt_timer_, kFocusDoubtMs, [this] {
+      word_.forget_sent();
+      doubt_settled();
+    });
+  }
+
+  static bool reports_text(IBusEngine *engine) {
+    return engine && (engine->client_capabilities & IBUS_CAP_SURROUNDING_TEXT) != 0;
   }
 
   // The word in doubt goes to the client, ahead of the text of keys typed while it was.
@@ -594,6 +633,10 @@ private:
   IBusEngine *current_ = nullptr;
   PendingWord word_;
   std::optional<std::u32string> client_full_; // the client's text as last reported
+  struct {
+    IBusEngine *engine = nullptr;
+    std::u32string text;
+  } last_report_; // the last text the daemon passed to an engine, whatever its focus
   guint doubt_timer_ = 0;
   guint commit_soon_timer_ = 0;
   bool lost_with_daemon_ = false;     // the word in doubt went with the daemon
