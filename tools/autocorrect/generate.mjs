@@ -725,15 +725,15 @@ const variants = [];
   });
 }
 names.push(...countries, ...upazilas, ...variants);
+// A word running text never counts gives way to a name written by hand that it counts (alam:
+// আলম over এলাম).
+const givesWay = (w, name) => wordsInUse.get(w) === 0 && wordsInUse.get(name) > 0;
 // The rows no hand has looked at, the unions, towns and other spellings, are held to the name's
 // own letters: a word in use that the typed letters spell keeps its place unless it is the name
 // in letters of one sound (malik stays মালিক, not মল্লিক), and so does a word running text
 // counts that they spell with a typed a read as the inherent vowel (gala stays গলা, not the
 // union গালা; rabi stays রবি, not রাব্বি).
 const GUESSED = new Set(['union', 'town', 'variant']);
-// A word running text never counts gives way to a name written by hand that it counts (ashok:
-// অশোক over আসক).
-const givesWay = (w, name) => wordsInUse.get(w) === 0 && wordsInUse.get(name) > 0;
 const oneSoundName = (w) => w.replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন').replace(/[শষ]/g, 'স')
   .replace(/ঙ্গ|ং/g, 'ঙ').replace(/\u09cd/g, '');
 function guessedOver(word, bangla) {
