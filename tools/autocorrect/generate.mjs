@@ -709,19 +709,31 @@ const upazilas = bangladeshPlaces({
   written: new Map(names.map(([w, b]) => [w, b])),
   normaliseBangla, dictionaryWords, neighbours, wordsInUse,
 });
-// The other everyday spellings of the names and places written above, where the engine's plain
-// reading of one is a sound-alike of the name already (places.mjs).
+// The other everyday spellings of the names and places written above and of the upazilas and
+// city neighbourhoods, where the engine's plain reading of one is a sound-alike of the name
+// already (places.mjs).
 const variants = [];
 {
   const listed = new Set([...names, ...loanwords, ...countries, ...upazilas].map(([w]) => w));
-  const tried = names.flatMap(([word, bangla]) => nameSpellings(word).map((w) => [w, bangla]))
+  const tried = [...names.map(([w, b]) => [w, b, true]), ...upazilas.filter(([, , tag]) => tag === 'place')]
+    .flatMap(([word, bangla, lengthen]) => nameSpellings(word, { lengthen: lengthen === true }).map((w) => [w, bangla]))
     .filter(([w]) => !listed.has(w) && listed.add(w));
   const plain = transcribeAll(tried.map(([w]) => w));
-  // A typed a may read আ where the name has the inherent vowel, never the other way: rimo (রিম)
-  // is no spelling of রিমা.
-  const aa = (w) => (w.match(/[আা]/g) ?? []).length;
+  // A typed a may read আ where the name has the inherent vowel, never the other way round: the
+  // name's letters are the reading's with some of its আ left out (rimo, রিম, is no spelling of
+  // রিমা, nor romganj, রমগাঞ্জ, of রামগঞ্জ).
+  const withAa = (w) => looseName(w.replace(/া/g, '\u0001')).replace(/\u0001/g, 'A');
+  const spelledAs = (reading, name) => {
+    const [r, n] = [withAa(reading), withAa(name)];
+    let j = 0;
+    for (const c of r) {
+      if (c === n[j]) j++;
+      else if (c !== 'A') return false;
+    }
+    return j === n.length;
+  };
   tried.forEach(([w, bangla], i) => {
-    if (looseName(plain[i]) === looseName(bangla) && aa(plain[i]) >= aa(bangla)) variants.push([w, bangla, 'variant']);
+    if (spelledAs(plain[i], bangla)) variants.push([w, bangla, 'variant']);
   });
 }
 names.push(...countries, ...upazilas, ...variants);

@@ -141,9 +141,11 @@ const NAME_SPELLINGS = [
   [/z/g, 'j'], [/j/g, 'z'], [/ph/g, 'f'], [/que$/g, 'k'], [/q/g, 'k'], [/iya/g, 'ia'], [/ia/g, 'iya'],
   [/([bcdfgjklmnprstvz])\1/g, '$1'], [/(?<!^)a(?![iu]|$)/g, 'o'], [/(?<!^)o(?![iu]|$)/g, 'a'],
 ];
-export function nameSpellings(word) {
+// `lengthen` false leaves out the lengthened i and u (for the upazilas: sreepoor is nobody's).
+export function nameSpellings(word, { lengthen = true } = {}) {
   const all = new Set();
   for (const [from, to, alone] of NAME_SPELLINGS) {
+    if (alone && !lengthen) continue;
     const matches = [...word.matchAll(from)];
     if (matches.length === 0) continue;
     if (!alone) all.add(word.replace(from, to));
