@@ -80,7 +80,9 @@ TEST(AutocorrectMap, FormAndQuotedRows) {
 // (October once gave অক্টোবরে), and for the upazilas and the cities' neighbourhoods, typed by
 // their official Roman name or an everyday variant (gonj, por, bagh), with the dictionary's
 // spelling where the source's differs only in letters of one sound (দীঘিনালা, খালিশপুর) and the
-// hand-written spelling of a name listed by hand.
+// hand-written spelling of a name listed by hand; West Bengal's towns and Kolkata's
+// neighbourhoods, the unions and municipal towns under the upazila, a name with ৎ before a
+// consonant (উৎপল), and a name's other everyday spellings (shumon, suman for সুমন).
 TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   const StringMap map = load_autocorrect_map();
   const pelkin::VeltoTranscriber velto;
@@ -95,7 +97,11 @@ TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
       {"gafargaon", "গফরগাঁও"},    {"ashugonj", "আশুগঞ্জ"},
       {"dighinala", "দীঘিনালা"},  {"mohammadpor", "মোহাম্মদপুর"},
       {"tangi", "টঙ্গী"},          {"lalbagh", "লালবাগ"},
-      {"khalispur", "খালিশপুর"},
+      {"khalispur", "খালিশপুর"},  {"behala", "বেহালা"},
+      {"tollygunge", "টালিগঞ্জ"},  {"latachapli", "লতাচাপলী"},
+      {"benapole", "বেনাপোল"},    {"utpal", "উৎপল"},
+      {"shumon", "সুমন"},          {"suman", "সুমন"},
+      {"tapon", "তপন"},
   };
   for (const auto &row : kRows) {
     auto it = map.find(row.typed);
@@ -109,6 +115,12 @@ TEST(AutocorrectMap, NamesPlacesCountriesAndMonths) {
   // name that lost the chandrabindu of its gaon (চাঁদগাও).
   EXPECT_EQ(map.find(std::string_view("juri")), map.end());
   EXPECT_EQ(map.find(std::string_view("chandgaon")), map.end());
+  // A spelling no hand wrote keeps off a word in use its letters spell, also with a typed a read
+  // as the inherent vowel: malik stays মালিক (not মল্লিক), gala stays গলা (not the union গালা),
+  // rabi stays রবি (not রাব্বি); a final a is আ, so rimo is no spelling of রিমা; and a union whose
+  // English and Bangla names disagree (Kaladara, কালাদরপ) gets no row.
+  for (std::string_view typed : {"malik", "gala", "rabi", "rimo", "kaladara"})
+    EXPECT_EQ(map.find(typed), map.end()) << typed;
 }
 
 // Every correction writes well-formed Bangla: no letter three times running (an English rr

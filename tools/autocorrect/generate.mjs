@@ -12,6 +12,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { dictionary as cmu } from 'cmu-pronouncing-dictionary';
 
 import { Neighbours, RomanSearch, readDictionary } from '../lib/bangla.mjs';
+import { bangladeshPlaces, nameSpellings } from './places.mjs';
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, a, i, all) => {
@@ -324,8 +325,9 @@ function toRoman(bangla, { vowelsInRow = false } = {}) {
     const c = chars[i];
     const prev = chars[i - 1];
     if (c in CONSONANT_ROMAN) {
-      // The inherent vowel between two consonants: "o" writes nothing after a consonant.
-      if (prev in CONSONANT_ROMAN) out += 'o';
+      // The inherent vowel between two consonants: "o" writes nothing after a consonant (ৎ has
+      // none: উৎপল is "ut``pol").
+      if (prev in CONSONANT_ROMAN && prev !== 'ৎ') out += 'o';
       out += CONSONANT_ROMAN[c];
     } else if (c === HASANTA) {
       const next = chars[i + 1];
@@ -700,87 +702,63 @@ cldrMonths('en').forEach((english, i) => {
   const word = english.toLowerCase();
   if (![...names, ...loanwords, ...countries].some(([w]) => w === word)) countries.push([word, banglaMonths[i], 'month']);
 });
-// Bangladesh's divisions, districts and upazilas, typed by their English name, with their Bangla
-// names from npm bd-divisions-to-unions (ISC): the upazilas are the towns people name (ভৈরব,
-// শ্রীমঙ্গল, টেকনাফ). The package ships its tables as JavaScript object literals; they are read
-// here as text, never run. Of the unions only the city corporations' are taken, the
-// neighbourhoods of the cities (ধানমন্ডি, পতেঙ্গা, টঙ্গী); the others' English names are often
-// misspelt.
-const PLACE_TABLES = new URL('./node_modules/bd-divisions-to-unions/@response-from-this-folder/', import.meta.url);
-const PLACE_ROW = /['"]?value['"]?\s*:\s*['"]?(\d+)['"]?\s*,\s*['"]?title['"]?\s*:\s*['"]([^'"]*)['"]/g;
-// table -> code -> { name, parent }: a table is an array of rows or rows grouped by the code of
-// the place they lie in.
-function placeTables(file) {
-  const text = readFileSync(new URL(file, PLACE_TABLES), 'utf8');
-  const tables = new Map();
-  const starts = [...text.matchAll(/\bconst\s+(\w+)\s*=/g)];
-  starts.forEach((m, i) => {
-    const body = text.slice(m.index, starts[i + 1]?.index ?? text.length);
-    const rows = new Map();
-    const groups = [...body.matchAll(/['"](\d+)['"]\s*:\s*\[([^\]]*)\]/g)];
-    for (const [, parent, group] of groups.length ? groups : [[null, null, body]]) {
-      for (const [, code, name] of group.matchAll(PLACE_ROW)) rows.set(code, { name: name.trim(), parent });
-    }
-    tables.set(m[1].replace(/_en$/, ''), rows);
-  });
-  return tables;
-}
-// The Roman spellings writers use beside the official one: gonj for ganj, por for a final pur,
-// nogor for nagar, bagh for a final bag (লালবাগ), ch for chh, i for ee, j for z, f for ph. Each
-// rule is taken or not, in all combinations.
-const PLACE_SPELLINGS = [
-  [/ganj/g, 'gonj'], [/gonj/g, 'ganj'], [/pur$/, 'por'], [/nagar/g, 'nogor'], [/bag$/, 'bagh'],
-  [/chh/g, 'ch'], [/ee/g, 'i'], [/z/g, 'j'], [/ph/g, 'f'],
-];
-function placeSpellings(word) {
-  let all = [word];
-  for (const [from, to] of PLACE_SPELLINGS) all = [...new Set(all.flatMap((w) => [w, w.replace(from, to)]))];
-  return all;
-}
-const places = new Map(); // roman -> Bangla names
-const upazilas = [];
-{
-  const bangla = placeTables('bangla.js');
-  const english = placeTables('english.js');
-  const listed = new Set([...names, ...loanwords, ...countries].map(([w]) => w));
+// Bangladesh's divisions, districts, upazilas and unions (places.mjs).
+const upazilas = bangladeshPlaces({
+  listed: new Set([...names, ...loanwords, ...countries].map(([w]) => w)),
   // A name written above keeps its Bangla in the other spellings too (mohammadpor: মোহাম্মদপুর).
-  const written = new Map(names.map(([w, b]) => [w, b]));
-  // Letters of one sound only: a vowel's length, ণ or ন, শ ষ or স, ঙ ঙ্গ or ং, ক্ষ্ম or ক্ষ.
-  const oneSound = (w) => w.replace(/ক্ষ্ম/g, 'ক্ষ').replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন')
-    .replace(/[শষ]/g, 'স').replace(/ঙ্গ|ং/g, 'ঙ');
-  for (const table of ['divisions', 'districts', 'upazillas', 'unions']) {
-    if (!english.has(table) || !bangla.has(table)) throw new Error(`bd-divisions-to-unions: no table ${table}`);
-    for (const [code, { name, parent }] of english.get(table)) {
-      if (table === 'unions' && !/city corporat/i.test(english.get('upazillas').get(parent)?.name)) continue;
-      let word = name.toLowerCase();
-      let place = normaliseBangla(bangla.get(table).get(code)?.name ?? '');
-      // "Bogra Sadar" is the upazila of the district's town: typed as the town's name.
-      if (word.endsWith(' sadar') && place.endsWith(' সদর')) [word, place] = [word.slice(0, -6), place.slice(0, -4)];
-      if (!/^[a-z]{2,17}$/.test(word) || !/^[\u0980-\u09ff]+$/.test(place)) continue;
-      // A final gaon is গাঁ or গাঁও (তেজগাঁও, নওগাঁ); the one name written গাও has lost its
-      // chandrabindu (চাঁদগাও for চান্দগাঁও).
-      if (word.endsWith('gaon') && place.endsWith('গাও')) continue;
-      // Where the dictionary holds the name with letters of the same sound and the source's
-      // spelling it does not (দীঘিনালা for দিঘীনালা), the dictionary's is taken, the one running
-      // text uses most.
-      const usual = written.get(word) ?? (dictionaryWords.has(place) ? place : neighbours.near(place, 2).map(({ word: w }) => w)
-        .filter((w) => oneSound(w) === oneSound(place))
-        .sort((a, b) => (wordsInUse.get(b) ?? -1) - (wordsInUse.get(a) ?? -1))[0] ?? place);
-      for (const roman of placeSpellings(word)) {
-        if (listed.has(roman)) continue;
-        if (!places.has(roman)) places.set(roman, []);
-        if (!places.get(roman).includes(usual)) places.get(roman).push(usual);
-      }
+  written: new Map(names.map(([w, b]) => [w, b])),
+  normaliseBangla, dictionaryWords, neighbours, wordsInUse,
+});
+// The other everyday spellings of the names and places written above and of the upazilas and
+// city neighbourhoods, where the engine's plain reading of one is a sound-alike of the name
+// already (places.mjs).
+const variants = [];
+{
+  const listed = new Set([...names, ...loanwords, ...countries, ...upazilas].map(([w]) => w));
+  const tried = [...names.map(([w, b]) => [w, b, true]), ...upazilas.filter(([, , tag]) => tag === 'place')]
+    .flatMap(([word, bangla, lengthen]) => nameSpellings(word, { lengthen: lengthen === true }).map((w) => [w, bangla]))
+    .filter(([w]) => !listed.has(w) && listed.add(w));
+  const plain = transcribeAll(tried.map(([w]) => w));
+  // A typed a may read আ where the name has the inherent vowel, never the other way round: the
+  // name's letters are the reading's with some of its আ left out (rimo, রিম, is no spelling of
+  // রিমা, nor romganj, রমগাঞ্জ, of রামগঞ্জ).
+  const withAa = (w) => looseName(w.replace(/া/g, '\u0001')).replace(/\u0001/g, 'A');
+  const spelledAs = (reading, name) => {
+    const [r, n] = [withAa(reading), withAa(name)];
+    let j = 0;
+    for (const c of r) {
+      if (c === n[j]) j++;
+      else if (c !== 'A') return false;
     }
-  }
-  // Two places of one Roman name spelt apart (লোহাগড়া, লোহাগাড়া): the one running text uses
-  // most, then the dictionary's, then the first listed.
-  const rank = (w) => (wordsInUse.get(w) ?? -1) * 2 + (dictionaryWords.has(w) ? 1 : 0);
-  for (const [roman, spellings] of places) {
-    upazilas.push([roman, spellings.reduce((a, b) => (rank(b) > rank(a) ? b : a)), 'place']);
-  }
+    return j === n.length;
+  };
+  tried.forEach(([w, bangla], i) => {
+    if (spelledAs(plain[i], bangla)) variants.push([w, bangla, 'variant']);
+  });
 }
-names.push(...countries, ...upazilas);
+names.push(...countries, ...upazilas, ...variants);
+// A word running text never counts gives way to a name written by hand that it counts (alam:
+// আলম over এলাম).
+const givesWay = (w, name) => wordsInUse.get(w) === 0 && wordsInUse.get(name) > 0;
+// The rows no hand has looked at, the unions, towns and other spellings, are held to the name's
+// own letters: a word in use that the typed letters spell keeps its place unless it is the name
+// in letters of one sound (malik stays মালিক, not মল্লিক), and so does a word running text
+// counts that they spell with a typed a read as the inherent vowel (gala stays গলা, not the
+// union গালা; rabi stays রবি, not রাব্বি).
+const GUESSED = new Set(['union', 'town', 'variant']);
+const oneSoundName = (w) => w.replace(/ী/g, 'ি').replace(/ূ/g, 'ু').replace(/ণ/g, 'ন').replace(/[শষ]/g, 'স')
+  .replace(/ঙ্গ|ং/g, 'ঙ').replace(/\u09cd/g, '');
+function guessedOver(word, bangla) {
+  const other = (w) => oneSoundName(w) !== oneSoundName(bangla) &&
+    !nameEndings.some((e) => w.length > bangla.length && w === join(bangla, e));
+  const found = new Set(search.find(word).filter((w) => wordsInUse.has(w) && other(w)));
+  const at = [...word.matchAll(/(?<=[^aeiou])a/g)].map((m) => m.index).slice(0, 4);
+  for (let mask = 1; mask < 1 << at.length; mask++) {
+    const read = [...word].map((c, i) => (at.some((a, k) => a === i && mask & (1 << k)) ? 'o' : c)).join('');
+    for (const w of search.find(read)) if (wordsInUse.get(w) > 0 && other(w)) found.add(w);
+  }
+  return [...found];
+}
 const nameRoman = names.map(([, bangla]) => toRoman(bangla, { vowelsInRow: true }));
 const nameBack = transcribeAll(nameRoman.map((r) => r ?? ''));
 const nameFaults = [];
@@ -793,16 +771,20 @@ names.forEach(([word, bangla], i) => {
   else if (!nameRoman[i] || nameBack[i] !== bangla) nameFaults.push(`${word}: ${bangla} is not written back (${nameRoman[i]} gives ${nameBack[i]})`);
   else if (malformed(bangla)) nameFaults.push(`${word}: ${bangla} is malformed`);
   else if (common.has(word) && !common.get(word).includes(bangla)) nameSkipped.push(`${word} (${common.get(word)[0]})`);
-  else if (search.find(word).some((w) => otherWord(w, bangla))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
+  else if (search.find(word).some((w) => otherWord(w, bangla) && !(names[i][2] === undefined && givesWay(w, bangla)))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
+  else if (GUESSED.has(names[i][2]) && guessedOver(word, bangla).length) nameSkipped.push(`${word} (${guessedOver(word, bangla).join(' ')})`);
   else {
     rows[word] = nameRoman[i];
     nameKept.add(word);
   }
 });
 if (nameFaults.length) throw new Error(`names_places.tsv:\n  ${nameFaults.join('\n  ')}`);
-const placeRows = names.filter(([w, , tag]) => tag === 'place');
-console.log(`${placeRows.filter(([w]) => nameKept.has(w)).length} of ${placeRows.length} place spellings from bd-divisions-to-unions kept`);
-console.log(`${names.length - nameSkipped.length} names from names_places.tsv, iso-codes' countries, CLDR's months and the upazilas; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
+for (const [tag, what] of [['place', 'upazila and city neighbourhood spellings'], ['town', 'municipality spellings'],
+  ['union', 'union spellings'], ['variant', 'other spellings of names and places written by hand']]) {
+  const tagged = names.filter(([, , t]) => t === tag);
+  console.log(`${tagged.filter(([w]) => nameKept.has(w)).length} of ${tagged.length} ${what} kept`);
+}
+console.log(`${names.length - nameSkipped.length} names from names_places.tsv, iso-codes' countries, CLDR's months, bd-divisions-to-unions' places and the other spellings; left out, as their letters spell a word in use: ${nameSkipped.join(', ')}`);
 
 Object.assign(rows, HAND);
 
