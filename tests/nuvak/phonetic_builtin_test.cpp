@@ -190,6 +190,7 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"shob", "সব", "শব"},
       {"jonno", "জন্য", "জনন"},
       {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
+      {"kromchari", "কর্মচারী", "কর্মচারি"}, // the i running text prints, not the typed one
       // colloquial verb forms, which interface text hardly uses, and a typed final o
       {"porbo", "প\u09DCব", "পর্ব"}, // ড় as the engine writes it
       {"bolo", "বলো", "বল"},
@@ -208,6 +209,7 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"eid", "ঈদ", ""},
       {"puja", "পূজা", ""},
       {"police", "পুলিশ", ""},
+      {"vote", "ভোট", "ভোটে"},
       // the spelling Bangla writers print, not one spelt from the English sounds
       {"minute", "মিনিট", ""},
       {"audio", "অডিও", ""},

@@ -182,6 +182,27 @@ bool counts_no_other(const PhoneticState &state, const std::vector<std::string> 
                               [&](const std::string &w) { return w != but && counted(state, w); });
 }
 
+// Whether `a` and `b` are one word spelt with one vowel of the other length (কর্মচারি,
+// কর্মচারী): the same bytes but one character, ি for ী, ু for ূ, ই for ঈ or উ for ঊ.
+bool vowel_length_twins(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  const auto ia = std::ranges::mismatch(a, b).in1;
+  if (ia == a.end())
+    return false;
+  // Each pair differs in the last byte of its three: E0 A6 BF / E0 A7 80 for ি ী.
+  const std::size_t at = static_cast<std::size_t>(ia - a.begin());
+  const std::size_t start = at - at % 3;
+  if (start + 3 > a.size() || a.substr(start + 3) != b.substr(start + 3))
+    return false;
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> pairs{{
+      {"\u09BF", "\u09C0"}, {"\u09C1", "\u09C2"}, {"\u0987", "\u0988"}, {"\u0989", "\u098A"}}};
+  const std::string_view ca = a.substr(start, 3), cb = b.substr(start, 3);
+  return std::ranges::any_of(pairs, [&](const auto &p) {
+    return (ca == p.first && cb == p.second) || (ca == p.second && cb == p.first);
+  });
+}
+
 // A final o after a consonant transcribes as the inherent vowel (koto: কত), yet writers type it
 // for a written ো as often (bolo: বলো, koro: করো). When running text counts the word with ো,
 // or, for four letters typed or more, uses it and counts none of the other words the letters
@@ -326,6 +347,24 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     flags[to] = static_cast<std::uint8_t>((ranks[i].rare ? WordCache::RARE : 0) |
                                           (i >= plain ? WordCache::INHERENT_A : 0));
     last = std::max<int>(last, list[to].score);
+  }
+  // Running text prints a word with one length of its i or u; the other spelling, which it
+  // never counts, is no other word: the counted one is measured as near as it (কর্মচারী for
+  // *kromchari*, where the letters spell কর্মচারি). Where neither is counted, nothing changes.
+  // The words lie by frequency class, the highest first: class c ends at at[c].
+  if (state.word_frequency) {
+    std::size_t begin = first;
+    for (std::size_t c = at.size(); c-- > 1; begin = at[c])
+      for (std::size_t i = begin; i < at[c]; ++i) {
+        const std::string_view word = list[i].text;
+        const bool shorter = word.size() < reading.size() && reading.starts_with(word);
+        const int bonus = std::min(shorter ? SHORTER_WORD_BONUS : MAX_FREQUENCY_BONUS,
+                                   static_cast<int>(c) * FREQUENCY_STEP);
+        for (std::size_t j = at[1]; j < at[0]; ++j)
+          if (!(flags[j] & WordCache::RARE) && list[j].score < list[i].score &&
+              vowel_length_twins(word, list[j].text))
+            list[i].score = static_cast<std::uint8_t>(std::max(0, list[j].score - bonus));
+      }
   }
   add_loose_words(state, scorer, reading, middle, found.loose, last + 1, list, flags);
   return {std::move(list), std::move(flags)};
