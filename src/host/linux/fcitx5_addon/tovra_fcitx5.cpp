@@ -3,10 +3,8 @@
 // program answers. The word in progress lives here, as the application's preedit, so that
 // whatever ends it (a focus change, a click, the program going away) the word the user saw
 // is kept exactly once. Runs on Fcitx5's own thread; built without the program's libraries.
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,13 +35,11 @@
 #include <unistd.h>
 
 #include "host/engine_wire.h"
-#include "host/held_output.h"
 #include "host/linux/send_whole.h"
 
 namespace {
 
 namespace wire = tovk::host::wire;
-using Clock = std::chrono::steady_clock;
 
 // `fcitx5 --verbose=tovra=5` shows how each word ends and what each client can do.
 FCITX_DEFINE_LOG_CATEGORY(tovra_log, "tovra");
@@ -77,56 +73,6 @@ std::u32string to_utf32(std::string_view text) {
   return out;
 }
 
-// Keys that change the text before the caret or move the caret in a text field, and so leave
-// a sign in the text the client reports once they take effect. Others (Escape, Control+S)
-// may change nothing there.
-bool edits_text(const fcitx::Key &key) {
-  const fcitx::KeyStates states = key.states();
-  const bool alt_or_super =
-      states.testAny(fcitx::KeyStates{fcitx::KeyState::Alt, fcitx::KeyState::Super,
-                                      fcitx::KeyState::Super2, fcitx::KeyState::Hyper,
-                                      fcitx::KeyState::Meta});
-  switch (key.sym()) {
-  case FcitxKey_Return:
-  case FcitxKey_KP_Enter:
-  case FcitxKey_ISO_Enter:
-  case FcitxKey_Tab:
-  case FcitxKey_ISO_Left_Tab:
-    return !alt_or_super && !states.test(fcitx::KeyState::Ctrl);
-  case FcitxKey_BackSpace:
-  case FcitxKey_Delete:
-  case FcitxKey_KP_Delete:
-  case FcitxKey_Left:
-  case FcitxKey_Right:
-  case FcitxKey_Up:
-  case FcitxKey_Down:
-  case FcitxKey_Home:
-  case FcitxKey_End:
-  case FcitxKey_Page_Up:
-  case FcitxKey_Page_Down:
-  case FcitxKey_KP_Left:
-  case FcitxKey_KP_Right:
-  case FcitxKey_KP_Up:
-  case FcitxKey_KP_Down:
-  case FcitxKey_KP_Home:
-  case FcitxKey_KP_End:
-    return !alt_or_super;
-  default:
-    // Paste, cut, undo and redo.
-    return states.test(fcitx::KeyState::Ctrl) && !alt_or_super &&
-           (key.sym() == FcitxKey_v || key.sym() == FcitxKey_V || key.sym() == FcitxKey_x ||
-            key.sym() == FcitxKey_X || key.sym() == FcitxKey_z || key.sym() == FcitxKey_Z ||
-            key.sym() == FcitxKey_y || key.sym() == FcitxKey_Y);
-  }
-}
-
-// A client that puts a key handed back to it at the back of its event queue while it
-// applies text at once, and asks for a key let through after a commit to be forwarded
-// behind it (Qt, the browser).
-bool requeues(fcitx::InputContext *ic) {
-  return ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix);
-}
-
 bool user_key(fcitx::InputMethodSwitchedReason reason) {
   using R = fcitx::InputMethodSwitchedReason;
   return reason == R::Trigger || reason == R::Deactivate || reason == R::AltTrigger ||
@@ -141,32 +87,20 @@ public:
         [this](fcitx::Event &event) {
           on_focus_in(static_cast<fcitx::InputContextEvent &>(event).inputContext());
         }));
-    watchers_.emplace_back(instance_->watchEvent(
-        fcitx::EventType::InputContextSurroundingTextUpdated,
-        fcitx::EventWatcherPhase::PostInputMethod, [this](fcitx::Event &event) {
-          on_client_text(static_cast<fcitx::InputContextEvent &>(event).inputContext());
-        }));
     connect_program();
   }
-  ~TovraEngine() override {
-    held_.forget();
-    disconnect();
-  }
+  ~TovraEngine() override { disconnect(); }
 
   void keyEvent(const fcitx::InputMethodEntry &, fcitx::KeyEvent &event) override {
     const fcitx::Key key = event.rawKey();
     if (event.isRelease() || key.isModifier())
       return;
-    const TimerAfter timer(*this);
     if (fd_ < 0)
       connect_program();
+    if (fd_ < 0 || !on_)
+      return; // the key as typed
     fcitx::InputContext *ic = event.inputContext();
-    if (fd_ < 0 || !on_) {
-      let_through(event, key);
-      return;
-    }
     follow(ic);
-    held_.key_came(Clock::now());
     std::uint32_t token = ++next_token_;
     if (token == 0)
       token = ++next_token_;
@@ -179,7 +113,6 @@ public:
     k.caret = caret_of(ic);
     kept_[token % kKeyRing] = Kept{token, key, k.unicode};
     if (!send(k)) {
-      let_through(event, key);
       return;
     }
     // Answers and the word's edits come in order on one stream: whatever the program did
@@ -190,7 +123,6 @@ public:
       // Late or gone: the word stays as shown and the key goes as typed; the program starts
       // the next word afresh.
       word_break();
-      let_through(event, key);
       return;
     }
     if (verdict->swallow) {
@@ -204,7 +136,15 @@ public:
       return;
     }
     commit_word({});
-    let_through(event, key);
+    // A client that wants a key let through after a commit forwarded behind it
+    // (KeyEventOrderFix: Qt, the browser) gets it here, press and release, as a key the
+    // program passes late; Fcitx5 would forward the press alone. GTK 4 drops forwarded
+    // keys and does not ask: the key goes back in the answer.
+    if (ic->hasPendingEvents() &&
+        ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix)) {
+      event.filterAndAccept();
+      forward(key);
+    }
   }
 
   // A focus out, a click or a caret the application moved, the input method switched: the
@@ -219,9 +159,6 @@ public:
     fcitx::InputContext *ic = event.inputContext();
     if (ic != current())
       return;
-    const TimerAfter timer(*this);
-    // What waits behind a key goes to the client now, ahead of the word.
-    held_.forget();
     const bool client_kept = (event.type() == fcitx::EventType::InputContextFocusOut ||
                               event.type() == fcitx::EventType::InputContextReset) &&
                              client_commits(ic);
@@ -274,73 +211,9 @@ private:
   void follow(fcitx::InputContext *ic) {
     if (ic == current())
       return;
-    held_.forget();
     if (!preedit_.empty())
       word_break();
     ic_ = ic->watch();
-  }
-
-  // The key goes to the application as typed. A client that puts it in its queue gets it
-  // forwarded (press and release; Fcitx5 would forward the press alone) when text went
-  // ahead of it in this key or waits for an earlier key: in line behind that text.
-  // Otherwise it is answered "not handled", and what comes after it waits for its sign.
-  // GTK 4 drops forwarded keys and does not ask: the key goes back in the answer.
-  void let_through(fcitx::KeyEvent &event, const fcitx::Key &key) {
-    fcitx::InputContext *ic = event.inputContext();
-    if (ic != current() || !requeues(ic))
-      return;
-    if (held_.holding() || ic->hasPendingEvents()) {
-      event.filterAndAccept();
-      forward(key);
-    } else if (edits_text(key)) {
-      held_.handed(Clock::now());
-    }
-  }
-
-  // The client's text changed (it applied a commit or a key, or the user clicked).
-  void on_client_text(fcitx::InputContext *ic) {
-    if (ic != current())
-      return;
-    const fcitx::SurroundingText &s = ic->surroundingText();
-    if (!s.isValid())
-      return;
-    const TimerAfter timer(*this);
-    std::u32string before = to_utf32(s.text());
-    before.resize(std::min<std::size_t>(s.cursor(), before.size()));
-    held_.reported(std::move(before), Clock::now());
-  }
-
-  // Runs the timer that gives out what waits without a sign from the client, after each
-  // entry point that may have changed it.
-  struct TimerAfter {
-    explicit TimerAfter(TovraEngine &e) : engine(e) {}
-    ~TimerAfter() { engine.arm_hold_timer(); }
-    TovraEngine &engine;
-  };
-
-  void arm_hold_timer() {
-    const auto deadline = held_.deadline();
-    if (!deadline) {
-      if (hold_timer_)
-        hold_timer_->setEnabled(false);
-      return;
-    }
-    const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
-    const std::uint64_t at =
-        fcitx::now(CLOCK_MONOTONIC) +
-        static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(left).count());
-    if (hold_timer_) {
-      hold_timer_->setTime(at);
-      hold_timer_->setOneShot();
-      return;
-    }
-    hold_timer_ = instance_->eventLoop().addTimeEvent(
-        CLOCK_MONOTONIC, at, 1000, [this](fcitx::EventSourceTime *, std::uint64_t) {
-          held_.expire(Clock::now());
-          arm_hold_timer();
-          return true;
-        });
   }
 
   // Typing on: every window takes the engine as its focus comes; off: a window still left
@@ -396,14 +269,15 @@ private:
   // The word, then `tail`, to the application in one text.
   void commit_word(const std::string &tail) {
     fcitx::InputContext *ic = current();
-    std::u32string text = preedit_ + to_utf32(tail);
+    std::string text = to_utf8(preedit_) + tail;
     const bool shown = !preedit_.empty();
     preedit_.clear();
     if (!ic)
       return;
     if (shown)
       show_word();
-    held_.commit(std::move(text));
+    if (!text.empty())
+      ic->commitString(text);
   }
 
   // The word ends outside the keys: kept in the application, and the program told.
@@ -443,8 +317,10 @@ private:
   }
 
   void forward(const fcitx::Key &key) {
-    if (fcitx::InputContext *ic = current())
-      held_.forward(key, requeues(ic) && edits_text(key), Clock::now());
+    if (fcitx::InputContext *ic = current()) {
+      ic->forwardKey(key, false);
+      ic->forwardKey(key, true);
+    }
   }
 
   void apply(const wire::Message &message) {
@@ -460,8 +336,8 @@ private:
       show_word();
     } else if (const auto *m = std::get_if<wire::Commit>(&message)) {
       if (m->breaks != breaks_) {
-        if (current())
-          held_.commit(to_utf32(m->tail));
+        if (!m->tail.empty() && current())
+          current()->commitString(m->tail);
         return;
       }
       commit_word(m->tail);
@@ -502,7 +378,6 @@ private:
   }
 
   void on_readable() {
-    const TimerAfter timer(*this);
     std::vector<wire::Message> messages;
     const bool alive = read_some(messages);
     for (const auto &m : messages)
@@ -620,21 +495,6 @@ private:
   std::uint32_t breaks_ = 0;
   std::uint32_t next_token_ = 0;
   std::array<Kept, kKeyRing> kept_{};
-  // Text and keys for the context keys last came from, in order behind a key it has not
-  // applied yet.
-  tovk::host::HeldOutput<fcitx::Key> held_{{
-      [this](const std::u32string &text) {
-        if (fcitx::InputContext *ic = current())
-          ic->commitString(to_utf8(text));
-      },
-      [this](const fcitx::Key &key) {
-        if (fcitx::InputContext *ic = current()) {
-          ic->forwardKey(key, false);
-          ic->forwardKey(key, true);
-        }
-      },
-  }};
-  std::unique_ptr<fcitx::EventSourceTime> hold_timer_;
 };
 
 class TovraFactory final : public fcitx::AddonFactory {
