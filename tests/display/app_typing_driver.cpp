@@ -394,7 +394,17 @@ int main(int argc, char **argv) {
         sleep_for(std::chrono::milliseconds(100));
       }
     } else if (what == "--alt-tab") {
-      combo(d, XK_Alt_L, XK_Tab);
+      // As a hand does: Alt held a moment around Tab. The window manager takes the keyboard
+      // as Tab goes down and switches as Alt comes up; an Alt that came up before it took
+      // the keyboard goes to the application, and the switcher then waits for it with the
+      // keyboard held.
+      key_event(d, XK_Alt_L, true);
+      XSync(d, False);
+      sleep_for(std::chrono::milliseconds(150));
+      key(d, XK_Tab);
+      XSync(d, False);
+      sleep_for(std::chrono::milliseconds(150));
+      key_event(d, XK_Alt_L, false);
     } else if (what == "--save") {
       combo(d, XK_Control_L, XK_s);
     } else if (what == "--trigger") {

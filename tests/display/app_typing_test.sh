@@ -22,6 +22,8 @@ stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
   [[ -n ${fcitx5_pid:-} ]] && kill "$fcitx5_pid" 2>/dev/null && wait "$fcitx5_pid" 2>/dev/null
+  # TOVK_KEEP_LOGS=DIR keeps the program's, Fcitx5's and the application's logs there.
+  [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work"/log "$work"/*.log "$TOVK_KEEP_LOGS"/ 2>/dev/null
   cleanup
 }
 trap stop_all EXIT

@@ -74,9 +74,20 @@ wait_log() {
 text_of() {
   case $source in
     save)
+      # Read once the editor has written the file: a loaded editor takes its time to save.
+      local was now
+      was=$(stat -c %.9Y "$file")
       "$driver" --save
-      sleep 1.5
-      cat "$file" ;;
+      for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        now=$(stat -c %.9Y "$file")
+        [[ $now != "$was" ]] && break
+      done
+      # An editor that writes in place: read until two reads agree.
+      local a b
+      a=$(cat "$file")
+      while sleep 0.1; b=$(cat "$file"); [[ $a != "$b" ]]; do a=$b; done
+      printf '%s' "$a" ;;
     file) cat "$file" ;;
     console) sed -n 's/.*TEXT:\(.*\)", source:.*/\1/p; s/.*TEXT:\(.*\)$/\1/p' "$file" | tail -1 ;;
   esac

@@ -3,6 +3,7 @@
 // program answers. The word in progress lives here, as the application's preedit, so that
 // whatever ends it (a focus change, a click, the program going away) the word the user saw
 // is kept exactly once. Runs on Fcitx5's own thread; built without the program's libraries.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -35,11 +36,13 @@
 #include <unistd.h>
 
 #include "host/engine_wire.h"
+#include "host/held_output.h"
 #include "host/linux/send_whole.h"
 
 namespace {
 
 namespace wire = tovk::host::wire;
+using tovk::host::KeyEdit;
 
 // `fcitx5 --verbose=tovra=5` shows how each word ends and what each client can do.
 FCITX_DEFINE_LOG_CATEGORY(tovra_log, "tovra");
@@ -73,6 +76,37 @@ std::u32string to_utf32(std::string_view text) {
   return out;
 }
 
+// What a key does to the text before the caret in a text field, where it surely leaves a
+// sign there once it takes effect (given what the client last reported).
+KeyEdit key_edit(const fcitx::Key &key) {
+  const fcitx::KeyStates states = key.states();
+  if (states.testAny(fcitx::KeyStates{fcitx::KeyState::Ctrl, fcitx::KeyState::Alt,
+                                      fcitx::KeyState::Super, fcitx::KeyState::Super2,
+                                      fcitx::KeyState::Hyper, fcitx::KeyState::Meta}))
+    return KeyEdit::Other;
+  switch (key.sym()) {
+  case FcitxKey_Return:
+  case FcitxKey_KP_Enter:
+  case FcitxKey_ISO_Enter:
+    // Shift+Return may send a form or break the line without a new paragraph.
+    return states.test(fcitx::KeyState::Shift) ? KeyEdit::Other : KeyEdit::NewLine;
+  case FcitxKey_BackSpace:
+    return KeyEdit::EraseBack;
+  case FcitxKey_Left:
+  case FcitxKey_KP_Left:
+    return KeyEdit::MoveBack;
+  default:
+    return KeyEdit::Other;
+  }
+}
+
+// A client that puts a key handed back to it at the back of its event queue while it
+// applies text at once, and asks for a key let through after a commit to be forwarded
+// behind it (Qt, the browser).
+bool requeues(fcitx::InputContext *ic) {
+  return ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix);
+}
+
 bool user_key(fcitx::InputMethodSwitchedReason reason) {
   using R = fcitx::InputMethodSwitchedReason;
   return reason == R::Trigger || reason == R::Deactivate || reason == R::AltTrigger ||
@@ -87,9 +121,17 @@ public:
         [this](fcitx::Event &event) {
           on_focus_in(static_cast<fcitx::InputContextEvent &>(event).inputContext());
         }));
+    watchers_.emplace_back(instance_->watchEvent(
+        fcitx::EventType::InputContextSurroundingTextUpdated,
+        fcitx::EventWatcherPhase::PostInputMethod, [this](fcitx::Event &event) {
+          on_client_text(static_cast<fcitx::InputContextEvent &>(event).inputContext());
+        }));
     connect_program();
   }
-  ~TovraEngine() override { disconnect(); }
+  ~TovraEngine() override {
+    held_.forget();
+    disconnect();
+  }
 
   void keyEvent(const fcitx::InputMethodEntry &, fcitx::KeyEvent &event) override {
     const fcitx::Key key = event.rawKey();
@@ -97,9 +139,11 @@ public:
       return;
     if (fd_ < 0)
       connect_program();
-    if (fd_ < 0 || !on_)
-      return; // the key as typed
     fcitx::InputContext *ic = event.inputContext();
+    if (fd_ < 0 || !on_) {
+      let_through(event, key);
+      return;
+    }
     follow(ic);
     std::uint32_t token = ++next_token_;
     if (token == 0)
@@ -113,6 +157,7 @@ public:
     k.caret = caret_of(ic);
     kept_[token % kKeyRing] = Kept{token, key, k.unicode};
     if (!send(k)) {
+      let_through(event, key);
       return;
     }
     // Answers and the word's edits come in order on one stream: whatever the program did
@@ -123,6 +168,7 @@ public:
       // Late or gone: the word stays as shown and the key goes as typed; the program starts
       // the next word afresh.
       word_break();
+      let_through(event, key);
       return;
     }
     if (verdict->swallow) {
@@ -136,15 +182,7 @@ public:
       return;
     }
     commit_word({});
-    // A client that wants a key let through after a commit forwarded behind it
-    // (KeyEventOrderFix: Qt, the browser) gets it here, press and release, as a key the
-    // program passes late; Fcitx5 would forward the press alone. GTK 4 drops forwarded
-    // keys and does not ask: the key goes back in the answer.
-    if (ic->hasPendingEvents() &&
-        ic->capabilityFlags().test(fcitx::CapabilityFlag::KeyEventOrderFix)) {
-      event.filterAndAccept();
-      forward(key);
-    }
+    let_through(event, key);
   }
 
   // A focus out, a click or a caret the application moved, the input method switched: the
@@ -159,6 +197,8 @@ public:
     fcitx::InputContext *ic = event.inputContext();
     if (ic != current())
       return;
+    // What waits behind a key goes to the client now, ahead of the word.
+    held_.forget();
     const bool client_kept = (event.type() == fcitx::EventType::InputContextFocusOut ||
                               event.type() == fcitx::EventType::InputContextReset) &&
                              client_commits(ic);
@@ -211,9 +251,44 @@ private:
   void follow(fcitx::InputContext *ic) {
     if (ic == current())
       return;
+    held_.forget();
     if (!preedit_.empty())
       word_break();
     ic_ = ic->watch();
+  }
+
+  // The key goes to the application as typed. A client that puts it in its queue gets it
+  // forwarded (press and release; Fcitx5 would forward the press alone) when text went
+  // ahead of it in this key or waits for an earlier key: in line behind that text.
+  // Otherwise it is answered "not handled", and what comes after it may wait for its sign.
+  // GTK 4 drops forwarded keys and does not ask: the key goes back in the answer.
+  void let_through(fcitx::KeyEvent &event, const fcitx::Key &key) {
+    fcitx::InputContext *ic = event.inputContext();
+    if (ic != current() || !requeues(ic))
+      return;
+    if (held_.holding() || ic->hasPendingEvents()) {
+      event.filterAndAccept();
+      forward(key);
+    } else {
+      held_.handed(key_edit(key));
+      if (held_.holding())
+        TOVRA_DEBUG() << "text waits until " << ic->program() << " applies " << key.toString();
+    }
+  }
+
+  // The client's text changed (it applied a commit or a key, or the user clicked).
+  void on_client_text(fcitx::InputContext *ic) {
+    if (ic != current())
+      return;
+    const fcitx::SurroundingText &s = ic->surroundingText();
+    if (!s.isValid())
+      return;
+    const bool was_holding = held_.holding();
+    held_.reported(tovk::host::ReportedText{
+        to_utf32(s.text()), s.cursor(), s.anchor(),
+        ic->capabilityFlags().test(fcitx::CapabilityFlag::Multiline)});
+    if (was_holding && !held_.holding())
+      TOVRA_DEBUG() << ic->program() << " applied the key: the text waiting goes out";
   }
 
   // Typing on: every window takes the engine as its focus comes; off: a window still left
@@ -269,15 +344,14 @@ private:
   // The word, then `tail`, to the application in one text.
   void commit_word(const std::string &tail) {
     fcitx::InputContext *ic = current();
-    std::string text = to_utf8(preedit_) + tail;
+    std::u32string text = preedit_ + to_utf32(tail);
     const bool shown = !preedit_.empty();
     preedit_.clear();
     if (!ic)
       return;
     if (shown)
       show_word();
-    if (!text.empty())
-      ic->commitString(text);
+    held_.commit(std::move(text));
   }
 
   // The word ends outside the keys: kept in the application, and the program told.
@@ -317,10 +391,8 @@ private:
   }
 
   void forward(const fcitx::Key &key) {
-    if (fcitx::InputContext *ic = current()) {
-      ic->forwardKey(key, false);
-      ic->forwardKey(key, true);
-    }
+    if (fcitx::InputContext *ic = current())
+      held_.forward(key, key_edit(key), requeues(ic));
   }
 
   void apply(const wire::Message &message) {
@@ -336,8 +408,8 @@ private:
       show_word();
     } else if (const auto *m = std::get_if<wire::Commit>(&message)) {
       if (m->breaks != breaks_) {
-        if (!m->tail.empty() && current())
-          current()->commitString(m->tail);
+        if (current())
+          held_.commit(to_utf32(m->tail));
         return;
       }
       commit_word(m->tail);
@@ -495,6 +567,20 @@ private:
   std::uint32_t breaks_ = 0;
   std::uint32_t next_token_ = 0;
   std::array<Kept, kKeyRing> kept_{};
+  // Text and keys for the context keys last came from, in order behind a key it has not
+  // applied yet.
+  tovk::host::HeldOutput<fcitx::Key> held_{{
+      [this](const std::u32string &text) {
+        if (fcitx::InputContext *ic = current())
+          ic->commitString(to_utf8(text));
+      },
+      [this](const fcitx::Key &key) {
+        if (fcitx::InputContext *ic = current()) {
+          ic->forwardKey(key, false);
+          ic->forwardKey(key, true);
+        }
+      },
+  }};
 };
 
 class TovraFactory final : public fcitx::AddonFactory {
