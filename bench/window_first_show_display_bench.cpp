@@ -3,6 +3,7 @@
 // time from the show to its page having drawn a frame with its screen in it is that window's
 // first show (a page that has not loaded yet loads meanwhile). The counters give the
 // milliseconds of each window; run it a few times, the figures of one run swing with the load.
+// The region overlay, whose window is made again for each use, is shown a second time too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,6 +132,27 @@ void BM_FirstShowOfEachWindow(benchmark::State &state) {
       const Clock::duration making = Clock::now() - made;
       if (first_show(std::string(tovk::shell::SELECTION_OVERLAY_WINDOW)))
         state.counters["selection-overlay_ms"] += ms(making);
+    }
+    // Its next use: the window is destroyed after each use and made again, and it takes up
+    // the page the last one left; until that page has drawn a frame in the new window.
+    const std::string overlay(tovk::shell::SELECTION_OVERLAY_WINDOW);
+    if (shown && host->windows().destroy(overlay)) {
+      spin_for(300ms);
+      longest_turn = {};
+      const auto again = Clock::now();
+      std::optional<bool> drawn;
+      if (host->windows().declare(tovk::shell::selection_overlay_def(std::nullopt)) &&
+          host->windows().show(overlay)) {
+        auto *window = tovk::host::linux_host::find_web_window(*host, overlay);
+        window->call_async(kScreenDrawn, [&](bool ok, std::string) { drawn = ok; });
+        spin_until([&] { return drawn.has_value(); }, 10s);
+      }
+      if (drawn.value_or(false)) {
+        state.counters["selection-overlay_again_ms"] = ms(Clock::now() - again);
+        state.counters["selection-overlay_again_longest_turn_ms"] = ms(longest_turn);
+      } else {
+        state.SkipWithError("the overlay's next use showed no screen");
+      }
     }
   }
   host.reset();

@@ -55,6 +55,10 @@ struct WindowDef {
   // The page loads when the window is first shown rather than at start: for windows that
   // may never be shown, whose pages would only weigh on the shared web process.
   bool page_on_first_show = false;
+  // The page outlives the window: destroying the window keeps its loaded page aside, and the
+  // next window of the same label takes it up instead of building the page again (whose
+  // script objects a rebuilt page would leave behind for the collector, use after use).
+  bool page_outlives_window = false;
   bool operator==(const WindowDef &) const = default;
 };
 

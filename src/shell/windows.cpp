@@ -85,6 +85,9 @@ host::WindowDef selection_overlay_def(const std::optional<host::Monitor> &monito
   host::WindowDef def = window(SELECTION_OVERLAY_WINDOW, "/#/selection-overlay", {800, 600},
                                std::nullopt, false, true);
   def.fullscreen = true;
+  // A fresh window each use, but the same page: built again each time, its scripts' objects
+  // piled up in the web process until the collector came round.
+  def.page_outlives_window = true;
   if (monitor) {
     const double s = monitor->scale > 0 ? monitor->scale : 1.0;
     const host::LogicalSize size = host::monitor_logical_size(*monitor);

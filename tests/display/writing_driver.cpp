@@ -1,8 +1,8 @@
 // Plays the user of another application beside the running program (see
 // writing_shortcut_test.sh). It serves the fake AI service, starts the program pointed at
 // it, selects a sentence in a GTK entry of its own and presses the writing shortcut, then
-// opens the selection overlay by the vision shortcut, drags a rectangle and asks about it,
-// then selects a line in xterm and presses the writing shortcut there.
+// opens the selection overlay by the vision shortcut, drags a rectangle and asks about it
+// (twice, the second time over the first answer), then selects a line in xterm and presses the writing shortcut there.
 // It prints what it saw, one "key=value" line each, and keeps screenshots.
 //   writing_driver PROGRAM LOG SCREENSHOT_DIR
 // With --quit-mid-capture it plays the desktop's clipboard manager too, presses the writing
@@ -466,11 +466,15 @@ int main(int argc, char **argv) {
       return image ? std::optional(std::move(*image)) : std::nullopt;
     };
     read_under = read;
-    under = read();
+  }
+  const auto settle_under = [&] {
+    if (!read_under)
+      return;
+    under = read_under();
     auto unchanged_since = std::chrono::steady_clock::now();
     pump_until(
         [&] {
-          auto again = read();
+          auto again = read_under();
           const auto now = std::chrono::steady_clock::now();
           if (!again || !under || again->pixels != under->pixels)
             unchanged_since = now;
@@ -478,7 +482,8 @@ int main(int argc, char **argv) {
           return now - unchanged_since >= 1s;
         },
         10s);
-  }
+  };
+  settle_under();
 
   // The vision shortcut opens the overlay over the whole screen.
   key_event(d, XK_Alt_L, true);
@@ -529,6 +534,46 @@ int main(int argc, char **argv) {
         std::ofstream out(shots + "/region_sent.png", std::ios::binary);
         out.write(reinterpret_cast<const char *>(png->data()), std::streamsize(png->size()));
       }
+
+  // The overlay once more, over the screen as it is now (the region's answer beside it): a
+  // use of its own, showing this screen and asking again, whatever the last use left.
+  settle_under();
+  const auto pressed_again = std::chrono::steady_clock::now();
+  key_event(d, XK_Alt_L, true);
+  key_event(d, XK_s, true);
+  key_event(d, XK_s, false);
+  key_event(d, XK_Alt_L, false);
+  const bool again_shown =
+      pump_until([&] { return top_box_of(d, "Tovra Selection").viewable; }, 30s);
+  std::printf("overlay_again_ms=%lld\n",
+              again_shown ? static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - pressed_again)
+                                    .count())
+                          : -1LL);
+  pump(1500ms);
+  drag(d, 200, 150, 600, 420);
+  pump(1500ms);
+  screenshot(shots + "/selection_again.png");
+  if (read_under) {
+    auto inside = read_under();
+    std::printf("overlay_again_inside_same=%d\n",
+                inside && under ? percent_same(*under, *inside) : -1);
+  }
+  const std::size_t before_again = service.request_count();
+  key(d, XK_Tab);
+  pump(200ms);
+  key(d, XK_Return);
+  std::printf("region_asked_again=%d\n",
+              pump_until(
+                  [&] {
+                    return service.request_count() > before_again &&
+                           !top_box_of(d, "Tovra Selection").viewable;
+                  },
+                  60s)
+                  ? 1
+                  : 0);
+  pump(2500ms);
 
   // A terminal: its selection is taken without the Control+C that would interrupt the
   // program running in it.

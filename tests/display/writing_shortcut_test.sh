@@ -45,6 +45,11 @@ same=$(sed -n 's/^region_pixels_same=//p' <<<"$out")
 ((same >= 98)) || fail "the region question sent other pixels than those under the rectangle ($same % the same)"
 # The 500 x 400 window centred on the dragged rectangle (200,150)-(600,420).
 want 'region_result=150,85 500x400 viewable=1' "the region's answer is not shown over the region"
+# A second use of the overlay shows the screen as it is now, not as the first use kept it,
+# and asks again: nothing of the first use's question is left.
+again=$(sed -n 's/^overlay_again_inside_same=//p' <<<"$out")
+((again >= 95)) || fail "the overlay's second use does not show the screen as it is now ($again % the same)"
+want 'region_asked_again=1' "the overlay's second use could not ask about its region"
 want 'terminal_up=1' "xterm did not start"
 want 'terminal_captured=1' "the writing shortcut did not take the terminal's selection"
 want 'terminal_interrupts=0' "the writing shortcut interrupted the program in the terminal"

@@ -97,6 +97,23 @@ void WebRuntime::Impl::load_now(const void *owner) {
   load();
 }
 
+std::optional<WebRuntime::Impl::KeptPage> WebRuntime::Impl::take_kept(std::string_view label) {
+  auto it = kept.find(label);
+  if (it == kept.end())
+    return std::nullopt;
+  KeptPage page = it->second;
+  kept.erase(it);
+  return page;
+}
+
+void WebRuntime::Impl::keep(const std::string &label, KeptPage page) {
+  if (auto old = take_kept(label)) {
+    g_object_unref(old->view);
+    g_object_unref(old->content);
+  }
+  kept.emplace(label, page);
+}
+
 WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_unique<Impl>()) {
   // The web process reads these at its start; a value the user set wins.
   set_web_process_env();
@@ -131,6 +148,10 @@ WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_uniqu
 }
 
 WebRuntime::~WebRuntime() {
+  for (auto &[label, page] : std::exchange(impl_->kept, {})) {
+    g_object_unref(page.view);
+    g_object_unref(page.content);
+  }
   if (impl_->lead_timer)
     g_source_remove(impl_->lead_timer);
   if (impl_->lead)

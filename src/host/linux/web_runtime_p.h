@@ -2,7 +2,11 @@
 // The shared web context's state that each window's view needs: the context, the bridge
 // script, and the lead view the other pages wait for. Loop thread.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <webkit2/webkit2.h>
@@ -27,6 +31,20 @@ struct WebRuntime::Impl {
   guint lead_timer = 0;
   // Loads waiting for the lead, each dropped when its owner has gone.
   std::vector<std::pair<std::weak_ptr<const void>, std::function<void()>>> waiting;
+
+  // Loaded pages whose windows were destroyed, by label, for the label's next window: a
+  // view (one reference held here) out of any window, and its content manager.
+  struct KeptPage {
+    WebKitWebView *view = nullptr;
+    WebKitUserContentManager *content = nullptr;
+  };
+  std::map<std::string, KeptPage, std::less<>> kept;
+
+  // The kept page of `label`, given over to the caller (who takes its references); none when
+  // there is none.
+  std::optional<KeptPage> take_kept(std::string_view label);
+  // Keeps `page` (its references given over) for the next window of `label`.
+  void keep(const std::string &label, KeptPage page);
 
   // The lead's page has loaded (or the wait is over): the waiting loads run.
   void release_waiting();

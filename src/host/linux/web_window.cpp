@@ -191,6 +191,11 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   const bool see_through = make_see_through(d.window, def);
   const std::string backdrop = backdrop_css(def, see_through);
   const bool clear_page = see_through || !backdrop.empty();
+  d.keeps_page = def.page_outlives_window;
+  if (auto kept = d.keeps_page ? rt.take_kept(def.label) : std::nullopt) {
+    d.take_up(*kept, def, backdrop, clear_page);
+    return;
+  }
   d.content = new_content(rt, def, backdrop, clear_page);
   d.view = new_view(rt, d.content, clear_page);
   gtk_container_add(GTK_CONTAINER(d.window), GTK_WIDGET(d.view));
@@ -212,6 +217,47 @@ WebWindow::WebWindow(WebRuntime &runtime, EventLoop &loop, const WindowDef &def,
   d.load_after_lead(url);
 }
 
+void WebWindow::Impl::take_up(const WebRuntime::Impl::KeptPage &page, const WindowDef &def,
+                              const std::string &backdrop, bool clear_page) {
+  content = page.content;
+  view = page.view;
+  // This window's copy of the screen replaces the last one's; the page is already loaded,
+  // so its marks are set on it directly.
+  webkit_user_content_manager_remove_all_style_sheets(content);
+  if (!backdrop.empty()) {
+    WebKitUserStyleSheet *sheet =
+        webkit_user_style_sheet_new(backdrop.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
+  const GdkRGBA clear{0, 0, 0, 0};
+  const GdkRGBA white{1, 1, 1, 1};
+  webkit_web_view_set_background_color(view, clear_page ? &clear : &white);
+  if (def.transparent) {
+    const std::string mark = fmt::format(
+        "document.documentElement.toggleAttribute('data-opaque-window', {});",
+        clear_page ? "false" : "true");
+    webkit_web_view_evaluate_javascript(view, mark.c_str(), static_cast<gssize>(mark.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_object_unref(view); // the window holds it now
+  gtk_widget_show(GTK_WIDGET(view));
+  page_ready = true;
+  connect_signals(true);
+}
+
+void WebWindow::Impl::keep_page() {
+  if (!keeps_page || !view || !page_ready || page_ended || !runtime)
+    return;
+  g_signal_handlers_disconnect_by_data(view, this);
+  g_signal_handlers_disconnect_by_data(content, this);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
+  runtime->keep(label, {std::exchange(view, nullptr), std::exchange(content, nullptr)});
+}
+
 void WebWindow::Impl::load_after_lead(const std::string &url) {
   runtime->load_after_lead(life, [self = this, url] {
     if (self->view)
@@ -226,6 +272,7 @@ WebWindow::~WebWindow() {
     g_source_remove(d.show_bound);
   if (d.window) {
     g_signal_handler_disconnect(d.window, d.destroy_handler);
+    d.keep_page();
     gtk_widget_destroy(d.window);
   }
   if (d.content) {

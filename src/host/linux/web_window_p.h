@@ -34,6 +34,8 @@ struct WebWindow::Impl {
   std::string url_on_show; // the page, while it waits for the window's first show
   bool is_lead = false;
   bool page_ready = false; // the page has finished loading once
+  bool page_ended = false; // its web process ended: nothing to keep
+  bool keeps_page = false; // the loaded page goes to the runtime when the window is destroyed
   // A show (and focus) asked for before the page was ready, done when it is or at the bound.
   bool show_pending = false;
   bool focus_pending = false;
@@ -43,6 +45,9 @@ struct WebWindow::Impl {
       : loop(l), label(std::move(lbl)), hooks(std::move(h)) {}
 
   void fix_size(Size size);
+  // Puts a kept page in this new window, with this window's copy of the screen under it.
+  void take_up(const WebRuntime::Impl::KeptPage &page, const WindowDef &def,
+               const std::string &backdrop, bool clear_page);
   // Loads `url` once the lead page has loaded (at once if it has).
   void load_after_lead(const std::string &url);
   void center_now();
@@ -52,8 +57,11 @@ struct WebWindow::Impl {
   // The pending show and focus, if any, now.
   void end_pending_show();
 
-  // Connects the handlers below to the content manager, the view and the window.
-  void connect_signals();
+  // Connects the handlers below to the content manager, the view and the window; a kept
+  // page's content manager already has the command handler.
+  void connect_signals(bool handler_registered = false);
+  // Takes the view out of the window and gives its page to the runtime, if it may be kept.
+  void keep_page();
 
   static gboolean on_message(WebKitUserContentManager *, JSCValue *value,
                              WebKitScriptMessageReply *reply, gpointer data);

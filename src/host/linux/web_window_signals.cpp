@@ -93,8 +93,9 @@ gboolean WebWindow::Impl::on_load_failed(WebKitWebView *, WebKitLoadEvent, gchar
 void WebWindow::Impl::on_web_process_terminated(WebKitWebView *,
                                                 WebKitWebProcessTerminationReason reason,
                                                 gpointer data) {
-  TOVK_LOG_ERROR(kTarget, "The web process of window {} ended ({})",
-                 static_cast<Impl *>(data)->label,
+  auto *self = static_cast<Impl *>(data);
+  self->page_ended = true;
+  TOVK_LOG_ERROR(kTarget, "The web process of window {} ended ({})", self->label,
                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated");
 }
 
@@ -168,9 +169,10 @@ void WebWindow::Impl::on_destroy(GtkWidget *, gpointer data) {
     self->loop.post_while_alive(self->life, [hook] { hook(); });
 }
 
-void WebWindow::Impl::connect_signals() {
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
-                                                                         nullptr);
+void WebWindow::Impl::connect_signals(bool handler_registered) {
+  if (!handler_registered)
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                           nullptr);
   g_signal_connect(content, "script-message-with-reply-received::tovk", G_CALLBACK(&on_message),
                    this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), this);

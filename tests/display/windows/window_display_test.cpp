@@ -350,6 +350,45 @@ TEST_F(WindowDisplay, AWindowShownWhileItsPageLoadsIsMappedOnceItHasLoaded) {
   XCloseDisplay(x);
 }
 
+// A window whose page outlives it (the region overlay, made again for each use): the next
+// window of its label shows the same page at once, its scripts' state and its bridge intact.
+TEST_F(WindowDisplay, TheNextWindowOfALabelTakesUpThePageTheLastOneLeft) {
+  Display *x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  host::WindowDef def = shell::selection_overlay_def(std::nullopt);
+  def.label = "kept";
+  def.title = "Kept Window";
+  ASSERT_TRUE(def.page_outlives_window);
+  ASSERT_TRUE(windows().declare(def));
+  ASSERT_TRUE(windows().show("kept"));
+  ASSERT_TRUE(spin_until([] {
+    std::lock_guard lock(seen().mutex);
+    return seen().loaded.contains("kept");
+  }));
+  ASSERT_EQ(in_page("kept", "window.__use = 'first'; return 1;"), "1");
+  ASSERT_TRUE(windows().destroy("kept"));
+  EXPECT_FALSE(windows().exists("kept"));
+
+  const Window gone = find_x_window(x, "Kept Window");
+  ASSERT_TRUE(windows().declare(def));
+  ASSERT_TRUE(windows().show("kept"));
+  EXPECT_TRUE(spin_until(
+      [&] {
+        const Window xw = find_x_window(x, "Kept Window");
+        XWindowAttributes attributes;
+        return xw != 0 && xw != gone && XGetWindowAttributes(x, xw, &attributes) &&
+               attributes.map_state == IsViewable;
+      },
+      2s))
+      << "the window made again did not show at once";
+  EXPECT_EQ(in_page("kept", "return String(window.__use);"), "first");
+  EXPECT_EQ(in_page("kept", R"(return JSON.stringify(
+      await window.__TOVK__.invoke("echo", {use: 2}));)"),
+            R"({"use":2})");
+  // Left in its window: the end of the program takes the page back from it.
+  XCloseDisplay(x);
+}
+
 TEST_F(WindowDisplay, ACommandMakesTheRoundTripThroughTheRealBridge) {
   EXPECT_EQ(in_page("main", R"(return JSON.stringify(
       await window.__TOVK__.invoke("echo", {text: "হ্যালো", n: 2}));)"),

@@ -78,7 +78,24 @@ function OverlayHints({ tx, failed, shown }: { tx: Tx; failed: boolean; shown: R
   );
 }
 
+// The program keeps this page for the overlay's next window instead of building it again:
+// each use starts clean (a new surface once the last window has gone) with the settings as
+// they are now, which changed meanwhile without this page hearing of it.
 export function SelectionOverlay() {
+  const loadSettings = useAppStore((s) => s.loadSettings);
+  const [use, setUse] = useState(0);
+  useEffect(() => {
+    const onVisibility = () => {
+      if (document.visibilityState === "visible") void loadSettings();
+      else setUse((n) => n + 1);
+    };
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => document.removeEventListener("visibilitychange", onVisibility);
+  }, [loadSettings]);
+  return <OverlaySurface key={use} />;
+}
+
+function OverlaySurface() {
   const language = uiLanguageOf(useAppStore((s) => s.settings));
   const tx = textsIn(language, SELECTION_OVERLAY_TEXT);
   const [dragging, setDragging] = useState(false);
