@@ -34,6 +34,15 @@ public:
     text_ += add;
   }
 
+  // The application reported its text while the word is shown: the text without the word,
+  // newer than at the word's last edit (keys handed back before it may have taken effect
+  // since; Qt reports only the caret's paragraph, which a Return starts anew). A text that
+  // ends with the word may have taken it in already, and is not the text without it.
+  void client_text(std::u32string_view reported) {
+    if (!text_.empty() && !reported.ends_with(text_))
+      text_before_ = std::u32string(reported);
+  }
+
   // The word ends here and goes out with the commit the caller makes.
   std::u32string take() {
     std::u32string out = std::move(text_);

@@ -248,11 +248,18 @@ int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
   if (mode == "--key" && n == 1) {
     const std::string name = args[0];
     if (name == "alt_tab") {
-      // As a user's hand does: Alt, then Tab a moment later.
+      // As a user's hand does: Alt, then Tab a moment later, held a moment, and Alt let go
+      // after it. Tab and Alt let go in one go end the window manager's switch before it
+      // began: openbox then left the focus where it was about one time in two.
       key_event(d, XK_Alt_L, true);
       XSync(d, False);
       sleep_for(150ms);
-      key(d, XK_Tab);
+      key_event(d, XK_Tab, true);
+      XSync(d, False);
+      sleep_for(50ms);
+      key_event(d, XK_Tab, false);
+      XSync(d, False);
+      sleep_for(50ms);
       key_event(d, XK_Alt_L, false);
     } else if (name == "escape")
       key(d, XK_Escape);

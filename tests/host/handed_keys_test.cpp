@@ -1,6 +1,6 @@
 // Which resets of the application are a handed-back key's own: each key that resets the
-// engine as it takes effect owns one reset, within a limit; a key that resets nothing owns
-// none.
+// engine as it takes effect owns one reset, within a limit, until the application's text
+// shows the key took effect; a key that resets nothing owns none.
 #include "host/handed_keys.h"
 
 #include <vector>
@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Step {
-  enum Kind { key, reset } kind;
+  enum Kind { key, reset, effect } kind;
   int at_ms;
   bool resets_or_keys; // key: it resets the engine; reset: expected to be a key's own
 };
@@ -42,6 +42,30 @@ TEST(HandedKeys, EachKeyOwnsItsOwnReset) {
         {Step::key, 1500, true},
         {Step::reset, 2500, true},
         {Step::reset, 2600, false}}},
+      // Qt and the browser reset on no Return: the text shows it took effect, and a click
+      // soon after is the user's.
+      {"a key that took effect without a reset, then a click",
+       {{Step::key, 0, true},
+        {Step::key, 20, true},
+        {Step::effect, 100, false},
+        {Step::effect, 120, false},
+        {Step::reset, 500, false}}},
+      // A GTK text view resets before it applies the key, and its text can be reported
+      // between the two keys' resets.
+      {"a report between two keys' resets",
+       {{Step::key, 0, true},
+        {Step::key, 20, true},
+        {Step::reset, 300, true},
+        {Step::effect, 320, false},
+        {Step::reset, 400, true},
+        {Step::effect, 420, false},
+        {Step::reset, 500, false}}},
+      {"the text shows the first of two keys, the second's reset is still to come",
+       {{Step::key, 0, true},
+        {Step::key, 20, true},
+        {Step::effect, 100, false},
+        {Step::reset, 300, true},
+        {Step::reset, 400, false}}},
   };
   for (const auto &c : cases) {
     HandedKeys keys;
@@ -51,6 +75,8 @@ TEST(HandedKeys, EachKeyOwnsItsOwnReset) {
       const auto now = start + std::chrono::milliseconds(s.at_ms);
       if (s.kind == Step::key)
         keys.handed(s.resets_or_keys, now);
+      else if (s.kind == Step::effect)
+        keys.took_effect();
       else
         EXPECT_EQ(keys.reset_is_keys(now), s.resets_or_keys) << c.name << ", step " << i;
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,34 @@ TEST(PendingWord, AWordInDoubtIsCommittedOnlyWhereTheApplicationDoesNotHoldIt) {
     EXPECT_EQ(word.resolve(u(c.reported)), u(c.commit)) << c.name;
     EXPECT_FALSE(word.in_doubt()) << c.name;
     EXPECT_TRUE(word.resolve(u(c.reported)).empty()) << c.name; // settled once
+  }
+}
+
+// Keys handed back before the word (two Returns into an application that lagged) take
+// effect after its letters were shown: the text reported meanwhile is the one the word is
+// measured against. Qt reports only the caret's paragraph, which a Return starts anew.
+TEST(PendingWord, ATextReportedWhileTheWordIsShownIsTheTextWithoutIt) {
+  const struct {
+    const char *name;
+    const char *text_at_edit;
+    std::vector<const char *> reported_while_shown;
+    const char *reported;
+    const char *commit;
+  } cases[] = {
+      {"a new paragraph, the application committed it itself", "আমি ভালবাসি", {""}, "তুমি", ""},
+      {"a new paragraph, the application dropped it", "আমি ভালবাসি", {""}, "", "তুমি"},
+      // Qt reports its text with the word committed before it asks for the reset.
+      {"a report holding the word already", "", {"", "তুমি"}, "তুমি", ""},
+      {"the same line, dropped", "আমি ", {"আমি ভালবাসি "}, "আমি ভালবাসি ", "তুমি"},
+  };
+  for (const auto &c : cases) {
+    PendingWord word;
+    word.edit(0, u("তু"), u(c.text_at_edit));
+    word.edit(0, u("মি"), u(c.text_at_edit));
+    for (const char *r : c.reported_while_shown)
+      word.client_text(u(r));
+    word.doubt();
+    EXPECT_EQ(word.resolve(u(c.reported)), u(c.commit)) << c.name;
   }
 }
 

@@ -28,7 +28,7 @@ void IbusCommits::commit(std::u32string text) {
 
 void IbusCommits::handed_back(guint keyval, guint state) {
   const bool edits = edits_text(keyval, state);
-  handed_keys_.handed(edits, std::chrono::steady_clock::now());
+  handed_keys_.handed(edits && client_reports_, std::chrono::steady_clock::now());
   if (!client_text_.known() || !edits)
     return;
   // A second such key before the first took effect: the client applies the two in its own
@@ -46,7 +46,11 @@ void IbusCommits::key_came() {
 // A change the engine's commits do not explain is the application's own, so the key
 // handed back has taken effect.
 void IbusCommits::client_text(std::u32string before) {
-  if (!client_text_.reported(std::move(before)) && timer_ != 0)
+  const bool known = client_text_.known();
+  if (client_text_.reported(std::move(before)) || !known)
+    return;
+  handed_keys_.took_effect();
+  if (timer_ != 0)
     release();
 }
 

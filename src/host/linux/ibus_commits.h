@@ -31,6 +31,12 @@ public:
   // A key was handed back to the client.
   void handed_back(guint keyval, guint state);
 
+  // Whether the client in focus reports its text. One that does not (the browser, X
+  // terminals through the daemon's XIM bridge) resets the engine for no key handed back:
+  // only the user's click or focus does. (Qt reports, resets for no key either, and
+  // reports the preedit it commits at a click before the click's reset.)
+  void client_reports(bool reports) { client_reports_ = reports; }
+
   // A key came from the client: text held is counted from its last key.
   void key_came();
 
@@ -65,6 +71,7 @@ private:
   std::u32string withheld_;
   guint timer_ = 0;
   bool held_ = false;
+  bool client_reports_ = false;
 };
 
 } // namespace tovk::host::linux_host

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <ibus.h>
@@ -276,7 +277,10 @@ public:
     last_report_ = {engine, all};
     if (engine != current_)
       return;
+    reporting_.insert(focus_client_);
+    commits_.client_reports(true);
     client_full_ = all;
+    word_.client_text(all);
     word_.confirm(all);
     // A word lost with the daemon is for its own kind of client (an unnamed one reporting
     // text is an application).
@@ -313,6 +317,7 @@ public:
       current_ = engine;
       word_break();
     }
+    commits_.client_reports(reporting_.contains(client));
     // A word lost with the daemon goes to the first client of the next daemon that is of
     // the kind it was typed in (never to the daemon's stand-in while no application has the
     // focus, nor to another application); one whose client lost the focus is settled with
@@ -381,6 +386,13 @@ public:
     word_break();
   }
 
+  // The daemon gives a new engine's first client the focus before it tells what the client
+  // can: its text is asked for here, or that client would report none until its next focus.
+  void on_capabilities(IBusEngine *engine) override {
+    if (engine == current_ && reports_text(engine))
+      ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+  }
+
   void on_cursor(IBusEngine *engine, gint x, gint y, gint w, gint h) override {
     if (engine != current_ && current_)
       return;
@@ -420,6 +432,7 @@ private:
                    word_.text().size());
     sources_.lost();
     current_ = nullptr;
+    reporting_.erase(""); // the next daemon's first client is unnamed too, and may be another
     loop_.cancel_timer(doubt_timer_);
     word_.lost_with_daemon();
     lost_with_daemon_ = word_.in_doubt();
@@ -641,6 +654,7 @@ private:
   guint commit_soon_timer_ = 0;
   bool lost_with_daemon_ = false;     // the word in doubt went with the daemon
   std::string focus_client_;          // the kind of client in focus, as the daemon told
+  std::set<std::string> reporting_;   // the kinds of client that reported their text
   bool clients_named_ = false;        // the daemon tells the kind of client it focuses
   bool commits_held_ = false;         // behind the word in doubt
   std::string word_client_;           // the kind of client the word was typed in

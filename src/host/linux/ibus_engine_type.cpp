@@ -46,6 +46,10 @@ void tovk_ibus_engine_class_init(TovkIbusEngineClass *klass) {
   };
   engine->focus_out_id = [](IBusEngine *e, const gchar *) { g_events->on_focus_out(e); };
   engine->reset = [](IBusEngine *e) { g_events->on_reset(e); };
+  engine->set_capabilities = [](IBusEngine *e, guint caps) {
+    IBUS_ENGINE_CLASS(tovk_ibus_engine_parent_class)->set_capabilities(e, caps);
+    g_events->on_capabilities(e);
+  };
   engine->set_surrounding_text = [](IBusEngine *e, IBusText *text, guint cursor, guint anchor) {
     if (text && ibus_text_get_text(text)) {
       // Positions count characters; the text before the caret, or before a selection.

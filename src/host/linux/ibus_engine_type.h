@@ -15,6 +15,9 @@ public:
   virtual void on_focus_in(IBusEngine *engine, const std::string &client) = 0;
   virtual void on_focus_out(IBusEngine *engine) = 0;
   virtual void on_reset(IBusEngine *engine) = 0;
+  // The client told what it can (engine->client_capabilities); the daemon tells a new
+  // engine's first client only after its focus.
+  virtual void on_capabilities(IBusEngine *engine) = 0;
   // The client's text: all it reported, and the part before its caret (or selection).
   virtual void on_client_text(IBusEngine *engine, std::u32string before, std::u32string all) = 0;
   virtual void on_cursor(IBusEngine *engine, gint x, gint y, gint w, gint h) = 0;
