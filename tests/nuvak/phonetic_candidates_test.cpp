@@ -321,11 +321,11 @@ TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
 
 // A word found only by reading a plain stop as its aspirate comes after every word of the other
 // readings that running text uses a quarter as often as it or more, however far they are (কোঁটা,
-// three edits from *kota*); past rarer ones it goes by its distance, so a frequent word comes before a far
-// reading running text seldom or never uses (ভাই before বৈ for *bai*), while a loose word running
-// text seldom uses comes after them all. With no other word it comes first (ধর্ম for *dormo*).
-// Only words running text uses are offered, two at most and only within the five shown, from the
-// third letter typed, and no suffix is joined to them.
+// three edits from *kota*); past rarer ones it goes by its distance, so a frequent word comes
+// before a far reading running text seldom or never uses (ভাই before বৈ for *bai*), while a loose
+// word running text seldom uses comes after every word in use. With no other word it comes first
+// (ধর্ম for *dormo*). Only words running text uses are offered, two at most and only within the
+// five shown, from the third letter typed, and no suffix is joined to them.
 TEST_F(Candidates, LooseReadingsComeAfterWordsUsedNearlyAsOften) {
   const auto search = [](std::string_view roman) -> FoundWords {
     if (roman == "kota")
@@ -345,9 +345,9 @@ TEST_F(Candidates, LooseReadingsComeAfterWordsUsedNearlyAsOften) {
   const auto counts = [](std::uint8_t kota) {
     return [kota](std::string_view word) -> std::optional<std::uint8_t> {
       static const std::pair<std::string_view, std::uint8_t> kClasses[] = {
-          {"কথা", 9}, {"ভাই", 3}, {"বাই", 2},  {"ধর্ম", 1}, {"ভই", 1},   {"খাকা", 9}, {"কতা", 0},
-          {"বৈ", 0},  {"বই", 1},  {"ধর্মো", 0}, {"ধরমো", 0}, {"ধো", 0},   {"কাকা", 0}, {"কাকি", 0},
-          {"কাকু", 0}, {"কাক", 0}, {"কাঁকা", 0}, {"কোকা", 0}};
+          {"কথা", 9},  {"ভাই", 3},  {"বাই", 2}, {"ধর্ম", 1},  {"ভই", 1},   {"খাকা", 9},
+          {"কতা", 0},  {"বৈ", 0},   {"বই", 1},  {"ধর্মো", 0}, {"ধরমো", 0}, {"ধো", 0},
+          {"কাকা", 0}, {"কাকি", 0}, {"কাকু", 0}, {"কাক", 0},  {"কাঁকা", 0}, {"কোকা", 0}};
       if (word == "কোঁটা")
         return kota;
       for (const auto &[w, c] : kClasses)
@@ -381,7 +381,8 @@ TEST_F(Candidates, LooseReadingsComeAfterWordsUsedNearlyAsOften) {
   EXPECT_LT(place(bai, "ভাই"), place(bai, "বৈ"));
   EXPECT_LT(place(bai, "ভাই"), place(bai, "বয়াই"));
   const Texts boi = typed("boi");
-  EXPECT_LT(place(boi, "বৈ"), place(boi, "ভই")) << "a loose word seldom used comes after all";
+  EXPECT_LT(place(boi, "বৈ"), place(boi, "ভই"))
+      << "a loose word seldom used comes after the words in use";
   EXPECT_EQ(std::ranges::count(typed("kaka"), "খাকা"), 0) << "not past the five shown";
   const Texts dormo = typed("dormo");
   ASSERT_GE(dormo.size(), 2u);

@@ -267,6 +267,15 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
   if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS)
     return;
   const std::size_t begin = list.size();
+  // Past the five shown, a loose word is not looked at.
+  const auto before = [&](int score) {
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(begin),
+                      [&](const RankedCandidate &w) { return w.score <= score; }));
+  };
+  // None scores less than a counted word at the transcription itself.
+  if (before(UNCOUNTED_EXTRA - MAX_FREQUENCY_BONUS + LOOSE_EXTRA) >= SHOWN_CANDIDATES)
+    return;
   for (std::string &word : loose) {
     const std::optional<std::uint8_t> f = state.word_frequency(word);
     if (!f)
@@ -279,12 +288,6 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
     for (std::size_t j = first; j < end; ++j)
       if (held < 0 || j < class_ends[1] || !(flags[j] & WordCache::RARE))
         floor = std::max<int>(floor, list[j].score + 1);
-    // Past the five shown, it is not looked at.
-    const auto before = [&](int score) {
-      return static_cast<std::size_t>(
-          std::count_if(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(begin),
-                        [&](const RankedCandidate &w) { return w.score <= score; }));
-    };
     if (before(floor - 1) >= SHOWN_CANDIDATES)
       continue;
     const WordRank r = rank_word(state, word, reading);
