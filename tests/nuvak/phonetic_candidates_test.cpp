@@ -320,34 +320,70 @@ TEST_F(Candidates, InherentAReadingsComeAfterTheReadingWithAKar) {
 }
 
 // A word found only by reading a plain stop as its aspirate comes after every word of the other
-// readings, however often running text uses it; with none it comes first (ধর্ম for *dormo*).
-// Only words running text uses are offered, two at most, from the third letter typed, and no
-// suffix is joined to them.
-TEST_F(Candidates, LooseReadingsComeAfterEveryOtherWord) {
+// readings that running text uses a quarter as often as it or more, however far they are (কোঁটা,
+// three edits from *kota*); past rarer ones it goes by its distance, so a frequent word comes
+// before a far reading running text seldom or never uses (ভাই before বৈ for *bai*), while a loose
+// word running text seldom uses comes after every word in use. With no other word it comes first
+// (ধর্ম for *dormo*). Only words running text uses are offered, two at most and only within the
+// five shown, from the third letter typed, and no suffix is joined to them.
+TEST_F(Candidates, LooseReadingsComeAfterWordsUsedNearlyAsOften) {
   const auto search = [](std::string_view roman) -> FoundWords {
     if (roman == "kota")
-      return {{"কতা"}, {}, {"কথা"}};
+      return {{"কতা", "কোঁটা"}, {}, {"কথা"}};
+    if (roman == "bai")
+      return {{"বাই", "বৈ", "বয়াই"}, {}, {"ভাই"}};
+    if (roman == "boi")
+      return {{"বই", "বৈ"}, {}, {"ভই"}};
     if (roman == "dormo")
       return {{}, {}, {"ধরমো", "ধর্ম", "ধর্মো", "ঢর্ম"}};
+    if (roman == "kaka")
+      return {{"কাকা", "কাকি", "কাকু", "কাক", "কাঁকা", "কোকা"}, {}, {"খাকা"}};
     if (roman == "do")
       return {{}, {}, {"ধো"}};
     return {};
   };
-  PhoneticState fresh{search};
-  fresh.word_frequency = [](std::string_view word) -> std::optional<std::uint8_t> {
-    if (word == "কথা")
-      return 9;
-    if (word == "ধর্ম")
-      return 1;
-    if (word == "কতা" || word == "ধর্মো" || word == "ধরমো" || word == "ধো")
-      return 0;
-    return std::nullopt; // ঢর্ম: no running text uses it
+  const auto counts = [](std::uint8_t kota) {
+    return [kota](std::string_view word) -> std::optional<std::uint8_t> {
+      static const std::pair<std::string_view, std::uint8_t> kClasses[] = {
+          {"কথা", 9},  {"ভাই", 3},  {"বাই", 2}, {"ধর্ম", 1},  {"ভই", 1},   {"খাকা", 9},
+          {"কতা", 0},  {"বৈ", 0},   {"বই", 1},  {"ধর্মো", 0}, {"ধরমো", 0}, {"ধো", 0},
+          {"কাকা", 0}, {"কাকি", 0}, {"কাকু", 0}, {"কাক", 0},  {"কাঁকা", 0}, {"কোকা", 0}};
+      if (word == "কোঁটা")
+        return kota;
+      for (const auto &[w, c] : kClasses)
+        if (w == word)
+          return c;
+      return std::nullopt; // ঢর্ম, বয়াই: no running text uses them
+    };
   };
+  const auto place = [](const Texts &list, std::string_view word) {
+    return static_cast<std::size_t>(std::ranges::find(list, word) - list.begin());
+  };
+  {
+    // Nearer by distance, কথা comes after a word used half as often.
+    PhoneticState fresh{search};
+    fresh.word_frequency = counts(8);
+    const Texts kota = listed("kota", fresh);
+    EXPECT_LT(place(kota, "কোঁটা"), place(kota, "কথা"));
+    EXPECT_LT(place(kota, "কতা"), place(kota, "কথা")) << "the word the letters spell";
+  }
+  {
+    PhoneticState fresh{search};
+    fresh.word_frequency = counts(1);
+    const Texts kota = listed("kota", fresh);
+    EXPECT_LT(place(kota, "কথা"), place(kota, "কোঁটা")) << "a word used far less goes by distance";
+  }
+  PhoneticState fresh{search};
+  fresh.word_frequency = counts(8);
   const auto typed = [&](std::string_view word) { return listed(word, fresh); };
-  const Texts kota = typed("kota");
-  ASSERT_GE(kota.size(), 2u);
-  EXPECT_EQ(kota[0], "কতা");
-  EXPECT_EQ(kota[1], "কথা");
+  const Texts bai = typed("bai");
+  EXPECT_EQ(bai.front(), "বাই");
+  EXPECT_LT(place(bai, "ভাই"), place(bai, "বৈ"));
+  EXPECT_LT(place(bai, "ভাই"), place(bai, "বয়াই"));
+  const Texts boi = typed("boi");
+  EXPECT_LT(place(boi, "বৈ"), place(boi, "ভই"))
+      << "a loose word seldom used comes after the words in use";
+  EXPECT_EQ(std::ranges::count(typed("kaka"), "খাকা"), 0) << "not past the five shown";
   const Texts dormo = typed("dormo");
   ASSERT_GE(dormo.size(), 2u);
   const auto count = [](const Texts &list, std::initializer_list<std::string_view> words) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "context/utf8_chars.h"
@@ -130,13 +131,18 @@ constexpr int INHERENT_A_EXTRA = 16;
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
 // letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
 // prefix spells a loose word on nearly every key (থা for *ta*). So such a word is offered only
-// for three letters typed or more, when running text uses it, at most MAX_LOOSE_WORDS of them,
-// LOOSE_EXTRA further than its distance, and after every word of the plain and inherent-vowel
-// readings: it never moves one of them down.
+// for three letters typed or more, when running text uses it, at most MAX_LOOSE_WORDS of them
+// and only within the five shown, LOOSE_EXTRA further than its distance, and after every word
+// of the plain and inherent-vowel readings that running text uses a quarter as often as it or
+// more (LOOSE_RATIO_CLASSES classes), however far they are. Past rarer ones it goes by its
+// score: a word used far more often than a far reading or one no running text uses comes
+// before it (ভাই before বৈ for *bai*, মেঘ before ম্যাগ for *meg*), while the word the letters
+// spell keeps its place (টাকা for *taka*, not থাকা).
 constexpr std::size_t LOOSE_MIN_LETTERS = 3;
 constexpr std::size_t MAX_LOOSE_WORDS = 2;
 constexpr std::size_t SHOWN_CANDIDATES = 5; // what the program shows of a list
-constexpr int LOOSE_EXTRA = 21;
+constexpr int LOOSE_EXTRA = 18;
+constexpr int LOOSE_RATIO_CLASSES = 2;
 // A word that the typed word goes on past (আমি for *amio*) comes back less than an edit: the
 // letters typed after it were meant (আমিও).
 constexpr int SHORTER_WORD_BONUS = 9;
@@ -251,23 +257,44 @@ std::optional<FinalOScorer> final_o_scorer(const PhoneticState &state, std::stri
   return FinalOScorer{DistanceScorer(with_o), counts_no_other(state, words, {}) ? 1 : 0};
 }
 
-// Appends the best MAX_LOOSE_WORDS of the loose words that running text uses, each scored at
-// `floor` or further, flagged in `marked`.
+// Appends the best MAX_LOOSE_WORDS of the loose words that running text uses, flagged in
+// `flags`. The words of `list` from `first` lie by frequency class, the highest first: class c
+// ends at class_ends[c], and those no running text uses are flagged RARE among class 0.
 void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::string_view reading,
-                     std::string_view middle, std::vector<std::string> &loose, int floor,
-                     std::vector<RankedCandidate> &list, std::vector<std::uint8_t> &flags) {
-  // They come after every word in the list: past the five shown, they are not looked at.
-  if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS ||
-      list.size() >= SHOWN_CANDIDATES)
+                     std::string_view middle, std::vector<std::string> &loose, std::size_t first,
+                     std::span<const std::uint32_t> class_ends, std::vector<RankedCandidate> &list,
+                     std::vector<std::uint8_t> &flags) {
+  if (loose.empty() || !state.word_frequency || middle.size() < LOOSE_MIN_LETTERS)
     return;
   const std::size_t begin = list.size();
+  // Past the five shown, a loose word is not looked at.
+  const auto before = [&](int score) {
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(begin),
+                      [&](const RankedCandidate &w) { return w.score <= score; }));
+  };
+  // None scores less than a counted word at the transcription itself.
+  if (before(UNCOUNTED_EXTRA - MAX_FREQUENCY_BONUS + LOOSE_EXTRA) >= SHOWN_CANDIDATES)
+    return;
   for (std::string &word : loose) {
-    if (!state.word_frequency(word))
+    const std::optional<std::uint8_t> f = state.word_frequency(word);
+    if (!f)
+      continue;
+    // It comes after the words of class `held` and up; a word no running text uses stands a
+    // class below the uncounted ones.
+    const int held = std::min<int>(*f, mirvuk::MAX_FREQUENCY_CLASS) - LOOSE_RATIO_CLASSES + 1;
+    const std::size_t end = held > 0 ? class_ends[static_cast<std::size_t>(held)] : begin;
+    int floor = 0;
+    for (std::size_t j = first; j < end; ++j)
+      if (held < 0 || j < class_ends[1] || !(flags[j] & WordCache::RARE))
+        floor = std::max<int>(floor, list[j].score + 1);
+    if (before(floor - 1) >= SHOWN_CANDIDATES)
       continue;
     const WordRank r = rank_word(state, word, reading);
     RankedCandidate c = scorer.score(std::move(word));
     c.score = add_score(std::max(c.score + r.extra + LOOSE_EXTRA, floor), 0);
-    list.push_back(std::move(c));
+    if (before(c.score) < SHOWN_CANDIDATES)
+      list.push_back(std::move(c));
   }
   // The nearest first; at one score, in byte order. They are few: sorted in place, stably.
   for (std::size_t i = begin + 1; i < list.size(); ++i)
@@ -337,7 +364,6 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   const DistanceScorer scorer(reading);
   const std::optional<FinalOScorer> o_scorer =
       final_o_scorer(state, middle, words, reading, with_o);
-  int last = 0; // the score of the last word of these readings
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::uint32_t to = at[ranks[i].frequency]++;
     list[to] = scorer.score(std::move(words[i]));
@@ -346,7 +372,6 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     list[to].score = add_score(list[to].score, ranks[i].extra);
     flags[to] = static_cast<std::uint8_t>((ranks[i].rare ? WordCache::RARE : 0) |
                                           (i >= plain ? WordCache::INHERENT_A : 0));
-    last = std::max<int>(last, list[to].score);
   }
   // Running text prints a word with one length of its i or u; the other spelling, which it
   // never counts, is no other word: the counted one is measured as near as it (কর্মচারী for
@@ -366,7 +391,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
             list[i].score = static_cast<std::uint8_t>(std::max(0, list[j].score - bonus));
       }
   }
-  add_loose_words(state, scorer, reading, middle, found.loose, last + 1, list, flags);
+  add_loose_words(state, scorer, reading, middle, found.loose, first, at, list, flags);
   return {std::move(list), std::move(flags)};
 }
 
