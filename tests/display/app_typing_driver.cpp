@@ -169,6 +169,24 @@ void sleep_for(std::chrono::milliseconds ms) {
   std::this_thread::sleep_for(ms);
 }
 
+// As a user's hand does: Alt, then Tab a moment later, held a moment, and Alt let go a moment
+// after it. The window manager takes the keyboard as Tab goes down and switches as Alt comes
+// up: Tab and Alt let go in one go end openbox's switch before it began (the focus stayed
+// where it was about one time in two), and an Alt let go before it took the keyboard goes to
+// the application while the switcher keeps the keyboard.
+void alt_tab(Display *d) {
+  key_event(d, XK_Alt_L, true);
+  XSync(d, False);
+  sleep_for(150ms);
+  key_event(d, XK_Tab, true);
+  XSync(d, False);
+  sleep_for(50ms);
+  key_event(d, XK_Tab, false);
+  XSync(d, False);
+  sleep_for(150ms);
+  key_event(d, XK_Alt_L, false);
+}
+
 // Reads what the application holds: "save" source saves it first (Control+S, again until the
 // file holds `want`, as a loaded application may still be working through the keys).
 std::string application_text(Display *d, const std::string &source, const std::string &file,
@@ -248,19 +266,7 @@ int word_end_mode(Display *d, const std::string &mode, char **args, int n) {
   if (mode == "--key" && n == 1) {
     const std::string name = args[0];
     if (name == "alt_tab") {
-      // As a user's hand does: Alt, then Tab a moment later, held a moment, and Alt let go
-      // after it. Tab and Alt let go in one go end the window manager's switch before it
-      // began: openbox then left the focus where it was about one time in two.
-      key_event(d, XK_Alt_L, true);
-      XSync(d, False);
-      sleep_for(150ms);
-      key_event(d, XK_Tab, true);
-      XSync(d, False);
-      sleep_for(50ms);
-      key_event(d, XK_Tab, false);
-      XSync(d, False);
-      sleep_for(50ms);
-      key_event(d, XK_Alt_L, false);
+      alt_tab(d);
     } else if (name == "escape")
       key(d, XK_Escape);
     else if (name == "save")
@@ -401,17 +407,7 @@ int main(int argc, char **argv) {
         sleep_for(std::chrono::milliseconds(100));
       }
     } else if (what == "--alt-tab") {
-      // As a hand does: Alt held a moment around Tab. The window manager takes the keyboard
-      // as Tab goes down and switches as Alt comes up; an Alt that came up before it took
-      // the keyboard goes to the application, and the switcher then waits for it with the
-      // keyboard held.
-      key_event(d, XK_Alt_L, true);
-      XSync(d, False);
-      sleep_for(std::chrono::milliseconds(150));
-      key(d, XK_Tab);
-      XSync(d, False);
-      sleep_for(std::chrono::milliseconds(150));
-      key_event(d, XK_Alt_L, false);
+      alt_tab(d);
     } else if (what == "--save") {
       combo(d, XK_Control_L, XK_s);
     } else if (what == "--trigger") {
