@@ -112,19 +112,24 @@ std::string backdrop_css(const WindowDef &def, bool see_through) {
                      at.height);
 }
 
+// The window's copy of the screen under the page, if it has one.
+void add_backdrop(WebKitUserContentManager *content, const std::string &backdrop) {
+  if (backdrop.empty())
+    return;
+  WebKitUserStyleSheet *sheet =
+      webkit_user_style_sheet_new(backdrop.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
+
 // The page's scripts and styles: the bridge, the backdrop, and the opaque mark.
 WebKitUserContentManager *new_content(const WebRuntime::Impl &rt, const WindowDef &def,
                                       const std::string &backdrop, bool clear_page) {
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   if (rt.bridge_script)
     webkit_user_content_manager_add_script(content, rt.bridge_script);
-  if (!backdrop.empty()) {
-    WebKitUserStyleSheet *sheet =
-        webkit_user_style_sheet_new(backdrop.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
-  }
+  add_backdrop(content, backdrop);
   if (def.transparent && !clear_page) {
     WebKitUserScript *opaque =
         webkit_user_script_new("document.documentElement.setAttribute('data-opaque-window', '');",
@@ -224,13 +229,7 @@ void WebWindow::Impl::take_up(const WebRuntime::Impl::KeptPage &page, const Wind
   // This window's copy of the screen replaces the last one's; the page is already loaded,
   // so its marks are set on it directly.
   webkit_user_content_manager_remove_all_style_sheets(content);
-  if (!backdrop.empty()) {
-    WebKitUserStyleSheet *sheet =
-        webkit_user_style_sheet_new(backdrop.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
-  }
+  add_backdrop(content, backdrop);
   const GdkRGBA clear{0, 0, 0, 0};
   const GdkRGBA white{1, 1, 1, 1};
   webkit_web_view_set_background_color(view, clear_page ? &clear : &white);
