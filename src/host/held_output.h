@@ -7,13 +7,17 @@
 // the client's text shows the key took effect, however long that takes, and then goes out
 // in the order it came; a key handed over meanwhile waits in line too.
 //
-// Only the client ends a wait, so a wait starts only behind a key sure to change the text
-// before the caret as the client last reported it (a line break after text in a field of
-// several lines, a character erased, the caret moved back). A key that may leave no sign
-// (Home at the start of a line, Return in a one-line field, a client that does not report
-// its text) is sent as it comes and holds nothing. Losing the client (focus out, reset,
-// another client taking the keys) sends what waits at once. Not thread-safe: one owner (the
-// input method's thread).
+// A client that reports its text ends a wait itself, so there a wait starts only behind a
+// key sure to change the text before the caret as the client last reported it (a line break
+// after text in a field of several lines, a character erased, the caret moved back); a key
+// that may leave no sign (Home at the start of a line, Return in a one-line field) is sent
+// as it comes and holds nothing. A client that reports only its caret (the browser) shows a
+// Return taken by its caret leaving the line or going back along it; as the key may change
+// nothing there (a one-line field), the owner bounds that wait (`give_up`). While anything
+// waits the word being typed is not shown either: a browser that takes a Return while it
+// shows a word puts the line break after the word and keeps the caret before it. Losing the
+// client (focus out, reset, another client taking the keys) sends what waits at once. Not
+// thread-safe: one owner (the input method's thread).
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -42,6 +46,12 @@ struct ReportedText {
   std::size_t cursor = 0;
   std::size_t anchor = 0;
   bool multiline = false;
+};
+
+// Where the client says its caret is, in screen pixels (the line's top).
+struct CaretPlace {
+  int x = 0;
+  int y = 0;
 };
 
 // Whether `edit` surely changes the text before the caret of a client that reported
@@ -74,18 +84,23 @@ inline bool leaves_sign(KeyEdit edit, const ReportedText &last, std::u32string_v
   return false;
 }
 
-template <typename Key>
-class HeldOutput {
+template <typename Key> class HeldOutput {
 public:
   struct Sink {
     std::function<void(const std::u32string &)> commit;
     std::function<void(const Key &)> forward;
+    // Nothing waits any more: the word held back may be shown.
+    std::function<void()> settled = [] {};
   };
 
   explicit HeldOutput(Sink sink) : sink_(std::move(sink)) {}
 
   // Whether text and keys wait behind a key the client has not applied yet.
   bool holding() const { return holding_; }
+
+  // Which wait behind a key seen only through the caret this is (0: none such), for the
+  // owner's bound on it.
+  unsigned caret_wait() const { return holding_ && caret_from_ ? caret_waits_ : 0; }
 
   // Text for the client, now or behind what waits.
   void commit(std::u32string text) {
@@ -118,9 +133,33 @@ public:
   // The client applies a key itself, through its queue (answered "not handled"). Only while
   // nothing waits: a key behind others must be forwarded, in line.
   void handed(KeyEdit edit) {
-    if (holding_ || !last_ || !text_.known())
+    if (holding_)
       return;
-    holding_ = leaves_sign(edit, *last_, since_);
+    if (last_) {
+      holding_ = text_.known() && leaves_sign(edit, *last_, since_);
+      return;
+    }
+    // Only the caret to go by: a line break moves it, wherever it lands.
+    if (edit == KeyEdit::NewLine && caret_) {
+      holding_ = true;
+      caret_from_ = caret_;
+      ++caret_waits_;
+    }
+  }
+
+  // The client's caret moved (nullopt: it does not say where). Leaving the line, or going
+  // back along it, is a key's doing (text sent goes forward along the line).
+  void caret(std::optional<CaretPlace> now) {
+    caret_ = now;
+    if (holding_ && caret_from_ && now && (now->y != caret_from_->y || now->x < caret_from_->x))
+      release();
+  }
+
+  // The owner's bound on a wait seen only through the caret ran out: the key changed nothing
+  // the caret shows, so what waits goes out.
+  void give_up() {
+    if (holding_ && caret_from_)
+      release();
   }
 
   // The client's text around its caret. A change before the caret that the commits do not
@@ -137,7 +176,9 @@ public:
   // Another client takes the keys, or this one lost the focus or reset: everything waiting
   // goes to it now, in order, and its text is not followed any further.
   void forget() {
+    const bool held = holding_;
     holding_ = false;
+    caret_from_.reset();
     while (!queue_.empty()) {
       Item item = std::move(queue_.front());
       queue_.pop_front();
@@ -149,6 +190,8 @@ public:
     text_.forget();
     last_.reset();
     since_.clear();
+    if (held)
+      sink_.settled();
   }
 
 private:
@@ -169,6 +212,7 @@ private:
   // What waits goes out, up to the next key that makes what follows it wait in turn.
   void release() {
     holding_ = false;
+    caret_from_.reset();
     while (!queue_.empty() && !holding_) {
       Item item = std::move(queue_.front());
       queue_.pop_front();
@@ -181,12 +225,17 @@ private:
       if (f.queued)
         handed(f.edit);
     }
+    if (!holding_)
+      sink_.settled();
   }
 
   Sink sink_;
   CommittedText text_;
-  std::optional<ReportedText> last_; // the client's last report
-  std::u32string since_;             // text sent after it
+  std::optional<ReportedText> last_;     // the client's last report
+  std::u32string since_;                 // text sent after it
+  std::optional<CaretPlace> caret_;      // the client's caret, last said
+  std::optional<CaretPlace> caret_from_; // where it was when the key waited for was handed
+  unsigned caret_waits_ = 0;
   std::deque<Item> queue_;
   bool holding_ = false;
 };

@@ -79,6 +79,7 @@ for run in "${paces[@]}" stalled; do
   kill -CONT "$app_pid" 2>/dev/null; kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
+  [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work/app.log" "$TOVK_KEEP_LOGS/app-$run.log" 2>/dev/null
 done
 ((wrong == 0)) || fail "$wrong sentences came out wrong in $app"
 grep -q "AddressSanitizer\|runtime error" "$work/log" && fail "sanitizer report"

@@ -28,7 +28,8 @@ ReportedText text(const char *before, const char *after = "", bool multiline = t
 struct Client {
   std::vector<std::string> got;
   Held held{{[this](const std::u32string &t) { got.push_back("t:" + utf8::to_utf8(t)); },
-             [this](const char &k) { got.push_back(std::string("k:") + k); }}};
+             [this](const char &k) { got.push_back(std::string("k:") + k); },
+             [this] { got.push_back("settled"); }}};
 
   void report(const char *before, const char *after = "") { held.reported(text(before, after)); }
   std::vector<std::string> take() { return std::exchange(got, {}); }
@@ -88,7 +89,7 @@ TEST(HeldOutput, TextAfterAQueuedKeyWaitsForTheKeysSign) {
   EXPECT_TRUE(c.held.holding());
   // A new line: the Return took effect.
   c.report("");
-  EXPECT_EQ(c.take(), Got{"t:তিন "});
+  EXPECT_EQ(c.take(), (Got{"t:তিন ", "settled"}));
   EXPECT_FALSE(c.held.holding());
 }
 
@@ -111,7 +112,7 @@ TEST(HeldOutput, KeysHandedOverMeanwhileWaitInLineAndHoldInTurn) {
   EXPECT_EQ(c.take(), Got{});
   c.report("");
   // A key that may leave no sign does not hold what follows it.
-  EXPECT_EQ(c.take(), (Got{"t:তুমি", "k:s", "t:সে"}));
+  EXPECT_EQ(c.take(), (Got{"t:তুমি", "k:s", "t:সে", "settled"}));
   EXPECT_FALSE(c.held.holding());
 }
 
@@ -148,7 +149,7 @@ TEST(HeldOutput, ForgettingTheClientSendsEverythingInOrder) {
   c.held.forward('R', KeyEdit::NewLine, true);
   c.held.commit(U"তুমি");
   c.held.forget();
-  EXPECT_EQ(c.take(), (Got{"t:আমি", "k:R", "t:তুমি"}));
+  EXPECT_EQ(c.take(), (Got{"t:আমি", "k:R", "t:তুমি", "settled"}));
   // Its text is not followed any more: nothing waits until it reports again.
   c.held.handed(KeyEdit::EraseBack);
   c.held.commit(U"সে");
@@ -156,6 +157,57 @@ TEST(HeldOutput, ForgettingTheClientSendsEverythingInOrder) {
   c.report("সে");
   c.held.handed(KeyEdit::EraseBack);
   EXPECT_TRUE(c.held.holding());
+}
+
+// The browser reports no text, only its caret: a Return it takes moves the caret off the
+// line (or back to the line's start, where the field empties on Return).
+TEST(HeldOutput, AReturnSeenOnlyByTheCaretHoldsWhatFollowsUntilTheCaretShowsIt) {
+  Client c;
+  c.held.caret(CaretPlace{109, 90});
+  c.held.commit(U"ভালবাসি");
+  c.held.forward('R', KeyEdit::NewLine, true);
+  EXPECT_EQ(c.take(), (Got{"t:ভালবাসি", "k:R"}));
+  ASSERT_TRUE(c.held.holding());
+  EXPECT_NE(c.held.caret_wait(), 0u);
+  c.held.commit(U"আমার ");
+  // The word sent before the Return moves the caret along the line: not the Return yet.
+  c.held.caret(CaretPlace{156, 90});
+  EXPECT_EQ(c.take(), Got{});
+  c.held.caret(CaretPlace{21, 107});
+  EXPECT_EQ(c.take(), (Got{"t:আমার ", "settled"}));
+  EXPECT_EQ(c.held.caret_wait(), 0u);
+
+  struct Case {
+    const char *name;
+    CaretPlace to;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"down a line", {21, 124}, true},        {"up a line (a field that shrinks)", {21, 90}, true},
+      {"back along the line", {8, 107}, true}, {"forward along the line", {60, 107}, false},
+      {"where it was", {21, 107}, false},
+  };
+  for (const Case &k : cases) {
+    Client d;
+    d.held.caret(CaretPlace{21, 107});
+    d.held.handed(KeyEdit::NewLine);
+    d.held.commit(U"তুমি");
+    d.held.caret(k.to);
+    EXPECT_EQ(d.held.holding(), !k.shown) << k.name;
+    // The owner's bound ends a wait the caret never shows, and only such a wait.
+    d.held.give_up();
+    EXPECT_EQ(d.take(), (Got{"t:তুমি", "settled"})) << k.name;
+  }
+
+  Client e; // reports its text: the bound has no say
+  e.held.caret(CaretPlace{21, 107});
+  e.report("এক");
+  e.held.handed(KeyEdit::NewLine);
+  e.held.commit(U"দুই");
+  EXPECT_EQ(e.held.caret_wait(), 0u);
+  e.held.give_up();
+  EXPECT_TRUE(e.held.holding());
+  EXPECT_EQ(e.take(), Got{});
 }
 
 } // namespace

@@ -53,6 +53,9 @@ constexpr const char *kName = "tovra";
 // the key goes to the application as typed.
 constexpr int kAnswerMs = 600;
 constexpr std::size_t kKeyRing = 256;
+// How long text waits behind a Return in a client that shows it only by its caret: a Return
+// that moves no caret (a one-line field) changed nothing the next word could land before.
+constexpr std::uint64_t kCaretWaitUs = 1'000'000;
 
 std::string socket_path() {
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -126,6 +129,22 @@ public:
         fcitx::EventWatcherPhase::PostInputMethod, [this](fcitx::Event &event) {
           on_client_text(static_cast<fcitx::InputContextEvent &>(event).inputContext());
         }));
+    watchers_.emplace_back(instance_->watchEvent(
+        fcitx::EventType::InputContextCursorRectChanged, fcitx::EventWatcherPhase::PostInputMethod,
+        [this](fcitx::Event &event) {
+          on_caret(static_cast<fcitx::InputContextEvent &>(event).inputContext());
+        }));
+    caret_bound_ = instance_->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC), 0,
+        [this](fcitx::EventSourceTime *, std::uint64_t) {
+          if (held_.caret_wait() == bounded_wait_) {
+            TOVRA_DEBUG() << "no caret moved behind the key: the text waiting goes out";
+            held_.give_up();
+            bound_caret_wait();
+          }
+          return true;
+        });
+    caret_bound_->setEnabled(false);
     connect_program();
   }
   ~TovraEngine() override {
@@ -255,6 +274,36 @@ private:
     if (!preedit_.empty())
       word_break();
     ic_ = ic->watch();
+    held_.caret(caret_place(ic));
+  }
+
+  // An empty rectangle: the client has not said where its caret is.
+  static std::optional<tovk::host::CaretPlace> caret_place(fcitx::InputContext *ic) {
+    const fcitx::Rect &r = ic->cursorRect();
+    if (r.width() == 0 && r.height() == 0 && r.left() == 0 && r.top() == 0)
+      return std::nullopt;
+    return tovk::host::CaretPlace{r.left(), r.top()};
+  }
+
+  void on_caret(fcitx::InputContext *ic) {
+    if (ic != current())
+      return;
+    const bool was_holding = held_.holding();
+    held_.caret(caret_place(ic));
+    if (was_holding && !held_.holding())
+      TOVRA_DEBUG() << ic->program()
+                    << " moved its caret behind the key: the text waiting goes out";
+    bound_caret_wait();
+  }
+
+  // A wait seen only through the caret ends by the clock if no caret moves.
+  void bound_caret_wait() {
+    const unsigned wait = held_.caret_wait();
+    if (wait == 0 || wait == bounded_wait_)
+      return;
+    bounded_wait_ = wait;
+    caret_bound_->setTime(fcitx::now(CLOCK_MONOTONIC) + kCaretWaitUs);
+    caret_bound_->setOneShot();
   }
 
   // The key goes to the application as typed. A client that puts it in its queue gets it
@@ -274,6 +323,7 @@ private:
       if (held_.holding())
         TOVRA_DEBUG() << "text waits until " << ic->program() << " applies " << key.toString();
     }
+    bound_caret_wait();
   }
 
   // The client's text changed (it applied a commit or a key, or the user clicked).
@@ -284,9 +334,9 @@ private:
     if (!s.isValid())
       return;
     const bool was_holding = held_.holding();
-    held_.reported(tovk::host::ReportedText{
-        to_utf32(s.text()), s.cursor(), s.anchor(),
-        ic->capabilityFlags().test(fcitx::CapabilityFlag::Multiline)});
+    held_.reported(
+        tovk::host::ReportedText{to_utf32(s.text()), s.cursor(), s.anchor(),
+                                 ic->capabilityFlags().test(fcitx::CapabilityFlag::Multiline)});
     if (was_holding && !held_.holding())
       TOVRA_DEBUG() << ic->program() << " applied the key: the text waiting goes out";
   }
@@ -324,6 +374,13 @@ private:
     fcitx::InputContext *ic = current();
     if (!ic)
       return;
+    // Shown once what waits has gone out: a word shown ahead of a key the client has not
+    // applied yet would take the key's place.
+    if (held_.holding()) {
+      word_waits_ = true;
+      return;
+    }
+    word_waits_ = false;
     fcitx::Text text;
     const std::string utf8 = to_utf8(preedit_);
     if (!utf8.empty()) {
@@ -393,6 +450,7 @@ private:
   void forward(const fcitx::Key &key) {
     if (fcitx::InputContext *ic = current())
       held_.forward(key, key_edit(key), requeues(ic));
+    bound_caret_wait();
   }
 
   void apply(const wire::Message &message) {
@@ -558,6 +616,9 @@ private:
   fcitx::Instance *instance_;
   std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers_;
   std::unique_ptr<fcitx::EventSourceIO> io_;
+  std::unique_ptr<fcitx::EventSourceTime> caret_bound_;
+  unsigned bounded_wait_ = 0;
+  bool word_waits_ = false;
   int fd_ = -1;
   wire::FrameReader reader_;
   bool on_ = false;
@@ -579,6 +640,10 @@ private:
           ic->forwardKey(key, false);
           ic->forwardKey(key, true);
         }
+      },
+      [this] {
+        if (word_waits_)
+          show_word();
       },
   }};
 };
