@@ -4,8 +4,8 @@
 // Qt's input module and the browser's do. An application that takes keys in a burst (it
 // lagged, or was stopped) asks about the next word's keys before it applies such a key, and
 // the next word's text would land before it. So whatever comes after such a key waits until
-// the client's text shows the key took effect, however long that takes, and then goes out
-// in the order it came; a key handed over meanwhile waits in line too.
+// the client shows the key took effect, and then goes out in the order it came; a key handed
+// over meanwhile waits in line too.
 //
 // A client that reports its text ends a wait itself, so there a wait starts only behind a
 // key sure to change the text before the caret as the client last reported it (a line break
@@ -13,9 +13,7 @@
 // that may leave no sign (Home at the start of a line, Return in a one-line field) is sent
 // as it comes and holds nothing. A client that reports only its caret (the browser) shows a
 // Return taken by its caret leaving the line or going back along it; as the key may change
-// nothing there (a one-line field), the owner bounds that wait (`give_up`). While anything
-// waits the word being typed is not shown either: a browser that takes a Return while it
-// shows a word puts the line break after the word and keeps the caret before it. Losing the
+// nothing there (a one-line field), the owner bounds that wait (`give_up`). Losing the
 // client (focus out, reset, another client taking the keys) sends what waits at once. Not
 // thread-safe: one owner (the input method's thread).
 #include <algorithm>
@@ -89,7 +87,7 @@ public:
   struct Sink {
     std::function<void(const std::u32string &)> commit;
     std::function<void(const Key &)> forward;
-    // Nothing waits any more: the word held back may be shown.
+    // Nothing waits any more (the owner may show what it held back meanwhile).
     std::function<void()> settled = [] {};
   };
 

@@ -374,9 +374,10 @@ private:
     fcitx::InputContext *ic = current();
     if (!ic)
       return;
-    // Shown once what waits has gone out: a word shown ahead of a key the client has not
-    // applied yet would take the key's place.
-    if (held_.holding()) {
+    // Behind a key seen only by the caret, shown once what waits has gone out: the browser
+    // puts a Return it takes while it shows a word after the word, and keeps its caret there.
+    // (Qt and GTK, which report their text, move a word shown along with the key.)
+    if (held_.caret_wait() != 0) {
       word_waits_ = true;
       return;
     }
