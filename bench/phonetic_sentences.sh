@@ -8,14 +8,17 @@
 # gnome-text-editor, featherpad, xterm and chromium), in the desktop session of the display
 # tests, where typing goes through ibus-daemon: the sentences that came out wrong, and the
 # time from a key's press to its text where the application's text can be watched as it
-# changes (the terminal and the browser; the editors' text is read once, when saved).
+# changes (the terminal and the browser; the editors' text is read once, when saved). Then
+# the same applications on a Fcitx5 desktop (fcitx5 and its toolkit modules instead of
+# ibus-daemon, typing through the program's Fcitx5 addon).
 # Then the same applications where no input method runs (the key grab with accessibility
 # edits and typed keys), through the fallback typing test: there the text is read from the
 # accessibility bus or the terminal's output as it changes. The browser is measured on the
 # IBus path only: the fallback driver does not read a page's text.
 # Usage: bench/phonetic_sentences.sh [ROUNDS] [BUSY] [PACES_MS...]
 #   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build;
-#   BENCH_APPS="" leaves the applications out; BENCH_PATHS="ibus" or "fallback" one path)
+#   BENCH_APPS="" leaves the applications out; BENCH_PATHS="ibus", "fcitx5" or "fallback" one
+#   path, or several)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-4}
@@ -28,7 +31,7 @@ program=${BENCH_PROGRAM:-$bin/app/tovk}
 driver=$bin/bench/phonetic_sentences_driver
 app_driver=$bin/tests/display/app_typing_driver
 apps=(${BENCH_APPS-mousepad gnome-text-editor featherpad xterm chromium})
-paths=(${BENCH_PATHS-ibus fallback})
+paths=(${BENCH_PATHS-ibus fcitx5 fallback})
 for f in "$program" "$driver"; do
   [[ -x $f ]] || { echo "missing $f: run make build" >&2; exit 1; }
 done
@@ -45,14 +48,17 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
   ((${#apps[@]})) || exit 0
   [[ -x $app_driver ]] || { echo "missing $app_driver: build the tests" >&2; exit 1; }
   printf '\n%-18s %-9s %-8s %-10s %-12s %-12s %s\n' application path pace wrong median_ms p99_ms keys
-  for app in "${apps[@]}"; do
-    [[ " ${paths[*]} " == *" ibus "* ]] || continue
-    for pace in "${paces[@]}"; do
-      env BENCH_INSIDE_X=1 BENCH_APP="$app" TOVK_DESKTOP_TOOL="$bin/tests/display/desktop_tool" \
-        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
-        dbus-run-session --config-file=tests/display/session-bus.conf -- \
-        tests/display/desktop_session.sh "$0" "$rounds" "$busy" "$pace" 2>&1 |
-        grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
+  for path in ibus fcitx5; do
+    [[ " ${paths[*]} " == *" $path "* ]] || continue
+    for app in "${apps[@]}"; do
+      for pace in "${paces[@]}"; do
+        env BENCH_INSIDE_X=1 BENCH_APP="$app" BENCH_PATH="$path" TOVK_IM="$path" \
+          TOVK_DESKTOP_TOOL="$bin/tests/display/desktop_tool" \
+          xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
+          dbus-run-session --config-file=tests/display/session-bus.conf -- \
+          tests/display/desktop_session.sh "$0" "$rounds" "$busy" "$pace" 2>&1 |
+          grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
+      done
     done
   done
   [[ " ${paths[*]} " == *" fallback "* ]] || exit 0
@@ -79,6 +85,7 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 stop_all() {
   unspin
+  [[ -n ${fcitx5_pid:-} ]] && kill "$fcitx5_pid" 2>/dev/null && wait "$fcitx5_pid" 2>/dev/null
   cleanup
 }
 trap stop_all EXIT
@@ -120,6 +127,10 @@ if [[ -n ${BENCH_APP:-} ]]; then
   app=$BENCH_APP
   pace=${paces[0]}
   source tests/display/typing_apps.sh
+  if [[ ${BENCH_PATH:-ibus} == fcitx5 ]]; then
+    source tests/display/fcitx5_session.sh
+    start_fcitx5 || exit 1
+  fi
   start_program
   sentences=("ami tomake bhalobashi" "amar boyosh 25 bochor." "ami, tumi, kemon achho"
              "amra sobai mile kaj korbo" "tumi kothay jachho")
@@ -139,7 +150,8 @@ if [[ -n ${BENCH_APP:-} ]]; then
   wrong=$(grep -c '^sentence ok=0' <<<"$out" || true)
   grep '^sentence ok=0\|^typing=\|^window=' <<<"$out" | sed 's/^/  /' >&2 || true
   read -r median p99 n < <(latencies "$out")
-  printf '%-18s %-9s %-8s %-10s %-12s %-12s %s\n' "$app" ibus "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
+  printf '%-18s %-9s %-8s %-10s %-12s %-12s %s\n' "$app" "${BENCH_PATH:-ibus}" "${pace}ms" \
+    "$wrong/$total" "$median" "$p99" "$n"
   exit 0
 fi
 
