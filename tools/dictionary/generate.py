@@ -34,7 +34,8 @@ word meant. A word only that list gives is therefore taken when it is not a like
   or more (ো, the one writers leave out most, in one of four); a hasanta, a chandrabindu or a
   ya-phala left out or added (a ya-phala before a vowel sign only in a word of five letters or
   more); য or ঢ for য় or ঢ় (not ড for ড়: loan words write ড, ভিডিও); a letter for another of
-  the same sound (শ স ষ, ন ণ, জ য, ত ৎ). The last letter's vowel is not looked at: endings vary
+  the same sound (শ স ষ, ন ণ, জ য, ত ৎ); a plain stop for the aspirate that ends a conjunct
+  (অবস্তা for অবস্থা). The last letter's vowel is not looked at: endings vary
   there (দিবো, বিদেশি, আব্বু), and a ya-phala before া is a loan word's own spelling (প্যাক),
   not a slip.
 A fourth source is our own: tools/dictionary/everyday_words.txt, everyday words the three lists
@@ -129,6 +130,10 @@ SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"),
               ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ঢ", "ঢ়"), ("য", "য়")]
 # Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
 SAME_SOUND_LETTERS = [("শ", "স"), ("শ", "ষ"), ("স", "ষ"), ("ন", "ণ"), ("জ", "য"), ("ত", KHANDA_TA)]
+# A plain stop written for the aspirate that ends a conjunct (অবস্তা for অবস্থা, শ্রেষ্ট for
+# শ্রেষ্ঠ, হচ্চে for হচ্ছে), where the aspiration is hardly heard; elsewhere a plain letter is
+# often a word of its own (জিম, লেক, রাকিব).
+ASPIRATE_OF = dict(zip("কগচজটডতদপব", "খঘছঝঠঢথধফভ"))
 SWAPS: dict[str, list[str]] = {}
 for _a, _b in SAME_SOUND:
     SWAPS.setdefault(_a, []).append(_b)
@@ -166,6 +171,8 @@ def slips(word: str) -> set[str]:
         for a, b in SAME_SOUND_LETTERS:
             if c in (a, b):
                 out.add(word[:i] + (b if c == a else a) + word[i + 1:])
+        if c in ASPIRATE_OF and i > 0 and word[i - 1] == HASANTA:
+            out.add(word[:i] + ASPIRATE_OF[c] + word[i + 1:])
         if i == n - 1:
             break
         for a, alternatives in SWAPS.items():
