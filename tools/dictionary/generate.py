@@ -34,9 +34,14 @@ word meant. A word only that list gives is therefore taken when it is not a like
   or more (ো, the one writers leave out most, in one of four); a hasanta, a chandrabindu or a
   ya-phala left out or added (a ya-phala before a vowel sign only in a word of five letters or
   more); য or ঢ for য় or ঢ় (not ড for ড়: loan words write ড, ভিডিও); a letter for another of
-  the same sound (শ স ষ, ন ণ, জ য, ত ৎ). The last letter's vowel is not looked at: endings vary
+  the same sound (শ স ষ, ন ণ, জ য, ত ৎ); a plain stop for the aspirate that ends a conjunct
+  (অবস্তা for অবস্থা). The last letter's vowel is not looked at: endings vary
   there (দিবো, বিদেশি, আব্বু), and a ya-phala before া is a loan word's own spelling (প্যাক),
   not a slip.
+A fourth source is our own: tools/dictionary/everyday_words.txt, everyday words the three lists
+lack (kin words of the family's speech, dishes, compounds written as one word), and the forms of
+spoken Bangladeshi Bangla that chat writes (করতেছি, খাইছো), made from COLLOQUIAL_STEMS. None of
+them is in running text's list, so the engine ranks them as words no running text uses.
 Beside the word list, data/dictionary_used.txt holds the words of it that the model's list
 (running text) holds too, which the engine ranks above words no running text uses.
 Usage: generate.py [OUTPUT]   (default: data/dictionary.txt next to tools/)
@@ -125,6 +130,10 @@ SAME_SOUND = [("ি", "ী"), ("ু", "ূ"), ("ে", YA_PHALA), ("অ", "আ"),
               ("উ", "ঊ"), ("এ", "অ" + YA_PHALA + "া"), ("ঢ", "ঢ়"), ("য", "য়")]
 # Letters of one sound, which writers swap anywhere in a word (শে for সে, লবন for লবণ, হঠাত).
 SAME_SOUND_LETTERS = [("শ", "স"), ("শ", "ষ"), ("স", "ষ"), ("ন", "ণ"), ("জ", "য"), ("ত", KHANDA_TA)]
+# A plain stop written for the aspirate that ends a conjunct (অবস্তা for অবস্থা, শ্রেষ্ট for
+# শ্রেষ্ঠ, হচ্চে for হচ্ছে), where the aspiration is hardly heard; elsewhere a plain letter is
+# often a word of its own (জিম, লেক, রাকিব).
+ASPIRATE_OF = dict(zip("কগচজটডতদপব", "খঘছঝঠঢথধফভ"))
 SWAPS: dict[str, list[str]] = {}
 for _a, _b in SAME_SOUND:
     SWAPS.setdefault(_a, []).append(_b)
@@ -162,6 +171,8 @@ def slips(word: str) -> set[str]:
         for a, b in SAME_SOUND_LETTERS:
             if c in (a, b):
                 out.add(word[:i] + (b if c == a else a) + word[i + 1:])
+        if c in ASPIRATE_OF and i > 0 and word[i - 1] == HASANTA:
+            out.add(word[:i] + ASPIRATE_OF[c] + word[i + 1:])
         if i == n - 1:
             break
         for a, alternatives in SWAPS.items():
@@ -233,6 +244,24 @@ def read_tesseract() -> list[str]:
         return pathlib.Path(tmp, "words.txt").read_text(encoding="utf-8").splitlines()
 
 
+# Spoken Bangladeshi forms: the continuous (stem + তেছি: করতেছি, খাইতেছো) of common verbs, and
+# the perfect of the verbs whose stem takes ই (খাইছি, দিছো, কইছে), as chat writes them.
+COLLOQUIAL_STEMS = ("কর বল আস দেখ পড় লেখ শুন থাক চল ধর রাখ ভাব খেল বস উঠ বুঝ জান পার হাস কাঁদ "
+                    "খুঁজ ফির নাম শিখ খাই যাই পাই চাই ঘুমাই দি নি হই কই").split()
+CONTINUOUS_ENDINGS = "তেছি তেছো তেছ তেছে তেছেন তেছিস তেছিলাম".split()
+PERFECT_STEMS = "খাই পাই দি নি কই হই চাই".split()
+PERFECT_ENDINGS = "ছি ছো ছ ছে ছেন ছিলাম ছিস".split()
+
+
+def read_everyday() -> list[str]:
+    path = pathlib.Path(__file__).with_name("everyday_words.txt")
+    words = [line.strip() for line in path.read_text(encoding="utf-8").splitlines()
+             if line.strip() and not line.startswith("#")]
+    words += [s + e for s in COLLOQUIAL_STEMS for e in CONTINUOUS_ENDINGS]
+    words += [s + e for s in PERFECT_STEMS for e in PERFECT_ENDINGS]
+    return words
+
+
 def clean(raw_words: list[str]) -> tuple[set[str], int]:
     words, dropped = set(), 0
     for raw in raw_words:
@@ -259,11 +288,13 @@ def check(root: pathlib.Path) -> int:
         return 77
     lists, _ = clean(read_hunspell() + read_aspell())
     model, _ = clean(read_tesseract())
+    everyday, _ = clean(read_everyday())
     read = lambda name: (root / "data" / name).read_text(encoding="utf-8").split()
     words, used = set(read("dictionary.txt")), set(read("dictionary_used.txt"))
-    faults = [f"{w}: in no source list" for w in sorted(words - lists - model)]
-    faults += [f"{w}: the model's final hasanta" for w in sorted(words - lists) if final_hasanta(w)]
-    _, _, slipped = screen_running_text((words - lists) & model, lists, model)
+    faults = [f"{w}: in no source list" for w in sorted(words - lists - model - everyday)]
+    faults += [f"{w}: the model's final hasanta" for w in sorted(words - lists - everyday)
+               if final_hasanta(w)]
+    _, _, slipped = screen_running_text((words - lists - everyday) & model, lists, model)
     faults += [f"{w}: a slip of {v}" for w, v in sorted(slipped.items())]
     if used != words & model:
         faults.append(f"dictionary_used.txt differs from the dictionary's words in running text "
@@ -288,8 +319,11 @@ def main() -> None:
     model, model_dropped = clean(read_tesseract())
     candidates = {w for w in model - lists if not final_hasanta(w)}
     inflections, others, slipped = screen_running_text(candidates, lists, model)
+    everyday, everyday_dropped = clean(read_everyday())
+    if everyday_dropped:
+        sys.exit(f"{everyday_dropped} words of everyday_words.txt are not well formed")
     added = set(inflections) | others
-    ordered = sorted(lists | added)  # code-point order, which is also UTF-8 byte order
+    ordered = sorted(lists | added | everyday)  # code-point order, which is also UTF-8 byte order
     target.write_text("".join(w + "\n" for w in ordered), encoding="utf-8")
     # The words running text uses: the engine ranks a word that no running text uses below one
     # that it does (a rare reading of the typed letters is seldom the word meant).
@@ -299,6 +333,7 @@ def main() -> None:
     print(f"{len(ordered)} words written to {target}: {len(lists)} from the spelling lists "
           f"({dropped} dropped), {len(added)} more from the model's list ({model_dropped} "
           f"dropped, {len(model - lists) - len(candidates)} with a final hasanta left out)")
+    print(f"{len(everyday - lists - added)} more from everyday_words.txt and the colloquial forms")
     print(f"{len(used)} of them used in running text written to {used_target}")
     print(f"the model's own words: {len(candidates)}; kept as inflections of listed words "
           f"{len(inflections)}, kept as no slip of a listed word {len(others)}, dropped as "
