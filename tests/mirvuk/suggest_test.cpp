@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "mirvuk/word_frequency.h"
 
@@ -116,6 +117,32 @@ TEST_F(Suggest, FindsDictionaryWordsChunkByChunk) {
   };
   for (const auto &c : cases)
     EXPECT_THAT(suggest(c.roman), UnorderedElementsAreArray(c.words)) << c.roman;
+}
+
+// A text's first chunk leads where its block alone decides, made once for the finder by the
+// first search that meets the block: searches on several threads at once, each with a finder's
+// copy, all find the same words.
+TEST_F(Suggest, FirstSearchesOnSeveralThreadsFindTheSameWords) {
+  const struct {
+    std::string_view roman;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"kobita", {"কবিতা"}}, {"ko", {"ক", "কো"}}, {"kt", {"কত", "ক্ত"}},
+      {"ka", {"কাঁ"}},       {"kha", {"খা", "ক্ষা"}}, {"om", {"ওম", "অম"}},
+  };
+  std::vector<std::vector<std::vector<std::string>>> found(4);
+  std::vector<std::thread> threads;
+  for (auto &out : found)
+    threads.emplace_back([&out, &cases, finder = finder_] {
+      mirvuk::PhoneticSearch search(finder);
+      for (const auto &c : cases)
+        out.push_back(search.suggest(c.roman));
+    });
+  for (std::thread &t : threads)
+    t.join();
+  for (const auto &out : found)
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_THAT(out[i], UnorderedElementsAreArray(cases[i].words)) << cases[i].roman;
 }
 
 // Spellings of one length that reach one node (their words go on alike, as ক and খ here) each

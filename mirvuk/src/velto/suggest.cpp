@@ -170,6 +170,16 @@ private:
   std::vector<std::uint32_t> starts_; // block b: spellings_[starts_[b], starts_[b + 1])
 };
 
+// Where the first chunk of a text leads, which its block alone decides: the states made past
+// the root, the ones kept and where those the optional suffixes made begin. Made once per finder
+// and block, not again by every word that begins with the block.
+struct FirstStep {
+  std::once_flag once;
+  std::vector<State> made;
+  std::vector<std::uint32_t> states;
+  std::size_t suffixed = 0;
+};
+
 class Search {
 public:
   explicit Search(const WordSet &dictionary) : dict_(dictionary) {
@@ -188,6 +198,12 @@ public:
   // States made so far; `truncate` drops the later ones (no kept state refers to them).
   std::size_t size() const { return arena_.size(); }
   void truncate(std::size_t size) { arena_.resize(size); }
+  // The states made from `from` on, and states made so by another search of the same dictionary
+  // appended at the same place.
+  std::span<const State> made_since(std::size_t from) const {
+    return std::span<const State>(arena_).subspan(from);
+  }
+  void append(std::span<const State> made) { arena_.insert(arena_.end(), made.begin(), made.end()); }
 
   // Appends to `out` every state of `from` extended by every spelling of block `block` of
   // `table` that the dictionary allows, in spelling order. The keys' trie is walked beside the
@@ -559,9 +575,10 @@ void prepare_builtin_data() {
     builtin_dictionary();
     builtin_word_frequencies();
     builtin_chunk_keys();
-    PhoneticSearch(build_phonetic_suggester(), true); // makes the loose spellings
     for (const tovk::embed::File &file : mirvuk_wordsets())
       tovk::os::map_pages(file.data);
+    // The loose spellings, and every block's first step as the program's searches read it.
+    PhoneticSearch(build_phonetic_suggester(), true).prepare_first_steps();
     return true;
   }();
   (void)prepared;
@@ -613,6 +630,12 @@ struct PhoneticSuggester::Data {
   mutable std::unordered_map<std::string, Block> map;
   mutable std::once_flag loose_once;
   mutable LooseSpellings loose; // of `blocks`, made for the first search that reads loosely
+  // Per block, its first step read plainly and loosely: [0] and [1].
+  mutable std::unique_ptr<FirstStep[]> first_steps[2];
+  void make_first_steps() {
+    for (auto &steps : first_steps)
+      steps = std::make_unique<FirstStep[]>(blocks.block_count());
+  }
 };
 
 namespace {
@@ -653,6 +676,7 @@ PhoneticSuggester::from_data(std::string_view blocks_json,
   data->blocks = *table;
   if (auto added = set_suffixes(*data, std::move(optional_suffixes)); !added)
     return std::unexpected(std::move(added.error()));
+  data->make_first_steps();
   PhoneticSuggester s;
   s.data_ = std::move(data);
   s.dictionary_ = &dictionary;
@@ -702,6 +726,7 @@ PhoneticSuggester build_phonetic_suggester() {
         *data, std::vector<std::string>(OPTIONAL_SUFFIXES.begin(), OPTIONAL_SUFFIXES.end()));
     if (!added)
       broken_data(added.error());
+    data->make_first_steps();
     return data;
   }();
   PhoneticSuggester s;
@@ -796,7 +821,39 @@ struct PhoneticSearch::Impl {
   std::vector<std::uint32_t> grown;
 
   PhoneticWords find(std::string_view text);
+  // Every state of `states` from `from` on extended by the optional suffixes, added after them,
+  // and the repeats dropped; `suffixed` counts the states before the suffixes' own.
+  void add_suffixes(std::size_t from, std::size_t &suffixed);
+  // The first step of block `block` for this finder, made on its first use.
+  const FirstStep &first_step(std::uint32_t block);
 };
+
+void PhoneticSearch::Impl::add_suffixes(std::size_t from, std::size_t &suffixed) {
+  const BlockTable &suffix_table = suggester.suffix_table();
+  suffixed = states.size();
+  grown.clear();
+  // The suffixes are the one block of their table.
+  search.extend(std::span<const std::uint32_t>(states).subspan(from), suffix_table, 0, grown, true);
+  states.insert(states.end(), grown.begin(), grown.end());
+  search.drop_repeats(states, suffixed);
+}
+
+const FirstStep &PhoneticSearch::Impl::first_step(std::uint32_t block) {
+  FirstStep &first = suggester.data_->first_steps[loose != nullptr ? 1 : 0][block];
+  std::call_once(first.once, [&] {
+    // Made by a search of its own: this one's states may be in use.
+    Impl maker(suggester, loose != nullptr);
+    const std::uint32_t root = Search::kRoot;
+    const BlockTable &table = suggester.block_table();
+    maker.search.extend({&root, 1}, table, block, maker.states);
+    if (loose)
+      maker.search.extend_loosely({&root, 1}, loose->of(block), maker.states);
+    maker.add_suffixes(0, first.suffixed);
+    first.made.assign(maker.search.made_since(1).begin(), maker.search.made_since(1).end());
+    first.states = maker.states;
+  });
+  return first;
+}
 
 PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
   std::string next = normalise_roman(text);
@@ -821,8 +878,6 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
   step_states.resize(kept > 0 ? steps.back().first + steps.back().count : 0);
   roman = std::move(next);
 
-  const BlockTable &suffix_table = suggester.suffix_table();
-  const BlockTable::Entry suffixes = suffix_table.entry(0);
   states.clear();
   std::size_t suffixed = 0; // `states` from here on were made by the last chunk's suffixes
   if (kept > 0) {
@@ -834,17 +889,17 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
     if (i > 0 && states.empty())
       break; // no dictionary word goes on
     const BlockTable::Entry &block = chunks[i].block;
-    grown.clear();
-    // The states that take the optional suffixes: every state this chunk made, and of those an
-    // optional chunk lets through, the ones a suffix made (a suffix may follow a suffix). The
-    // others took the suffixes at the chunk before: the states they made are here already.
-    std::size_t from = 0;
     if (i == 0) {
-      const std::uint32_t root = Search::kRoot;
-      search.extend({&root, 1}, table, block.index, states);
-      if (loose)
-        search.extend_loosely({&root, 1}, loose->of(block.index), states);
+      const FirstStep &first = first_step(block.index);
+      search.append(first.made);
+      states = first.states;
+      suffixed = first.suffixed;
     } else {
+      grown.clear();
+      // The states that take the optional suffixes: every state this chunk made, and of those an
+      // optional chunk lets through, the ones a suffix made (a suffix may follow a suffix). The
+      // others took the suffixes at the chunk before: the states they made are here already.
+      std::size_t from = 0;
       search.extend(states, table, block.index, grown);
       if (loose)
         search.extend_loosely(states, loose->of(block.index), grown);
@@ -858,13 +913,8 @@ PhoneticWords PhoneticSearch::Impl::find(std::string_view text) {
           search.skip_as_inherent_a(states, grown);
         states.swap(grown);
       }
+      add_suffixes(from, suffixed);
     }
-    suffixed = states.size();
-    grown.clear();
-    search.extend(std::span<const std::uint32_t>(states).subspan(from), suffix_table,
-                  suffixes.index, grown, true);
-    states.insert(states.end(), grown.begin(), grown.end());
-    search.drop_repeats(states, suffixed);
     steps.push_back({chunks[i].end, step_states.size(), states.size(), search.size(), suffixed});
     step_states.insert(step_states.end(), states.begin(), states.end());
   }
@@ -877,6 +927,11 @@ PhoneticSearch::PhoneticSearch(PhoneticSuggester suggester, bool loose)
 PhoneticSearch::~PhoneticSearch() = default;
 PhoneticSearch::PhoneticSearch(PhoneticSearch &&) noexcept = default;
 PhoneticSearch &PhoneticSearch::operator=(PhoneticSearch &&) noexcept = default;
+
+void PhoneticSearch::prepare_first_steps() {
+  for (std::uint32_t b = 0; b < impl_->suggester.block_table().block_count(); ++b)
+    impl_->first_step(b);
+}
 
 std::vector<std::string> PhoneticSearch::suggest(std::string_view text) {
   return impl_->find(text).words;

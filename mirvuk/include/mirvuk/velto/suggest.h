@@ -118,6 +118,9 @@ public:
   // running text does not use it), read at the node where the search found it. Else not known
   // here: none outside.
   std::optional<std::optional<std::uint8_t>> found_frequency(std::string_view word) const;
+  // Makes now what a text's first chunk leads to for every block, which each block's first
+  // search makes otherwise, once per finder's data: for the program's start.
+  void prepare_first_steps();
 
 private:
   struct Impl;
