@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "support/log.h"
+
 namespace tovk::host {
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // for a moment: its text gets it back within milliseconds, rarely half a second later.
 constexpr auto kFocusReturn = std::chrono::milliseconds(600);
 constexpr auto kFocusPoll = std::chrono::milliseconds(2);
+constexpr std::string_view kTarget = "tovk_lib::host::typing";
 
 } // namespace
 
@@ -111,8 +114,13 @@ void EditingInjector::end_word() {
   // for it to come back, as a bus edit does.
   const auto deadline = std::chrono::steady_clock::now() + kFocusReturn;
   while (target_->focus() != word_focus_) {
-    if (std::chrono::steady_clock::now() >= deadline)
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // Said, so that a word missing from the application can be told from one it lost.
+      TOVK_LOG_WARN(kTarget, "a word of {} letters was not typed: its window {:#x} lost the "
+                             "focus to {:#x}",
+                    want_.size(), word_focus_, target_->focus());
       return;
+    }
     std::this_thread::sleep_for(kFocusPoll);
   }
   sync_word();

@@ -16,6 +16,9 @@
 // lags a word behind the keys does.
 //   app_typing_driver --popup TITLE: where the candidate popup stands against the line typed
 // on (see popup_place).
+// TOVK_DRIVER_RECOVER=1: where typing has not shown on after 5 s, a second click into the
+// window, and after 10 s Alt+Tab away and back, as a user tries; prints
+// "recovered_after=N" with the number of tries when typing then shows on.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -391,6 +394,8 @@ int main(int argc, char **argv) {
   }
   // `app_typing_driver --switch`: only the typing shortcut, to the window with the focus.
   // `app_typing_driver --click TITLE`: a click in the middle of the window titled TITLE.
+  // `app_typing_driver --close TITLE`: the window titled TITLE closed as by its title bar's
+  // close button (the window manager asks the application to close it).
   // `app_typing_driver --type TEXT`: TEXT's keys to the window with the focus, 100 ms apart.
   // `app_typing_driver --alt-tab` / `--save` / `--trigger`: Alt+Tab / Control+S / Control+Space
   // (Fcitx5's key to switch input method) to the window with the focus.
@@ -416,6 +421,27 @@ int main(int argc, char **argv) {
     XSync(d, False);
     XCloseDisplay(d);
     return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--close") {
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+      return 1;
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const Window app = find_titled(d, DefaultRootWindow(d), argv[2]);
+    if (app) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = app;
+      ev.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = CurrentTime;
+      ev.xclient.data.l[1] = 2; // a user's action
+      XSendEvent(d, DefaultRootWindow(d), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+      XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return app ? 0 : 1;
   }
   if (argc >= 2 && std::string(argv[1]).starts_with("--") && std::string(argv[1]) != "--switch" &&
       std::string(argv[1]) != "--click") {
@@ -513,9 +539,25 @@ int main(int argc, char **argv) {
   // says so.
   const char *no_ibus = std::getenv("TOVK_DRIVER_NO_IBUS");
   bool on = false;
-  for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms))
+  const auto began = Clock::now();
+  int tries = 0;
+  for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms)) {
     on = no_ibus ? read_all(no_ibus).find("typing goes through the key grab") != std::string::npos
                  : current_ibus_engine() == "tovra";
+    if (!on && std::getenv("TOVK_DRIVER_RECOVER") && Clock::now() - began > 5s * (tries + 1)) {
+      ++tries;
+      if (tries == 1) {
+        click(d, b.x + b.width / 2, b.y + b.height / 2);
+      } else if (tries == 2) {
+        alt_tab(d);
+        sleep_for(1000ms);
+        alt_tab(d);
+      }
+      std::fprintf(stderr, "recover try %d\n", tries);
+    }
+    if (on && tries)
+      std::printf("recovered_after=%d\n", tries);
+  }
   if (!on) {
     std::printf("typing=off engine=%s\n", current_ibus_engine().c_str());
     return 1;

@@ -9,6 +9,9 @@
 #   app_typing_test.sh APP PROGRAM DRIVER [PACE_MS...]   (APP: mousepad, gnome-text-editor,
 #                                            featherpad, xterm, chromium; paces 30 and 100
 #                                            unless given)
+# Between rounds the application is killed; TOVK_APP_CLOSE=user closes it instead as a user
+# does (its window's close, through the window manager), TOVK_APP_CLOSE=after kills it only
+# once the next round's window is up (the next one gets other window ids).
 set -uo pipefail
 app=$1
 program=$2
@@ -21,6 +24,7 @@ app_pid=
 stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
+  [[ -n ${last_pid:-} ]] && kill -CONT "$last_pid" 2>/dev/null && kill "$last_pid" 2>/dev/null
   [[ -n ${fcitx5_pid:-} ]] && kill "$fcitx5_pid" 2>/dev/null && wait "$fcitx5_pid" 2>/dev/null
   # TOVK_KEEP_LOGS=DIR keeps the program's, Fcitx5's and the application's logs there.
   [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work"/log "$work"/*.log "$TOVK_KEEP_LOGS"/ 2>/dev/null
@@ -55,8 +59,21 @@ source "$(dirname "$0")/typing_apps.sh"
 
 wrong=0
 first=1
+last_pid=
 for run in "${paces[@]}" stalled; do
   start_app "$run"
+  if [[ -n $last_pid ]]; then
+    # The last round's application goes once the next one's window is up: a client that
+    # connects after another left gets the same range of window ids, and a window manager
+    # may still name the gone window active when the new one maps with its id.
+    for ((i = 0; i < 100; i++)); do
+      xwininfo -root -tree 2>/dev/null | grep -qF "$title" && break
+      sleep 0.2
+    done
+    kill -CONT "$last_pid" 2>/dev/null; kill "$last_pid" 2>/dev/null
+    wait "$last_pid" 2>/dev/null
+    last_pid=
+  fi
   pace=$run stall=
   if [[ $run == stalled ]]; then
     pace=30 stall=$app_pid
@@ -76,7 +93,16 @@ for run in "${paces[@]}" stalled; do
   grep -q '^sentence' <<<"$out" || fail "the driver typed nothing into $app"
   wrong=$((wrong + $(grep -c '^sentence ok=0' <<<"$out")))
   grep -q '^extra' <<<"$out" && wrong=$((wrong + 1))
-  kill -CONT "$app_pid" 2>/dev/null; kill "$app_pid" 2>/dev/null
+  kill -CONT "$app_pid" 2>/dev/null
+  case ${TOVK_APP_CLOSE:-} in
+    user)
+      # As a user closes it: the window manager asks the application.
+      "$driver" --close "$title"
+      for ((i = 0; i < 100; i++)); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+      ;;
+    after) last_pid=$app_pid app_pid= ; continue ;;
+  esac
+  kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
   [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work/app.log" "$TOVK_KEEP_LOGS/app-$run.log" 2>/dev/null
