@@ -11,7 +11,8 @@
 # BENCH_PROGRAM=PATH measures another build of the program, such as a copy kept from before
 # a change; BENCH_STEPS=quick-ask,region (of chat, quick-ask, result, region, voice; or
 # dashboard, the dashboard opened and closed with no message) takes only those steps in a
-# round, to tell which one grows)
+# round, to tell which one grows; BENCH_KEEP_LOG=FILE keeps the program's log, with its web
+# process's, there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -30,7 +31,7 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[[ -n ${BENCH_KEEP_LOG:-} ]] && cp "$work/log" "$BENCH_KEEP_LOG"; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_DATA_HOME/com.tovk.app" && mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -19,6 +19,8 @@ namespace tovk::host::linux_host {
 namespace {
 
 constexpr std::string_view kTarget = "tovk_lib";
+// The web process's memory the pressure thresholds below are fractions of.
+constexpr guint kWebProcessMemoryLimitMb = 300;
 
 // Answers a tovk:// request from the embedded files; anything else is a 404.
 void serve_app_request(WebKitURISchemeRequest *request, gpointer) {
@@ -120,7 +122,20 @@ WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_uniqu
   WebKitWebsiteDataManager *data =
       webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
                                       "base-cache-directory", options.cache_dir.c_str(), nullptr);
-  impl_->context = webkit_web_context_new_with_website_data_manager(data);
+  // Our pages live all day in one web process, and what each use leaves there (collected
+  // script objects, caches of styles, fonts and decoded resources) was given back only now
+  // and then, about 10 MB a round of use piling up for several rounds. Past 90 MB the web
+  // process drops its caches; past 120 MB it also collects and gives freed memory back.
+  // It is checked every 10 seconds, and never ended for its size (no kill threshold).
+  WebKitMemoryPressureSettings *pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.3);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.4);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+  impl_->context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   impl_->console_to_stdout = options.console_to_stdout;
 
