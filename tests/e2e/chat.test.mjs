@@ -192,6 +192,39 @@ describe("chat", () => {
       });
     }
   }
+  for (const language of ["en", "bn"]) {
+    test(`a long chat says which of its messages the AI service gets: ${language}`, async () => {
+      const local = await startHost({ settings: { ...KEY, ui_language: language }, env: { TOVK_AI_BASE_URL: ai.url } });
+      try {
+        const messages = Array.from({ length: 30 }, (_, i) => ({
+          role: i % 2 ? "assistant" : "user",
+          content: i % 2 ? `Answer ${i}` : `Question ${i}`,
+        }));
+        const threads = JSON.stringify([
+          { id: "long", title: "A long chat", createdAt: "2026-12-10T10:00:00.000Z", updatedAt: "2026-12-10T10:00:00.000Z", pinned: false, messages },
+        ]);
+        const { page, context, errors } = await openPage(browser, local, {
+          route: "/chat",
+          storage: { ...DONE, tovk_chat_threads: threads, tovk_active_chat_thread: "long" },
+        });
+        const note = page.locator('[data-slot="conversation-cut-note"]');
+        await note.waitFor();
+        assert.equal(
+          (await note.textContent()).trim(),
+          language === "bn"
+            ? "এই আলাপ লম্বা: এআই সেবা এর প্রথম বার্তা আর শেষের ২৩টি বার্তা পায়; মাঝের ৭টি বার্তা বাদ যায়।"
+            : "This conversation is long: the AI service gets its first message and the latest 23; the 7 messages between them are left out.",
+        );
+        await page.evaluate(() => document.fonts.ready);
+        await screenshot(page, `chat-long-${language}`);
+        assert.deepEqual(await layoutFaults(page), []);
+        assert.deepEqual(errors, []);
+        await context.close();
+      } finally {
+        await local.stop();
+      }
+    });
+  }
 });
 
 describe("Quick Ask", () => {

@@ -1,5 +1,5 @@
-// The pages tell the user how much of a long question reaches the AI service; the number they
-// say must be the one the native side keeps.
+// The pages tell the user how much of a long question or conversation reaches the AI service;
+// the numbers they say must be the ones the native side keeps.
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,15 +12,21 @@
 namespace tovk {
 namespace {
 
-TEST(PageLimits, TheSentLengthThePagesShowIsTheOneFollowUpsKeep) {
+// The number the pages' message-limit.ts gives NAME.
+unsigned long page_limit(const std::string &name) {
   std::ifstream in(TOVK_SOURCE_DIR "/ui/src/lib/message-limit.ts");
   std::ostringstream text;
   text << in.rdbuf();
   const std::string source = text.str();
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(source, m, std::regex(R"(SENT_MESSAGE_CHARS = (\d+);)")))
-      << "no SENT_MESSAGE_CHARS in message-limit.ts";
-  EXPECT_EQ(std::stoul(m[1].str()), ai::MAX_FOLLOWUP_MESSAGE_CHARS);
+  if (!std::regex_search(source, m, std::regex(name + R"( = (\d+);)")))
+    return 0;
+  return std::stoul(m[1].str());
+}
+
+TEST(PageLimits, TheLimitsThePagesShowAreTheOnesFollowUpsKeep) {
+  EXPECT_EQ(page_limit("SENT_MESSAGE_CHARS"), ai::MAX_FOLLOWUP_MESSAGE_CHARS);
+  EXPECT_EQ(page_limit("SENT_CONVERSATION_MESSAGES"), ai::MAX_FOLLOWUP_MESSAGES);
 }
 
 } // namespace

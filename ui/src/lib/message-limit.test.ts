@@ -1,4 +1,4 @@
-import { messageCut, SENT_MESSAGE_CHARS } from "./message-limit";
+import { conversationCut, messageCut, SENT_CONVERSATION_MESSAGES, SENT_MESSAGE_CHARS } from "./message-limit";
 
 describe("how much of a message reaches the AI service", () => {
   const many = (unit: string, n: number) => unit.repeat(n);
@@ -11,5 +11,23 @@ describe("how much of a message reaches the AI service", () => {
     ["Bangla over it", many("ক", 600_000), { total: 600_000, sent: 16000 }],
   ])("%s", (_, text, cut) => {
     expect(messageCut(text)).toEqual(cut);
+  });
+});
+
+describe("how much of a conversation reaches the AI service", () => {
+  const turns = (n: number) =>
+    Array.from({ length: n }, (_, i) => ({ role: i % 2 ? "assistant" : "user", content: `message ${i}` }));
+  it.each([
+    ["the next question still fits", turns(SENT_CONVERSATION_MESSAGES - 1), null],
+    ["the next question leaves one out", turns(SENT_CONVERSATION_MESSAGES), { total: 25, left: 1 }],
+    ["a long chat", turns(60), { total: 61, left: 37 }],
+    // Blank messages and other roles are never sent, so they leave nothing out.
+    [
+      "blank and unsent messages do not count",
+      [...turns(SENT_CONVERSATION_MESSAGES - 1), { role: "assistant", content: "  " }, { role: "system", content: "x" }],
+      null,
+    ],
+  ])("%s", (_, messages, cut) => {
+    expect(conversationCut(messages)).toEqual(cut);
   });
 });

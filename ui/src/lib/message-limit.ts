@@ -21,3 +21,19 @@ export function messageCut(text: string): { total: number; sent: number } | null
   const total = codePoints(text.trim());
   return total > SENT_MESSAGE_CHARS ? { total, sent: SENT_MESSAGE_CHARS } : null;
 }
+
+// How many messages of a conversation the native side passes on: the first and the latest
+// SENT_CONVERSATION_MESSAGES - 1 of those it keeps (user and assistant messages that are not
+// blank). A native test holds this number to the native one too.
+export const SENT_CONVERSATION_MESSAGES = 24;
+
+type Sendable = { role: string; content: string };
+
+// The messages the next question's conversation will hold (the question counted as one)
+// and how many between the first and the latest go unsent, when any do.
+export function conversationCut(messages: readonly Sendable[]): { total: number; left: number } | null {
+  if (messages.length + 1 <= SENT_CONVERSATION_MESSAGES) return null;
+  const kept = messages.filter((m) => (m.role === "user" || m.role === "assistant") && m.content.trim() !== "");
+  const total = kept.length + 1;
+  return total > SENT_CONVERSATION_MESSAGES ? { total, left: total - SENT_CONVERSATION_MESSAGES } : null;
+}

@@ -2,20 +2,22 @@
 // a key re-renders this box only and never the messages above it.
 import { useState, type RefObject } from "react";
 import { Icon } from "../../components/icon";
-import { MessageCutNote } from "../../components/message-cut-note";
+import { ConversationCutNote, MessageCutNote } from "../../components/message-cut-note";
 import { Button } from "../../components/ui/button";
 import { textsIn } from "../../lib/i18n";
-import type { UiLanguage } from "../../lib/records";
+import type { ChatMessage, UiLanguage } from "../../lib/records";
 import { CHAT_TEXT } from "./chat-texts";
 import { FIELD_MIN_PX, fitField } from "./chat-field";
 
 export function ChatComposer({
   language,
+  messages,
   loading,
   fieldRef,
   onSend,
 }: {
   language: UiLanguage;
+  messages: readonly ChatMessage[];
   loading: boolean;
   fieldRef: RefObject<HTMLTextAreaElement | null>;
   onSend: (text: string) => void;
@@ -69,6 +71,7 @@ export function ChatComposer({
             )}
           </div>
         </div>
+        <ConversationCutNote messages={messages} language={language} className="mt-1.5 justify-center" />
         <MessageCutNote text={draft} language={language} className="mt-1.5 justify-center" />
         <p className="mt-1.5 text-center text-[11px] text-text-subtle">{tx.enterToSendShift}</p>
       </div>

@@ -62,7 +62,7 @@ export function ChatScreen() {
         </div>
       </div>
 
-      <ChatComposer language={language} loading={loading} fieldRef={fieldRef} onSend={send} />
+      <ChatComposer language={language} messages={messages} loading={loading} fieldRef={fieldRef} onSend={send} />
     </section>
   );
 }

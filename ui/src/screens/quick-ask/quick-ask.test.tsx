@@ -53,4 +53,18 @@ describe("Quick Ask question field", () => {
       ),
     );
   });
+
+  it("says when a long conversation's middle will not reach the service, from the question that cuts it", async () => {
+    open();
+    const turns = (n: number) =>
+      Array.from({ length: n }, (_, i) => ({ role: i % 2 ? "assistant" : "user", content: `turn ${i}` }) as const);
+    useAppStore.setState({ quickAskMessages: turns(22) });
+    expect(document.querySelector('[data-slot="conversation-cut-note"]')).toBeNull();
+    useAppStore.setState({ quickAskMessages: turns(24) });
+    await waitFor(() =>
+      expect(document.querySelector('[data-slot="conversation-cut-note"]')).toHaveTextContent(
+        "This conversation is long: the AI service gets its first message and the latest 23; the one message between them is left out.",
+      ),
+    );
+  });
 });

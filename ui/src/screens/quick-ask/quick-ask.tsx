@@ -4,7 +4,7 @@ import { Icon } from "../../components/icon";
 import { Button } from "../../components/ui/button";
 import { DictationLanguageToggle } from "../../components/dictation-language-toggle";
 import { Markdown } from "../../components/markdown";
-import { MessageCutNote } from "../../components/message-cut-note";
+import { ConversationCutNote, MessageCutNote } from "../../components/message-cut-note";
 import { PhoneticSwitch } from "../../components/phonetic-switch";
 import { cn } from "../../lib/cn";
 import { formatNumber, textsIn } from "../../lib/i18n";
@@ -95,6 +95,7 @@ function AskField({ state, placeholder, big, t }: { state: QuickAskState; placeh
           </Button>
         )}
       </div>
+      <ConversationCutNote messages={state.messages} language={state.language} className="px-1" />
       <MessageCutNote text={state.draft} language={state.language} className="px-1" />
     </div>
   );
