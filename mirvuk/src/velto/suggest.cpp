@@ -92,6 +92,9 @@ struct LooseSpelling {
   std::string_view aspirate;
   std::uint8_t aspirate_key;
   bool same_head; // the spelling before of its block has this head too: it is walked once
+  // The next spelling of its block whose head begins with another letter, or has none: where a
+  // search goes on when the state has no transition on this head's first letter.
+  std::uint32_t other_first = 0;
 };
 
 // Of every block of a table, the spellings that end in a plain stop whose aspirate the block
@@ -121,6 +124,17 @@ public:
         spellings_.push_back({head, head_key, aspirate,
                               static_cast<std::uint8_t>(word_set_key(aspirate).front()),
                               same_head});
+      }
+      // The block's spellings lie in key order: those whose heads share a first letter are
+      // together.
+      const auto end = static_cast<std::uint32_t>(spellings_.size());
+      for (std::uint32_t j = end; j-- > starts_.back();) {
+        const LooseSpelling &l = spellings_[j];
+        const bool grouped = j + 1 < end && !l.head_key.empty() &&
+                             !spellings_[j + 1].head_key.empty() &&
+                             spellings_[j + 1].head_key.front() == l.head_key.front();
+        spellings_[j].other_first =
+            grouped ? spellings_[j + 1].other_first : j + 1 - starts_.back();
       }
     }
     starts_.push_back(static_cast<std::uint32_t>(spellings_.size()));
@@ -242,12 +256,33 @@ public:
       const State s = arena_[id];
       if (s.loose >= kMaxLoose)
         continue;
+      // The state's transitions are read once for the first letter of every spelling.
+      const WordSet::Transitions t = dict_.transitions(s.node);
+      if (t.count == 0)
+        continue;
+      const WordSet::Labels first(dict_, t);
       std::optional<WordSet::Node> at_head;
-      for (const LooseSpelling &l : spellings) {
-        if (!l.same_head)
-          at_head = walk_short(s.node, l.head_key);
-        const std::optional<WordSet::Node> node =
-            at_head ? dict_.step(*at_head, l.aspirate_key) : std::nullopt;
+      for (std::size_t j = 0; j < spellings.size();) {
+        const LooseSpelling &l = spellings[j++];
+        if (!l.same_head) {
+          if (l.head_key.empty()) {
+            at_head = s.node;
+          } else {
+            const std::size_t i = first.find(static_cast<std::uint8_t>(l.head_key.front()));
+            if (i == t.count) {
+              j = l.other_first;
+              continue;
+            }
+            at_head = walk_rest(dict_.target(t, i), l.head_key.substr(1));
+          }
+        }
+        std::optional<WordSet::Node> node;
+        if (l.head_key.empty()) {
+          const std::size_t i = first.find(l.aspirate_key);
+          node = i == t.count ? std::nullopt : dict_.target(t, i);
+        } else if (at_head) {
+          node = dict_.step(*at_head, l.aspirate_key);
+        }
         if (!node)
           continue;
         // The spelling but its last letter (a conjunct's first half: buddi, বুদ্ধি) is a link of
@@ -267,13 +302,15 @@ public:
     }
   }
 
-  // `dict_.walk`, with the keys of no letter or one, which most heads are, stepped without a call.
-  std::optional<WordSet::Node> walk_short(WordSet::Node node, std::string_view key) const {
-    if (key.empty())
+  // `dict_.walk` from `node` when there is one, with keys of no letter or one, which most heads'
+  // rests are (the joiner sign), stepped without a call.
+  std::optional<WordSet::Node> walk_rest(std::optional<WordSet::Node> node,
+                                         std::string_view key) const {
+    if (!node || key.empty())
       return node;
     if (key.size() == 1)
-      return dict_.step(node, static_cast<std::uint8_t>(key.front()));
-    return dict_.walk(node, key);
+      return dict_.step(*node, static_cast<std::uint8_t>(key.front()));
+    return dict_.walk(*node, key);
   }
 
   // Drops from `ids` every state that spells the same text as one before it, keeping the order
