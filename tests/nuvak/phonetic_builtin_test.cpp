@@ -264,8 +264,15 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hotat", "হটাত", "হঠাৎ"},
       {"khuda", "খোদা", "ক্ষুধা"},
       {"gum", "গুম", "ঘুম"},
+      // a letter stretched for emphasis, read once; a word the letters spell stays first
+      {"josss", "জোস", ""},
+      {"valooo", "ভালো", ""},
+      {"hmmm", "হুম", ""},
+      {"naaa", "না", ""},
+      {"ufff", "উফফফ", "উফ"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
+      {"1000", "১০০০", ""},
       {"5", "৫", "5️⃣"},
       {"0", "০", "0️⃣"},
       {"10", "১০", ""},
