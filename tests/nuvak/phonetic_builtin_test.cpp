@@ -191,6 +191,7 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"jonno", "জন্য", "জনন"},
       {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
       {"kromchari", "কর্মচারী", "কর্মচারি"}, // the i running text prints, not the typed one
+      {"devi", "দেবী", "দেবি"}, // counted neither: the spelling lists' i
       // colloquial verb forms, which interface text hardly uses, and a typed final o
       {"porbo", "প\u09DCব", "পর্ব"}, // ড় as the engine writes it
       {"bolo", "বলো", "বল"},

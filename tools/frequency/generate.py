@@ -164,6 +164,28 @@ def fold_final_o(counts: collections.Counter, lists: set[str], verb_forms: set[s
     return folded
 
 
+# One vowel of two lengths: two spellings of one word.
+VOWEL_LENGTHS = {"\u09bf": "\u09c0", "\u09c0": "\u09bf", "\u09c1": "\u09c2", "\u09c2": "\u09c1",
+                 "\u0987": "\u0988", "\u0988": "\u0987", "\u0989": "\u098a", "\u098a": "\u0989"}
+
+
+def listed_length_twins(counts: collections.Counter, words: set[str], lists: set[str]) -> list[str]:
+    """The words in `words` that the texts never count, that the spelling lists hold, and whose
+    spelling with one i or u of the other length is in `words` too, uncounted and unlisted
+    (দেবী beside দেবি, মেধাবী beside মেধাবি): the listed spelling is the one printed."""
+    found = []
+    for word in sorted(words & lists):
+        if counts[word]:
+            continue
+        for i, c in enumerate(word):
+            other = VOWEL_LENGTHS.get(c)
+            twin = word[:i] + other + word[i + 1:] if other else ""
+            if twin in words and twin not in lists and not counts[twin]:
+                found.append(word)
+                break
+    return found
+
+
 def colloquial_counts(counts: collections.Counter, words: set[str],
                       consonants: set[str]) -> dict[str, int]:
     """Each colloquial form in `words` of a verb whose polite imperative `counts` has, counted
@@ -208,6 +230,9 @@ def main() -> None:
     raised = colloquial_counts(counts, set(used), dictionary.CONSONANTS)
     folded = fold_final_o(counts, lists, set(raised))
     counts.update({w: n - counts[w] for w, n in raised.items()})
+    # Counted once, so that the engine prints it where the letters typed spell the other one.
+    twins = listed_length_twins(counts, set(used), lists)
+    counts.update(twins)
     rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
     dropped = {w for w in counts if w not in set(used)}
     out = ROOT / "data/word_frequency.tsv"
@@ -219,6 +244,9 @@ def main() -> None:
     print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb forms "
           f"counted as their polite imperative: "
           + " ".join(sorted(raised, key=lambda w: -raised[w])[:20]))
+    step = max(1, len(twins) // 12)
+    print(f"{len(twins)} listed spellings of an i or u length counted once beside their uncounted "
+          f"unlisted twin, e.g.: " + " ".join(twins[::step]))
     print("most frequent: " + " ".join(f"{w} {n}" for w, n in rows[:20]))
 
 
