@@ -23,6 +23,8 @@ in its polite imperative (বলুন, পড়ুন); each such form of a ve
 counted at least as often as that imperative (COLLOQUIAL_ENDINGS). And a final ো that the
 spelling lists (hunspell-bn, aspell-bn) do not write on a word they hold bare is counted as the
 bare word: কেনো in a catalogue is a slip for কেন, while বলো is a word of its own.
+Of two spellings of one word with an i or u of either length that the texts never count, the
+one the spelling lists hold (দেবী, not দেবি) is counted once.
 
 Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)
 """
