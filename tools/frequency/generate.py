@@ -171,13 +171,37 @@ VOWEL_LENGTHS = {"\u09bf": "\u09c0", "\u09c0": "\u09bf", "\u09c1": "\u09c2", "\u
                  "\u0987": "\u0988", "\u0988": "\u0987", "\u0989": "\u098a", "\u098a": "\u0989"}
 
 
+# Endings of Sanskrit's -ইন্ and its feminines, which keep their long ী in print.
+SANSKRIT_ENDINGS = ("বী", "\u09df\u09c0", "বাদী", "চারী", "ধারী", "ঘাতী", "পন্থী", "যোগী", "ভোগী", "গামী",
+                    "ভাষী", "দর্শী", "প্রেমী", "বাসী", "বলী", "সুন্দরী")
+# Letters and signs Bangla's own and borrowed words lack: ষ ণ ঞ ঋ ৃ ঃ ঐ ৈ ঔ ৌ, ক্ষ, জ্ঞ, ত্ম, ন্ম.
+SANSKRIT_SHAPE = re.compile("[\u09b7\u09a3\u099e\u098b\u09c3\u0983\u0990\u09c8\u0994\u09cc]"
+                            "|\u0995\u09cd\u09b7|\u099c\u09cd\u099e|\u09a4\u09cd\u09ae"
+                            "|\u09a8\u09cd\u09ae")
+
+
+def keeps_final_long_i(word: str) -> bool:
+    """Whether print keeps a final ী on `word`: a Sanskrit ending, whole or after a consonant or
+    vowel sign (দেবী, মেধাবী, আইনজীবী, বাদী; not মুরুব্বী, আবাদী), or a word of Sanskrit shape.
+    Kin words, Bangla's own -ি and the adjectives made from loans print ি (চাচি, পাগলি,
+    দামি, পাকিস্তানি), as the Academy's rules and the newspapers write them."""
+    for ending in filter(word.endswith, SANSKRIT_ENDINGS):
+        before = word[-len(ending) - 1:-len(ending)]
+        if not before or not ("\u0985" <= before <= "\u0994" or before == "\u09cd"):
+            return True
+    return bool(SANSKRIT_SHAPE.search(word))
+
+
 def listed_length_twins(counts: collections.Counter, words: set[str], lists: set[str]) -> list[str]:
     """The words in `words` that the texts never count, that the spelling lists hold, and whose
     spelling with one i or u of the other length is in `words` too, uncounted and unlisted
-    (দেবী beside দেবি, মেধাবী beside মেধাবি): the listed spelling is the one printed."""
+    (দেবী beside দেবি, মেধাবী beside মেধাবি): the listed spelling is the one printed, except a
+    final ী the lists keep on a word print now ends with ি (চাচী, জঙ্গী, দামী)."""
     found = []
     for word in sorted(words & lists):
         if counts[word]:
+            continue
+        if word.endswith("\u09c0") and not keeps_final_long_i(word):
             continue
         for i, c in enumerate(word):
             other = VOWEL_LENGTHS.get(c)
