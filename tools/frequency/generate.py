@@ -180,8 +180,8 @@ SANSKRIT_SHAPE = re.compile("[\u09b7\u09a3\u099e\u098b\u09c3\u0983\u0990\u09c8\u
                             "|\u09a8\u09cd\u09ae")
 
 
-def keeps_final_long_i(word: str) -> bool:
-    """Whether print keeps a final ী on `word`: a Sanskrit ending, whole or after a consonant or
+def keeps_long_i(word: str) -> bool:
+    """Whether print keeps a ী on `word`: a Sanskrit ending, whole or after a consonant or
     vowel sign (দেবী, মেধাবী, আইনজীবী, বাদী; not মুরুব্বী, আবাদী), or a word of Sanskrit shape.
     Kin words, Bangla's own -ি and the adjectives made from loans print ি (চাচি, পাগলি,
     দামি, পাকিস্তানি), as the Academy's rules and the newspapers write them."""
@@ -196,15 +196,15 @@ def listed_length_twins(counts: collections.Counter, words: set[str], lists: set
     """The words in `words` that the texts never count, that the spelling lists hold, and whose
     spelling with one i or u of the other length is in `words` too, uncounted and unlisted
     (দেবী beside দেবি, মেধাবী beside মেধাবি): the listed spelling is the one printed, except a
-    final ী the lists keep on a word print now ends with ি (চাচী, জঙ্গী, দামী)."""
+    ী the lists keep on a word print now writes with ি (চাচী, জঙ্গী, দামী, চার্জশীট)."""
     found = []
     for word in sorted(words & lists):
         if counts[word]:
             continue
-        if word.endswith("\u09c0") and not keeps_final_long_i(word):
-            continue
         for i, c in enumerate(word):
             other = VOWEL_LENGTHS.get(c)
+            if c == "\u09c0" and not keeps_long_i(word):
+                continue
             twin = word[:i] + other + word[i + 1:] if other else ""
             if twin in words and twin not in lists and not counts[twin]:
                 found.append(word)
