@@ -192,6 +192,10 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
       {"kromchari", "কর্মচারী", "কর্মচারি"}, // the i running text prints, not the typed one
       {"devi", "দেবী", "দেবি"}, // counted neither: the spelling lists' i
+      {"jangi", "জঙ্গি", "জঙ্গী"}, // a loan prints ি where the lists keep ী
+      {"pulish", "পুলিশ", "পুলিস"},
+      {"tor", "তোর", "তর"}, // chat's pronouns, counted as the polite one
+      {"toke", "তোকে", "তকে"},
       // colloquial verb forms, which interface text hardly uses, and a typed final o
       {"porbo", "প\u09DCব", "পর্ব"}, // ড় as the engine writes it
       {"bolo", "বলো", "বল"},

@@ -20,7 +20,8 @@ also name letters (ত) and use rare words (ছাঁদ), and the engine ranks 
 Interface text addresses its reader politely and never speaks as "I" or to a friend, so it
 has next to none of the verb forms people write most (বলো, পড়ব, করছি). A verb it does use shows
 in its polite imperative (বলুন, পড়ুন); each such form of a verb that the dictionary holds is
-counted at least as often as that imperative (COLLOQUIAL_ENDINGS). And a final ো that the
+counted at least as often as that imperative (COLLOQUIAL_ENDINGS), and so are the familiar and
+intimate pronouns (তোমার, তোর) as their polite one (আপনার). And a final ো that the
 spelling lists (hunspell-bn, aspell-bn) do not write on a word they hold bare is counted as the
 bare word: কেনো in a catalogue is a slip for কেন, while বলো is a word of its own.
 Of two spellings of one word with an i or u of either length that the texts never count, the
@@ -87,6 +88,10 @@ CLDR_FILES = [
 # (বল: বলো বলি বলব বলবো বললাম বলছি বলছো বলছ বলতাম বলেছি), beside its polite imperative ুন.
 COLLOQUIAL_ENDINGS = ["ো", "ি", "ব", "বো", "লাম", "ছি", "ছো", "ছ", "তাম", "েছি"]
 POLITE_IMPERATIVE = "ু" + "ন"
+# The polite pronoun of each case, with its familiar and intimate forms, which interface text
+# never uses to its reader but chat uses most.
+CLOSE_PRONOUNS = {"আপনি": ["তুমি", "তুই"], "আপনাকে": ["তোমাকে", "তোকে"], "আপনার": ["তোমার", "তোর"],
+                  "আপনারা": ["তোমরা", "তোরা"], "আপনাদের": ["তোমাদের", "তোদের"]}
 O_KAR = "\u09cb"
 BANGLA_RUN = re.compile("[\u0980-\u09e5\u09f0-\u09ff\u200c\u200d]+")
 
@@ -255,6 +260,9 @@ def main() -> None:
     lists, _ = dictionary.clean(dictionary.read_hunspell() + dictionary.read_aspell())
     raised = colloquial_counts(counts, set(used), dictionary.CONSONANTS)
     folded = fold_final_o(counts, lists, set(raised))
+    # Each close form counted as often as its polite form, as with the verbs.
+    raised.update({w: counts[polite] for polite, close in CLOSE_PRONOUNS.items() for w in close
+                   if w in set(used) and counts[w] < counts[polite]})
     counts.update({w: n - counts[w] for w, n in raised.items()})
     # Counted once, so that the engine prints it where the letters typed spell the other one.
     twins = listed_length_twins(counts, set(used), lists)
@@ -267,8 +275,8 @@ def main() -> None:
           f"CLDR; {read} of them dictionary words, {len(counts)} distinct; "
           f"{len(rows)} words in use written to {out}, {sum(1 for _, n in rows if n)} of them "
           f"counted ({len(dropped)} counted words not in use dropped)")
-    print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb forms "
-          f"counted as their polite imperative: "
+    print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb and "
+          f"pronoun forms counted as their polite form: "
           + " ".join(sorted(raised, key=lambda w: -raised[w])[:20]))
     step = max(1, len(twins) // 12)
     print(f"{len(twins)} listed spellings of an i or u length counted once beside their uncounted "
