@@ -191,6 +191,11 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"jonno", "জন্য", "জনন"},
       {"amio", "আমিও", "আমি"}, // the letters typed past a frequent word were meant
       {"kromchari", "কর্মচারী", "কর্মচারি"}, // the i running text prints, not the typed one
+      {"devi", "দেবী", "দেবি"}, // counted neither: the spelling lists' i
+      {"jangi", "জঙ্গি", "জঙ্গী"}, // a loan prints ি where the lists keep ী
+      {"pulish", "পুলিশ", "পুলিস"},
+      {"tor", "তোর", "তর"}, // chat's pronouns, counted as the polite one
+      {"toke", "তোকে", "তকে"},
       // colloquial verb forms, which interface text hardly uses, and a typed final o
       {"porbo", "প\u09DCব", "পর্ব"}, // ড় as the engine writes it
       {"bolo", "বলো", "বল"},
@@ -264,8 +269,15 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hotat", "হটাত", "হঠাৎ"},
       {"khuda", "খোদা", "ক্ষুধা"},
       {"gum", "গুম", "ঘুম"},
+      // a letter stretched for emphasis, read once; a word the letters spell stays first
+      {"josss", "জোস", ""},
+      {"valooo", "ভালো", ""},
+      {"hmmm", "হুম", ""},
+      {"naaa", "না", ""},
+      {"ufff", "উফফফ", "উফ"},
       // a number typed alone
       {"9", "৯", "9️⃣"},
+      {"1000", "১০০০", ""},
       {"5", "৫", "5️⃣"},
       {"0", "০", "0️⃣"},
       {"10", "১০", ""},

@@ -52,8 +52,8 @@ const HAND = {
   OK: 'Oke',
   ok: 'Oke',
   brb: 'ekTu pore aschi',
-  pls: 'pliz',
-  plz: 'pliz',
+  pls: 'plij',
+  plz: 'plij',
   thx: 'thZangks',
   tnx: 'thZangks',
   asap: 'zoto taRataRi sombhob',
@@ -740,7 +740,9 @@ names.push(...countries, ...upazilas, ...variants);
 // A word running text never counts gives way to a name written by hand (alam: আলম over এলাম,
 // ashok: অশোক over আসক): no counted word is hidden, and the name is what the letters are typed
 // for far more often than a word the texts never say.
+// So it does to a month's English name (may: মে over মায়), which writers type for the month.
 const givesWay = (w) => wordsInUse.get(w) === 0;
+const byHand = (tag) => tag === undefined || tag === 'month';
 // The rows no hand has looked at, the unions, towns and other spellings, are held to the name's
 // own letters: a word in use that the typed letters spell keeps its place unless it is the name
 // in letters of one sound (malik stays মালিক, not মল্লিক), and so does a word running text
@@ -772,7 +774,7 @@ names.forEach(([word, bangla], i) => {
   else if (!nameRoman[i] || nameBack[i] !== bangla) nameFaults.push(`${word}: ${bangla} is not written back (${nameRoman[i]} gives ${nameBack[i]})`);
   else if (malformed(bangla)) nameFaults.push(`${word}: ${bangla} is malformed`);
   else if (common.has(word) && !common.get(word).includes(bangla)) nameSkipped.push(`${word} (${common.get(word)[0]})`);
-  else if (search.find(word).some((w) => otherWord(w, bangla) && !(names[i][2] === undefined && givesWay(w)))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
+  else if (search.find(word).some((w) => otherWord(w, bangla) && !(byHand(names[i][2]) && givesWay(w)))) nameSkipped.push(`${word} (${search.find(word).filter((w) => otherWord(w, bangla)).join(' ')})`);
   else if (GUESSED.has(names[i][2]) && guessedOver(word, bangla).length) nameSkipped.push(`${word} (${guessedOver(word, bangla).join(' ')})`);
   else {
     rows[word] = nameRoman[i];

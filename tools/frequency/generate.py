@@ -20,9 +20,12 @@ also name letters (ত) and use rare words (ছাঁদ), and the engine ranks 
 Interface text addresses its reader politely and never speaks as "I" or to a friend, so it
 has next to none of the verb forms people write most (বলো, পড়ব, করছি). A verb it does use shows
 in its polite imperative (বলুন, পড়ুন); each such form of a verb that the dictionary holds is
-counted at least as often as that imperative (COLLOQUIAL_ENDINGS). And a final ো that the
+counted at least as often as that imperative (COLLOQUIAL_ENDINGS), and so are the familiar and
+intimate pronouns (তোমার, তোর) as their polite one (আপনার). And a final ো that the
 spelling lists (hunspell-bn, aspell-bn) do not write on a word they hold bare is counted as the
 bare word: কেনো in a catalogue is a slip for কেন, while বলো is a word of its own.
+Of two spellings of one word with an i or u of either length that the texts never count, the
+one the spelling lists hold (দেবী, not দেবি) is counted once.
 
 Usage: generate.py [--workdir DIR]   (DIR keeps the downloaded packages between runs)
 """
@@ -85,6 +88,10 @@ CLDR_FILES = [
 # (বল: বলো বলি বলব বলবো বললাম বলছি বলছো বলছ বলতাম বলেছি), beside its polite imperative ুন.
 COLLOQUIAL_ENDINGS = ["ো", "ি", "ব", "বো", "লাম", "ছি", "ছো", "ছ", "তাম", "েছি"]
 POLITE_IMPERATIVE = "ু" + "ন"
+# The polite pronoun of each case, with its familiar and intimate forms, which interface text
+# never uses to its reader but chat uses most.
+CLOSE_PRONOUNS = {"আপনি": ["তুমি", "তুই"], "আপনাকে": ["তোমাকে", "তোকে"], "আপনার": ["তোমার", "তোর"],
+                  "আপনারা": ["তোমরা", "তোরা"], "আপনাদের": ["তোমাদের", "তোদের"]}
 O_KAR = "\u09cb"
 BANGLA_RUN = re.compile("[\u0980-\u09e5\u09f0-\u09ff\u200c\u200d]+")
 
@@ -164,6 +171,52 @@ def fold_final_o(counts: collections.Counter, lists: set[str], verb_forms: set[s
     return folded
 
 
+# One vowel of two lengths: two spellings of one word.
+VOWEL_LENGTHS = {"\u09bf": "\u09c0", "\u09c0": "\u09bf", "\u09c1": "\u09c2", "\u09c2": "\u09c1",
+                 "\u0987": "\u0988", "\u0988": "\u0987", "\u0989": "\u098a", "\u098a": "\u0989"}
+
+
+# Endings of Sanskrit's -ইন্ and its feminines, which keep their long ী in print.
+SANSKRIT_ENDINGS = ("বী", "\u09df\u09c0", "বাদী", "চারী", "ধারী", "ঘাতী", "পন্থী", "যোগী", "ভোগী", "গামী",
+                    "ভাষী", "দর্শী", "প্রেমী", "বাসী", "বলী", "সুন্দরী")
+# Letters and signs Bangla's own and borrowed words lack: ষ ণ ঞ ঋ ৃ ঃ ঐ ৈ ঔ ৌ, ক্ষ, জ্ঞ, ত্ম, ন্ম.
+SANSKRIT_SHAPE = re.compile("[\u09b7\u09a3\u099e\u098b\u09c3\u0983\u0990\u09c8\u0994\u09cc]"
+                            "|\u0995\u09cd\u09b7|\u099c\u09cd\u099e|\u09a4\u09cd\u09ae"
+                            "|\u09a8\u09cd\u09ae")
+
+
+def keeps_long_i(word: str) -> bool:
+    """Whether print keeps a ী on `word`: a Sanskrit ending, whole or after a consonant or
+    vowel sign (দেবী, মেধাবী, আইনজীবী, বাদী; not মুরুব্বী, আবাদী), or a word of Sanskrit shape.
+    Kin words, Bangla's own -ি and the adjectives made from loans print ি (চাচি, পাগলি,
+    দামি, পাকিস্তানি), as the Academy's rules and the newspapers write them."""
+    for ending in filter(word.endswith, SANSKRIT_ENDINGS):
+        before = word[-len(ending) - 1:-len(ending)]
+        if not before or not ("\u0985" <= before <= "\u0994" or before == "\u09cd"):
+            return True
+    return bool(SANSKRIT_SHAPE.search(word))
+
+
+def listed_length_twins(counts: collections.Counter, words: set[str], lists: set[str]) -> list[str]:
+    """The words in `words` that the texts never count, that the spelling lists hold, and whose
+    spelling with one i or u of the other length is in `words` too, uncounted and unlisted
+    (দেবী beside দেবি, মেধাবী beside মেধাবি): the listed spelling is the one printed, except a
+    ী the lists keep on a word print now writes with ি (চাচী, জঙ্গী, দামী, চার্জশীট)."""
+    found = []
+    for word in sorted(words & lists):
+        if counts[word]:
+            continue
+        for i, c in enumerate(word):
+            other = VOWEL_LENGTHS.get(c)
+            if c == "\u09c0" and not keeps_long_i(word):
+                continue
+            twin = word[:i] + other + word[i + 1:] if other else ""
+            if twin in words and twin not in lists and not counts[twin]:
+                found.append(word)
+                break
+    return found
+
+
 def colloquial_counts(counts: collections.Counter, words: set[str],
                       consonants: set[str]) -> dict[str, int]:
     """Each colloquial form in `words` of a verb whose polite imperative `counts` has, counted
@@ -207,7 +260,13 @@ def main() -> None:
     lists, _ = dictionary.clean(dictionary.read_hunspell() + dictionary.read_aspell())
     raised = colloquial_counts(counts, set(used), dictionary.CONSONANTS)
     folded = fold_final_o(counts, lists, set(raised))
+    # Each close form counted as often as its polite form, as with the verbs.
+    raised.update({w: counts[polite] for polite, close in CLOSE_PRONOUNS.items() for w in close
+                   if w in set(used) and counts[w] < counts[polite]})
     counts.update({w: n - counts[w] for w, n in raised.items()})
+    # Counted once, so that the engine prints it where the letters typed spell the other one.
+    twins = listed_length_twins(counts, set(used), lists)
+    counts.update(twins)
     rows = sorted(((w, counts[w]) for w in used), key=lambda kv: (-kv[1], kv[0]))
     dropped = {w for w in counts if w not in set(used)}
     out = ROOT / "data/word_frequency.tsv"
@@ -216,9 +275,12 @@ def main() -> None:
           f"CLDR; {read} of them dictionary words, {len(counts)} distinct; "
           f"{len(rows)} words in use written to {out}, {sum(1 for _, n in rows if n)} of them "
           f"counted ({len(dropped)} counted words not in use dropped)")
-    print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb forms "
-          f"counted as their polite imperative: "
+    print(f"{folded} final-ো slips counted as their bare word; {len(raised)} colloquial verb and "
+          f"pronoun forms counted as their polite form: "
           + " ".join(sorted(raised, key=lambda w: -raised[w])[:20]))
+    step = max(1, len(twins) // 12)
+    print(f"{len(twins)} listed spellings of an i or u length counted once beside their uncounted "
+          f"unlisted twin, e.g.: " + " ".join(twins[::step]))
     print("most frequent: " + " ".join(f"{w} {n}" for w, n in rows[:20]))
 
 

@@ -395,6 +395,49 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   return {std::move(list), std::move(flags)};
 }
 
+// Chat stretches a word for emphasis (*ufff*, *josss*, *valooo*, *plzzz*): a letter three
+// times running spells nothing in the scheme. The words of the word with each such run read as
+// one letter come too, an edit further than there, so that a word the letters spell in full
+// stays first; a correction of it (*plz*) is such a word, not a correction.
+constexpr int EMPHASIS_EXTRA = 10;
+constexpr std::size_t EMPHASIS_RUN = 3;
+
+// `middle` with every run of EMPHASIS_RUN or more of one letter read as that letter once; empty
+// when it has none.
+std::string without_emphasis(std::string_view middle) {
+  std::string out;
+  bool stretched = false;
+  for (std::size_t i = 0; i < middle.size();) {
+    std::size_t end = i;
+    while (end < middle.size() && middle[end] == middle[i])
+      ++end;
+    const bool letter = (middle[i] | 0x20) >= 'a' && (middle[i] | 0x20) <= 'z';
+    const bool run = letter && end - i >= EMPHASIS_RUN;
+    out.append(run ? 1 : end - i, middle[i]);
+    stretched |= run;
+    i = end;
+  }
+  return stretched ? out : std::string();
+}
+
+// Adds to `found` the words of `plain`, `middle` read without its emphasis, as above.
+void add_emphasis_words(PhoneticState &state, const EngineTables &tables, std::string_view plain,
+                        WordCache::Words &found) {
+  std::string conversion = std::exchange(state.conversion, transcribe(state.transcriber, plain));
+  WordCache::Words more = compute_word_candidates(state, tables, plain);
+  state.conversion = std::move(conversion);
+  found.flags.resize(found.candidates.size(), 0);
+  more.flags.resize(more.candidates.size(), 0);
+  for (std::size_t i = 0; i < more.candidates.size(); ++i) {
+    RankedCandidate &c = more.candidates[i];
+    if (c.kind == K::Autocorrected)
+      c = {std::move(c.text), K::Dictionary, 0};
+    c.score = add_score(c.score, EMPHASIS_EXTRA);
+    found.candidates.push_back(std::move(c));
+    found.flags.push_back(more.flags[i]);
+  }
+}
+
 // A joined form is scored as a word is, by its distance to the transcription of the whole typed
 // word, and two edits further: the dictionary lists inflected forms itself, so a form it leaves
 // out is less likely than a listed word near the transcription (typing *tomake* offers তোমাকে
@@ -599,6 +642,8 @@ CandidateList compute_phonetic_candidates(PhoneticState &state, const EngineTabl
     const std::vector<RankedCandidate> *words = state.word_cache.find(middle);
     if (words == nullptr) {
       WordCache::Words found = compute_word_candidates(state, tables, middle);
+      if (const std::string plain = without_emphasis(middle); !plain.empty())
+        add_emphasis_words(state, tables, plain, found);
       words = &state.word_cache.insert(middle, std::move(found.candidates), std::move(found.flags));
     }
     // Finding heads below moves cache entries but frees none: `words` stays valid.
