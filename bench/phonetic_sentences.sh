@@ -18,7 +18,9 @@
 # Usage: bench/phonetic_sentences.sh [ROUNDS] [BUSY] [PACES_MS...]
 #   (uses build/release, from `make build`; BENCH_BUILD=build/asan measures that build;
 #   BENCH_APPS="" leaves the applications out; BENCH_PATHS="ibus", "fcitx5" or "fallback" one
-#   path, or several)
+#   path, or several; BENCH_OWN=0 leaves the driver's own entry out; BENCH_AUTOREPEAT=on keeps
+#   the X server's key autorepeat on while the drivers type, as a user's desktop has it: off
+#   by default, so that a key press delayed past the repeat delay by the load is not repeated)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-4}
@@ -32,22 +34,26 @@ driver=$bin/bench/phonetic_sentences_driver
 app_driver=$bin/tests/display/app_typing_driver
 apps=(${BENCH_APPS-mousepad gnome-text-editor featherpad xterm chromium})
 paths=(${BENCH_PATHS-ibus fcitx5 fallback})
+repeat=${BENCH_AUTOREPEAT:-off}
+[[ $repeat == on || $repeat == off ]] || { echo "BENCH_AUTOREPEAT is on or off" >&2; exit 1; }
+export TOVK_DRIVER_AUTOREPEAT=$repeat
 for f in "$program" "$driver"; do
   [[ -x $f ]] || { echo "missing $f: run make build" >&2; exit 1; }
 done
 sentences=("ami tomake bhalobashi " "amra sobai mile kaj korbo " "ami, tumi, kemon achho ")
 
 # Each pace in a desktop of its own (X server, session bus), with a fresh program.
+row='%-18s %-9s %-6s %-5s %-7s %-8s %-11s %-11s %s\n'
 if [[ -z ${BENCH_INSIDE_X:-} ]]; then
-  printf '%-8s %-10s %-12s %-12s %s\n' pace wrong median_ms p99_ms keys
+  printf "$row" application path pace busy repeat wrong median_ms p99_ms keys
   for pace in "${paces[@]}"; do
+    [[ ${BENCH_OWN:-1} == 0 ]] && break
     env BENCH_INSIDE_X=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
       dbus-run-session -- "$0" "$rounds" "$busy" "$pace" 2>&1 |
       grep -v '^dbus-daemon\|^SpiRegistry\|^GNOME_KEYRING' || true
   done
   ((${#apps[@]})) || exit 0
   [[ -x $app_driver ]] || { echo "missing $app_driver: build the tests" >&2; exit 1; }
-  printf '\n%-18s %-9s %-8s %-10s %-12s %-12s %s\n' application path pace wrong median_ms p99_ms keys
   for path in ibus fcitx5; do
     [[ " ${paths[*]} " == *" $path "* ]] || continue
     for app in "${apps[@]}"; do
@@ -70,8 +76,8 @@ if [[ -z ${BENCH_INSIDE_X:-} ]]; then
       dbus-run-session --config-file=tests/display/session-bus.conf -- \
       tests/display/desktop_session.sh tests/display/fallback_typing_test.sh "$app" "$program" \
       "$bin/tests/display/typing_apps_driver" "$busy" "${paces[@]}" 2>&1 |
-      awk -v app="$app" '$1 == app && $4 ~ /\// {
-             printf "%-18s %-9s %-8s %-10s %-12s %-12s %s\n", app, "fallback", $2 "ms", $4, $5, $6, "-" }
+      awk -v app="$app" -v row="$row" -v repeat="$repeat" '$1 == app && $4 ~ /\// {
+             printf row, app, "fallback", $2 "ms", $3, repeat, $4, $5, $6, "-" }
            /^  sentence/ { print > "/dev/stderr" }' || true
   done
   exit 0
@@ -115,9 +121,10 @@ unspin() {
   spinners=()
 }
 
-# Percentiles of the latency_us line in $1: "median p99 count" in milliseconds.
+# Percentiles of the latency_us lines in $1: "median p99 count" in milliseconds ("- - 0"
+# where no key's text could be watched, as in an editor read when saved).
 latencies() {
-  grep '^latency_us' <<<"$1" | tr ' ' '\n' | tail -n +2 | sort -n |
+  grep '^latency_us' <<<"$1" | tr ' ' '\n' | grep '^[0-9]' | sort -n |
     awk '{v[NR]=$1} END {if (NR==0) {print "- - 0"; exit}
          m=v[int((NR+1)/2)]; p=v[int(NR*0.99+0.999)]; if (p=="") p=v[NR];
          printf "%.1f %.1f %d\n", m/1000, p/1000, NR}'
@@ -150,8 +157,8 @@ if [[ -n ${BENCH_APP:-} ]]; then
   wrong=$(grep -c '^sentence ok=0' <<<"$out" || true)
   grep '^sentence ok=0\|^typing=\|^window=' <<<"$out" | sed 's/^/  /' >&2 || true
   read -r median p99 n < <(latencies "$out")
-  printf '%-18s %-9s %-8s %-10s %-12s %-12s %s\n' "$app" "${BENCH_PATH:-ibus}" "${pace}ms" \
-    "$wrong/$total" "$median" "$p99" "$n"
+  printf "$row" "$app" "${BENCH_PATH:-ibus}" "${pace}ms" "$busy" "$repeat" "$wrong/$total" \
+    "$median" "$p99" "$n"
   exit 0
 fi
 
@@ -165,5 +172,5 @@ for pace in "${paces[@]}"; do
   wrong=$(grep -c '^sentence .*ok=0' <<<"$out" || true)
   grep '^sentence .*ok=0' <<<"$out" | sed 's/^/  /' >&2 || true
   read -r median p99 n < <(latencies "$out")
-  printf '%-8s %-10s %-12s %-12s %s\n' "${pace}ms" "$wrong/$total" "$median" "$p99" "$n"
+  printf "$row" "own entry" - "${pace}ms" "$busy" "$repeat" "$wrong/$total" "$median" "$p99" "$n"
 done

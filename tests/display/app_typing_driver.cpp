@@ -541,9 +541,22 @@ int main(int argc, char **argv) {
   bool on = false;
   const auto began = Clock::now();
   int tries = 0;
+  const char *modifiers = std::getenv("XMODIFIERS");
+  const bool fcitx = modifiers && std::string(modifiers) == "@im=fcitx";
+  auto primed = began;
   for (auto end = Clock::now() + 20s; !on && Clock::now() < end; sleep_for(100ms)) {
+    const std::string engine = no_ibus ? std::string() : current_ibus_engine();
     on = no_ibus ? read_all(no_ibus).find("typing goes through the key grab") != std::string::npos
-                 : current_ibus_engine() == "tovra";
+                 : engine == "tovra";
+    // Fcitx5's GTK 4 module may focus a new window's input context only at its first letter
+    // (which, and every letter after it, then comes out right): a letter, taken back.
+    if (!on && fcitx && engine.empty() && Clock::now() - primed > 1s) {
+      key(d, XK_a);
+      sleep_for(700ms);
+      key(d, XK_BackSpace);
+      sleep_for(300ms);
+      primed = Clock::now();
+    }
     if (!on && std::getenv("TOVK_DRIVER_RECOVER") && Clock::now() - began > 5s * (tries + 1)) {
       ++tries;
       if (tries == 1) {

@@ -41,6 +41,8 @@ app_pid=
 stop_all() {
   for s in "${spinners[@]}"; do kill "$s" 2>/dev/null; done
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  # TOVK_KEEP_LOGS=DIR keeps the program's, the driver's and the application's logs there.
+  [[ -n ${TOVK_KEEP_LOGS:-} ]] && cp "$work"/log "$work"/*.log "$TOVK_KEEP_LOGS"/ 2>/dev/null
   cleanup
 }
 trap stop_all EXIT

@@ -12,9 +12,10 @@
 // Prints one "sentence" line per typed sentence (ok=1 when exact), "in_place=N" with the
 // number of letters seen in the text before their word ended, and a line "latency_us"
 // with, for each key that changes the text, the time from its press until the text shows
-// it. With --own, typing still on, it then turns on the Bangla switch of the composer in
-// the program's window titled TITLE, types the first sentence there at 100 ms a key or
-// slower and prints "own ok=1" when the composer holds what the engine chose.
+// it (none with --saved, whose text is read only once a sentence is done). With --own,
+// typing still on, it then turns on the Bangla switch of the composer in the program's
+// window titled TITLE, types the first sentence there at 100 ms a key or slower and prints
+// "own ok=1" when the composer holds what the engine chose.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -525,7 +526,9 @@ int main(int argc, char **argv) {
           if (now == expected[j]) {
             if (sentences[s][j] >= 'a' && sentences[s][j] <= 'z')
               ++in_place;
-            if (j == 0 || expected[j] != expected[j - 1])
+            // A saved text is read only after the sentence, through a save and its wait:
+            // that time is the reading's, not the typing's.
+            if (!saved && (j == 0 || expected[j] != expected[j - 1]))
               micros.push_back(std::chrono::duration<double, std::micro>(at - pressed[j]).count());
             next = j + 1;
             break;
