@@ -10,12 +10,21 @@ namespace tovk::host::linux_host {
 
 namespace {
 
-constexpr std::array<std::pair<const char *, const char *>, 1> kWebProcessEnv{{
+constexpr std::array<std::pair<const char *, const char *>, 3> kWebProcessEnv{{
     // Composited layers cost the shared web process about 200 MB (a GL context and a
     // backing store per layer, drawn in software where there is no GPU); these pages draw a
     // few small panels and animate little. (Setting the policy on each view made the shared
     // web process crash here.)
     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    // Our pages share one web process and each compiles its own copy of the same hot
+    // functions: machine code and the compilers' working memory came to about 20 MB at start
+    // and grew with use. Their script reacts to a key or a click, and the interpreter shows
+    // each window as fast.
+    {"JSC_useJIT", "false"},
+    // As in the program's own process (keep_large_blocks_apart): a fixed bound keeps large
+    // blocks, such as a captured screen's pixels, mapped on their own and given back when
+    // freed instead of left in an arena.
+    {"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=262144"},
 }};
 
 std::mutex set_mutex;
