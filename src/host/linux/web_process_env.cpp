@@ -17,10 +17,10 @@ constexpr std::array<std::pair<const char *, const char *>, 3> kWebProcessEnv{{
     // web process crash here.)
     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
     // Our pages share one web process and each compiles its own copy of the same hot
-    // functions: machine code and the compilers' working memory came to about 20 MB at start
-    // and grew with use. Their script reacts to a key or a click, and the interpreter shows
-    // each window as fast.
-    {"JSC_useJIT", "false"},
+    // functions; the optimising compilers' code and working memory grew with use. The
+    // baseline compiler stays: with none, a streamed chat answer fell seconds behind and a
+    // long thread took twice as long to open.
+    {"JSC_useDFGJIT", "false"},
     // As in the program's own process (keep_large_blocks_apart): a fixed bound keeps large
     // blocks, such as a captured screen's pixels, mapped on their own and given back when
     // freed instead of left in an arena.
