@@ -12,7 +12,8 @@
 # a change; BENCH_STEPS=quick-ask,region (of chat, quick-ask, result, region, voice; or
 # dashboard, the dashboard opened and closed with no message) takes only those steps in a
 # round, to tell which one grows; BENCH_KEEP_LOG=FILE keeps the program's log, with its web
-# process's, there)
+# process's, there; BENCH_IDLE_SECONDS=120 also prints the CPU the program uses left alone that
+# long, after its start and after the rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}

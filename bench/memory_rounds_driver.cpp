@@ -7,7 +7,9 @@
 // (and after the start) it prints the anonymous memory (Anonymous: of /proc/PID/smaps_rollup) of
 // the program and its WebKit processes, split between them. STEPS, when given, names the steps a
 // round takes (of chat, quick-ask, result, region, voice, comma-separated; or dashboard, the
-// dashboard opened and closed with no message), to tell which one grows.
+// dashboard opened and closed with no message), to tell which one grows. BENCH_IDLE_SECONDS, when
+// set, leaves the program alone that long after its start and again after the rounds (the
+// rounds keep their SECONDS) and prints the CPU it used meanwhile.
 //   memory_rounds_driver PROGRAM ONE_VIEW LOG SECONDS SETTLE_SECONDS [STEPS]
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <map>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,7 +102,8 @@ struct TreeMemory {
   long total() const { return main + web + network; }
 };
 
-TreeMemory memory_of_tree(pid_t root) {
+// The program and every process under it.
+std::set<pid_t> tree_of(pid_t root) {
   const auto all = parents();
   std::set<pid_t> tree{root};
   for (bool grew = true; grew;) {
@@ -108,8 +112,12 @@ TreeMemory memory_of_tree(pid_t root) {
       if (tree.contains(ppid) && tree.insert(pid).second)
         grew = true;
   }
+  return tree;
+}
+
+TreeMemory memory_of_tree(pid_t root) {
   TreeMemory m;
-  for (pid_t pid : tree) {
+  for (pid_t pid : tree_of(root)) {
     // The kernel keeps 15 characters of a name: "WebKitNetworkPr", "WebKitWebProces".
     const std::string name = name_of(pid);
     if (pid == root)
@@ -122,6 +130,58 @@ TreeMemory memory_of_tree(pid_t root) {
     }
   }
   return m;
+}
+
+// CPU time (user and system) each of the program and its WebKit processes has used, in
+// seconds, as memory_of_tree splits them.
+struct TreeCpu {
+  double main = 0, web = 0, network = 0;
+  double total() const { return main + web + network; }
+};
+
+double cpu_seconds_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long ticks = 0;
+  // After the name: the state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15)
+      ticks += std::atol(field.c_str());
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+TreeCpu cpu_of_tree(pid_t root) {
+  TreeCpu c;
+  for (pid_t pid : tree_of(root)) {
+    const std::string name = name_of(pid);
+    if (pid == root)
+      c.main += cpu_seconds_of(pid);
+    else if (name.starts_with("WebKitNetwork"))
+      c.network += cpu_seconds_of(pid);
+    else if (name.starts_with("WebKitWebProc"))
+      c.web += cpu_seconds_of(pid);
+  }
+  return c;
+}
+
+// The program left alone for `idle` (no window of its own open): the CPU it uses meanwhile.
+void print_idle_cpu(const std::string &what, pid_t pid, std::chrono::seconds idle) {
+  if (idle.count() <= 0)
+    return;
+  const TreeCpu before = cpu_of_tree(pid);
+  pump(idle);
+  const TreeCpu after = cpu_of_tree(pid);
+  std::printf("%s idle_cpu_s=%.2f main_cpu_s=%.2f web_cpu_s=%.2f network_cpu_s=%.2f over %llds\n",
+              what.c_str(), after.total() - before.total(), after.main - before.main,
+              after.web - before.web, after.network - before.network,
+              static_cast<long long>(idle.count()));
+  std::fflush(stdout);
 }
 
 void print_memory(const std::string &what, double seconds, const TreeMemory &m) {
@@ -421,6 +481,8 @@ int main(int argc, char **argv) {
   print_memory("start", seconds(), first);
   std::printf("start_ratio=%.2f\n", double(first.total()) / double(yardstick->total()));
   std::fflush(stdout);
+  const char *idle_env = std::getenv("BENCH_IDLE_SECONDS");
+  const auto idle = std::chrono::seconds(idle_env ? std::atoi(idle_env) : 0);
 
   Display *d = XOpenDisplay(nullptr);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -437,9 +499,13 @@ int main(int argc, char **argv) {
   // The main window comes shown at start: the first round opens it by a second launch.
   close_window(d, "Tovra");
   pump(1s);
+  const auto idle_from = Clock::now();
+  print_idle_cpu("start", program_pid, idle);
+  // The rounds get their SECONDS whole, the idle time apart.
+  const auto rounds_end = start + run_for + (Clock::now() - idle_from);
   Round round{d, service, program, log, entry, notes, {}};
   std::optional<TreeMemory> after_first;
-  for (int n = 1; Clock::now() - start < run_for && alive(program_pid); ++n) {
+  for (int n = 1; Clock::now() < rounds_end && alive(program_pid); ++n) {
     round.missed.clear();
     if (takes("dashboard"))
       round.dashboard_only();
@@ -466,6 +532,8 @@ int main(int argc, char **argv) {
       std::printf("round %d: missed %s\n", n, step.c_str());
     std::fflush(stdout);
   }
+  if (alive(program_pid))
+    print_idle_cpu("after rounds", program_pid, idle);
   std::printf("program_alive=%d\n", alive(program_pid) ? 1 : 0);
   std::printf("requests=%zu\n", service.request_count());
   XCloseDisplay(d);

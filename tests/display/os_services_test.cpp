@@ -1,5 +1,6 @@
 // The Linux back-ends that need no display: the autostart entry, the single-instance lock
 // and socket, child processes, and the browser the program opens addresses in.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -280,6 +281,29 @@ TEST(UrlOpener, TheBrowserDoesNotInheritWhatTheProgramSetForItsWebProcesses) {
   ASSERT_FALSE(env.empty()) << "the browser did not start";
   EXPECT_EQ(env.find("WEBKIT_DISABLE_COMPOSITING_MODE"), std::string::npos);
   EXPECT_NE(env.find("TOVK_TEST_USERS_OWN=kept"), std::string::npos);
+}
+
+// The same for the children the program starts itself, such as the speech browser: they get
+// the user's environment, not the settings meant for the program's web processes.
+TEST(ChildEnvironment, LeavesOutWhatTheProgramSetForItsWebProcesses) {
+  TempDir dir;
+  const fs::path out = dir.path() / "env";
+  ::setenv("TOVK_TEST_USERS_OWN", "kept", 1);
+  set_web_process_env();
+  const std::vector<std::string> ours = web_process_env_names();
+  ASSERT_FALSE(ours.empty());
+  for (const std::string &name : ours)
+    ASSERT_NE(::getenv(name.c_str()), nullptr) << name;
+  auto launcher = make_platform_process_launcher();
+  for (const bool tied : {false, true}) {
+    auto child = launcher->spawn({"/bin/sh", {"-c", "env > \"$1\"", "sh", out.string()}, tied});
+    ASSERT_TRUE(child) << child.error();
+    EXPECT_EQ((*child)->wait_for(std::chrono::seconds(10)).value(), std::optional<int>(0));
+    const std::string env = read_all(out);
+    for (const std::string &name : ours)
+      EXPECT_EQ(env.find(name + "="), std::string::npos) << name << (tied ? " (tied)" : "");
+    EXPECT_NE(env.find("TOVK_TEST_USERS_OWN=kept"), std::string::npos);
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Child processes through posix_spawn: an argument vector, never a shell. Waiting with a
 // bound watches a pidfd where the kernel has them and polls waitpid otherwise. A child tied
 // to the program gets the kernel's parent-death signal.
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include "host/linux/web_process_env.h"
 #include "host/platform.h"
 
 extern char **environ;
@@ -124,8 +127,9 @@ public:
   }
 
   // The child's pid, or the errno of the fork or of the exec.
-  std::expected<pid_t, int> spawn(const std::string &path, char *const *argv) {
-    std::packaged_task<std::expected<pid_t, int>()> task([&] { return fork_exec(path, argv); });
+  std::expected<pid_t, int> spawn(const std::string &path, char *const *argv, char *const *envp) {
+    std::packaged_task<std::expected<pid_t, int>()> task(
+        [&] { return fork_exec(path, argv, envp); });
     auto result = task.get_future();
     {
       std::lock_guard lock(mutex_);
@@ -152,7 +156,8 @@ private:
     }).detach();
   }
 
-  static std::expected<pid_t, int> fork_exec(const std::string &path, char *const *argv) {
+  static std::expected<pid_t, int> fork_exec(const std::string &path, char *const *argv,
+                                             char *const *envp) {
     // The exec's failure comes back through a pipe that a successful exec closes.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
@@ -174,7 +179,7 @@ private:
       else if (getppid() != parent) // the program died before the signal was armed
         _exit(127);
       else
-        execve(path.c_str(), argv, environ);
+        execve(path.c_str(), argv, envp);
       if (error == 0)
         error = errno;
       ssize_t written;
@@ -222,6 +227,21 @@ std::optional<std::string> search_path(const std::string &name) {
   }
 }
 
+// This program's environment less what it set for its own web processes (no JIT, a malloc
+// bound, no compositing): the speech browser and other children are not our pages.
+std::vector<char *> child_environment() {
+  const std::vector<std::string> ours = linux_host::web_process_env_names();
+  std::vector<char *> env;
+  for (char **entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (std::ranges::find(ours, name) == ours.end())
+      env.push_back(*entry);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 class PosixLauncher final : public ProcessLauncher {
 protected:
   std::expected<std::unique_ptr<ChildProcess>, std::string>
@@ -232,6 +252,7 @@ protected:
     for (const std::string &arg : request.args)
       argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<char *> env = child_environment();
     pid_t pid = 0;
     // A bare name is looked up in PATH; a path is used as it is.
     const bool search = program.find('/') == std::string::npos;
@@ -240,15 +261,15 @@ protected:
       if (!path)
         return std::unexpected(
             fmt::format("Could not start {}: {}", program, std::strerror(ENOENT)));
-      auto forked = TiedForker::instance().spawn(*path, argv.data());
+      auto forked = TiedForker::instance().spawn(*path, argv.data(), env.data());
       if (!forked)
         return std::unexpected(
             fmt::format("Could not start {}: {}", program, std::strerror(forked.error())));
       return std::make_unique<PosixChild>(*forked);
     }
-    const int rc = search
-                       ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                       : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int rc =
+        search ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data())
+               : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data());
     if (rc != 0)
       return std::unexpected(fmt::format("Could not start {}: {}", program, std::strerror(rc)));
     return std::make_unique<PosixChild>(pid);

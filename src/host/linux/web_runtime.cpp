@@ -126,12 +126,14 @@ WebRuntime::WebRuntime(const WebRuntimeOptions &options) : impl_(std::make_uniqu
   // script objects, caches of styles, fonts and decoded resources) was given back only now
   // and then, about 10 MB a round of use piling up for several rounds. Past 90 MB the web
   // process drops its caches; past 120 MB it also collects and gives freed memory back.
-  // It is checked every 10 seconds, and never ended for its size (no kill threshold).
+  // It is checked every 30 seconds: each check reads the process's whole memory map, which
+  // checked every 10 seconds cost an idle program a third of a second of CPU every two
+  // minutes. It is never ended for its size (no kill threshold).
   WebKitMemoryPressureSettings *pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebProcessMemoryLimitMb);
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.3);
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.4);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 30);
   impl_->context =
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                       "memory-pressure-settings", pressure, nullptr));
