@@ -10,17 +10,12 @@ namespace tovk::host::linux_host {
 
 namespace {
 
-constexpr std::array<std::pair<const char *, const char *>, 3> kWebProcessEnv{{
+constexpr std::array<std::pair<const char *, const char *>, 2> kWebProcessEnv{{
     // Composited layers cost the shared web process about 200 MB (a GL context and a
     // backing store per layer, drawn in software where there is no GPU); these pages draw a
     // few small panels and animate little. (Setting the policy on each view made the shared
     // web process crash here.)
     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-    // Our pages share one web process and each compiles its own copy of the same hot
-    // functions; the optimising compilers' code and working memory grew with use. The
-    // baseline compiler stays: with none, a streamed chat answer fell seconds behind and a
-    // long thread took twice as long to open.
-    {"JSC_useDFGJIT", "false"},
     // As in the program's own process (keep_large_blocks_apart): a fixed bound keeps large
     // blocks, such as a captured screen's pixels, mapped on their own and given back when
     // freed instead of left in an arena.
