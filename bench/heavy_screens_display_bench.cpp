@@ -36,6 +36,7 @@
 #include "host/linux/web_window.h"
 #include "shell/windows.h"
 #include "state/settings.h"
+#include "windows_host.h"
 
 namespace {
 
@@ -281,23 +282,14 @@ void BM_HeavyScreens(benchmark::State &state) {
     }
     reply(std::unexpected(std::string("not here")));
   };
-  auto made = tovk::host::create_host(argc, argv, std::move(options));
+  std::set<std::string> loaded;
+  auto made = tovk::bench::start_windows_host(argc, argv, std::move(options), loaded);
   if (!made) {
     state.SkipWithError(made.error().c_str());
     return;
   }
   auto host = std::move(*made);
   host_seen = host.get();
-  std::set<std::string> loaded;
-  host->windows().set_event_handler([&](const tovk::host::WindowEvent &e) {
-    if (e.kind == tovk::host::WindowEventKind::page_loaded)
-      loaded.insert(e.label);
-    return tovk::host::WindowEventAnswer{};
-  });
-  if (!tovk::shell::declare_windows(host->windows())) {
-    state.SkipWithError("windows not declared");
-    return;
-  }
   const std::string main_label(tovk::host::windows::MAIN);
   const std::string quick_label(tovk::host::windows::QUICK_ASK);
   (void)host->windows().show(main_label);

@@ -21,6 +21,7 @@
 #include "host/linux/gtk_host.h"
 #include "host/linux/web_window.h"
 #include "shell/windows.h"
+#include "windows_host.h"
 
 namespace {
 
@@ -73,22 +74,13 @@ void BM_FirstShowOfEachWindow(benchmark::State &state) {
   options.on_command = [](tovk::host::CommandCall, tovk::host::CommandReply reply) {
     reply(std::unexpected(std::string("not here")));
   };
-  auto made = tovk::host::create_host(argc, argv, std::move(options));
+  std::set<std::string> loaded;
+  auto made = tovk::bench::start_windows_host(argc, argv, std::move(options), loaded);
   if (!made) {
     state.SkipWithError(made.error().c_str());
     return;
   }
   auto host = std::move(*made);
-  std::set<std::string> loaded;
-  host->windows().set_event_handler([&](const tovk::host::WindowEvent &e) {
-    if (e.kind == tovk::host::WindowEventKind::page_loaded)
-      loaded.insert(e.label);
-    return tovk::host::WindowEventAnswer{};
-  });
-  if (!tovk::shell::declare_windows(host->windows())) {
-    state.SkipWithError("windows not declared");
-    return;
-  }
   // The start as the program makes it: the main window shown at once, while its page loads.
   // The longest turn of the loop meanwhile is how long the program froze at start; then the
   // start settles (the pages that load at the start have loaded) and it is hidden again.
