@@ -165,7 +165,9 @@ describe("streamed chat turns", () => {
 
     backend.emit("chat-stream-chunk", "A short ");
     backend.emit("chat-stream-chunk", "poem.");
-    expect(store.getState().streamingContent).toBe("A short poem.");
+    // Pieces of one frame are shown together.
+    expect(store.getState().streamingContent).toBe("");
+    await vi.waitFor(() => expect(store.getState().streamingContent).toBe("A short poem."));
     store.getState().selectChatThread(other);
     // A second question while one runs is refused.
     await store.getState().sendChatMessage("again");

@@ -59,6 +59,8 @@ export const CHAT_TEXTS = {
 // How long a stream whose call has answered may take to deliver its "done": events and
 // answers travel apart, so the answer can come first.
 export const STREAM_DONE_GRACE_MS = 3000;
+// The most often a streamed answer is shown anew: about a frame.
+export const STREAM_FRAME_MS = 16;
 
 // What the slice reads of the rest of the store.
 interface Host {
@@ -198,11 +200,19 @@ export function createChatSlice(set: Set, get: Get, deps: StoreDeps): ChatSlice 
       let answer = "";
       let ended = false;
       let grace: ReturnType<typeof setTimeout> | undefined;
+      // A fast service sends many pieces a frame, and the page lays out the whole answer each
+      // time it changes: shown at most once a frame, the answer keeps up with a long stream.
+      let showing: ReturnType<typeof setTimeout> | undefined;
+      const show = () => {
+        showing = undefined;
+        if (!ended) set({ streamingContent: answer });
+      };
       const stops: Array<() => void> = [];
       const finish = (content: string) => {
         if (ended) return;
         ended = true;
         clearTimeout(grace);
+        clearTimeout(showing);
         for (const stop of stops) stop();
         endTurn(threadId, content);
       };
@@ -210,7 +220,7 @@ export function createChatSlice(set: Set, get: Get, deps: StoreDeps): ChatSlice 
         listen("chat-stream-chunk", (payload) => {
           if (ended) return;
           answer += typeof payload === "string" ? payload : String(payload ?? "");
-          set({ streamingContent: answer });
+          showing ??= setTimeout(show, STREAM_FRAME_MS);
         }),
         listen("chat-stream-done", () => finish(answer)),
         listen("chat-stream-error", (payload) =>
