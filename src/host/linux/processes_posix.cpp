@@ -227,8 +227,8 @@ std::optional<std::string> search_path(const std::string &name) {
   }
 }
 
-// This program's environment less what it set for its own web processes (no JIT, a malloc
-// bound, no compositing): the speech browser and other children are not our pages.
+// This program's environment less what it set for its own web processes (a malloc
+// threshold, no compositing): the speech browser and other children are not our pages.
 std::vector<char *> child_environment() {
   const std::vector<std::string> ours = linux_host::web_process_env_names();
   std::vector<char *> env;
