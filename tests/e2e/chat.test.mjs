@@ -192,9 +192,14 @@ describe("chat", () => {
       });
     }
   }
-  for (const language of ["en", "bn"]) {
-    test(`a long chat says which of its messages the AI service gets: ${language}`, async () => {
-      const local = await startHost({ settings: { ...KEY, ui_language: language }, env: { TOVK_AI_BASE_URL: ai.url } });
+  for (const [language, colorScheme, width] of [
+    ["en", "light", 1280],
+    ["bn", "light", 1280],
+    ["en", "dark", 720],
+    ["bn", "dark", 720],
+  ]) {
+    test(`a long chat says which of its messages the AI service gets: ${language} ${colorScheme} ${width}`, async () => {
+      const local = await startHost({ settings: { ...KEY, ui_language: language, theme: "auto" }, env: { TOVK_AI_BASE_URL: ai.url } });
       try {
         const messages = Array.from({ length: 30 }, (_, i) => ({
           role: i % 2 ? "assistant" : "user",
@@ -205,6 +210,8 @@ describe("chat", () => {
         ]);
         const { page, context, errors } = await openPage(browser, local, {
           route: "/chat",
+          colorScheme,
+          width,
           storage: { ...DONE, tovk_chat_threads: threads, tovk_active_chat_thread: "long" },
         });
         const note = page.locator('[data-slot="conversation-cut-note"]');
@@ -216,7 +223,7 @@ describe("chat", () => {
             : "This conversation is long: the AI service gets its first message and the latest 23; the 7 messages between them are left out.",
         );
         await page.evaluate(() => document.fonts.ready);
-        await screenshot(page, `chat-long-${language}`);
+        await screenshot(page, `chat-long-${language}-${colorScheme}-${width}`);
         assert.deepEqual(await layoutFaults(page), []);
         assert.deepEqual(errors, []);
         await context.close();
