@@ -320,4 +320,39 @@ describe("Quick Ask", () => {
       });
     }
   }
+
+  test("a long Quick Ask talk says which of its messages the AI service gets", async () => {
+    const local = await startHost({ settings: { ...KEY, ui_language: "bn", theme: "auto" }, env: { TOVK_AI_BASE_URL: ai.url } });
+    try {
+      const { page, context, errors } = await openPage(browser, local, {
+        label: "quick-ask",
+        route: "/quick-ask",
+        width: 700,
+        height: 500,
+        colorScheme: "dark",
+      });
+      const field = page.locator('[data-slot="quick-ask-input"]');
+      const note = page.locator('[data-slot="conversation-cut-note"]');
+      for (let i = 1; i <= 12; ++i) {
+        assert.equal(await note.count(), 0, `note shown before exchange ${i}`);
+        ai.script(completion(`Answer ${i}`));
+        await field.fill(`Question ${i}`);
+        await field.press("Enter");
+        await page.getByText(`Answer ${i}`, { exact: true }).waitFor();
+      }
+      // 24 messages: the next question makes 25, one more than the service is sent.
+      await note.waitFor();
+      assert.equal(
+        (await note.textContent()).trim(),
+        "এই আলাপ লম্বা: এআই সেবা এর প্রথম বার্তা আর শেষের ২৩টি বার্তা পায়; মাঝের ১টি বার্তা বাদ যায়।",
+      );
+      await page.evaluate(() => document.fonts.ready);
+      await screenshot(page, "quick-ask-long-bn-dark");
+      assert.deepEqual(await layoutFaults(page), []);
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await local.stop();
+    }
+  });
 });
