@@ -140,8 +140,11 @@ def block(key: str) -> list[str]:
 
 # Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ); a
 # ba-phala typed, as a ya-phala is, by doubling the letter before it (bissho for বিশ্ব,
-# nishshash for নিঃশ্বাস).
-EXTRA = {"kkh": [VISARGA + "খ"], "ss": ["স্ব", "শ্ব"], "cch": ["ছ"], "shsh": ["শ্ব", "ঃশ্ব"], "ssh": ["স্ব", "শ্ব"]}
+# nishshash for নিঃশ্বাস); a ma-phala, which doubles the letter before it in speech, typed so
+# too (atta for আত্মা, attio for আত্মীয়, lokkhi for লক্ষ্মী, bissoy for বিস্ময়;
+# not দ্ম, whose doubled d spells চোদ্দ); and চ্ছ spoken and typed as a doubled s (jassi for যাচ্ছি, hosse for হচ্ছে).
+EXTRA = {"kkh": [VISARGA + "খ", "ক্ষ্ম"], "ss": ["স্ব", "শ্ব", "স্ম", "শ্ম", "চ্ছ"], "cch": ["ছ"],
+         "shsh": ["শ্ব", "ঃশ্ব", "শ্ম"], "ssh": ["স্ব", "শ্ব", "শ্ম"], "tt": ["ত্ম"]}
 
 # Blocks whose exact content and order are fixed; the output is checked against them.
 QUOTED = {
