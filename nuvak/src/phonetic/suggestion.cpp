@@ -127,6 +127,8 @@ constexpr int MAX_FREQUENCY_BONUS = 15;
 // *kal*), whatever their frequencies; yet one used four times or more comes before a reading
 // with আ that no running text uses (শনিবার before শানিবার for *shanibar*, পরিবার for *paribar*).
 constexpr int INHERENT_A_EXTRA = 16;
+constexpr std::string_view IYA = "iya";
+constexpr std::string_view II_YA = "\u09C0\u09DF"; // ীয়
 // A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
 // letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
@@ -324,6 +326,16 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   FoundWords found;
   if (state.search)
     found = state.search(middle);
+  // Adjectives in -ীয় are typed with a final a, as English spells them (dwitiya, jatiya,
+  // bharatiya): a final "iya" reads as ীয় too, its a the inherent vowel, which the search never
+  // reads at a word's end (padma: পদ্মা).
+  if (state.search && middle.size() > IYA.size() && middle.ends_with(IYA)) {
+    FoundWords bare = state.search(middle.substr(0, middle.size() - 1));
+    for (auto *words : {&bare.words, &bare.inherent_a})
+      for (std::string &word : *words)
+        if (word.ends_with(II_YA))
+          found.inherent_a.push_back(std::move(word));
+  }
   // The built-in search gives them sorted already. The words of the inherent-vowel reading of
   // "a" follow the others, so that at one score and class a plain reading comes first.
   std::vector<std::string> &words = found.words;
