@@ -273,6 +273,8 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"attiyo", "আত্মীয়", ""},
       {"jassi", "যাচ্ছি", ""},
       {"hosse", "হচ্ছে", ""},
+      // the vowel spoken before an s and a consonant, typed
+      {"isteshon", "স্টেশন", ""},
       // a verb's intimate form, which interface text never uses
       {"asis", "আছিস", "আসিস"},
       // a plain stop typed for its aspirate, where the letters spell no word or few

@@ -129,6 +129,7 @@ constexpr int MAX_FREQUENCY_BONUS = 15;
 constexpr int INHERENT_A_EXTRA = 16;
 constexpr std::string_view IYA = "iya";
 constexpr std::string_view II_YA = "\u09C0\u09DF"; // ীয়
+constexpr std::string_view SA_HASANTA = "\u09B8\u09CD"; // স্
 // A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
 // letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
@@ -329,6 +330,13 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   // Adjectives in -ীয় are typed with a final a, as English spells them (dwitiya, jatiya,
   // bharatiya): a final "iya" reads as ীয় too, its a the inherent vowel, which the search never
   // reads at a word's end (padma: পদ্মা).
+  // An s and a consonant begin a word only with a vowel before them in speech, which chat
+  // writes (isteshon, iskul): the word read without that i comes too.
+  if (state.search && middle.size() > 3 && middle.starts_with("is") &&
+      std::string_view("kmnptw").contains(middle[2]))
+    for (std::string &word : state.search(middle.substr(1)).words)
+      if (word.starts_with(SA_HASANTA))
+        found.inherent_a.push_back(std::move(word));
   if (state.search && middle.size() > IYA.size() && middle.ends_with(IYA)) {
     FoundWords bare = state.search(middle.substr(0, middle.size() - 1));
     for (auto *words : {&bare.words, &bare.inherent_a})
