@@ -273,6 +273,8 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"attiyo", "আত্মীয়", ""},
       {"jassi", "যাচ্ছি", ""},
       {"hosse", "হচ্ছে", ""},
+      // d typed for ড় where the letters spell no word in use
+      {"gadi", "গাড়ি", ""},
       // the vowel spoken before an s and a consonant, typed
       {"isteshon", "স্টেশন", ""},
       // a verb's intimate form, which interface text never uses

@@ -308,6 +308,29 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
   flags.resize(list.size(), WordCache::LOOSE);
 }
 
+// Writers who say ড় as a d type it so after a vowel (gadi for গাড়ি, bedate for বেড়াতে, dedh
+// for দেড়). Where the letters spell no word running text counts, the words that running text
+// counts with ড় for such a d (or dh) come too, as loosely as a typed "a" read as the inherent
+// vowel: a word the letters spell keeps its place (দাদি for *dadi*, not দাড়ি).
+constexpr std::string_view RRA = "\u09DC"; // ড়
+void add_d_for_rra(PhoneticState &state, std::string_view middle, FoundWords &found) {
+  // An r typed reads as ড় too: a word found so would not say which letter made its ড়.
+  if (!state.search || !state.word_frequency || middle.size() < 3 || middle.contains('r') ||
+      std::ranges::any_of(found.words, [&](const std::string &w) { return counted(state, w); }))
+    return;
+  for (std::size_t i = 1; i < middle.size(); ++i) {
+    if (middle[i] != 'd' || !std::string_view("aeiou").contains(middle[i - 1]) ||
+        (i + 1 < middle.size() && middle[i + 1] == 'd'))
+      continue;
+    std::string reading(middle.substr(0, i));
+    reading += 'r';
+    reading += middle.substr(i + 1 < middle.size() && middle[i + 1] == 'h' ? i + 2 : i + 1);
+    for (std::string &word : state.search(reading).words)
+      if (word.find(RRA) != std::string::npos && counted(state, word))
+        found.inherent_a.push_back(std::move(word));
+  }
+}
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
 // scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
 // and RARE_EXTRA when no running text uses it.
@@ -337,6 +360,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
     for (std::string &word : state.search(middle.substr(1)).words)
       if (word.starts_with(SA_HASANTA))
         found.inherent_a.push_back(std::move(word));
+  add_d_for_rra(state, middle, found);
   if (state.search && middle.size() > IYA.size() && middle.ends_with(IYA)) {
     FoundWords bare = state.search(middle.substr(0, middle.size() - 1));
     for (auto *words : {&bare.words, &bare.inherent_a})
