@@ -315,7 +315,7 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
 constexpr std::string_view RRA = "\u09DC"; // ড়
 void add_d_for_rra(PhoneticState &state, std::string_view middle, FoundWords &found) {
   // An r typed reads as ড় too: a word found so would not say which letter made its ড়.
-  if (!state.search || !state.word_frequency || middle.size() < 3 || middle.contains('r') ||
+  if (!state.search || !state.word_frequency || middle.size() < 4 || middle.contains('r') ||
       std::ranges::any_of(found.words, [&](const std::string &w) { return counted(state, w); }))
     return;
   for (std::size_t i = 1; i < middle.size(); ++i) {
