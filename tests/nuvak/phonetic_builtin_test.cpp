@@ -275,6 +275,9 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       {"hosse", "হচ্ছে", ""},
       // d typed for ড় where the letters spell no word in use
       {"gadi", "গাড়ি", ""},
+      // gy typed for জ্ঞ
+      {"gyan", "জ্ঞান", ""},
+      {"bigyan", "বিজ্ঞান", ""},
       // the vowel spoken before an s and a consonant, typed
       {"isteshon", "স্টেশন", ""},
       // a verb's intimate form, which interface text never uses

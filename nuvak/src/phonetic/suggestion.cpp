@@ -331,6 +331,22 @@ void add_d_for_rra(PhoneticState &state, std::string_view middle, FoundWords &fo
   }
 }
 
+// জ্ঞ is said and typed as gy (gyan for জ্ঞান, bigyan for বিজ্ঞান, bigyapon for বিজ্ঞাপন), which
+// the scheme reads as গ্য: the words with জ্ঞ for it come too, as loosely as above.
+constexpr std::string_view GY = "gy";
+constexpr std::string_view JNYA = "\u099C\u09CD\u099E"; // জ্ঞ
+void add_gy_for_jnya(PhoneticState &state, std::string_view middle, FoundWords &found) {
+  const std::size_t at = middle.find(GY);
+  if (!state.search || at == std::string_view::npos)
+    return;
+  std::string reading(middle);
+  for (std::size_t i = at; i != std::string::npos; i = reading.find(GY, i + GY.size()))
+    reading[i + 1] = 'g';
+  for (std::string &word : state.search(reading).words)
+    if (word.find(JNYA) != std::string::npos)
+      found.inherent_a.push_back(std::move(word));
+}
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
 // scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
 // and RARE_EXTRA when no running text uses it.
@@ -361,6 +377,7 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
       if (word.starts_with(SA_HASANTA))
         found.inherent_a.push_back(std::move(word));
   add_d_for_rra(state, middle, found);
+  add_gy_for_jnya(state, middle, found);
   if (state.search && middle.size() > IYA.size() && middle.ends_with(IYA)) {
     FoundWords bare = state.search(middle.substr(0, middle.size() - 1));
     for (auto *words : {&bare.words, &bare.inherent_a})
