@@ -315,13 +315,20 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
 constexpr std::string_view RRA = "\u09DC"; // ড়
 void add_d_for_rra(PhoneticState &state, std::string_view middle, FoundWords &found) {
   // An r typed reads as ড় too: a word found so would not say which letter made its ড়.
-  if (!state.search || !state.word_frequency || middle.size() < 4 || middle.contains('r') ||
-      std::ranges::any_of(found.words, [&](const std::string &w) { return counted(state, w); }))
+  if (!state.search || !state.word_frequency || middle.size() < 4 || middle.contains('r'))
     return;
+  const auto read_as_rra = [&](std::size_t i) {
+    return middle[i] == 'd' && std::string_view("aeiou").contains(middle[i - 1]) &&
+           (i + 1 == middle.size() || middle[i + 1] != 'd');
+  };
+  bool looked = false;
   for (std::size_t i = 1; i < middle.size(); ++i) {
-    if (middle[i] != 'd' || !std::string_view("aeiou").contains(middle[i - 1]) ||
-        (i + 1 < middle.size() && middle[i + 1] == 'd'))
+    if (!read_as_rra(i))
       continue;
+    // Most keys have no such d: the words found are looked up only for one that has.
+    if (!std::exchange(looked, true) &&
+        std::ranges::any_of(found.words, [&](const std::string &w) { return counted(state, w); }))
+      return;
     std::string reading(middle.substr(0, i));
     reading += 'r';
     reading += middle.substr(i + 1 < middle.size() && middle[i + 1] == 'h' ? i + 2 : i + 1);
