@@ -127,8 +127,9 @@ constexpr int MAX_FREQUENCY_BONUS = 15;
 // *kal*), whatever their frequencies; yet one used four times or more comes before a reading
 // with আ that no running text uses (শনিবার before শানিবার for *shanibar*, পরিবার for *paribar*).
 constexpr int INHERENT_A_EXTRA = 16;
+// What the readings of a final iya and of a spoken i before s look for (compute_word_candidates).
 constexpr std::string_view IYA = "iya";
-constexpr std::string_view II_YA = "\u09C0\u09DF"; // ীয়
+constexpr std::string_view II_YA = "\u09C0\u09DF";      // ীয়
 constexpr std::string_view SA_HASANTA = "\u09B8\u09CD"; // স্
 // A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
