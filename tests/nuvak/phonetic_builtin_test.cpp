@@ -264,6 +264,24 @@ TEST_F(BuiltinPhonetic, FrequentWordsLoanwordsAndDigitsComeFirst) {
       // and above a reading with আ that no running text uses
       {"shanibar", "শনিবার", ""},
       {"paribar", "পরিবার", ""},
+      // and a final "iya" as ীয়, where a word in use ends so
+      {"jatiya", "জাতীয়", ""},
+      {"kendriya", "কেন্দ্রীয়", ""},
+      {"dwitiya", "দ্বিতীয়া", "দ্বিতীয়"},
+      // a ma-phala typed by doubling the letter before it, চ্ছ as a doubled s
+      {"atta", "আত্মা", ""},
+      {"attiyo", "আত্মীয়", ""},
+      {"jassi", "যাচ্ছি", ""},
+      {"hosse", "হচ্ছে", ""},
+      // d typed for ড় where the letters spell no word in use
+      {"gadi", "গাড়ি", ""},
+      // gy typed for জ্ঞ
+      {"gyan", "জ্ঞান", ""},
+      {"bigyan", "বিজ্ঞান", ""},
+      // the vowel spoken before an s and a consonant, typed
+      {"isteshon", "স্টেশন", ""},
+      // a verb's intimate form, which interface text never uses
+      {"asis", "আছিস", "আসিস"},
       // a plain stop typed for its aspirate, where the letters spell no word or few
       {"dormo", "ধর্ম", ""},
       {"hotat", "হটাত", "হঠাৎ"},

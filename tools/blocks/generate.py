@@ -58,7 +58,7 @@ CONSONANTS = {
     "kx": ["ক্ষ"], "l": ["ল"], "m": ["ম"], "n": ["ন", "ণ", "ঞ", "ঙ", CHANDRABINDU],
     "ng": ["ং", "ঙ", "ঙ্গ", "ঞ"], "gg": ["জ্ঞ"], "p": ["প"], "ph": ["ফ"], "q": ["ক"], "r": ["র", "ড়", "্র", "ঢ়"],
     "rh": ["ঢ়", "র্হ"], "s": ["স", "শ", "ষ", "ছ"], "sh": ["শ", "ষ", "স"], "t": ["ট", "ত", "ৎ"],
-    "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব"],
+    "t``": ["ৎ"], "th": ["থ", "ঠ"], "v": ["ভ", "ব"], "w": ["ও", "্ব", "ওয়", "য়", "ব", "উ"],
     "x": ["ক্স", "এক্স", "ক্ষ"], "y": ["য়", "ইয়", "্য", ZWNJ + "্য", ZWJ + "্য"],
     "z": ["য", "জ", "্য"], "zh": ["ঝ"],
 }
@@ -70,7 +70,7 @@ for d in range(10):
 # Beside the letters' readings, writers' own habits: "u" for ো (tumar for তোমার), "ai" and
 # "oi" for a vowel before য় (kothai for কোথায়, poisa for পয়সা), "oi" for the inherent vowel
 # and ই (boita for বইটা), "e" for a ya-phala (betha for ব্যথা), "ch" for চ্ছ (acha for আচ্ছা), "s" and "cch" for ছ (kisu for কিছু, korcchi
-# for করছি).
+# for করছি), "w" for উ after a vowel (kew for কেউ, dhew for ঢেউ).
 
 # Units that never join a neighbour through a hasanta.
 NON_CONSONANT = set(VOWELS) | {str(d) for d in range(10)}
@@ -140,8 +140,11 @@ def block(key: str) -> list[str]:
 
 # Spellings a key stands for beyond its units: a visarga before খ (dukkho for দুঃখ); a
 # ba-phala typed, as a ya-phala is, by doubling the letter before it (bissho for বিশ্ব,
-# nishshash for নিঃশ্বাস).
-EXTRA = {"kkh": [VISARGA + "খ"], "ss": ["স্ব", "শ্ব"], "cch": ["ছ"], "shsh": ["শ্ব", "ঃশ্ব"], "ssh": ["স্ব", "শ্ব"]}
+# nishshash for নিঃশ্বাস); a ma-phala, which doubles the letter before it in speech, typed so
+# too (atta for আত্মা, attio for আত্মীয়, lokkhi for লক্ষ্মী, bissoy for বিস্ময়;
+# not দ্ম, whose doubled d spells চোদ্দ); and চ্ছ spoken and typed as a doubled s (jassi for যাচ্ছি, hosse for হচ্ছে).
+EXTRA = {"kkh": [VISARGA + "খ", "ক্ষ্ম"], "ss": ["স্ব", "শ্ব", "স্ম", "শ্ম", "চ্ছ"], "cch": ["ছ"],
+         "shsh": ["শ্ব", "ঃশ্ব", "শ্ম"], "ssh": ["স্ব", "শ্ব", "শ্ম"], "tt": ["ত্ম"]}
 
 # Blocks whose exact content and order are fixed; the output is checked against them.
 QUOTED = {

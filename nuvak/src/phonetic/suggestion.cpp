@@ -127,6 +127,10 @@ constexpr int MAX_FREQUENCY_BONUS = 15;
 // *kal*), whatever their frequencies; yet one used four times or more comes before a reading
 // with আ that no running text uses (শনিবার before শানিবার for *shanibar*, পরিবার for *paribar*).
 constexpr int INHERENT_A_EXTRA = 16;
+// What the readings of a final iya and of a spoken i before s look for (compute_word_candidates).
+constexpr std::string_view IYA = "iya";
+constexpr std::string_view II_YA = "\u09C0\u09DF";      // ীয়
+constexpr std::string_view SA_HASANTA = "\u09B8\u09CD"; // স্
 // A word found only by reading a plain stop as its aspirate (ধর্ম for *dormo*, কথা for *kota*)
 // is an edit from the transcription already. Writers drop aspiration often, yet the plain
 // letters spell a word as often (কাটা for *kata*, not খাতা), and the plain reading of a short
@@ -305,6 +309,52 @@ void add_loose_words(PhoneticState &state, const DistanceScorer &scorer, std::st
   flags.resize(list.size(), WordCache::LOOSE);
 }
 
+// Writers who say ড় as a d type it so after a vowel (gadi for গাড়ি, bedate for বেড়াতে, dedh
+// for দেড়). Where the letters spell no word running text counts, the words that running text
+// counts with ড় for such a d (or dh) come too, as loosely as a typed "a" read as the inherent
+// vowel: a word the letters spell keeps its place (দাদি for *dadi*, not দাড়ি).
+constexpr std::string_view RRA = "\u09DC"; // ড়
+void add_d_for_rra(PhoneticState &state, std::string_view middle, FoundWords &found) {
+  // An r typed reads as ড় too: a word found so would not say which letter made its ড়.
+  if (!state.search || !state.word_frequency || middle.size() < 4 || middle.contains('r'))
+    return;
+  const auto read_as_rra = [&](std::size_t i) {
+    return middle[i] == 'd' && std::string_view("aeiou").contains(middle[i - 1]) &&
+           (i + 1 == middle.size() || middle[i + 1] != 'd');
+  };
+  bool looked = false;
+  for (std::size_t i = 1; i < middle.size(); ++i) {
+    if (!read_as_rra(i))
+      continue;
+    // Most keys have no such d: the words found are looked up only for one that has.
+    if (!std::exchange(looked, true) &&
+        std::ranges::any_of(found.words, [&](const std::string &w) { return counted(state, w); }))
+      return;
+    std::string reading(middle.substr(0, i));
+    reading += 'r';
+    reading += middle.substr(i + 1 < middle.size() && middle[i + 1] == 'h' ? i + 2 : i + 1);
+    for (std::string &word : state.search(reading).words)
+      if (word.find(RRA) != std::string::npos && counted(state, word))
+        found.inherent_a.push_back(std::move(word));
+  }
+}
+
+// জ্ঞ is said and typed as gy (gyan for জ্ঞান, bigyan for বিজ্ঞান, bigyapon for বিজ্ঞাপন), which
+// the scheme reads as গ্য: the words with জ্ঞ for it come too, as loosely as above.
+constexpr std::string_view GY = "gy";
+constexpr std::string_view JNYA = "\u099C\u09CD\u099E"; // জ্ঞ
+void add_gy_for_jnya(PhoneticState &state, std::string_view middle, FoundWords &found) {
+  const std::size_t at = middle.find(GY);
+  if (!state.search || at == std::string_view::npos)
+    return;
+  std::string reading(middle);
+  for (std::size_t i = at; i != std::string::npos; i = reading.find(GY, i + GY.size()))
+    reading[i + 1] = 'g';
+  for (std::string &word : state.search(reading).words)
+    if (word.find(JNYA) != std::string::npos)
+      found.inherent_a.push_back(std::move(word));
+}
+
 // The autocorrection (the user's wins) followed by the dictionary words in byte order, each
 // scored by its distance to the transcription, or to its reading with a final ো (typed_reading),
 // and RARE_EXTRA when no running text uses it.
@@ -324,6 +374,25 @@ WordCache::Words compute_word_candidates(PhoneticState &state, const EngineTable
   FoundWords found;
   if (state.search)
     found = state.search(middle);
+  // Adjectives in -ীয় are typed with a final a, as English spells them (dwitiya, jatiya,
+  // bharatiya): a final "iya" reads as ীয় too, its a the inherent vowel, which the search never
+  // reads at a word's end (padma: পদ্মা).
+  // An s and a consonant begin a word only with a vowel before them in speech, which chat
+  // writes (isteshon, iskul): the word read without that i comes too.
+  if (state.search && middle.size() > 3 && middle.starts_with("is") &&
+      std::string_view("kmnptw").contains(middle[2]))
+    for (std::string &word : state.search(middle.substr(1)).words)
+      if (word.starts_with(SA_HASANTA))
+        found.inherent_a.push_back(std::move(word));
+  add_d_for_rra(state, middle, found);
+  add_gy_for_jnya(state, middle, found);
+  if (state.search && middle.size() > IYA.size() && middle.ends_with(IYA)) {
+    FoundWords bare = state.search(middle.substr(0, middle.size() - 1));
+    for (auto *words : {&bare.words, &bare.inherent_a})
+      for (std::string &word : *words)
+        if (word.ends_with(II_YA))
+          found.inherent_a.push_back(std::move(word));
+  }
   // The built-in search gives them sorted already. The words of the inherent-vowel reading of
   // "a" follow the others, so that at one score and class a plain reading comes first.
   std::vector<std::string> &words = found.words;
