@@ -10,12 +10,22 @@ namespace tovk::host::linux_host {
 
 namespace {
 
-constexpr std::array<std::pair<const char *, const char *>, 2> kWebProcessEnv{{
+constexpr std::array<std::pair<const char *, const char *>, 7> kWebProcessEnv{{
     // Composited layers cost the shared web process about 200 MB (a GL context and a
     // backing store per layer, drawn in software where there is no GPU); these pages draw a
     // few small panels and animate little. (Setting the policy on each view made the shared
     // web process crash here.)
     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+    // The optimising compilers take a function only after ten times the usual warm-up, so
+    // they compile the truly hot code and little else. With the usual warm-up, the compiled
+    // code of our pages (sharing one web process) could keep growing with use: in one run
+    // from 1 to 30 MB over seven rounds and, with what it holds on to, the web process from
+    // 80 to 330 MB. The heavy screens are no slower with the longer warm-up.
+    {"JSC_thresholdForOptimizeAfterWarmUp", "10000"},
+    {"JSC_thresholdForOptimizeAfterLongWarmUp", "10000"},
+    {"JSC_thresholdForOptimizeSoon", "10000"},
+    {"JSC_thresholdForFTLOptimizeAfterWarmUp", "1000000"},
+    {"JSC_thresholdForFTLOptimizeSoon", "10000"},
     // As in the program's own process (keep_large_blocks_apart): a fixed bound keeps large
     // blocks, such as a captured screen's pixels, mapped on their own and given back when
     // freed instead of left in an arena.
