@@ -133,6 +133,15 @@ public:
     return Edit::unavailable;
   }
 
+  void expect(std::u32string_view text) override {
+    std::vector<KeySym> keys;
+    for (char32_t c : text)
+      if (KeySym sym = linux_host::keysym_for_char(c); sym != NoSymbol)
+        keys.push_back(sym);
+    keys.push_back(XK_space);
+    typist_.prepare(keys, 0, true);
+  }
+
   std::uint64_t focus() override {
     Window window = 0;
     int revert = 0;
