@@ -97,8 +97,11 @@ void EditingInjector::sync_word() {
     return;
   // The word's first text replaces a selection, as the key that began it would have.
   const bool first = shown_.empty();
-  if (!send(backspaces, rest, first))
+  if (!send(backspaces, rest, first)) {
+    // Held back until it ends: its keys can be made ready while the user types it.
+    target_->expect(want_);
     return;
+  }
   shown_.resize(shared);
   shown_ += std::u32string_view(want_).substr(shared, want_.size() - shared - rest.size());
 }

@@ -39,6 +39,9 @@ public:
   virtual std::uint64_t focus() = 0;
   // The character a key types (HookKeyPress::native), 0 for a key that is no character.
   virtual char32_t character_of(std::uint32_t native) = 0;
+  // Text likely to be typed as keys soon (a word held back): the target may get its keys
+  // ready meanwhile. Types nothing.
+  virtual void expect(std::u32string_view text) { (void)text; }
 };
 
 // Each change goes through the bus where the focused text takes it; a text that lost the

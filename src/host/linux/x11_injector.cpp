@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,6 +22,7 @@
 #include "host/linux/atspi_focus.h"
 #include "host/linux/x11_connection.h"
 #include "host/linux/x11_error_trap.h"
+#include "host/linux/x11_keys.h"
 #include "host/linux/x11_typist.h"
 #include "host/system_typing.h"
 #include "host/text_injector.h"
@@ -43,6 +45,11 @@ constexpr auto kLoopPickUp = std::chrono::milliseconds(1000);
 constexpr auto kTypedShown = std::chrono::milliseconds(1500);
 // The same for a key whose effect is not known (Enter in a one-line entry moves nothing).
 constexpr auto kKeyShown = std::chrono::milliseconds(500);
+// How long keys wait for a shortcut the user is pressing (Control, Alt or Super held down)
+// to be let go: typed meanwhile they would be the shortcut's own keys (Control with "."
+// opens GTK 4's emoji chooser, which then takes the next words). A shortcut's modifier is
+// held for a fraction of a second.
+constexpr auto kShortcutRelease = std::chrono::milliseconds(2000);
 
 // One replacement handed to the loop thread. Either the loop starts it before the relay
 // gives up waiting, and the relay then waits for its end, or it never runs: the text is
@@ -96,7 +103,8 @@ bool is_assigned_bangla(char32_t c) {
 class X11TextTarget final : public TextTarget {
 public:
   X11TextTarget(DisplayPtr display, EventLoop *loop)
-      : display_(std::move(display)), trap_(display_.get()), typist_(display_.get()), loop_(loop) {
+      : display_(std::move(display)), trap_(display_.get()), typist_(display_.get()), loop_(loop),
+        masks_(linux_host::read_modifier_masks(display_.get())) {
     std::vector<KeySym> common = {XK_BackSpace, XK_Return, XK_space};
     for (char32_t c = 0x0981; c <= 0x09FA; ++c)
       if (is_assigned_bangla(c))
@@ -131,6 +139,15 @@ public:
       break;
     }
     return Edit::unavailable;
+  }
+
+  void expect(std::u32string_view text) override {
+    std::vector<KeySym> keys;
+    for (char32_t c : text)
+      if (KeySym sym = linux_host::keysym_for_char(c); sym != NoSymbol)
+        keys.push_back(sym);
+    keys.push_back(XK_space);
+    typist_.prepare(keys, 0, true);
   }
 
   std::uint64_t focus() override {
@@ -247,7 +264,18 @@ private:
         keys.push_back(sym);
     if (enter)
       keys.push_back(XK_Return);
+    wait_for_shortcut_release();
     typist_.type(keys);
+  }
+
+  void wait_for_shortcut_release() {
+    const unsigned shortcut = ControlMask | masks_.alt | masks_.super;
+    const auto deadline = std::chrono::steady_clock::now() + kShortcutRelease;
+    XkbStateRec state{};
+    while (XkbGetState(display_.get(), XkbUseCoreKbd, &state) == Success &&
+           ((state.base_mods | state.latched_mods) & shortcut) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 
   // The process of the window with the keyboard focus, read afresh: X reuses the ids of
@@ -265,6 +293,7 @@ private:
   linux_host::X11ErrorTrap trap_;
   linux_host::X11Typist typist_;
   EventLoop *loop_;
+  linux_host::ModifierMasks masks_;
   Run run_;
 };
 

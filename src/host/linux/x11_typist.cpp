@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include "host/linux/x11_injection_codes.h"
+#include "support/log.h"
 
 namespace tovk::host::linux_host {
 
@@ -25,14 +26,16 @@ std::expected<DisplayPtr, std::string> open_typing_display() {
 
 namespace {
 
+constexpr std::string_view kTarget = "tovk_lib::host::typist";
+
 // Clients take in a changed keymap some time after they hear of it: a key typed at once
 // on a keycode just mapped is often read with another symbol, or none, even when the
-// server has the mapping first (measured with GTK entries under the typing hook).
+// server has the mapping first (measured with GTK entries under the typing hook). A
+// keycode that had another symbol needs no longer once the keys typed with it are read
+// (kReuseGrace): xterm got 0 of 75 sentences wrong at 30-100 ms a key, idle and with 4
+// busy processes, on the 19 spare keycodes of the evdev layout; waiting 300 ms there, as
+// after a wrong letter once seen with 5 keycodes, put 300 ms on most of its words.
 constexpr auto kMapSettle = std::chrono::milliseconds(30);
-// A keycode given another symbol is read with its old one for longer: a terminal (xterm)
-// typed "র" for a "স" sent 30 ms after such a change, with the machine idle, and never with
-// 300 ms. Only a change of a keycode already in use waits this long.
-constexpr auto kRemapSettle = std::chrono::milliseconds(300);
 // What a key typed but not yet seen is given to reach its client where nothing tells (a
 // terminal): a client that reads a key after a later change of its keycode's mapping may
 // fetch the new map first and read the key with the new symbol, and a loaded desktop's
@@ -40,29 +43,51 @@ constexpr auto kRemapSettle = std::chrono::milliseconds(300);
 // keycode typed moments ago is waited for: typing with more symbols than keycodes.
 constexpr auto kReuseGrace = std::chrono::milliseconds(1000);
 
-// Keycodes with no symbols at all, lowest first: taken from the back, the highest (least
-// likely to be given symbols later) first.
-std::vector<KeyCode> spare_keycodes(Display *d) {
-  int min = 0, max = 0;
-  XDisplayKeycodes(d, &min, &max);
-  int per = 0;
-  KeySym *map = XGetKeyboardMapping(d, KeyCode(min), max - min + 1, &per);
-  std::vector<KeyCode> spare;
-  if (!map)
-    return spare;
-  for (int code = min; code <= max; ++code) {
-    const KeySym *row = map + (code - min) * per;
-    if (std::all_of(row, row + per, [](KeySym s) { return s == NoSymbol; }))
-      spare.push_back(KeyCode(code));
-  }
-  XFree(map);
-  return spare;
-}
+// The X server and the real clock.
+class XServer final : public TypistServer {
+public:
+  explicit XServer(Display *display) : d_(display) {}
 
-void set_mapping(Display *d, KeyCode code, KeySym sym) {
-  KeySym row[2] = {sym, sym};
-  XChangeKeyboardMapping(d, code, 2, row, 1);
-}
+  std::vector<KeyCode> spare_keycodes() override {
+    int min = 0, max = 0;
+    XDisplayKeycodes(d_, &min, &max);
+    int per = 0;
+    KeySym *map = XGetKeyboardMapping(d_, KeyCode(min), max - min + 1, &per);
+    std::vector<KeyCode> spare;
+    if (!map)
+      return spare;
+    for (int code = min; code <= max; ++code) {
+      const KeySym *row = map + (code - min) * per;
+      if (std::all_of(row, row + per, [](KeySym s) { return s == NoSymbol; }))
+        spare.push_back(KeyCode(code));
+    }
+    XFree(map);
+    return spare;
+  }
+
+  void map(KeyCode code, KeySym sym) override {
+    KeySym row[2] = {sym, sym};
+    XChangeKeyboardMapping(d_, code, 2, row, 1);
+  }
+
+  void tap(KeyCode code) override {
+    XTestFakeKeyEvent(d_, code, True, CurrentTime);
+    XTestFakeKeyEvent(d_, code, False, CurrentTime);
+  }
+
+  void flush(bool wait) override {
+    if (wait)
+      XSync(d_, False);
+    else
+      XFlush(d_);
+  }
+
+  Clock::time_point now() override { return Clock::now(); }
+  void sleep_until(Clock::time_point t) override { std::this_thread::sleep_until(t); }
+
+private:
+  Display *d_;
+};
 
 } // namespace
 
@@ -78,69 +103,80 @@ KeySym keysym_for_char(char32_t c) {
   return static_cast<KeySym>(0x01000000 | c);
 }
 
-X11Typist::X11Typist(Display *display) : display_(display) {}
+X11Typist::X11Typist(Display *display) : X11Typist(std::make_unique<XServer>(display)) {}
+
+X11Typist::X11Typist(std::unique_ptr<TypistServer> server) : server_(std::move(server)) {}
 
 X11Typist::~X11Typist() {
-  XSync(display_, False);
+  server_->flush(true);
   if (!codes_.empty()) {
     if (typed_ > seen_) {
-      auto last = std::chrono::steady_clock::time_point{};
+      auto last = Clock::time_point{};
       for (const Code &c : codes_)
         last = std::max(last, c.typed_at);
-      std::this_thread::sleep_until(last + kReuseGrace);
+      server_->sleep_until(last + kReuseGrace);
     }
     for (const Code &c : codes_)
-      set_mapping(display_, c.code, NoSymbol);
-    XSync(display_, False);
+      server_->map(c.code, NoSymbol);
+    server_->flush(true);
   }
   for (const Code &c : codes_)
     injection_keycodes()[c.code].store(false);
 }
 
-void X11Typist::prepare(std::span<const KeySym> syms, std::size_t keep_free) {
+void X11Typist::prepare(std::span<const KeySym> syms, std::size_t keep_free, bool take) {
   look_up();
-  for (KeySym sym : syms) {
-    if (spare_.size() <= keep_free)
-      break;
-    if (!by_sym_.contains(sym))
-      code_for(sym);
-  }
-  settle();
+  ++touches_;
+  for (KeySym sym : syms)
+    if (sym != NoSymbol)
+      code_for(sym, Pick::ahead, keep_free, take);
+  server_->flush(false);
 }
 
 bool X11Typist::type(std::span<const KeySym> keys) {
-  std::vector<KeyCode> codes;
+  look_up();
+  stats_ = {};
+  std::vector<std::list<Code>::iterator> batch;
+  bool typed_all = true;
   for (std::size_t start = 0; start < keys.size();) {
     // The keycodes of as many keys as can be mapped at once: all, but for more symbols
     // than keycodes.
     ++typed_;
-    codes.clear();
+    ++touches_;
+    batch.clear();
+    auto settled = Clock::time_point{};
     std::size_t end = start;
     for (; end < keys.size() && keys[end] != NoSymbol; ++end) {
-      const auto code = code_for(keys[end]);
+      const auto code = code_for(keys[end], Pick::typing, 0, true);
       if (!code)
         break;
-      codes.push_back(*code);
+      batch.push_back(*code);
+      settled = std::max(settled, (*code)->settled);
     }
-    settle();
-    for (KeyCode code : codes) {
-      XTestFakeKeyEvent(display_, code, True, CurrentTime);
-      XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (const auto now = server_->now(); settled > now) {
+      server_->flush(true);
+      server_->sleep_until(settled);
+      stats_.settle += server_->now() - now;
     }
-    XFlush(display_);
-    if (end == start || (end < keys.size() && keys[end] == NoSymbol))
-      return false;
+    for (auto code : batch)
+      server_->tap(code->code);
+    server_->flush(false);
+    const auto now = server_->now();
+    for (auto code : batch)
+      code->typed_at = now;
+    if (end == start || (end < keys.size() && keys[end] == NoSymbol)) {
+      typed_all = false;
+      break;
+    }
     start = end;
   }
-  return true;
-}
-
-void X11Typist::settle() {
-  const bool reused = std::exchange(reused_, false);
-  if (!std::exchange(remapped_, false))
-    return;
-  XSync(display_, False);
-  std::this_thread::sleep_for(reused ? kRemapSettle : kMapSettle);
+  if (stats_.mapped > 0)
+    TOVK_LOG_DEBUG(kTarget, "typed {} keys: {} keycodes mapped, {} of them taken from another "
+                            "symbol; {} ms waiting for keys to be read, {} ms for mappings",
+                   keys.size(), stats_.mapped, stats_.reused,
+                   std::chrono::duration_cast<std::chrono::milliseconds>(stats_.grace).count(),
+                   std::chrono::duration_cast<std::chrono::milliseconds>(stats_.settle).count());
+  return typed_all;
 }
 
 std::size_t X11Typist::capacity() {
@@ -152,11 +188,10 @@ void X11Typist::look_up() {
   if (looked_up_)
     return;
   looked_up_ = true;
-  spare_ = spare_keycodes(display_);
+  spare_ = server_->spare_keycodes();
 }
 
 std::optional<KeyCode> X11Typist::take_spare() {
-  look_up();
   while (!spare_.empty()) {
     const KeyCode code = spare_.back();
     spare_.pop_back();
@@ -167,40 +202,63 @@ std::optional<KeyCode> X11Typist::take_spare() {
   return std::nullopt;
 }
 
-std::optional<KeyCode> X11Typist::code_for(KeySym sym) {
+std::optional<std::list<X11Typist::Code>::iterator>
+X11Typist::code_for(KeySym sym, Pick pick, std::size_t keep_free, bool take) {
   if (auto found = by_sym_.find(sym); found != by_sym_.end()) {
-    codes_.splice(codes_.end(), codes_, found->second);
-    found->second->typed = typed_;
-    found->second->typed_at = std::chrono::steady_clock::now();
-    return found->second->code;
+    auto it = found->second;
+    codes_.splice(codes_.end(), codes_, it);
+    it->touched = touches_;
+    if (pick == Pick::typing)
+      it->typed = typed_;
+    return it;
   }
+  const auto now = server_->now();
   auto it = codes_.end();
-  if (auto code = take_spare()) {
-    it = codes_.insert(codes_.end(), Code{*code, NoSymbol, 0});
-  } else {
-    // Another symbol's keycode: the least recently used whose keys have been seen, else
-    // the least recently used, once its keys have had time to reach their client; never
-    // one of the keys about to be typed.
-    auto victim = std::ranges::find_if(codes_, [&](const Code &c) { return c.typed <= seen_; });
-    if (victim == codes_.end()) {
-      if (codes_.empty() || codes_.front().typed == typed_)
-        return std::nullopt;
-      victim = codes_.begin();
-      XSync(display_, False);
-      std::this_thread::sleep_until(victim->typed_at + kReuseGrace);
+  if (spare_.size() > keep_free) {
+    if (auto code = take_spare())
+      it = codes_.insert(codes_.end(), Code{.code = *code});
+  }
+  if (it == codes_.end()) {
+    if (!take)
+      return std::nullopt;
+    // Another symbol's keycode, never one of this pick's: the least recently used whose
+    // keys have been seen or had their grace, else (typing) the one whose grace ends first.
+    auto free_now = [&](const Code &c) {
+      return c.typed <= seen_ || c.typed_at + kReuseGrace <= now;
+    };
+    auto victim = codes_.end();
+    for (auto c = codes_.begin(); c != codes_.end(); ++c) {
+      if (c->touched == touches_)
+        continue;
+      if (free_now(*c)) {
+        victim = c;
+        break;
+      }
+      if (pick == Pick::typing && (victim == codes_.end() || c->typed_at < victim->typed_at))
+        victim = c;
+    }
+    if (victim == codes_.end() || (pick == Pick::ahead && !free_now(*victim)))
+      return std::nullopt;
+    if (!free_now(*victim)) {
+      server_->flush(true);
+      const auto before = server_->now();
+      server_->sleep_until(victim->typed_at + kReuseGrace);
+      stats_.grace += server_->now() - before;
     }
     by_sym_.erase(victim->sym);
-    reused_ = true;
     codes_.splice(codes_.end(), codes_, victim);
-    it = std::prev(codes_.end());
+    it = victim;
+    ++stats_.reused;
   }
-  set_mapping(display_, it->code, sym);
-  remapped_ = true;
+  server_->map(it->code, sym);
+  ++stats_.mapped;
   it->sym = sym;
-  it->typed = typed_;
-  it->typed_at = std::chrono::steady_clock::now();
+  it->touched = touches_;
+  if (pick == Pick::typing)
+    it->typed = typed_;
+  it->settled = server_->now() + kMapSettle;
   by_sym_[sym] = it;
-  return it->code;
+  return it;
 }
 
 } // namespace tovk::host::linux_host
