@@ -131,6 +131,15 @@ for pace in "${paces[@]}"; do
     fail "$app was not edited in place through the accessibility bus"
   fi
 done
+# A shortcut started the moment a sentence ends (Control held 400 ms): what the program still
+# owes of the sentence waits for its release instead of becoming the shortcut's keys.
+out=$(TOVK_DRIVER_HOLD_CONTROL_MS=400 "$driver" "${read_text[@]}" "$title" 60 1 \
+  "amar boyos 25 bochor. " "amader desh khub sundor, tai na? " 2>"$work/driver.log") ||
+  fail "the driver could not type with Control held after: $out $(tail -3 "$work/driver.log")"
+if grep -q '^sentence .*ok=0' <<<"$out"; then
+  fail "a sentence ended by a held Control came out wrong: $(grep '^sentence .*ok=0' <<<"$out")"
+fi
+echo "control held after the sentence: exact"
 if ((${#own[@]})); then
   # Typing on again, then into the Home composer with its own Bangla switch on: the
   # composer takes the engine's word with Space.

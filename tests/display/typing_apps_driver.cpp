@@ -16,9 +16,13 @@
 // typing still on, it then turns on the Bangla switch of the composer in the program's
 // window titled TITLE, types the first sentence there at 100 ms a key or slower and prints
 // "own ok=1" when the composer holds what the engine chose.
+// TOVK_DRIVER_HOLD_CONTROL_MS=N: Control is pressed right after each sentence's last key
+// and held N ms, as a user starts a shortcut (Control+S) right after typing: what the
+// program still owes of the sentence must not become the shortcut's keys.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -418,6 +422,8 @@ int main(int argc, char **argv) {
   const std::vector<std::string> sentences(args.begin() + 3, args.end());
   // Off the bus a word shows once it ends; on it, at each key.
   const bool whole_words = !file.empty();
+  const char *hold_env = std::getenv("TOVK_DRIVER_HOLD_CONTROL_MS");
+  const auto hold_control = std::chrono::milliseconds(hold_env ? std::atoi(hold_env) : 0);
 
   const tovk::driver::AutoRepeatOff no_repeat;
   d = XOpenDisplay(nullptr);
@@ -534,14 +540,27 @@ int main(int argc, char **argv) {
             break;
           }
       };
-      for (char c : sentences[s]) {
+      for (std::size_t k = 0; k < sentences[s].size(); ++k) {
         pressed.push_back(Clock::now());
-        type_char(c);
+        type_char(sentences[s][k]);
+        // Control follows the sentence's last key at once.
+        if (hold_control > 0ms && k + 1 == sentences[s].size())
+          break;
         for (const auto until = pressed.back() + pace; Clock::now() < until;) {
           if (!saved)
             poll();
           std::this_thread::sleep_for(3ms);
         }
+      }
+      if (hold_control > 0ms) {
+        const KeyCode control = tovk::driver::keyboard_keycode(d, XK_Control_L);
+        XTestFakeKeyEvent(d, control, True, CurrentTime);
+        XFlush(d);
+        std::this_thread::sleep_for(hold_control);
+        XTestFakeKeyEvent(d, control, False, CurrentTime);
+        XFlush(d);
+        // The shortcut is over before the text is read (an editor's by its own Control+S).
+        std::this_thread::sleep_for(300ms);
       }
       for (auto end = Clock::now() + 3000ms; text->read() != expected.back() && Clock::now() < end;)
         std::this_thread::sleep_for(10ms);
